@@ -1,0 +1,121 @@
+#include "common/LineFile.h"
+
+#include "common/Error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <sys/stat.h>
+
+namespace veltrik {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string Reason(int err) { return std::strerror(err); }
+
+[[noreturn]] void Fail(const char* what, const std::string& path, int err) {
+    throw VeltrikError(std::string(what) + " \"" + path + "\": " + Reason(err));
+}
+
+} // namespace
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+            ++i;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::size_t total = 0;
+    for (const auto& l : lines) total += l.size() + 2;
+    std::string out;
+    out.reserve(total);
+    for (const auto& l : lines) {
+        out.append(l);
+        out.append("\r\n");
+    }
+    return out;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    errno = 0;
+    FilePtr f(std::fopen(path.c_str(), "rb"));
+    if (!f) Fail("cannot open file", path, errno);
+    struct stat st {};
+    if (::fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) Fail("cannot open file", path, EISDIR);
+    std::string data;
+    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, got);
+    if (std::ferror(f.get())) Fail("cannot read file", path, errno ? errno : EIO);
+    return data;
+}
+
+std::vector<std::string> ReadLineFile(const std::string& path) { return SplitLines(ReadWholeFile(path)); }
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    static std::mt19937_64 rng{std::random_device{}()};
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tmp%08llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
+    const std::string tmp = path + suffix;
+    errno = 0;
+    std::FILE* raw = std::fopen(tmp.c_str(), "wb");
+    if (!raw) Fail("cannot create file", path, errno);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), raw) == bytes.size();
+    int err = ok ? 0 : errno;
+    if (std::fflush(raw) != 0 && ok) { ok = false; err = errno; }
+    if (std::fclose(raw) != 0 && ok) { ok = false; err = errno; }
+    if (ok) {
+        // Keep the target's permissions when it already exists.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
+        if (std::rename(tmp.c_str(), path.c_str()) != 0) { ok = false; err = errno; }
+    }
+    if (!ok) {
+        std::remove(tmp.c_str());
+        Fail("cannot write file", path, err ? err : EIO);
+    }
+}
+
+void WriteLineFile(const std::string& path, const std::vector<std::string>& lines) {
+    WriteFileAtomically(path, JoinLines(lines));
+}
+
+void AppendTextLine(const std::string& path, std::string_view text) {
+    errno = 0;
+    FilePtr f(std::fopen(path.c_str(), "ab"));
+    if (!f) Fail("cannot open file", path, errno);
+    bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size() &&
+              std::fwrite("\r\n", 1, 2, f.get()) == 2;
+    if (!ok) Fail("cannot write file", path, errno ? errno : EIO);
+    std::FILE* raw = f.release();
+    if (std::fclose(raw) != 0) Fail("cannot write file", path, errno ? errno : EIO);
+}
+
+} // namespace veltrik

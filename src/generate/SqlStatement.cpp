@@ -1,0 +1,1 @@
+#include "generate/SqlStatement.h"

@@ -1,0 +1,19 @@
+#pragma once
+// The INSERT statement for the table item_db2.
+#include "model/ItemDefinition.h"
+
+#include <string>
+#include <string_view>
+
+namespace veltrik {
+
+std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState& state);
+
+// 'text' with every apostrophe and every backslash doubled.
+std::string SqlQuoted(std::string_view text);
+
+// A number (blanks around it kept) stays bare; an empty or all-blank text is
+// NULL; any other text is written as SqlQuoted.
+std::string SqlBare(std::string_view text);
+
+} // namespace veltrik

@@ -1,0 +1,40 @@
+#pragma once
+// Appending the generated texts to the server's and the client's files.
+#include "model/ItemDefinition.h"
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veltrik {
+
+enum class DataFolderKind { Db, Data };
+
+struct TDataFileRow {
+    std::string_view CheckBox; // "CheckBox9" ...
+    std::string_view Caption;  // "item_db2.txt" ...
+    DataFolderKind Folder;
+    std::string_view FileName;        // "\item_db2.txt" ...
+    std::string TItemTexts::*Text;    // the text written
+};
+
+// The nine rows in the fixed order in which they are written.
+extern const std::array<TDataFileRow, 9> DataFileTable;
+
+using DataFileChoice = std::bitset<9>; // index: row of DataFileTable
+
+struct TDataFilesResult {
+    bool Ok = true;
+    std::size_t RowsWritten = 0; // rows written before a failure
+    std::string Error;           // the failure's message (path and reason)
+};
+
+// Appends each chosen text and CR LF, creating missing files; stops at the
+// first failure (rows after it are not written). The window asks before and
+// shows "Files wurde erfolgreich geschrieben." or "Flascher Pfad!".
+TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& chosen,
+                                const std::string& dbFolder, const std::string& dataFolder);
+
+} // namespace veltrik

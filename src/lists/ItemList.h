@@ -1,0 +1,63 @@
+#pragma once
+// The model of a list window: the lines of an item database file.
+#include "model/ItemDefinition.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrik {
+
+enum class ListKind { ItemDb, ItemDb2, Created };
+
+struct TListInstance {
+    ListKind Kind;
+    std::string_view Caption;  // "item_db", "item_db2", "Erstellte Items"
+    std::string_view FileName; // "\item_db.txt", "\item_db2.txt", "created.txt"
+    bool InDbFolder;           // the path is DbFolder + FileName
+    bool CreateWhenMissing;    // OpenList saves the list when the file is missing
+};
+
+const TListInstance& ListInstance(ListKind kind);
+
+class ItemList {
+public:
+    explicit ItemList(ListKind kind) : kind_(kind) {}
+
+    ListKind Kind() const { return kind_; }
+    // Built anew at each use from the current DbFolder text.
+    std::string FilePath(const std::string& dbFolder) const;
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    std::optional<std::size_t> Selected() const { return selected_; }
+    // Selecting from the program; an out-of-range position selects nothing.
+    void Select(std::optional<std::size_t> position);
+
+    // Replaces the lines with the file's; no line selected afterwards. On
+    // failure throws VeltrikError (path and reason) and leaves the list.
+    void LoadList(const std::string& dbFolder);
+    // Writes every line and CR LF; throws VeltrikError (path and reason).
+    void SaveList(const std::string& dbFolder) const;
+    // The file rules before a window shows: load, or for the created list a
+    // save when the file is missing. Throws when the window must stay closed.
+    void OpenList(const std::string& dbFolder);
+    // Copies the selected line into pickBuffer (a user's pick).
+    void PickLine(std::string& pickBuffer) const;
+    // Appends a last line in memory; the selection stays.
+    void AddLine(std::string line);
+    // Generates, replaces the selected line (or appends), saves, reloads and
+    // selects the same position again.
+    void OverwriteSelected(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
+                           const std::string& dbFolder);
+    // The save of closing with Ja (the question is the window's).
+    void CloseList(bool save, const std::string& dbFolder) const;
+
+private:
+    ListKind kind_;
+    std::vector<std::string> lines_;
+    std::optional<std::size_t> selected_;
+};
+
+} // namespace veltrik

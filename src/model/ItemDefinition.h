@@ -1,0 +1,240 @@
+#pragma once
+// The item as edited, the generator's remembered codes, the generated texts
+// and all code tables. Texts are Windows-1252 bytes, held exactly as typed.
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veltrik {
+
+// ---------------------------------------------------------------- code tables
+
+struct TItemTypeRow {
+    std::string_view Entry;      // list entry of ComboBox10
+    std::string_view Code;       // type code of the line and the statement
+    std::string_view ClassWords; // what the Class detail line proposes
+};
+
+struct TCodeRow {
+    std::string_view Entry; // list entry of the choice box
+    std::string_view Code;  // code written for it (may be empty)
+};
+
+struct TJobRow {
+    std::string_view Control; // check box name
+    std::string_view Caption;
+    std::int32_t Bit;
+};
+
+struct TLocationRow {
+    std::string_view Control; // check box name
+    std::string_view Caption;
+    std::int32_t Bit;
+    std::string_view PositionWord; // ends with one blank
+};
+
+inline constexpr std::array<TItemTypeRow, 10> ItemTypeTable{{
+    {"Usable Healing", "0", "Healing Item"},
+    {"Usable Other", "2", "Usable Item"},
+    {"Misc", "3", "Misc"},
+    {"Weapon", "4", "Weapon"},
+    {"Armor", "5", "Armor"},
+    {"Card", "6", "Card"},
+    {"Pet Egg", "7", "Pet Egg"},
+    {"Pet Equipment", "8", "Pet Equipment"},
+    {"Arrow", "10", "Arrow"},
+    {"Scrolls or skillitems (like gemstones)", "11", "Scroll"},
+}};
+
+inline constexpr std::array<TCodeRow, 5> SlotsCodeTable{{
+    {"Keine", ""}, {"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"},
+}};
+
+// "M\xE4nnlich" is "Männlich" in Windows-1252.
+inline constexpr std::array<TCodeRow, 3> GenderCodeTable{{
+    {"M\xE4nnlich", "1"}, {"Weiblich", "0"}, {"Beide", "2"},
+}};
+
+inline constexpr std::array<TCodeRow, 2> RefineCodeTable{{
+    {"Ja", "1"}, {"Nein", "0"},
+}};
+
+inline constexpr std::array<TCodeRow, 5> WeaponLevelCodeTable{{
+    {"Keins", ""}, {"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"},
+}};
+
+inline constexpr std::array<TJobRow, 29> JobMaskTable{{
+    {"CheckBox42", "Novice", 0x1},
+    {"CheckBox43", "Super Novice", 0x800000},
+    {"CheckBox44", "Swordman", 0x2},
+    {"CheckBox45", "Knight", 0x80},
+    {"CheckBox46", "K2", 0x2000},
+    {"CheckBox47", "Crusader", 0x4000},
+    {"CheckBox48", "C2", 0x200000},
+    {"CheckBox49", "Mage", 0x4},
+    {"CheckBox50", "Wizard", 0x200},
+    {"CheckBox51", "Sage", 0x10000},
+    {"CheckBox52", "Archer", 0x8},
+    {"CheckBox53", "Gunslinger", 0x8000000},
+    {"CheckBox54", "Hunter", 0x800},
+    {"CheckBox55", "Bard", 0x80000},
+    {"CheckBox56", "Dancer", 0x100000},
+    {"CheckBox57", "Acolyte", 0x10},
+    {"CheckBox58", "Priest", 0x100},
+    {"CheckBox59", "Monk", 0x8000},
+    {"CheckBox60", "Merchant", 0x20},
+    {"CheckBox61", "Blacksmith", 0x400},
+    {"CheckBox62", "Alchemist", 0x40000},
+    {"CheckBox63", "Thief", 0x40},
+    {"CheckBox64", "Assassin", 0x1000},
+    {"CheckBox65", "Rouge", 0x20000},
+    {"CheckBox66", "Ninja", 0x10000000},
+    {"CheckBox67", "Teakwon", 0x1000000},
+    {"CheckBox68", "Star Gladiator", 0x2000000},
+    {"CheckBox69", "Soul Linker", 0x4000000},
+    {"CheckBox70", "Wedding", 0x400000},
+}};
+
+inline constexpr std::array<TLocationRow, 11> EquipLocationTable{{
+    {"CheckBox72", "Upper", 0x100, "Upper "},
+    {"CheckBox73", "Mid", 0x200, "Mid "},
+    {"CheckBox74", "Lower", 0x1, "Lower "},
+    {"CheckBox75", "Rechte Hand (Waffe)", 0x2, "Right hand "},
+    {"CheckBox76", "Linke Hand (Shild)", 0x20, "Left hand "},
+    {"CheckBox77", "Armor", 0x10, "Body "},
+    {"CheckBox78", "Garment", 0x4, "Garnment "},
+    {"CheckBox79", "Foot Gear", 0x40, "Feed "},
+    {"CheckBox80", "Accessior 1", 0x8, "Misc "},
+    {"CheckBox81", "Accessior 2", 0x80, "Misc "},
+    {"CheckBox82", "Arrow", 0x8000, "Arrow "},
+}};
+
+enum class CodeTable { ItemType, Slots, Gender, Refine, WeaponLevel };
+
+// Number of list entries of a choice's table.
+std::size_t TableSize(CodeTable table);
+// The list entry of a row (nullopt outside the table).
+std::optional<std::string_view> TableEntry(CodeTable table, int index);
+// The code of the row with that index; nullopt for an index outside the table
+// (the caller then keeps its stored code). An empty code is a code.
+std::optional<std::string> LookupCode(CodeTable table, int index);
+// The class words of an ItemType index; nullopt outside the table.
+std::optional<std::string> ClassWordsOf(int itemTypeIndex);
+
+// ---------------------------------------------------------------- the item
+
+enum class DetailKind {
+    DetailClass,
+    DetailAttack,
+    DetailDefense,
+    DetailEquippedOn,
+    DetailWeaponLevel,
+    DetailRequiredLevel,
+    DetailApplicableJob,
+    DetailProperty,
+};
+inline constexpr std::size_t kDetailCount = 8;
+
+struct TDetailRow {
+    DetailKind Kind;
+    std::string_view Name;     // "DetailClass" ...
+    std::string_view CheckBox; // "CheckBox1" ...
+    std::string_view Caption;  // "Class:" ...
+    std::string_view Edit;     // "Edit2" ...
+};
+
+inline constexpr std::array<TDetailRow, kDetailCount> DetailTable{{
+    {DetailKind::DetailClass, "DetailClass", "CheckBox1", "Class:", "Edit2"},
+    {DetailKind::DetailAttack, "DetailAttack", "CheckBox2", "Attack:", "Edit3"},
+    {DetailKind::DetailDefense, "DetailDefense", "CheckBox3", "Defense:", "Edit4"},
+    {DetailKind::DetailEquippedOn, "DetailEquippedOn", "CheckBox4", "Equipped On:", "Edit5"},
+    {DetailKind::DetailWeaponLevel, "DetailWeaponLevel", "CheckBox5", "Weapon Level:", "Edit6"},
+    {DetailKind::DetailRequiredLevel, "DetailRequiredLevel", "CheckBox6", "Required Level:", "Edit7"},
+    {DetailKind::DetailApplicableJob, "DetailApplicableJob", "CheckBox7", "Applicable Job:", "Edit8"},
+    {DetailKind::DetailProperty, "DetailProperty", "CheckBox8", "Property:", "Edit9"},
+}};
+
+struct TDetailLine {
+    bool Enabled = false; // the line's check box is checked; unchecked means its field is locked
+    std::string Text;
+};
+
+using JobSet = std::bitset<JobMaskTable.size()>;           // rows of JobMaskTable
+using LocationSet = std::bitset<EquipLocationTable.size()>; // rows of EquipLocationTable
+
+struct TItemDefinition {
+    std::string Id;
+    std::string ItemName;
+    std::string DisplayName;
+    std::string Price;
+    std::string Sell;
+    std::string Weight;
+    std::string Attack;
+    std::string Defence;
+    std::string Range;
+    int Slots = 0; // SlotsCodeTable index, -1: no entry selected
+    std::string Upper = "7";
+    int Gender = 2;     // GenderCodeTable
+    int Refineable = 0; // RefineCodeTable
+    int WeaponLevel = 0; // WeaponLevelCodeTable
+    std::string ViewId = "0";
+    std::string EquipLevel;
+    std::string ResourceName;
+    int ItemType = 0; // ItemTypeTable
+    JobSet Jobs;
+    bool UseJobMaskFromFile = false;
+    std::string JobMaskFromFile;
+    LocationSet Locations;
+    bool UseLocationMaskFromFile = false;
+    std::string LocationMaskFromFile;
+    bool JobsAsHex = false;
+    std::string Description;
+    std::string Script;
+    std::string EquipScript;
+    std::string UnequipScript;
+    std::string UnidentifiedDescription;
+    std::string UnidentifiedName;
+    std::array<TDetailLine, kDetailCount> Details{};
+
+    TDetailLine& Detail(DetailKind kind) { return Details[static_cast<std::size_t>(kind)]; }
+    const TDetailLine& Detail(DetailKind kind) const { return Details[static_cast<std::size_t>(kind)]; }
+
+    bool operator==(const TItemDefinition&) const = default;
+};
+
+// ---------------------------------------------------------------- generator state and texts
+
+struct TGeneratorState {
+    std::string SlotsCode;
+    std::string GenderCode;
+    std::string RefineCode;
+    std::string WeaponLevelCode;
+    std::string TypeCode;
+    std::int32_t JobMask = 0;
+    std::int32_t LocationMask = 0;
+    std::string JobMaskHex;
+    std::string ClassText;
+    std::string PositionText;
+
+    bool operator==(const TGeneratorState&) const = default;
+};
+
+struct TItemTexts {
+    std::string ItemLine;
+    std::string SqlStatement;
+    std::string IdNum2ItemDescTable;
+    std::string IdNum2ItemDisplayNameTable;
+    std::string IdNum2ItemResNameTable;
+    std::string Num2ItemDescTable;
+    std::string Num2ItemDisplayNameTable;
+    std::string Num2ItemResNameTable;
+    std::string ItemSlotCountTable;
+
+    bool operator==(const TItemTexts&) const = default;
+};
+
+} // namespace veltrik

@@ -1,0 +1,1 @@
+#include "scripts/HealCommands.h"

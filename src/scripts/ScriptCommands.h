@@ -1,0 +1,51 @@
+#pragma once
+// The script target, the bonus commands and the one way a command joins a script.
+#include "model/ItemDefinition.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace veltrik {
+
+enum class ScriptTarget { Script, EquipScript, UnequipScript };
+
+// The script field of the item that a target selects.
+std::string& ScriptField(TItemDefinition& item, ScriptTarget target);
+
+// Appends the command to the end of the target script, nothing in between.
+void AppendScriptCommand(TItemDefinition& item, ScriptTarget target, std::string_view command);
+
+// prefix + amount + ";"
+std::string ComposeBonusCommand(std::string_view prefix, std::string_view amount);
+
+struct TBonusRow {
+    std::string_view Control; // "Button1", "bonusATK1" ...
+    std::string_view Caption; // "STR bonus" ...
+    int Group;                // 1: buttons of page "bonus"; 2..4: PopupMenu1..PopupMenu3
+    std::string_view Prefix;  // " bonus bStr," ...
+};
+
+// All 56 rows: the eleven buttons, then the items of the three menus in menu order.
+extern const std::array<TBonusRow, 56> BonusCommandTable;
+
+// The script page's state, living as long as the main window.
+struct TScriptState {
+    ScriptTarget Target = ScriptTarget::Script;
+    // Which script field the user may type in (index: ScriptTarget).
+    std::array<bool, 3> Editable{true, false, false};
+    std::string PendingBonusPrefix; // hidden Edit13
+    std::string BonusAmount;        // amount dialog's Edit1, kept between uses
+};
+
+// Sets the target and makes its field the editable one.
+void SelectScriptTarget(TScriptState& state, ScriptTarget target);
+// Makes the field editable and the other two read-only; the target stays.
+void SetScriptFieldLocks(TScriptState& state, ScriptTarget field);
+
+// Remembers the row's prefix; the window then shows the amount dialog.
+void BeginBonus(TScriptState& state, const TBonusRow& row);
+// The amount dialog's OK: appends prefix + amount + ";" to the target script.
+void ConfirmBonusAmount(TItemDefinition& item, const TScriptState& state);
+
+} // namespace veltrik

@@ -1,0 +1,64 @@
+#pragma once
+// The settings file "conf.ini" shared by both programs, as the main program
+// keeps it: db folder, data folder, option code and version.
+#include "common/LineList.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veltrik {
+
+inline constexpr std::string_view ProgramVersion = "4.0.0";
+inline constexpr std::string_view kSettingsFileName = "conf.ini";
+
+struct TOptionCodeRow {
+    std::string_view Code;
+    bool AskAtStart;
+    bool BorderAtStart;
+};
+inline constexpr std::array<TOptionCodeRow, 4> OptionCodeTable{{
+    {"0", true, false},
+    {"1", false, false},
+    {"2", false, true},
+    {"3", true, true},
+}};
+
+// Whole, exact texts; any other text: no and no.
+bool AskAtStart(std::string_view optionCode);
+bool BorderAtStart(std::string_view optionCode);
+
+enum class FolderKind { Db, Data };
+
+class Settings {
+public:
+    // conf.ini in the current directory, by default.
+    explicit Settings(std::string path = {});
+
+    const std::string& Path() const { return path_; }
+    LineList SettingsList;
+    std::string DbFolder;   // settings dialog's Edit1
+    std::string DataFolder; // settings dialog's Edit2
+
+    // Start-up: returns AskAtStart. Without a file: true, nothing filled. A
+    // missing line throws VeltrikError naming its index; what was filled stays.
+    bool LoadSettings();
+    // The settings dialog's OK with its two fields and two boxes.
+    void StoreSettings(const std::string& dbFolder, const std::string& dataFolder, bool keep, bool border);
+    // OK of a folder picker: the selected folder's path (empty: none selected).
+    void PickFolder(FolderKind which, const std::string& path);
+    // Main window's close: line 3 := ProgramVersion and the file written.
+    void WriteVersionOnClose();
+
+    // What the start-up readers of line 2 do to the "Border" box: nullopt
+    // leaves it; true or false set it. Without conf.ini both leave it; a file
+    // too short throws VeltrikError naming the index.
+    std::optional<bool> BorderFromCreatedWindow() const;
+    std::optional<bool> BorderFromAmountDialog() const;
+
+private:
+    std::string path_;
+};
+
+} // namespace veltrik

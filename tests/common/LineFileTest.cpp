@@ -1,0 +1,87 @@
+#include "common/Error.h"
+#include "common/LineFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace veltrik;
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+    fs::path dir;
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "veltrik-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+    }
+    ~TempDir() { fs::remove_all(dir); }
+    std::string operator/(const std::string& name) const { return (dir / name).string(); }
+};
+void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+} // namespace
+
+TEST(LineFile, SplitsAtEveryKindOfBreak) {
+    using V = std::vector<std::string>;
+    struct Case { std::string text; V lines; };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"\n", {""}},
+        {"a\n\r\nb\n", {"a", "", "b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+    EXPECT_EQ(JoinLines({"a", "", "b"}), "a\r\n\r\nb\r\n");
+    EXPECT_EQ(JoinLines({}), "");
+}
+
+TEST(LineFile, WriteReplacesWholeAndFailureKeepsOldFile) {
+    TempDir t;
+    const auto path = t / "list.txt";
+    Put(path, "old\n");
+    WriteLineFile(path, {"x", "y"});
+    EXPECT_EQ(ReadWholeFile(path), "x\r\ny\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.dir), fs::directory_iterator()), 1) << "no temporary left";
+
+    const auto missing = t / "nofolder/list.txt";
+    try {
+        WriteLineFile(missing, {"a"});
+        FAIL();
+    } catch (const VeltrikError& e) {
+        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+    }
+    if (geteuid() != 0) {
+        chmod(t.dir.c_str(), 0500);
+        EXPECT_THROW(WriteLineFile(path, {"new"}), VeltrikError);
+        chmod(t.dir.c_str(), 0700);
+        EXPECT_EQ(ReadWholeFile(path), "x\r\ny\r\n");
+    }
+}
+
+TEST(LineFile, ReadAndAppendErrorsNameThePath) {
+    TempDir t;
+    const auto path = t / "absent.txt";
+    try {
+        ReadLineFile(path);
+        FAIL();
+    } catch (const VeltrikError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
+    }
+    EXPECT_THROW(ReadLineFile(t.dir.string()), VeltrikError) << "a folder is no file";
+    AppendTextLine(path, "one");
+    AppendTextLine(path, "");
+    AppendTextLine(path, "t\xE4");
+    EXPECT_EQ(ReadWholeFile(path), "one\r\n\r\nt\xE4\r\n");
+    EXPECT_THROW(AppendTextLine(t / "none/x.txt", "a"), VeltrikError);
+    EXPECT_FALSE(FileExists(t / "none/x.txt"));
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_FALSE(FileExists(t.dir.string()));
+}
