@@ -1,0 +1,44 @@
+#pragma once
+// The item, generator state and texts as JSON for veltrik-cli. JSON strings
+// are UTF-8; the records hold Windows-1252 bytes, converted at this edge.
+#include "model/ItemDefinition.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+
+namespace veltrik::cli {
+
+// Bad input for the command-line tool (exit status 2). The message names what
+// is wrong and where, e.g. "item 2: key \"Slots\": index 7 is past the list".
+class InputError : public std::runtime_error {
+public:
+    explicit InputError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Every field of the item under the names ItemFromJson accepts: texts as
+// strings, the five choices as list indexes, Jobs and Locations as arrays of
+// captions (in table order), flags as booleans, Details as an object keyed by
+// DetailKind name with {"Enabled": bool, "Text": string}.
+nlohmann::json ItemToJson(const TItemDefinition& item);
+
+// The item described by the object j: keys left out keep the value they have
+// in base. Throws InputError naming what is wrong; `where` (e.g. "item 1")
+// prefixes the message.
+TItemDefinition ItemFromJson(const nlohmann::json& j, TItemDefinition base, const std::string& where);
+
+// The TGeneratorState fields by name, masks as numbers.
+nlohmann::json StateToJson(const TGeneratorState& state);
+
+// The nine TItemTexts fields by name.
+nlohmann::json TextsToJson(const TItemTexts& texts);
+
+// Windows-1252 bytes as a JSON string value (UTF-8).
+nlohmann::json TextToJson(const std::string& bytes);
+
+// A JSON string (UTF-8) as Windows-1252 bytes; throws InputError naming
+// `where` when it holds a character Windows-1252 cannot hold.
+std::string TextFromJson(const std::string& utf8, const std::string& where);
+
+} // namespace veltrik::cli
