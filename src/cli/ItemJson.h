@@ -42,3 +42,10 @@ nlohmann::json TextToJson(const std::string& bytes);
 std::string TextFromJson(const std::string& utf8, const std::string& where);
 
 } // namespace veltrik::cli
+
+// The codec is also reachable unqualified, as the subcommands call it.
+using veltrik::cli::InputError;
+using veltrik::cli::ItemFromJson;
+using veltrik::cli::ItemToJson;
+using veltrik::cli::StateToJson;
+using veltrik::cli::TextsToJson;

@@ -1,1 +1,82 @@
 #include "generate/SqlStatement.h"
+
+#include "generate/ItemLine.h"
+
+namespace veltrik {
+namespace {
+
+constexpr std::string_view kHead =
+    "INSERT INTO `item_db2` (`id`, `name_english`, `name_japanese`, `type`, `price_buy`, `price_sell`, "
+    "`weight`, `attack`, `defence`, `range`, `slots`, `equip_jobs`,`equip_upper`, `equip_genders`, "
+    "`equip_locations`, `weapon_level`, `equip_level`, `refineable`, `view`, `script`, `equip_script`, "
+    "`unequip_script`, `comment`) VALUES (";
+constexpr std::string_view kTail = ",'erstellt mit veltrik by Kaldo');";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A decimal number with an optional sign, or "0x" and hexadecimal digits.
+bool IsNumber(std::string_view core) {
+    if (core.starts_with("0x")) {
+        const std::string_view digits = core.substr(2);
+        if (digits.empty()) return false;
+        for (char c : digits)
+            if (!IsHexDigit(c)) return false;
+        return true;
+    }
+    if (!core.empty() && (core.front() == '+' || core.front() == '-')) core.remove_prefix(1);
+    if (core.empty()) return false;
+    for (char c : core)
+        if (!IsDigit(c)) return false;
+    return true;
+}
+
+} // namespace
+
+std::string SqlQuoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    for (char c : text) {
+        if (c == '\'' || c == '\\') out += c;
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+std::string SqlBare(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return "NULL"; // empty or all blanks
+    const auto last = text.find_last_not_of(' ');
+    if (IsNumber(text.substr(first, last - first + 1))) return std::string(text);
+    return SqlQuoted(text);
+}
+
+std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState& state) {
+    std::string sql(kHead);
+    sql += SqlBare(item.Id);
+    sql += ',';
+    sql += SqlQuoted(item.ItemName);
+    sql += ',';
+    sql += SqlQuoted(item.DisplayName);
+    const std::string jobs = JobFieldText(item, state);
+    const std::string locations = std::to_string(state.LocationMask);
+    for (const std::string* value : {&state.TypeCode, &item.Price, &item.Sell, &item.Weight, &item.Attack,
+                                     &item.Defence, &item.Range, &state.SlotsCode, &jobs, &item.Upper,
+                                     &state.GenderCode, &locations, &state.WeaponLevelCode, &item.EquipLevel,
+                                     &state.RefineCode, &item.ViewId}) {
+        sql += ',';
+        sql += SqlBare(*value);
+    }
+    sql += ',';
+    sql += SqlQuoted(item.Script);
+    sql += ',';
+    sql += SqlQuoted(item.EquipScript);
+    sql += ',';
+    sql += SqlQuoted(item.UnequipScript);
+    sql += kTail;
+    return sql;
+}
+
+} // namespace veltrik

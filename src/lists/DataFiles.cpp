@@ -1,1 +1,52 @@
 #include "lists/DataFiles.h"
+
+#include "common/Error.h"
+#include "common/LineFile.h"
+#include "common/Path.h"
+
+namespace veltrik {
+
+const std::array<TDataFileRow, 9> DataFileTable{{
+    {"CheckBox9", "item_db2.txt", DataFolderKind::Db, "\\item_db2.txt", &TItemTexts::ItemLine},
+    {"CheckBox18", "item_db2.sql", DataFolderKind::Db, "\\item_db2.sql", &TItemTexts::SqlStatement},
+    {"CheckBox10", "idnum2itemdesctable.txt", DataFolderKind::Data, "\\idnum2itemdesctable.txt",
+     &TItemTexts::IdNum2ItemDescTable},
+    {"CheckBox11", "idnum2itemdisplaynametable.txt", DataFolderKind::Data, "\\idnum2itemdisplaynametable.txt",
+     &TItemTexts::IdNum2ItemDisplayNameTable},
+    {"CheckBox12", "idnum2itemresnametable.txt", DataFolderKind::Data, "\\idnum2itemresnametable.txt",
+     &TItemTexts::IdNum2ItemResNameTable},
+    {"CheckBox13", "num2itemdesctable.txt", DataFolderKind::Data, "\\num2itemdesctable.txt",
+     &TItemTexts::Num2ItemDescTable},
+    {"CheckBox14", "num2itemdisplaynametable.txt", DataFolderKind::Data, "\\num2itemdisplaynametable.txt",
+     &TItemTexts::Num2ItemDisplayNameTable},
+    {"CheckBox15", "num2itemresnametable.txt", DataFolderKind::Data, "\\num2itemresnametable.txt",
+     &TItemTexts::Num2ItemResNameTable},
+    {"CheckBox16", "itemslotcounttable.txt", DataFolderKind::Data, "\\itemslotcounttable.txt",
+     &TItemTexts::ItemSlotCountTable},
+}};
+
+std::string DataFilePath(const TDataFileRow& row, const std::string& dbFolder, const std::string& dataFolder) {
+    return BuildPath(row.Folder == DataFolderKind::Db ? dbFolder : dataFolder, row.FileName);
+}
+
+TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& chosen,
+                                const std::string& dbFolder, const std::string& dataFolder) {
+    TDataFilesResult result;
+    for (std::size_t i = 0; i < DataFileTable.size(); ++i) {
+        if (!chosen[i]) continue;
+        const TDataFileRow& row = DataFileTable[i];
+        try {
+            AppendTextLine(DataFilePath(row, dbFolder, dataFolder), texts.*row.Text);
+        } catch (const VeltrikError& e) {
+            // The rows after the failing one are not written.
+            result.Ok = false;
+            result.FailedRow = i;
+            result.Error = e.what();
+            return result;
+        }
+        ++result.RowsWritten;
+    }
+    return result;
+}
+
+} // namespace veltrik

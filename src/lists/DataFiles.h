@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,11 +24,20 @@ struct TDataFileRow {
 // The nine rows in the fixed order in which they are written.
 extern const std::array<TDataFileRow, 9> DataFileTable;
 
+// The folder text of the row followed directly by its file name.
+std::string DataFilePath(const TDataFileRow& row, const std::string& dbFolder, const std::string& dataFolder);
+
+// The window's question and its two result messages.
+inline constexpr std::string_view kDataFilesFailedMessage = "Flascher Pfad!";
+inline constexpr std::string_view kDataFilesWrittenMessage = "Files wurde erfolgreich geschrieben.";
+inline constexpr std::string_view kDataFilesQuestion = "Wirklich alle daten in die txt files schreiben?";
+
 using DataFileChoice = std::bitset<9>; // index: row of DataFileTable
 
 struct TDataFilesResult {
     bool Ok = true;
     std::size_t RowsWritten = 0; // rows written before a failure
+    std::optional<std::size_t> FailedRow; // row of DataFileTable that failed
     std::string Error;           // the failure's message (path and reason)
 };
 

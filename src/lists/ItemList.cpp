@@ -1,1 +1,79 @@
 #include "lists/ItemList.h"
+
+#include "common/LineFile.h"
+#include "common/Path.h"
+#include "generate/ItemLine.h"
+
+#include <array>
+
+namespace veltrik {
+namespace {
+
+constexpr std::array<TListInstance, 3> kInstances{{
+    {ListKind::ItemDb, "item_db", "\\item_db.txt", true, false},
+    {ListKind::ItemDb2, "item_db2", "\\item_db2.txt", true, false},
+    {ListKind::Created, "Erstellte Items", "created.txt", false, true},
+}};
+
+} // namespace
+
+const TListInstance& ListInstance(ListKind kind) {
+    for (const auto& row : kInstances)
+        if (row.Kind == kind) return row;
+    return kInstances[0];
+}
+
+std::string ItemList::FilePath(const std::string& dbFolder) const {
+    const TListInstance& inst = ListInstance(kind_);
+    return inst.InDbFolder ? BuildPath(dbFolder, inst.FileName) : BuildPath(inst.FileName);
+}
+
+void ItemList::Select(std::optional<std::size_t> position) {
+    if (position && *position < lines_.size()) selected_ = position;
+    else selected_.reset();
+}
+
+void ItemList::LoadList(const std::string& dbFolder) {
+    // Read first: a failure leaves the list as it was.
+    std::vector<std::string> lines = ReadLineFile(FilePath(dbFolder));
+    lines_ = std::move(lines);
+    selected_.reset();
+}
+
+void ItemList::SaveList(const std::string& dbFolder) const {
+    // Temporary file and rename: a failed save keeps the old file whole.
+    WriteLineFile(FilePath(dbFolder), lines_);
+}
+
+void ItemList::OpenList(const std::string& dbFolder) {
+    if (ListInstance(kind_).CreateWhenMissing && !FileExists(FilePath(dbFolder))) {
+        SaveList(dbFolder);
+        return;
+    }
+    LoadList(dbFolder);
+}
+
+void ItemList::PickLine(std::string& pickBuffer) const {
+    if (selected_) pickBuffer = lines_[*selected_];
+}
+
+void ItemList::AddLine(std::string line) { lines_.push_back(std::move(line)); }
+
+void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
+                                 const std::string& dbFolder) {
+    // A failing generation throws here, before the list changes.
+    GenerateItemTexts(item, state, texts);
+    if (selected_) lines_[*selected_] = texts.ItemLine;
+    else lines_.push_back(texts.ItemLine);
+    // A failing save keeps the replaced line in memory and skips the reload.
+    SaveList(dbFolder);
+    const std::optional<std::size_t> noted = selected_;
+    LoadList(dbFolder);
+    Select(noted);
+}
+
+void ItemList::CloseList(bool save, const std::string& dbFolder) const {
+    if (save) SaveList(dbFolder);
+}
+
+} // namespace veltrik

@@ -22,6 +22,9 @@ struct TListInstance {
 
 const TListInstance& ListInstance(ListKind kind);
 
+// The question of closing a list window (Ja saves).
+inline constexpr std::string_view kSaveListQuestion = "Speichern?";
+
 class ItemList {
 public:
     explicit ItemList(ListKind kind) : kind_(kind) {}

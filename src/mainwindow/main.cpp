@@ -1,10 +1,23 @@
+// The main program: creates its nine windows, shows the main window and runs
+// until the main window closes.
+#include "mainwindow/Artwork.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Startup.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget w;
-    w.setWindowTitle(QStringLiteral("Kaldo's Veltrik 4.0.0"));
-    w.show();
-    return app.exec();
+    // Only the main window's close ends the program, not the last window shut.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(veltrik::ui::ProgramIcon());
+
+    veltrik::ui::Session session;
+    veltrik::ui::AppWindows windows;
+    veltrik::ui::CreateWindows(session, windows);
+    if (!windows.Main) return 1;
+    QObject::connect(windows.Main.get(), &veltrik::ui::MainWindow::Closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    windows.Main->show();
+    return QApplication::exec();
 }

@@ -161,6 +161,8 @@ inline constexpr std::array<TDetailRow, kDetailCount> DetailTable{{
 struct TDetailLine {
     bool Enabled = false; // the line's check box is checked; unchecked means its field is locked
     std::string Text;
+
+    bool operator==(const TDetailLine&) const = default;
 };
 
 using JobSet = std::bitset<JobMaskTable.size()>;           // rows of JobMaskTable

@@ -1,11 +1,83 @@
 #include "scripts/AmountDialog.h"
 
+#include "common/qt/ErrorGuard.h"
+#include "common/qt/Prompt.h"
+#include "common/qt/QtText.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+
 namespace veltrik::ui {
 
 AmountDialog::AmountDialog(TItemDefinition& item, TScriptState& script, QWidget* parent)
     : QDialog(parent), item_(item), script_(script) {
     setObjectName(QStringLiteral("TAboutBox4"));
     setWindowTitle(QStringLiteral("Info"));
+    // Fixed dialog frame with a close box only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(201, 130);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // White in both looks of the main window.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    label1_ = new QLabel(QStringLiteral("Gib an wieviel Bonus man bekommt."), this);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    label1_->setGeometry(8, 10, 185, 34);
+    label1_->setWordWrap(true);
+    label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    // Created before the field: "OK" comes first in the tab order.
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("OKButton"));
+    okButton_->setGeometry(63, 90, 75, 25);
+    okButton_->setDefault(true);
+
+    edit1_ = new QLineEdit(this);
+    edit1_->setObjectName(QStringLiteral("Edit1"));
+    edit1_->setGeometry(38, 52, 125, 21);
+
+
+    // The field is BonusAmount: what is typed stays, also when the close box
+    // ends the dialog.
+    connect(edit1_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (showing_) return;
+        Guard(this, [&] { script_.BonusAmount = ToBytes(text); });
+    });
+    connect(okButton_, &QPushButton::clicked, this, [this] {
+        if (Guard(this, [&] { ConfirmBonusAmount(item_, script_); })) accept();
+    });
+}
+
+int AmountDialog::Ask() {
+    ShowAmount();
+    return ExecDialog(*this);
+}
+
+void AmountDialog::ShowAmount() {
+    const QString text = FromBytes(script_.BonusAmount);
+    if (edit1_->text() == text) return;
+    showing_ = true;
+    edit1_->setText(text);
+    showing_ = false;
+}
+
+void AmountDialog::showEvent(QShowEvent* event) {
+    ShowAmount();
+    QDialog::showEvent(event);
+    // Centred on the screen.
+    if (const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(shown->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    okButton_->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace veltrik::ui

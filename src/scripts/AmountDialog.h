@@ -5,6 +5,10 @@
 
 #include <QDialog>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace veltrik::ui {
 
 class AmountDialog : public QDialog {
@@ -12,9 +16,22 @@ class AmountDialog : public QDialog {
 public:
     AmountDialog(TItemDefinition& item, TScriptState& script, QWidget* parent = nullptr);
 
+    // Shows the dialog modally (through the prompt interface) with the amount
+    // of its previous use; returns QDialog::Accepted after "OK".
+    int Ask();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void ShowAmount();
+
     TItemDefinition& item_;
     TScriptState& script_;
+    QLabel* label1_ = nullptr;
+    QLineEdit* edit1_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    bool showing_ = false; // Edit1 is being filled from the state
 };
 
 } // namespace veltrik::ui

@@ -29,6 +29,9 @@ struct TBonusRow {
 // All 56 rows: the eleven buttons, then the items of the three menus in menu order.
 extern const std::array<TBonusRow, 56> BonusCommandTable;
 
+// The row of a control ("Button1", "bonusHit1" ...); nullptr when none.
+const TBonusRow* FindBonusRow(std::string_view control);
+
 // The script page's state, living as long as the main window.
 struct TScriptState {
     ScriptTarget Target = ScriptTarget::Script;

@@ -5,11 +5,24 @@
 #include "scripts/HealCommands.h"
 #include "scripts/ScriptCommands.h"
 
+#include <QColor>
 #include <QWidget>
+
+#include <array>
+
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QTabWidget;
 
 namespace veltrik::ui {
 
 class AmountDialog;
+
+// The system colours of editable and locked fields.
+QColor WindowColour();  // editable fields
+QColor MenuColour();    // locked script fields
+QColor Light3DColour(); // locked heal amounts
 
 class ScriptPage : public QWidget {
     Q_OBJECT
@@ -20,12 +33,36 @@ public:
     void SetAmountDialog(AmountDialog* dialog);
     // Shows the item's three scripts in Edit10, Edit36, Edit37.
     void ShowScripts();
+    // Shows the heal amounts and their locks as HealSettings holds them.
+    void ShowHealSettings();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildScriptGroup();
+    QWidget* BuildBonusPage();
+    QWidget* BuildHealPage();
+    void BuildHealSide(QWidget* group, bool hp);
+
+    void ApplyScriptLocks();
+    void RunBonus(const TBonusRow& row);
+    void AppendHeal(const std::string& command);
+
     TItemDefinition& item_;
     TScriptState& script_;
     HealSettings& heal_;
     AmountDialog* amountDialog_ = nullptr;
+
+    std::array<QLineEdit*, 3> scriptFields_{};  // Edit10, Edit36, Edit37
+    std::array<QRadioButton*, 3> targetRadios_{}; // RadioButton7..9
+    QLineEdit* edit13_ = nullptr;
+    QTabWidget* notebook2_ = nullptr;
+    // Min, Max, Exact, Percent of each side.
+    std::array<QLineEdit*, 4> hpAmounts_{};
+    std::array<QLineEdit*, 4> spAmounts_{};
+    std::array<QRadioButton*, 3> hpRadios_{};
+    std::array<QRadioButton*, 3> spRadios_{};
 };
 
 } // namespace veltrik::ui

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Download throughput and peak memory of the updater's download code next to
+# curl's, for one 1 GiB file served from this machine.
+#
+# It builds nothing. It runs "update-fetch", a window-less driver built with
+# the updater (src/updater/FetchMain.cpp) that fetches one URL with the same
+# code as the updater's window: HEAD, then GET streamed into a temporary file
+# beside the target, renamed over it at the end, with the same speed meter.
+# Use a build without sanitizers, for instance:
+#
+#   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+#   cmake --build build/release --target update-fetch -j4
+#   bench/updater/throughput.sh build/release/src/updater/update-fetch
+#
+# Environment: SIZE_MIB (default 1024), RUNS (default 3; the best run of
+# each client counts), WORKDIR (default a new folder below /tmp).
+# The server is Python's http.server on 127.0.0.1, a random free port; both
+# clients fetch the same file from the same server in alternating runs.
+# Limits checked: peak resident memory below 64 MiB, throughput at least 80 %
+# of curl's. The exit status is 1 when a limit is missed.
+set -euo pipefail
+
+calc() { awk "BEGIN { print $* }"; }
+true_that() { awk "BEGIN { exit !($*) }"; }
+
+here=$(cd "$(dirname "$0")" && pwd)
+fetch=${1:-$here/../../build/release/src/updater/update-fetch}
+size_mib=${SIZE_MIB:-1024}
+runs=${RUNS:-3}
+for tool in curl python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
+done
+[ -x "$fetch" ] || { echo "update-fetch not found at $fetch (build it first, see the comment at the top)" >&2; exit 2; }
+
+work=${WORKDIR:-$(mktemp -d /tmp/veltrik-bench.XXXXXX)}
+server_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/srv/veltrik" "$work/out"
+echo "Writing a ${size_mib} MiB file ..."
+head -c $((size_mib * 1048576)) /dev/urandom > "$work/srv/veltrik/big.bin"
+bytes=$(stat -c %s "$work/srv/veltrik/big.bin")
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+(cd "$work/srv" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
+server_pid=$!
+url="http://127.0.0.1:$port/veltrik/big.bin"
+for _ in $(seq 50); do curl -sfI "$url" >/dev/null 2>&1 && break; sleep 0.1; done
+
+# run NAME CMD...: wall-clock seconds and peak RSS (KiB) of one download.
+run() {
+  local name=$1; shift
+  rm -f "$work/out/$name"
+  local t0 t1
+  t0=$(date +%s.%N)
+  /usr/bin/time -f '%M' -o "$work/time.$name" "$@" >"$work/log.$name" 2>&1 || {
+    echo "$name failed:" >&2; cat "$work/log.$name" >&2; exit 1; }
+  t1=$(date +%s.%N)
+  local got
+  got=$(stat -c %s "$work/out/$name")
+  [ "$got" = "$bytes" ] || { echo "$name fetched $got of $bytes bytes" >&2; exit 1; }
+  echo "$(calc "$t1 - $t0") $(tail -n 1 "$work/time.$name")"
+}
+
+best_curl=0; best_upd=0; peak_upd=0; peak_curl=0
+for i in $(seq "$runs"); do
+  read -r s_curl m_curl < <(run curl curl -sf -o "$work/out/curl" "$url")
+  read -r s_upd m_upd < <(run updater "$fetch" "$url" "$work/out/updater")
+  r_curl=$(calc "$bytes / 1048576 / $s_curl")
+  r_upd=$(calc "$bytes / 1048576 / $s_upd")
+  printf 'run %d: curl %.0f MiB/s (%d KiB peak), updater %.0f MiB/s (%d KiB peak)\n' \
+    "$i" "$r_curl" "$m_curl" "$r_upd" "$m_upd"
+  if true_that "$r_curl > $best_curl"; then best_curl=$r_curl; fi
+  if true_that "$r_upd > $best_upd"; then best_upd=$r_upd; fi
+  if (( m_upd > peak_upd )); then peak_upd=$m_upd; fi
+  if (( m_curl > peak_curl )); then peak_curl=$m_curl; fi
+done
+
+ratio=$(calc "100 * $best_upd / $best_curl")
+peak_mib=$(calc "$peak_upd / 1024")
+echo
+printf 'file:               %d bytes from %s\n' "$bytes" "$url"
+printf 'updater peak memory: %.1f MiB (limit 64 MiB); curl: %.1f MiB\n' "$peak_mib" "$(calc "$peak_curl / 1024")"
+printf 'updater throughput:  %.0f MiB/s\n' "$best_upd"
+printf 'curl throughput:     %.0f MiB/s\n' "$best_curl"
+printf 'updater / curl:      %.0f %% (limit 80 %%)\n' "$ratio"
+status=0
+true_that "$peak_mib < 64" || { echo "FAIL: peak memory"; status=1; }
+true_that "$ratio >= 80" || { echo "FAIL: throughput"; status=1; }
+if [ $status = 0 ]; then echo "OK"; fi
+exit $status

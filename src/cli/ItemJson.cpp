@@ -1,0 +1,236 @@
+#include "cli/ItemJson.h"
+
+#include "common/Encoding.h"
+#include "common/Error.h"
+
+#include <cstdint>
+#include <functional>
+#include <algorithm>
+#include <vector>
+
+namespace veltrik::cli {
+namespace {
+
+using nlohmann::json;
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+[[noreturn]] void Bad(const std::string& where, const std::string& what) { throw InputError(where + ": " + what); }
+
+std::string TypeName(const json& value) { return value.type_name(); }
+
+std::string StringFrom(const json& value, const std::string& where) {
+    if (!value.is_string()) Bad(where, "expected a string, got " + TypeName(value));
+    return TextFromJson(value.get_ref<const std::string&>(), where);
+}
+
+bool BoolFrom(const json& value, const std::string& where) {
+    if (!value.is_boolean()) Bad(where, "expected true or false, got " + TypeName(value));
+    return value.get<bool>();
+}
+
+int ChoiceFrom(const json& value, CodeTable table, const std::string& where) {
+    if (!value.is_number_integer())
+        Bad(where, "expected a list index (an integer from -1 to " + std::to_string(TableSize(table) - 1) +
+                       "), got " + (value.is_number() ? value.dump() : TypeName(value)));
+    const auto last = static_cast<std::int64_t>(TableSize(table)) - 1;
+    if (value.is_number_unsigned()) {
+        const auto index = value.get<std::uint64_t>();
+        if (index > static_cast<std::uint64_t>(last))
+            Bad(where, "index " + value.dump() + " is past the list (last index " + std::to_string(last) + ")");
+        return static_cast<int>(index);
+    }
+    const auto index = value.get<std::int64_t>();
+    if (index < -1) Bad(where, "index " + value.dump() + " is below -1");
+    if (index > last) Bad(where, "index " + value.dump() + " is past the list (last index " + std::to_string(last) + ")");
+    return static_cast<int>(index);
+}
+
+template <typename Rows, std::size_t N>
+std::bitset<N> CaptionsFrom(const json& value, const Rows& rows, const std::string& where) {
+    if (!value.is_array()) Bad(where, "expected an array of captions, got " + TypeName(value));
+    std::bitset<N> set;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const std::string at = where + "[" + std::to_string(i) + "]";
+        const std::string caption = StringFrom(value[i], at);
+        std::size_t row = 0;
+        while (row < rows.size() && rows[row].Caption != caption) ++row;
+        if (row == rows.size()) Bad(at, "unknown caption " + Quote(value[i].get<std::string>()));
+        set.set(row);
+    }
+    return set;
+}
+
+template <typename Rows, std::size_t N>
+json CaptionsTo(const std::bitset<N>& set, const Rows& rows) {
+    json out = json::array();
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (set.test(row)) out.push_back(TextToJson(std::string(rows[row].Caption)));
+    return out;
+}
+
+TDetailLine DetailFrom(const json& value, TDetailLine base, const std::string& where) {
+    if (!value.is_object()) Bad(where, "expected an object {\"Enabled\": bool, \"Text\": string}, got " + TypeName(value));
+    for (const auto& [key, field] : value.items()) {
+        if (key == "Enabled") base.Enabled = BoolFrom(field, where + ".Enabled");
+        else if (key == "Text") base.Text = StringFrom(field, where + ".Text");
+        else Bad(where, "unknown key " + Quote(key) + " (expected \"Enabled\" or \"Text\")");
+    }
+    return base;
+}
+
+using TReader = std::function<void(TItemDefinition&, const json&, const std::string&)>;
+using TWriter = std::function<json(const TItemDefinition&)>;
+
+struct TField {
+    TReader Read;
+    TWriter Write;
+};
+
+TField Text(std::string TItemDefinition::*member) {
+    return {[member](TItemDefinition& item, const json& v, const std::string& w) { item.*member = StringFrom(v, w); },
+            [member](const TItemDefinition& item) { return TextToJson(item.*member); }};
+}
+
+TField Choice(int TItemDefinition::*member, CodeTable table) {
+    return {[member, table](TItemDefinition& item, const json& v, const std::string& w) {
+                item.*member = ChoiceFrom(v, table, w);
+            },
+            [member](const TItemDefinition& item) { return json(item.*member); }};
+}
+
+TField Flag(bool TItemDefinition::*member) {
+    return {[member](TItemDefinition& item, const json& v, const std::string& w) { item.*member = BoolFrom(v, w); },
+            [member](const TItemDefinition& item) { return json(item.*member); }};
+}
+
+// Every field in the order of the record; the keys are the field names.
+const std::vector<std::pair<std::string, TField>>& Fields() {
+    static const std::vector<std::pair<std::string, TField>> fields = [] {
+        using D = TItemDefinition;
+        std::vector<std::pair<std::string, TField>> f;
+        f.emplace_back("Id", Text(&D::Id));
+        f.emplace_back("ItemName", Text(&D::ItemName));
+        f.emplace_back("DisplayName", Text(&D::DisplayName));
+        f.emplace_back("Price", Text(&D::Price));
+        f.emplace_back("Sell", Text(&D::Sell));
+        f.emplace_back("Weight", Text(&D::Weight));
+        f.emplace_back("Attack", Text(&D::Attack));
+        f.emplace_back("Defence", Text(&D::Defence));
+        f.emplace_back("Range", Text(&D::Range));
+        f.emplace_back("Slots", Choice(&D::Slots, CodeTable::Slots));
+        f.emplace_back("Upper", Text(&D::Upper));
+        f.emplace_back("Gender", Choice(&D::Gender, CodeTable::Gender));
+        f.emplace_back("Refineable", Choice(&D::Refineable, CodeTable::Refine));
+        f.emplace_back("WeaponLevel", Choice(&D::WeaponLevel, CodeTable::WeaponLevel));
+        f.emplace_back("ViewId", Text(&D::ViewId));
+        f.emplace_back("EquipLevel", Text(&D::EquipLevel));
+        f.emplace_back("ResourceName", Text(&D::ResourceName));
+        f.emplace_back("ItemType", Choice(&D::ItemType, CodeTable::ItemType));
+        f.emplace_back("Jobs", TField{[](D& item, const json& v, const std::string& w) {
+                                          item.Jobs = CaptionsFrom<decltype(JobMaskTable), JobSet().size()>(
+                                              v, JobMaskTable, w);
+                                      },
+                                      [](const D& item) { return CaptionsTo(item.Jobs, JobMaskTable); }});
+        f.emplace_back("UseJobMaskFromFile", Flag(&D::UseJobMaskFromFile));
+        f.emplace_back("JobMaskFromFile", Text(&D::JobMaskFromFile));
+        f.emplace_back("Locations", TField{[](D& item, const json& v, const std::string& w) {
+                                               item.Locations =
+                                                   CaptionsFrom<decltype(EquipLocationTable), LocationSet().size()>(
+                                                       v, EquipLocationTable, w);
+                                           },
+                                           [](const D& item) { return CaptionsTo(item.Locations, EquipLocationTable); }});
+        f.emplace_back("UseLocationMaskFromFile", Flag(&D::UseLocationMaskFromFile));
+        f.emplace_back("LocationMaskFromFile", Text(&D::LocationMaskFromFile));
+        f.emplace_back("JobsAsHex", Flag(&D::JobsAsHex));
+        f.emplace_back("Description", Text(&D::Description));
+        f.emplace_back("Script", Text(&D::Script));
+        f.emplace_back("EquipScript", Text(&D::EquipScript));
+        f.emplace_back("UnequipScript", Text(&D::UnequipScript));
+        f.emplace_back("UnidentifiedDescription", Text(&D::UnidentifiedDescription));
+        f.emplace_back("UnidentifiedName", Text(&D::UnidentifiedName));
+        f.emplace_back("Details", TField{[](D& item, const json& v, const std::string& w) {
+                                             if (!v.is_object())
+                                                 Bad(w, "expected an object keyed by detail names, got " + TypeName(v));
+                                             for (const auto& [key, value] : v.items()) {
+                                                 std::size_t k = 0;
+                                                 while (k < DetailTable.size() && DetailTable[k].Name != key) ++k;
+                                                 if (k == DetailTable.size())
+                                                     Bad(w, "unknown detail " + Quote(key) +
+                                                                " (expected DetailClass ... DetailProperty)");
+                                                 item.Details[k] = DetailFrom(value, item.Details[k], w + "." + key);
+                                             }
+                                         },
+                                         [](const D& item) {
+                                             json out = json::object();
+                                             for (const TDetailRow& row : DetailTable) {
+                                                 const TDetailLine& d = item.Detail(row.Kind);
+                                                 out[std::string(row.Name)] = {{"Enabled", d.Enabled},
+                                                                               {"Text", TextToJson(d.Text)}};
+                                             }
+                                             return out;
+                                         }});
+        return f;
+    }();
+    return fields;
+}
+
+} // namespace
+
+json TextToJson(const std::string& bytes) { return json(Cp1252ToUtf8(bytes)); }
+
+std::string TextFromJson(const std::string& utf8, const std::string& where) {
+    try {
+        return Utf8ToCp1252(utf8);
+    } catch (const VeltrikError& e) {
+        Bad(where, e.what());
+    }
+}
+
+json ItemToJson(const TItemDefinition& item) {
+    json out = json::object();
+    for (const auto& [name, field] : Fields()) out[name] = field.Write(item);
+    return out;
+}
+
+TItemDefinition ItemFromJson(const json& j, TItemDefinition base, const std::string& where) {
+    if (!j.is_object()) Bad(where, "expected an item object, got " + TypeName(j));
+    const auto& fields = Fields();
+    for (const auto& [key, value] : j.items()) {
+        const auto found = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; });
+        if (found == fields.end()) Bad(where, "unknown key " + Quote(key));
+        found->second.Read(base, value, where + "." + key);
+    }
+    return base;
+}
+
+json StateToJson(const TGeneratorState& state) {
+    return json{
+        {"SlotsCode", TextToJson(state.SlotsCode)},
+        {"GenderCode", TextToJson(state.GenderCode)},
+        {"RefineCode", TextToJson(state.RefineCode)},
+        {"WeaponLevelCode", TextToJson(state.WeaponLevelCode)},
+        {"TypeCode", TextToJson(state.TypeCode)},
+        {"JobMask", state.JobMask},
+        {"LocationMask", state.LocationMask},
+        {"JobMaskHex", TextToJson(state.JobMaskHex)},
+        {"ClassText", TextToJson(state.ClassText)},
+        {"PositionText", TextToJson(state.PositionText)},
+    };
+}
+
+json TextsToJson(const TItemTexts& texts) {
+    return json{
+        {"ItemLine", TextToJson(texts.ItemLine)},
+        {"SqlStatement", TextToJson(texts.SqlStatement)},
+        {"IdNum2ItemDescTable", TextToJson(texts.IdNum2ItemDescTable)},
+        {"IdNum2ItemDisplayNameTable", TextToJson(texts.IdNum2ItemDisplayNameTable)},
+        {"IdNum2ItemResNameTable", TextToJson(texts.IdNum2ItemResNameTable)},
+        {"Num2ItemDescTable", TextToJson(texts.Num2ItemDescTable)},
+        {"Num2ItemDisplayNameTable", TextToJson(texts.Num2ItemDisplayNameTable)},
+        {"Num2ItemResNameTable", TextToJson(texts.Num2ItemResNameTable)},
+        {"ItemSlotCountTable", TextToJson(texts.ItemSlotCountTable)},
+    };
+}
+
+} // namespace veltrik::cli

@@ -1,0 +1,11 @@
+#pragma once
+// The program's built-in artwork, drawn from its SVG resources.
+#include <QIcon>
+#include <QPixmap>
+
+namespace veltrik::ui {
+
+QPixmap BannerPixmap(); // 600 x 150
+QIcon ProgramIcon();
+
+} // namespace veltrik::ui

@@ -1,0 +1,79 @@
+#include "mainwindow/Startup.h"
+
+#include "common/qt/ErrorGuard.h"
+#include "common/qt/Prompt.h"
+#include "lists/ListWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "scripts/AmountDialog.h"
+#include "settings/FolderPicker.h"
+#include "settings/InfoDialog.h"
+#include "settings/SettingsDialog.h"
+
+namespace veltrik::ui {
+
+AppWindows::AppWindows() = default;
+
+AppWindows::~AppWindows() {
+    Amount.reset();
+    Created.reset();
+    ItemDb2.reset();
+    SettingsBox.reset();
+    ItemDb.reset();
+    Info.reset();
+    DataPicker.reset();
+    DbPicker.reset();
+    Main.reset();
+}
+
+namespace {
+
+std::unique_ptr<ListWindow> MakeListWindow(ListKind kind, Session& session, MainWindow* main) {
+    ListWindowContext context{session.Item,       session.State,       session.Texts,
+                              session.PickBuffer, session.CodeScratch, session.Config,
+                              [main] {
+                                  if (main) main->ShowItem();
+                              },
+                              [main] {
+                                  if (main) main->ShowTexts();
+                              }};
+    auto window = std::make_unique<ListWindow>(kind, std::move(context));
+    if (main) window->SetBorderLook(main->Bordered());
+    return window;
+}
+
+} // namespace
+
+void CreateWindows(Session& session, AppWindows& w) {
+    // 1. The main window: application cursor, title bar, tray icon.
+    Guard(nullptr, [&] { w.Main = std::make_unique<MainWindow>(session, w); });
+    MainWindow* main = w.Main.get();
+    QWidget* parent = main;
+
+    // 2. The two folder pickers, the "Info" dialog, the item_db list.
+    Guard(parent, [&] { w.DbPicker = std::make_unique<FolderPicker>(FolderKind::Db, session.Config); });
+    Guard(parent, [&] { w.DataPicker = std::make_unique<FolderPicker>(FolderKind::Data, session.Config); });
+    Guard(parent, [&] { w.Info = std::make_unique<InfoDialog>(); });
+    Guard(parent, [&] { w.ItemDb = MakeListWindow(ListKind::ItemDb, session, main); });
+
+    // 3. The settings dialog reads conf.ini and may ask at once.
+    Guard(parent, [&] {
+        w.SettingsBox = std::make_unique<SettingsDialog>(session.Config, w.DbPicker.get(), w.DataPicker.get());
+        if (main) w.SettingsBox->SetBorderLook(main->Bordered());
+        if (w.SettingsBox->LoadAtStart()) ExecDialog(*w.SettingsBox);
+    });
+
+    // 4. The item_db2 and created-items lists and the amount dialog; the last
+    // two set the "Border" box from the option code.
+    Guard(parent, [&] { w.ItemDb2 = MakeListWindow(ListKind::ItemDb2, session, main); });
+    Guard(parent, [&] {
+        w.Created = MakeListWindow(ListKind::Created, session, main);
+        if (const auto border = session.Config.BorderFromCreatedWindow(); border && main) main->SetBorderBox(*border);
+    });
+    Guard(parent, [&] {
+        w.Amount = std::make_unique<AmountDialog>(session.Item, session.Script);
+        if (main) main->AttachAmountDialog(w.Amount.get());
+        if (const auto border = session.Config.BorderFromAmountDialog(); border && main) main->SetBorderBox(*border);
+    });
+}
+
+} // namespace veltrik::ui

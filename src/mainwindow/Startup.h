@@ -1,0 +1,40 @@
+#pragma once
+// The nine windows of the main program, created once at start-up in a fixed
+// order and living until it ends.
+#include "mainwindow/Session.h"
+
+#include <memory>
+
+namespace veltrik::ui {
+
+class AmountDialog;
+class FolderPicker;
+class InfoDialog;
+class ListWindow;
+class MainWindow;
+class SettingsDialog;
+
+struct AppWindows {
+    AppWindows();
+    ~AppWindows(); // destroys the windows in the reverse order of creation
+    AppWindows(const AppWindows&) = delete;
+    AppWindows& operator=(const AppWindows&) = delete;
+
+    std::unique_ptr<MainWindow> Main;            // TForm1
+    std::unique_ptr<FolderPicker> DbPicker;      // TAboutBox
+    std::unique_ptr<FolderPicker> DataPicker;    // TAboutBox1
+    std::unique_ptr<InfoDialog> Info;            // TAboutBox2
+    std::unique_ptr<ListWindow> ItemDb;          // TForm4
+    std::unique_ptr<SettingsDialog> SettingsBox; // TAboutBox3
+    std::unique_ptr<ListWindow> ItemDb2;         // TForm8
+    std::unique_ptr<ListWindow> Created;         // TForm7
+    std::unique_ptr<AmountDialog> Amount;        // TAboutBox4
+};
+
+// Creates the nine windows in their order. Each creation step is guarded: its
+// failure is shown in the error box and start-up goes on with the next one.
+// The settings dialog shows itself modally when the settings say so. The main
+// window is not shown; the caller shows it (ShowAtStart).
+void CreateWindows(Session& session, AppWindows& windows);
+
+} // namespace veltrik::ui

@@ -1,0 +1,149 @@
+#include "settings/SettingsDialog.h"
+
+#include "common/qt/ErrorGuard.h"
+#include "common/qt/Prompt.h"
+#include "common/qt/QtText.h"
+#include "settings/FolderPicker.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+namespace veltrik::ui {
+
+SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPicker, FolderPicker* dataPicker,
+                               QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      settings_(settings), dbPicker_(dbPicker), dataPicker_(dataPicker) {
+    setObjectName(QStringLiteral("TAboutBox3"));
+    setWindowTitle(QStringLiteral("Ordner Einstellungen"));
+    setFixedSize(302, 213);
+    setAutoFillBackground(true);
+
+    auto* label = new QLabel(QStringLiteral("Bitte den Pfad zum data Ordner und zum db Ordner angeben."), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setWordWrap(true);
+    label->setGeometry(8, 8, 286, 34);
+
+    auto* dbCaption = new QLabel(QStringLiteral("db:"), this);
+    dbCaption->setGeometry(8, 52, 40, 21);
+    edit1_ = new QLineEdit(this);
+    edit1_->setObjectName(QStringLiteral("Edit1"));
+    edit1_->setGeometry(48, 52, 206, 23);
+    auto* button1 = new QPushButton(QStringLiteral("..."), this);
+    button1->setObjectName(QStringLiteral("Button1"));
+    button1->setAutoDefault(false);
+    button1->setGeometry(260, 51, 34, 25);
+
+    auto* dataCaption = new QLabel(QStringLiteral("data:"), this);
+    dataCaption->setGeometry(8, 86, 40, 21);
+    edit2_ = new QLineEdit(this);
+    edit2_->setObjectName(QStringLiteral("Edit2"));
+    edit2_->setGeometry(48, 86, 206, 23);
+    auto* button2 = new QPushButton(QStringLiteral("..."), this);
+    button2->setObjectName(QStringLiteral("Button2"));
+    button2->setAutoDefault(false);
+    button2->setGeometry(260, 85, 34, 25);
+
+    border_ = new QCheckBox(QStringLiteral("Border"), this);
+    border_->setObjectName(QStringLiteral("CheckBox2"));
+    border_->setGeometry(8, 120, 286, 21);
+    keep_ = new QCheckBox(QStringLiteral("Einstellungen dauerhaft behalten."), this);
+    keep_->setObjectName(QStringLiteral("CheckBox1"));
+    keep_->setGeometry(8, 144, 286, 21);
+
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("ListBox1"));
+    list_->setVisible(false);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    ok->setDefault(true);
+    ok->setGeometry(113, 178, 75, 25);
+
+    connect(edit1_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!filling_) Guard(this, [&] { settings_.DbFolder = ToBytes(text); });
+    });
+    connect(edit2_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!filling_) Guard(this, [&] { settings_.DataFolder = ToBytes(text); });
+    });
+    connect(button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(ok, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+
+    SetBorderLook(false);
+}
+
+bool SettingsDialog::LoadAtStart() {
+    try {
+        const bool ask = settings_.LoadSettings();
+        ShowSettings();
+        return ask;
+    } catch (...) {
+        ShowSettings();
+        throw;
+    }
+}
+
+void SettingsDialog::ShowSettings() {
+    filling_ = true;
+    edit1_->setText(FromBytes(settings_.DbFolder));
+    edit2_->setText(FromBytes(settings_.DataFolder));
+    list_->clear();
+    for (std::size_t i = 0; i < settings_.SettingsList.Count(); ++i)
+        list_->addItem(FromBytes(settings_.SettingsList.At(i)));
+    filling_ = false;
+}
+
+void SettingsDialog::SetBorderLook(bool bordered) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, bordered ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white));
+    setPalette(p);
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent* event) {
+    // No close box: only OK closes the dialog.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void SettingsDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void SettingsDialog::Button1Click() {
+    Guard(this, [&] {
+        if (!dbPicker_) return;
+        if (ExecDialog(*dbPicker_) == QDialog::Accepted) ShowSettings();
+    });
+}
+
+void SettingsDialog::Button2Click() {
+    Guard(this, [&] {
+        if (!dataPicker_) return;
+        if (ExecDialog(*dataPicker_) == QDialog::Accepted) ShowSettings();
+    });
+}
+
+void SettingsDialog::OKButtonClick() {
+    Guard(this, [&] {
+        settings_.StoreSettings(ToBytes(edit1_->text()), ToBytes(edit2_->text()), keep_->isChecked(),
+                                border_->isChecked());
+    });
+    ShowSettings();
+    accept();
+}
+
+} // namespace veltrik::ui

@@ -1,0 +1,50 @@
+#pragma once
+// TAboutBox3 "Ordner Einstellungen": the two folders, the two boxes and OK.
+#include "settings/Settings.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace veltrik::ui {
+
+class FolderPicker;
+
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPicker, FolderPicker* dataPicker,
+                   QWidget* parent = nullptr);
+
+    // The creation step: LoadSettings, fields filled from what it read (also
+    // when it failed part-way; the failure is rethrown). Returns AskAtStart.
+    bool LoadAtStart();
+    // Fields and the hidden list from the settings in force.
+    void ShowSettings();
+    // Button face (bordered look) or white background.
+    void SetBorderLook(bool bordered);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Button1Click();
+    void Button2Click();
+    void OKButtonClick();
+
+    veltrik::Settings& settings_;
+    FolderPicker* dbPicker_;
+    FolderPicker* dataPicker_;
+    QLineEdit* edit1_ = nullptr;
+    QLineEdit* edit2_ = nullptr;
+    QCheckBox* keep_ = nullptr;
+    QCheckBox* border_ = nullptr;
+    QListWidget* list_ = nullptr;
+    bool filling_ = false;
+};
+
+} // namespace veltrik::ui

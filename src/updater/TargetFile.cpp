@@ -1,0 +1,88 @@
+#include "updater/TargetFile.h"
+
+#include "common/Error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <sys/stat.h>
+
+namespace veltrik::updater {
+namespace {
+
+[[noreturn]] void Fail(const char* what, const std::string& path, int err) {
+    throw VeltrikError(std::string(what) + " \"" + path + "\": " + std::strerror(err ? err : EIO));
+}
+
+std::string TempNameFor(const std::string& target) {
+    static std::mt19937_64 rng{std::random_device{}()};
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, ".part%08llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
+    return target + suffix;
+}
+
+} // namespace
+
+TTargetFile::TTargetFile(std::string targetPath) : target_(std::move(targetPath)) {
+    // The target itself must be a place a file can go: a folder of that
+    // name would only fail at the rename, after the whole transfer.
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail("cannot create file", target_, EISDIR);
+    for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
+        temp_ = TempNameFor(target_);
+        errno = 0;
+        file_ = std::fopen(temp_.c_str(), "wbx");
+        if (!file_ && errno != EEXIST) break;
+    }
+    if (!file_) Fail("cannot create file", target_, errno);
+    // Large blocks: the body arrives in chunks of the network's size.
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+}
+
+TTargetFile::~TTargetFile() {
+    if (!done_) Discard();
+}
+
+void TTargetFile::Write(std::string_view bytes) {
+    if (!file_) Fail("cannot write file", target_, EBADF);
+    if (bytes.empty()) return;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail("cannot write file", target_, errno);
+    size_ += static_cast<std::int64_t>(bytes.size());
+}
+
+void TTargetFile::Commit() {
+    if (!file_) Fail("cannot write file", target_, EBADF);
+    errno = 0;
+    bool ok = std::fflush(file_) == 0;
+    int err = ok ? 0 : errno;
+    if (std::fclose(file_) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    file_ = nullptr;
+    if (ok) {
+        struct stat st {};
+        if (::stat(target_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
+        if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+            ok = false;
+            err = errno;
+        }
+    }
+    if (!ok) {
+        Discard();
+        Fail("cannot write file", target_, err);
+    }
+    done_ = true;
+}
+
+void TTargetFile::Discard() noexcept {
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!done_) std::remove(temp_.c_str());
+    done_ = true;
+}
+
+} // namespace veltrik::updater

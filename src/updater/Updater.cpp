@@ -1,0 +1,96 @@
+#include "updater/Updater.h"
+
+#include "common/LineFile.h"
+#include "common/Path.h"
+#include "updater/DownloadList.h"
+
+namespace veltrik::updater {
+namespace {
+
+const char* const kSettingsFile = "conf.ini";
+
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyScope() { flag_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+TUpdater::TUpdater(IUpdaterPort& port, std::string baseUrl) : port_(port), baseUrl_(std::move(baseUrl)) {}
+
+void TUpdater::SetView(std::string TUpdaterView::*field, std::string text) {
+    view_.*field = std::move(text);
+    port_.ViewChanged(view_);
+}
+
+void TUpdater::SetUpdateVisible(bool visible) {
+    view_.UpdateVisible = visible;
+    port_.ViewChanged(view_);
+}
+
+void TUpdater::CheckForUpdate() {
+    if (busy_) return;
+    BusyScope scope(busy_);
+    Check();
+}
+
+void TUpdater::Check() {
+    settings_.Clear();
+    info_.Clear();
+    downloads_.Clear();
+    settings_.Assign(ReadLineFile(BuildPath(kSettingsFile)));
+    if (!port_.DownloadToStrings(baseUrl_ + "info.txt", info_)) port_.ShowError(port_.LastErrorText());
+    SetView(&TUpdaterView::Version, settings_.At(3));
+    SetView(&TUpdaterView::Version2, info_.At(0));
+    SetUpdateVisible(false);
+    SetView(&TUpdaterView::Update1, "No");
+    if (UpdateAvailable(view_.Version, view_.Version2)) {
+        SetView(&TUpdaterView::Update1, "Yes");
+        SetUpdateVisible(true);
+    }
+}
+
+void TUpdater::RunUpdate() {
+    if (busy_) return;
+    BusyScope scope(busy_);
+    if (!port_.DownloadToStrings(baseUrl_ + "down.txt", downloads_)) {
+        // Nothing is fetched and the version is not recorded, so the update
+        // stays on offer.
+        port_.ShowError(port_.LastErrorText());
+        return;
+    }
+    const std::size_t count = downloads_.Count();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& line = downloads_.At(i);
+        if (line.empty()) continue;
+        FetchEntry(line);
+    }
+    settings_.Set(3, view_.Version2);
+    WriteLineFile(BuildPath(kSettingsFile), settings_.Lines());
+    Check();
+}
+
+void TUpdater::FetchEntry(const std::string& line) {
+    const TDownloadEntry entry = ResolveEntry(line);
+    const std::string url = baseUrl_ + entry.Name;
+    const std::int64_t total = port_.HeadTotalSize(url);
+    TTargetFile file(entry.TargetPath);
+    port_.TransferStarted(total, file);
+    try {
+        port_.GetInto(url, file);
+        file.Commit();
+    } catch (...) {
+        file.Discard();
+        port_.TransferEnded(false);
+        throw;
+    }
+    port_.TransferEnded(true);
+}
+
+} // namespace veltrik::updater

@@ -1,0 +1,83 @@
+#pragma once
+// The updater's check and download run, independent of the window toolkit.
+// The window implements IUpdaterPort: HTTP, labels, progress bar and timer.
+#include "common/LineList.h"
+#include "updater/TargetFile.h"
+
+#include <cstdint>
+#include <string>
+
+namespace veltrik::updater {
+
+// What the window's value labels show.
+struct TUpdaterView {
+    std::string Version;   // `version`: the installed version
+    std::string Version2;  // `version2`: the server's version
+    std::string Update1;   // `update1`: "Yes", "No" or empty
+    bool UpdateVisible = false;  // the "Update" label
+};
+
+class IUpdaterPort {
+public:
+    virtual ~IUpdaterPort() = default;
+
+    // The download object for "info.txt" and "down.txt": false on failure,
+    // with the failure's text in LastErrorText; the list is left untouched then.
+    virtual bool DownloadToStrings(const std::string& url, LineList& lines) = 0;
+    virtual std::string LastErrorText() = 0;
+
+    // The window's HTTP client. HeadTotalSize returns the length the server
+    // gives, -1 without one; both throw VeltrikError with the failure's text.
+    virtual std::int64_t HeadTotalSize(const std::string& url) = 0;
+    virtual void GetInto(const std::string& url, TTargetFile& file) = 0;
+
+    // The progress display: the bar's range for the file and the timer that
+    // shows the file's growing size, started after the file was created.
+    virtual void TransferStarted(std::int64_t totalSize, const TTargetFile& file) = 0;
+    // Stops the timer; `complete` shows "Done" and fills the bar.
+    virtual void TransferEnded(bool complete) = 0;
+
+    virtual void ShowError(const std::string& text) = 0;
+    virtual void ViewChanged(const TUpdaterView& view) = 0;
+};
+
+class TUpdater {
+public:
+    TUpdater(IUpdaterPort& port, std::string baseUrl);
+
+    // Reads "conf.ini", fetches "info.txt" and compares the versions. A
+    // failed fetch is shown through the port and the check goes on; a
+    // missing settings file or line throws VeltrikError (the rest of the
+    // check is skipped).
+    void CheckForUpdate();
+
+    // Fetches every entry of "down.txt", then records the server's version
+    // in line 3 of "conf.ini" and checks again. A failed "down.txt" ends the
+    // run after its error; a failed or refused entry throws VeltrikError and
+    // ends the run with "conf.ini" unchanged. Does nothing while a run or a
+    // check is in progress.
+    void RunUpdate();
+
+    bool Busy() const { return busy_; }
+    const TUpdaterView& View() const { return view_; }
+    const LineList& SettingsLines() const { return settings_; }
+    const LineList& InfoLines() const { return info_; }
+    const LineList& DownloadLines() const { return downloads_; }
+    const std::string& BaseUrl() const { return baseUrl_; }
+
+private:
+    void Check();
+    void SetView(std::string TUpdaterView::*field, std::string text);
+    void SetUpdateVisible(bool visible);
+    void FetchEntry(const std::string& line);
+
+    IUpdaterPort& port_;
+    std::string baseUrl_;
+    TUpdaterView view_;
+    LineList settings_;   // ListBox1: the lines of "conf.ini"
+    LineList info_;       // ListBox2: the lines of "info.txt"
+    LineList downloads_;  // ListBox3: the download list
+    bool busy_ = false;
+};
+
+} // namespace veltrik::updater

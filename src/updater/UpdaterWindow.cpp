@@ -1,0 +1,279 @@
+#include "updater/UpdaterWindow.h"
+
+#include "common/qt/AppCursor.h"
+#include "common/qt/ErrorGuard.h"
+#include "common/qt/Prompt.h"
+#include "common/qt/QtText.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFont>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QWindow>
+
+namespace veltrik::updater {
+namespace {
+
+const char* const kCursorNormal = "cur\\cursor.anis";
+const char* const kCursorClick = "cur\\cursor2.anis";
+
+char LocaleSeparator() {
+    const QString point = QLocale::system().decimalPoint();
+    const QChar c = point.isEmpty() ? QChar('.') : point.front();
+    return c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '.';
+}
+
+} // namespace
+
+// --- TClickLabel -------------------------------------------------------------
+
+void TClickLabel::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+void TClickLabel::enterEvent(QEnterEvent* event) {
+    QLabel::enterEvent(event);
+    emit entered();
+}
+
+void TClickLabel::leaveEvent(QEvent* event) {
+    QLabel::leaveEvent(event);
+    emit left();
+}
+
+// --- TBackground -------------------------------------------------------------
+
+TBackground::TBackground(QWidget* parent) : QWidget(parent) {
+    if (QFile::exists(QString::fromLatin1(kPictureResource))) {
+        picture_ = new QSvgRenderer(QString::fromLatin1(kPictureResource), this);
+        if (!picture_->isValid()) {
+            delete picture_;
+            picture_ = nullptr;
+        }
+    }
+}
+
+TBackground::~TBackground() = default;
+
+void TBackground::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (picture_) picture_->render(&painter, QRectF(rect()));
+}
+
+void TBackground::mousePressEvent(QMouseEvent* event) {
+    // Any button drags the window, the system's interactive move where the
+    // platform has one.
+    event->accept();
+    QWidget* win = window();
+    QWindow* handle = win->windowHandle();
+    manualMove_ = !(handle && handle->startSystemMove());
+    grabOffset_ = event->globalPosition().toPoint() - win->frameGeometry().topLeft();
+}
+
+void TBackground::mouseMoveEvent(QMouseEvent* event) {
+    if (manualMove_ && event->buttons() != Qt::NoButton)
+        window()->move(event->globalPosition().toPoint() - grabOffset_);
+}
+
+void TBackground::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton) manualMove_ = false;
+}
+
+// --- TfrmMain ----------------------------------------------------------------
+
+TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      download_(std::make_unique<TDownload>()),
+      http_(new THttpClient(this)),
+      updater_(*this, std::move(baseUrl)),
+      decimalSeparator_(LocaleSeparator()) {
+    setObjectName(QStringLiteral("TfrmMain"));
+    setWindowTitle(QStringLiteral("Veltrik Updater"));
+    if (QFile::exists(QStringLiteral(":/veltrik/icon.svg"))) setWindowIcon(QIcon(QStringLiteral(":/veltrik/icon.svg")));
+    setGeometry(214, 117, 300, 200);
+    setFixedSize(300, 200);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    image1_ = new TBackground(this);
+    image1_->setObjectName(QStringLiteral("Image1"));
+    image1_->setGeometry(0, 0, 300, 200);
+    // Text over the picture is light; over the plain white it is black.
+    QPalette textPal = image1_->palette();
+    textPal.setColor(QPalette::WindowText, image1_->HasPicture() ? Qt::white : Qt::black);
+    image1_->setPalette(textPal);
+
+    const auto makeLabel = [&](const char* name, const QString& text, int x, int y, int w) {
+        auto* label = new QLabel(text, image1_);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setGeometry(x, y, w, 17);
+        return label;
+    };
+
+    label1_ = new TClickLabel(QStringLiteral("X"), image1_);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    QFont bold = label1_->font();
+    bold.setBold(true);
+    label1_->setFont(bold);
+    label1_->setAlignment(Qt::AlignCenter);
+    label1_->setGeometry(280, 2, 17, 17);
+
+    constexpr int kLeft = 24, kValue = 138, kRow = 34, kStep = 20;
+    makeLabel("Label2", QStringLiteral("Current Version:"), kLeft, kRow, 112);
+    version_ = makeLabel("version", QString(), kValue, kRow, 150);
+    makeLabel("Label3", QStringLiteral("Version on Server:"), kLeft, kRow + kStep, 112);
+    version2_ = makeLabel("version2", QString(), kValue, kRow + kStep, 150);
+    makeLabel("Label4", QStringLiteral("Update Availble:"), kLeft, kRow + 2 * kStep, 112);
+    update1_ = makeLabel("update1", QString(), kValue, kRow + 2 * kStep, 150);
+    makeLabel("Label5", QStringLiteral("Download Speed:"), kLeft, kRow + 3 * kStep, 112);
+    speed1_ = makeLabel("speed1", QString(), kValue, kRow + 3 * kStep, 150);
+    makeLabel("Label6", QStringLiteral("Transfer:"), kLeft, kRow + 4 * kStep, 112);
+    label8_ = makeLabel("Label8", QString(), kValue, kRow + 4 * kStep, 150);
+
+    progressBar1_ = new QProgressBar(image1_);
+    progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar1_->setGeometry(kLeft, kRow + 5 * kStep + 4, 153, 17);
+    progressBar1_->setRange(0, 100);
+    progressBar1_->setValue(0);
+    progressBar1_->setTextVisible(false);
+
+    label7_ = new TClickLabel(QStringLiteral("Update"), image1_);
+    label7_->setObjectName(QStringLiteral("Label7"));
+    QFont deco(QStringLiteral("Ink Swipes BRK"));
+    deco.setPixelSize(21);
+    label7_->setFont(deco);
+    label7_->setGeometry(kLeft, kRow + 6 * kStep + 6, 120, 28);
+    label7_->hide();
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(1);
+    timer1_->setTimerType(Qt::PreciseTimer);
+
+    connect(label1_, &TClickLabel::clicked, this, &TfrmMain::Label1Click);
+    connect(label1_, &TClickLabel::entered, this, [this] { ui::Guard(this, [] { ui::SetAppCursor(kCursorClick); }); });
+    connect(label1_, &TClickLabel::left, this, [this] { ui::Guard(this, [] { ui::SetAppCursor(kCursorNormal); }); });
+    connect(label7_, &TClickLabel::clicked, this, &TfrmMain::Label7Click);
+    connect(label7_, &TClickLabel::entered, this, [this] { ui::Guard(this, [] { ui::SetAppCursor(kCursorClick); }); });
+    connect(label7_, &TClickLabel::left, this, [this] { ui::Guard(this, [] { ui::SetAppCursor(kCursorNormal); }); });
+    connect(timer1_, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
+
+    http_->OnWorkBegin = [this] { WorkBegin(); };
+    http_->OnWork = [this](std::int64_t received) { Work(received); };
+}
+
+// FormDestroy: the download object goes with the window.
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate() {
+    ui::Guard(this, [] { ui::SetAppCursor(kCursorNormal); });
+    ui::Guard(this, [this] { updater_.CheckForUpdate(); });
+    CloseIfAsked();
+}
+
+void TfrmMain::Label1Click() {
+    ui::Guard(this, [this] { close(); });
+}
+
+void TfrmMain::Label7Click() {
+    ui::Guard(this, [this] { updater_.RunUpdate(); });
+    CloseIfAsked();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    // A run is never cut short: the window closes once it has ended.
+    if (updater_.Busy()) {
+        closeAsked_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TfrmMain::CloseIfAsked() {
+    if (closeAsked_ && !updater_.Busy()) {
+        closeAsked_ = false;
+        close();
+    }
+}
+
+void TfrmMain::Timer1Timer() {
+    ui::Guard(this, [this] {
+        if (!receiving_) return;
+        const std::int64_t size = receiving_->Size();
+        if (!range_.Busy) progressBar1_->setValue(range_.Position(size));
+        label8_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
+    });
+}
+
+void TfrmMain::WorkBegin() { speed_.Begin(TickCount()); }
+
+void TfrmMain::Work(std::int64_t received) {
+    // A failure of the speed display never stops the transfer.
+    try {
+        const std::uint32_t tick = TickCount();
+        const auto text = speed_.Report(tick, received, tick, decimalSeparator_);
+        if (text) speed1_->setText(ui::FromBytes(*text));
+    } catch (...) {
+    }
+}
+
+bool TfrmMain::DownloadToStrings(const std::string& url, LineList& lines) {
+    return download_->DownloadToStrings(ui::FromBytes(url), lines);
+}
+
+std::string TfrmMain::LastErrorText() { return ui::ToBytes(download_->LastErrorText()); }
+
+std::int64_t TfrmMain::HeadTotalSize(const std::string& url) { return http_->Head(ui::FromBytes(url)); }
+
+void TfrmMain::GetInto(const std::string& url, TTargetFile& file) {
+    http_->GetStreamed(ui::FromBytes(url), [&file](QByteArrayView chunk) {
+        file.Write(std::string_view(chunk.data(), static_cast<std::size_t>(chunk.size())));
+    });
+}
+
+void TfrmMain::TransferStarted(std::int64_t totalSize, const TTargetFile& file) {
+    totalSize_ = totalSize;
+    range_ = ProgressRangeFor(totalSize);
+    progressBar1_->setRange(0, range_.Busy ? 0 : range_.Maximum);
+    progressBar1_->setValue(0);
+    receiving_ = &file;
+    timer1_->start();
+}
+
+void TfrmMain::TransferEnded(bool complete) {
+    timer1_->stop();
+    const std::int64_t size = receiving_ ? receiving_->Size() : 0;
+    receiving_ = nullptr;
+    if (range_.Busy) progressBar1_->setRange(0, 1);
+    if (complete) {
+        label8_->setText(QStringLiteral("Done"));
+        speed1_->setText(QStringLiteral("Done"));
+        progressBar1_->setValue(progressBar1_->maximum());
+    } else {
+        label8_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
+        if (range_.Busy) progressBar1_->setValue(0);
+    }
+}
+
+void TfrmMain::ShowError(const std::string& text) { ui::ShowError(this, ui::FromBytes(text)); }
+
+void TfrmMain::ViewChanged(const TUpdaterView& view) {
+    version_->setText(ui::FromBytes(view.Version));
+    version2_->setText(ui::FromBytes(view.Version2));
+    update1_->setText(ui::FromBytes(view.Update1));
+    label7_->setVisible(view.UpdateVisible);
+}
+
+} // namespace veltrik::updater

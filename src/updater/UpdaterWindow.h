@@ -1,0 +1,119 @@
+#pragma once
+// The updater's one window: versions, speed, size and progress of a run, and
+// the "Update" action. All rules are in TUpdater; this class binds them to
+// the controls and to the HTTP client.
+#include "updater/Download.h"
+#include "updater/HttpClient.h"
+#include "updater/UpdateText.h"
+#include "updater/Updater.h"
+
+#include <QLabel>
+#include <QPoint>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QProgressBar;
+class QSvgRenderer;
+class QTimer;
+
+namespace veltrik::updater {
+
+// A label that reports clicks and the mouse entering and leaving it.
+class TClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+    void entered();
+    void left();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
+// The background picture, which is also the window's drag area.
+class TBackground : public QWidget {
+    Q_OBJECT
+public:
+    // The picture drawn behind everything; without it the area is white.
+    static constexpr const char* kPictureResource = ":/veltrik/updater-background.svg";
+
+    explicit TBackground(QWidget* parent);
+    ~TBackground() override;
+    bool HasPicture() const { return picture_ != nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QSvgRenderer* picture_ = nullptr;
+    bool manualMove_ = false;
+    QPoint grabOffset_;
+};
+
+class TfrmMain : public QWidget, private IUpdaterPort {
+    Q_OBJECT
+public:
+    explicit TfrmMain(std::string baseUrl, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Sets the cursor and checks for an update; run once the window exists.
+    void FormCreate();
+
+    TUpdater& Updater() { return updater_; }
+    // The separator of the size and speed texts (the system's by default).
+    void SetDecimalSeparator(char sep) { decimalSeparator_ = sep; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Label1Click();
+    void Label7Click();
+    void Timer1Timer();
+    void WorkBegin();
+    void Work(std::int64_t received);
+    void CloseIfAsked();
+
+    // IUpdaterPort
+    bool DownloadToStrings(const std::string& url, LineList& lines) override;
+    std::string LastErrorText() override;
+    std::int64_t HeadTotalSize(const std::string& url) override;
+    void GetInto(const std::string& url, TTargetFile& file) override;
+    void TransferStarted(std::int64_t totalSize, const TTargetFile& file) override;
+    void TransferEnded(bool complete) override;
+    void ShowError(const std::string& text) override;
+    void ViewChanged(const TUpdaterView& view) override;
+
+    std::unique_ptr<TDownload> download_;
+    THttpClient* http_;
+    TUpdater updater_;
+    SpeedMeter speed_;
+    ProgressRange range_;
+    std::int64_t totalSize_ = -1;
+    const TTargetFile* receiving_ = nullptr;
+    char decimalSeparator_;
+    bool closeAsked_ = false;
+
+    TBackground* image1_;
+    TClickLabel* label1_;
+    QLabel* version_;
+    QLabel* version2_;
+    QLabel* update1_;
+    QLabel* speed1_;
+    QLabel* label8_;
+    QProgressBar* progressBar1_;
+    TClickLabel* label7_;
+    QTimer* timer1_;
+};
+
+} // namespace veltrik::updater

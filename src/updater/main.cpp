@@ -1,0 +1,24 @@
+// The updater "update": one window that checks for and fetches an update.
+#include "common/qt/Prompt.h"
+#include "common/qt/QtText.h"
+#include "updater/DownloadList.h"
+#include "updater/UpdaterWindow.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <exception>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::string baseUrl = veltrik::updater::DefaultUpdateBaseUrl();
+    try {
+        baseUrl = veltrik::updater::UpdateBaseUrl();
+    } catch (const std::exception& e) {
+        veltrik::ui::ShowError(nullptr, veltrik::ui::FromBytes(e.what()));
+    }
+    veltrik::updater::TfrmMain window(baseUrl);
+    window.show();
+    QTimer::singleShot(0, &window, &veltrik::updater::TfrmMain::FormCreate);
+    return app.exec();
+}

@@ -1,0 +1,185 @@
+#include "CliRun.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+namespace veltrik {
+namespace {
+
+using nlohmann::json;
+using testing::RunCli;
+using testing::ShellQuote;
+using testing::TTempDir;
+
+const json kRedRibbon = {
+    {"Id", "30001"},          {"ItemName", "Red_Ribbon"}, {"DisplayName", "Red Ribbon"}, {"ItemType", 4},
+    {"Price", "20"},          {"Sell", "10"},             {"Weight", "100"},             {"Defence", "3"},
+    {"Slots", 1},             {"Jobs", {"Novice", "Swordman"}}, {"Locations", {"Upper"}}, {"EquipLevel", "10"},
+    {"Script", "bonus bStr,2;"}, {"Description", "A red ribbon."}, {"UnidentifiedDescription", "A plain hat."},
+    {"UnidentifiedName", "Hat"}, {"ResourceName", "ribbon"},
+    {"Details", {{"DetailClass", {{"Enabled", true}, {"Text", "Armor"}}}}}};
+
+const std::string kHead =
+    "INSERT INTO `item_db2` (`id`, `name_english`, `name_japanese`, `type`, `price_buy`, `price_sell`, `weight`, "
+    "`attack`, `defence`, `range`, `slots`, `equip_jobs`,`equip_upper`, `equip_genders`, `equip_locations`, "
+    "`weapon_level`, `equip_level`, `refineable`, `view`, `script`, `equip_script`, `unequip_script`, `comment`) "
+    "VALUES (";
+
+json RunOk(const json& input, int expectedStatus) {
+    const std::string text = input.dump();
+    const auto run = RunCli("generate", &text);
+    EXPECT_EQ(run.Status, expectedStatus) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    return json::parse(run.Out);
+}
+
+TEST(GenerateCommand, WorkedExampleFromStandardInput) {
+    const json out = RunOk(json::array({kRedRibbon}), 0);
+    ASSERT_EQ(out.size(), 1u);
+    const json& r = out[0];
+    EXPECT_TRUE(r["Error"].is_null());
+    EXPECT_EQ(r["ItemLine"], "30001,Red_Ribbon,Red Ribbon,5,20,10,100,,3,,1,3,7,2,256,,10,1,0,{bonus bStr,2;},{},{}");
+    EXPECT_EQ(r["SqlStatement"], kHead + "30001,'Red_Ribbon','Red Ribbon',5,20,10,100,NULL,3,NULL,1,3,7,2,256,NULL,10,"
+                                         "1,0,'bonus bStr,2;','','','erstellt mit veltrik by Kaldo');");
+    EXPECT_EQ(r["IdNum2ItemDescTable"],
+              "30001#\r\nA red ribbon.\r\nClass : ^777777Armor^000000\r\nWeight : ^777777100^000000\r\n#\r\n");
+    EXPECT_EQ(r["IdNum2ItemDisplayNameTable"], "30001#Red Ribbon#\r\n");
+    EXPECT_EQ(r["IdNum2ItemResNameTable"], "30001#ribbon#\r\n");
+    EXPECT_EQ(r["Num2ItemDescTable"], "30001#\r\nA plain hat.\r\nWeight : ^777777100^000000\r\n#\r\n");
+    EXPECT_EQ(r["Num2ItemDisplayNameTable"], "30001#Hat#\r\n");
+    EXPECT_EQ(r["Num2ItemResNameTable"], "30001#ribbon#\r\n");
+    EXPECT_EQ(r["ItemSlotCountTable"], "30001#1#");
+    EXPECT_EQ(r["State"], (json{{"SlotsCode", "1"}, {"GenderCode", "2"}, {"RefineCode", "1"},
+                                 {"WeaponLevelCode", ""}, {"TypeCode", "5"}, {"JobMask", 3}, {"LocationMask", 256},
+                                 {"JobMaskHex", "03"}, {"ClassText", ""}, {"PositionText", ""}}));
+}
+
+TEST(GenerateCommand, ItemsFromAFileShareOneStateAndKeysLeftOutTakeTheInitialValue) {
+    TTempDir dir;
+    const json input = json::array({kRedRibbon, {{"Slots", -1}, {"ItemType", -1}, {"JobsAsHex", true}}, json::object()});
+    std::ofstream(dir.Path / "items.json") << input.dump();
+    const auto run2 = RunCli("generate " + ShellQuote((dir.Path / "items.json").string()));
+    ASSERT_EQ(run2.Status, 0) << run2.Err;
+    const json out = json::parse(run2.Out);
+    ASSERT_EQ(out.size(), 3u);
+    // Typed text in the slot and type boxes keeps the codes of the item before.
+    EXPECT_EQ(out[1]["ItemLine"], ",,,5,,,,,,,1,0x00,7,2,0,,,1,0,{},{},{}");
+    EXPECT_EQ(out[2]["ItemLine"], ",,,0,,,,,,,,0,7,2,0,,,1,0,{},{},{}");
+}
+
+TEST(GenerateCommand, TextsTravelAsUtf8AndComeBackUnchanged) {
+    const json item = {{"DisplayName", "B\xC3\xA4r \xE2\x82\xAC \xC3\x9F"}, {"Script", "a'b\\c"}};
+    const json out = RunOk(json::array({item}), 0);
+    EXPECT_EQ(out[0]["ItemLine"], ",,B\xC3\xA4r \xE2\x82\xAC \xC3\x9F,0,,,,,,,,0,7,2,0,,,1,0,{a'b\\c},{},{}");
+    EXPECT_NE(out[0]["SqlStatement"].get<std::string>().find("'B\xC3\xA4r \xE2\x82\xAC \xC3\x9F'"), std::string::npos);
+    EXPECT_NE(out[0]["SqlStatement"].get<std::string>().find("'a''b\\\\c'"), std::string::npos);
+}
+
+TEST(GenerateCommand, FailedGenerationIsReportedAndTheRunGoesOn) {
+    json bad = {{"Locations", {"Lower"}}, {"UseLocationMaskFromFile", true}, {"LocationMaskFromFile", "12 "}};
+    const json out = RunOk(json::array({kRedRibbon, bad, {{"Id", "2"}}}), 1);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_TRUE(out[0]["Error"].is_null());
+    ASSERT_TRUE(out[1]["Error"].is_string());
+    EXPECT_NE(out[1]["Error"].get<std::string>().find("'12 '"), std::string::npos) << out[1]["Error"];
+    // The line and the statement stay those of the generation before; the tables are empty.
+    EXPECT_EQ(out[1]["ItemLine"], out[0]["ItemLine"]);
+    EXPECT_EQ(out[1]["SqlStatement"], out[0]["SqlStatement"]);
+    for (const char* table : {"IdNum2ItemDescTable", "IdNum2ItemDisplayNameTable", "IdNum2ItemResNameTable",
+                              "Num2ItemDescTable", "Num2ItemDisplayNameTable", "Num2ItemResNameTable",
+                              "ItemSlotCountTable"})
+        EXPECT_EQ(out[1][table], "") << table;
+    EXPECT_EQ(out[1]["State"]["LocationMask"], 1); // the computed sum
+    EXPECT_EQ(out[1]["State"]["JobMaskHex"], "00");
+    EXPECT_TRUE(out[2]["Error"].is_null());
+    EXPECT_EQ(out[2]["ItemSlotCountTable"], "2##");
+}
+
+TEST(GenerateCommand, EmptyArrayGivesEmptyArray) {
+    EXPECT_EQ(RunOk(json::array(), 0), json::array());
+}
+
+struct BadInputCase {
+    const char* Name;
+    std::string Input;
+    std::string Message; // part of the one line on standard error
+};
+
+std::ostream& operator<<(std::ostream& os, const BadInputCase& c) { return os << c.Name; }
+
+class BadInputTest : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInputTest, OneLineOnStandardErrorAndNothingOnStandardOutput) {
+    const auto run = RunCli("generate", &GetParam().Input);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    ASSERT_FALSE(run.Err.empty());
+    EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << run.Err;
+    EXPECT_NE(run.Err.find(GetParam().Message), std::string::npos) << run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInputTest,
+    ::testing::Values(
+        BadInputCase{"NotJson", "items", "standard input: not valid JSON: parse error at line 1"},
+        BadInputCase{"Truncated", "[{\"Id\":", "not valid JSON"},
+        BadInputCase{"InvalidUtf8", "[{\"Script\":\"\xFF\"}]", "not valid JSON"},
+        BadInputCase{"NotAnArray", "{}", "expected a JSON array"},
+        BadInputCase{"ItemNotObject", "[{}, 1]", "items[1]: expected an item object"},
+        BadInputCase{"UnknownKey", "[{\"Name\":\"x\"}]", "items[0]: unknown key \"Name\""},
+        BadInputCase{"TextAsNumber", "[{\"Id\":5}]", "items[0].Id: expected a string"},
+        BadInputCase{"TextAsNull", "[{\"Script\":null}]", "items[0].Script: expected a string"},
+        BadInputCase{"IndexPastList", "[{\"Slots\":5}]", "items[0].Slots: index 5 is past the list"},
+        BadInputCase{"IndexBelowMinusOne", "[{\"Gender\":-2}]", "items[0].Gender: index -2 is below -1"},
+        BadInputCase{"IndexHuge", "[{\"ItemType\":18446744073709551615}]", "items[0].ItemType: index"},
+        BadInputCase{"IndexFloat", "[{\"Refineable\":1.0}]", "items[0].Refineable: expected a list index"},
+        BadInputCase{"IndexString", "[{\"WeaponLevel\":\"1\"}]", "items[0].WeaponLevel: expected a list index"},
+        BadInputCase{"FlagNotBool", "[{\"JobsAsHex\":1}]", "items[0].JobsAsHex: expected true or false"},
+        BadInputCase{"UnknownJob", "[{\"Jobs\":[\"Novice\",\"Paladin\"]}]",
+                     "items[0].Jobs[1]: unknown caption \"Paladin\""},
+        BadInputCase{"JobsNotArray", "[{\"Jobs\":\"Novice\"}]", "items[0].Jobs: expected an array"},
+        BadInputCase{"UnknownLocation", "[{},{\"Locations\":[\"Head\"]}]",
+                     "items[1].Locations[0]: unknown caption \"Head\""},
+        BadInputCase{"UnknownDetail", "[{\"Details\":{\"DetailColour\":{}}}]",
+                     "items[0].Details: unknown detail \"DetailColour\""},
+        BadInputCase{"DetailNotObject", "[{\"Details\":{\"DetailClass\":true}}]", "items[0].Details.DetailClass"},
+        BadInputCase{"DetailBadKey", "[{\"Details\":{\"DetailClass\":{\"On\":true}}}]",
+                     "items[0].Details.DetailClass: unknown key \"On\""},
+        BadInputCase{"DetailEnabledNotBool", "[{\"Details\":{\"DetailAttack\":{\"Enabled\":\"yes\"}}}]",
+                     "items[0].Details.DetailAttack.Enabled"},
+        BadInputCase{"CharacterOutsideCp1252", "[{\"DisplayName\":\"\\u4e00\"}]",
+                     "items[0].DisplayName: character U+4E00"},
+        BadInputCase{"AstralCharacter", "[{\"Script\":\"\xF0\x9F\x98\x80\"}]", "items[0].Script: character U+1F600"},
+        BadInputCase{"BadDetailText", "[{\"Details\":{\"DetailProperty\":{\"Text\":\"\\u0100\"}}}]",
+                     "items[0].Details.DetailProperty.Text: character U+0100"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct UsageCase {
+    const char* Name;
+    std::string Args;
+    std::string Message;
+};
+
+std::ostream& operator<<(std::ostream& os, const UsageCase& c) { return os << c.Name; }
+
+class UsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageTest, ExitTwoWithMessageAndNoOutput) {
+    const auto run = RunCli(GetParam().Args);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find(GetParam().Message), std::string::npos) << run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsageTest,
+                         ::testing::Values(UsageCase{"NoCommand", "", "usage: veltrik-cli generate [FILE]"},
+                                           UsageCase{"UnknownCommand", "frobnicate", "unknown command \"frobnicate\""},
+                                           UsageCase{"TooManyFiles", "generate a b", "usage:"},
+                                           UsageCase{"MissingFile", "generate /nonexistent/items.json",
+                                                     "/nonexistent/items.json: cannot open the file"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
+} // namespace veltrik

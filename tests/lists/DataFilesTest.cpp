@@ -1,0 +1,145 @@
+#include "lists/DataFiles.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace veltrik {
+namespace {
+
+using testing_support::GetFile;
+using testing_support::PutFile;
+using testing_support::TempDir;
+
+TEST(DataFileTable, NineRowsInWritingOrder) {
+    const struct {
+        const char* CheckBox;
+        const char* Caption;
+        DataFolderKind Folder;
+        std::string TItemTexts::*Text;
+    } rows[] = {
+        {"CheckBox9", "item_db2.txt", DataFolderKind::Db, &TItemTexts::ItemLine},
+        {"CheckBox18", "item_db2.sql", DataFolderKind::Db, &TItemTexts::SqlStatement},
+        {"CheckBox10", "idnum2itemdesctable.txt", DataFolderKind::Data, &TItemTexts::IdNum2ItemDescTable},
+        {"CheckBox11", "idnum2itemdisplaynametable.txt", DataFolderKind::Data, &TItemTexts::IdNum2ItemDisplayNameTable},
+        {"CheckBox12", "idnum2itemresnametable.txt", DataFolderKind::Data, &TItemTexts::IdNum2ItemResNameTable},
+        {"CheckBox13", "num2itemdesctable.txt", DataFolderKind::Data, &TItemTexts::Num2ItemDescTable},
+        {"CheckBox14", "num2itemdisplaynametable.txt", DataFolderKind::Data, &TItemTexts::Num2ItemDisplayNameTable},
+        {"CheckBox15", "num2itemresnametable.txt", DataFolderKind::Data, &TItemTexts::Num2ItemResNameTable},
+        {"CheckBox16", "itemslotcounttable.txt", DataFolderKind::Data, &TItemTexts::ItemSlotCountTable},
+    };
+    for (std::size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(rows[i].Caption);
+        const TDataFileRow& row = DataFileTable[i];
+        EXPECT_EQ(row.CheckBox, rows[i].CheckBox);
+        EXPECT_EQ(row.Caption, rows[i].Caption);
+        EXPECT_EQ(row.Folder, rows[i].Folder);
+        EXPECT_EQ(row.FileName, "\\" + std::string(rows[i].Caption));
+        EXPECT_EQ(row.Text, rows[i].Text);
+    }
+    EXPECT_EQ(DataFilePath(DataFileTable[0], "", "/data"), "/item_db2.txt");
+    EXPECT_EQ(DataFilePath(DataFileTable[8], "/db", "/data"), "/data/itemslotcounttable.txt");
+}
+
+// Texts that tell the rows apart; the description tables end with CR LF as
+// the generation leaves them.
+TItemTexts SampleTexts() {
+    TItemTexts t;
+    t.ItemLine = "30001,Red_Ribbon";
+    t.SqlStatement = "INSERT x;";
+    t.IdNum2ItemDescTable = "30001#\r\nline\r\n#\r\n";
+    t.IdNum2ItemDisplayNameTable = "30001#Red Ribbon#\r\n";
+    t.IdNum2ItemResNameTable = "30001#res#\r\n";
+    t.Num2ItemDescTable = "30001#\r\nu\r\n#\r\n";
+    t.Num2ItemDisplayNameTable = "30001#u#\r\n";
+    t.Num2ItemResNameTable = "30001#ures#\r\n";
+    t.ItemSlotCountTable = "30001#1#";
+    return t;
+}
+
+struct Folders {
+    TempDir dir;
+    std::string db = dir / "db";
+    std::string data = dir / "data";
+    Folders() {
+        std::filesystem::create_directory(db);
+        std::filesystem::create_directory(data);
+    }
+    std::string Of(std::size_t row) { return DataFilePath(DataFileTable[row], db, data); }
+};
+
+TEST(WriteDataFiles, AppendsEveryChosenTextAndCreatesMissingFiles) {
+    Folders f;
+    PutFile(f.Of(0), "old\nlines");
+    const TItemTexts texts = SampleTexts();
+    const TDataFilesResult r = WriteDataFiles(texts, DataFileChoice().set(), f.db, f.data);
+    EXPECT_TRUE(r.Ok);
+    EXPECT_EQ(r.RowsWritten, 9u);
+    EXPECT_FALSE(r.FailedRow);
+    // Earlier bytes stay as they were.
+    EXPECT_EQ(GetFile(f.Of(0)), "old\nlines30001,Red_Ribbon\r\n");
+    EXPECT_EQ(GetFile(f.Of(1)), "INSERT x;\r\n");
+    EXPECT_EQ(GetFile(f.Of(2)), "30001#\r\nline\r\n#\r\n\r\n");
+    EXPECT_EQ(GetFile(f.Of(8)), "30001#1#\r\n");
+    EXPECT_EQ(GetFile(f.Of(5)), "30001#\r\nu\r\n#\r\n\r\n");
+}
+
+TEST(WriteDataFiles, OnlyChosenRowsAndTwiceGivesTwice) {
+    Folders f;
+    const TItemTexts texts = SampleTexts();
+    DataFileChoice chosen;
+    chosen.set(4).set(8);
+    WriteDataFiles(texts, chosen, f.db, f.data);
+    const TDataFilesResult r = WriteDataFiles(texts, chosen, f.db, f.data);
+    EXPECT_TRUE(r.Ok);
+    EXPECT_EQ(r.RowsWritten, 2u);
+    EXPECT_EQ(GetFile(f.Of(4)), "30001#res#\r\n\r\n30001#res#\r\n\r\n");
+    EXPECT_EQ(GetFile(f.Of(8)), "30001#1#\r\n30001#1#\r\n");
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 7}) EXPECT_FALSE(std::filesystem::exists(f.Of(i))) << i;
+}
+
+TEST(WriteDataFiles, BeforeAnyGenerationEachFileGainsAnEmptyLine) {
+    Folders f;
+    const TDataFilesResult r = WriteDataFiles(TItemTexts{}, DataFileChoice().set(0).set(6), f.db, f.data);
+    EXPECT_TRUE(r.Ok);
+    EXPECT_EQ(GetFile(f.Of(0)), "\r\n");
+    EXPECT_EQ(GetFile(f.Of(6)), "\r\n");
+}
+
+TEST(WriteDataFiles, NothingChosenWritesNothing) {
+    Folders f;
+    const TDataFilesResult r = WriteDataFiles(SampleTexts(), DataFileChoice(), f.db, f.data);
+    EXPECT_TRUE(r.Ok);
+    EXPECT_EQ(r.RowsWritten, 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(f.db));
+    EXPECT_TRUE(std::filesystem::is_empty(f.data));
+}
+
+TEST(WriteDataFiles, StopsAtTheFirstFailure) {
+    const struct {
+        const char* Name;
+        bool MissingDataFolder; // else row 3's name is taken by a folder
+    } cases[] = {{"data folder missing", true}, {"file cannot be opened", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Folders f;
+        if (c.MissingDataFolder) std::filesystem::remove(f.data);
+        else std::filesystem::create_directory(f.Of(2));
+        DataFileChoice chosen;
+        chosen.set(0).set(2).set(3);
+        const TDataFilesResult r = WriteDataFiles(SampleTexts(), chosen, f.db, f.data);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.RowsWritten, 1u);
+        EXPECT_EQ(r.FailedRow, 2u);
+        EXPECT_NE(r.Error.find(f.Of(2)), std::string::npos) << r.Error;
+        EXPECT_EQ(GetFile(f.Of(0)), "30001,Red_Ribbon\r\n");
+        EXPECT_FALSE(std::filesystem::exists(f.Of(3))) << "row after the failure written";
+    }
+    EXPECT_EQ(kDataFilesFailedMessage, "Flascher Pfad!");
+}
+
+} // namespace
+} // namespace veltrik

@@ -1,0 +1,253 @@
+#include "lists/ItemList.h"
+
+#include "TempDir.h"
+#include "common/Error.h"
+#include "common/LineFile.h"
+#include "generate/ItemLine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace veltrik {
+namespace {
+
+using testing_support::GetFile;
+using testing_support::PutFile;
+using testing_support::TempDir;
+using Lines = std::vector<std::string>;
+
+TEST(ListInstance, TheThreeLists) {
+    const struct {
+        ListKind Kind;
+        const char* Caption;
+        const char* FileName;
+        bool InDbFolder, CreateWhenMissing;
+    } cases[] = {
+        {ListKind::ItemDb, "item_db", "\\item_db.txt", true, false},
+        {ListKind::ItemDb2, "item_db2", "\\item_db2.txt", true, false},
+        {ListKind::Created, "Erstellte Items", "created.txt", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        const TListInstance& inst = ListInstance(c.Kind);
+        EXPECT_EQ(inst.Kind, c.Kind);
+        EXPECT_EQ(inst.Caption, c.Caption);
+        EXPECT_EQ(inst.FileName, c.FileName);
+        EXPECT_EQ(inst.InDbFolder, c.InDbFolder);
+        EXPECT_EQ(inst.CreateWhenMissing, c.CreateWhenMissing);
+    }
+}
+
+TEST(ItemList, FilePathIsAPlainJoin) {
+    EXPECT_EQ(ItemList(ListKind::ItemDb).FilePath("/srv/db"), "/srv/db/item_db.txt");
+    EXPECT_EQ(ItemList(ListKind::ItemDb2).FilePath("/srv/db"), "/srv/db/item_db2.txt");
+    // Nothing added or removed: a trailing separator doubles, none is added.
+    EXPECT_EQ(ItemList(ListKind::ItemDb).FilePath("/srv/db/"), "/srv/db//item_db.txt");
+    EXPECT_EQ(ItemList(ListKind::ItemDb).FilePath(""), "/item_db.txt");
+    EXPECT_EQ(ItemList(ListKind::Created).FilePath("/srv/db"), "created.txt");
+}
+
+TEST(ItemList, LoadSplitsEveryLineEndAndSaveWritesCrLf) {
+    const struct {
+        const char* Name;
+        std::string File;
+        Lines Expected;
+        std::string Saved;
+    } cases[] = {
+        {"LF", "a\nb\n", {"a", "b"}, "a\r\nb\r\n"},
+        {"no final break", "a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
+        {"lone CR", "a\rb\r", {"a", "b"}, "a\r\nb\r\n"},
+        {"blank and comment lines", "// Items\n\n\n1,x\n", {"// Items", "", "", "1,x"}, "// Items\r\n\r\n\r\n1,x\r\n"},
+        {"mixed", "a\r\n\rb\n\r\nc", {"a", "", "b", "", "c"}, "a\r\n\r\nb\r\n\r\nc\r\n"},
+        {"empty file", "", {}, ""},
+        {"only a break", "\n", {""}, "\r\n"},
+        {"bytes as they are", "\xE4\xA0\x81,x\n", {"\xE4\xA0\x81,x"}, "\xE4\xA0\x81,x\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        PutFile(dir / "item_db.txt", c.File);
+        ItemList list(ListKind::ItemDb);
+        list.AddLine("stale");
+        list.Select(0);
+        list.LoadList(dir.Path());
+        EXPECT_EQ(list.Lines(), c.Expected);
+        EXPECT_FALSE(list.Selected());
+        list.SaveList(dir.Path());
+        EXPECT_EQ(GetFile(dir / "item_db.txt"), c.Saved);
+        // No temporary file is left beside it.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
+}
+
+TEST(ItemList, LoadFailureNamesThePathAndKeepsTheList) {
+    TempDir dir;
+    ItemList list(ListKind::ItemDb2);
+    list.AddLine("kept");
+    list.Select(0);
+    try {
+        list.LoadList(dir.Path());
+        FAIL() << "no error";
+    } catch (const VeltrikError& e) {
+        EXPECT_NE(std::string(e.what()).find(dir / "item_db2.txt"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(list.Lines(), Lines{"kept"});
+    EXPECT_EQ(list.Selected(), 0u);
+}
+
+TEST(ItemList, OpenListFileRules) {
+    TempDir dir;
+    dir.EnterAsCurrentDirectory();
+    const std::string db = dir / "db";
+    std::filesystem::create_directory(db);
+
+    // The server's lists need their files.
+    for (ListKind kind : {ListKind::ItemDb, ListKind::ItemDb2}) {
+        ItemList list(kind);
+        list.AddLine("x");
+        EXPECT_THROW(list.OpenList(db), VeltrikError);
+        EXPECT_EQ(list.Lines(), Lines{"x"});
+        EXPECT_FALSE(std::filesystem::exists(list.FilePath(db)));
+    }
+
+    // The created list is created from the lines it holds, whatever DbFolder says.
+    ItemList created(ListKind::Created);
+    created.AddLine("line 1");
+    created.AddLine("line 2");
+    created.OpenList(db);
+    EXPECT_EQ(GetFile(dir / "created.txt"), "line 1\r\nline 2\r\n");
+    EXPECT_EQ(created.Lines(), (Lines{"line 1", "line 2"}));
+
+    // Once the file exists it is loaded: unsaved additions are gone.
+    created.AddLine("unsaved");
+    created.OpenList("/no/such/folder");
+    EXPECT_EQ(created.Lines(), (Lines{"line 1", "line 2"}));
+
+    // With the files present the server's lists load them.
+    PutFile(db + "/item_db.txt", "501,Red_Potion\n");
+    ItemList itemDb(ListKind::ItemDb);
+    itemDb.OpenList(db);
+    EXPECT_EQ(itemDb.Lines(), Lines{"501,Red_Potion"});
+}
+
+TEST(ItemList, FirstOpeningOfAnEmptyCreatedListMakesAnEmptyFile) {
+    TempDir dir;
+    dir.EnterAsCurrentDirectory();
+    ItemList created(ListKind::Created);
+    created.OpenList("");
+    EXPECT_TRUE(FileExists(dir / "created.txt"));
+    EXPECT_EQ(GetFile(dir / "created.txt"), "");
+}
+
+TEST(ItemList, AddPickSelectAndClose) {
+    TempDir dir;
+    PutFile(dir / "item_db2.txt", "a\nb\n");
+    ItemList list(ListKind::ItemDb2);
+    list.LoadList(dir.Path());
+
+    std::string pick = "before";
+    list.PickLine(pick);
+    EXPECT_EQ(pick, "before"); // nothing selected, nothing picked
+
+    list.Select(1);
+    list.AddLine("c");
+    EXPECT_EQ(list.Selected(), 1u);
+    list.PickLine(pick);
+    EXPECT_EQ(pick, "b");
+
+    list.Select(3);
+    EXPECT_FALSE(list.Selected());
+
+    list.CloseList(false, dir.Path());
+    EXPECT_EQ(GetFile(dir / "item_db2.txt"), "a\nb\n");
+    list.CloseList(true, dir.Path());
+    EXPECT_EQ(GetFile(dir / "item_db2.txt"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(list.Lines().size(), 3u);
+}
+
+TEST(ItemList, SaveFailureNamesThePath) {
+    TempDir dir;
+    ItemList list(ListKind::ItemDb);
+    list.AddLine("x");
+    const std::string missing = dir / "missing";
+    try {
+        list.SaveList(missing);
+        FAIL() << "no error";
+    } catch (const VeltrikError& e) {
+        EXPECT_NE(std::string(e.what()).find(missing + "/item_db.txt"), std::string::npos) << e.what();
+    }
+}
+
+class OverwriteSelected : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PutFile(dir / "item_db.txt", "first\nsecond\nlast");
+        list.LoadList(dir.Path());
+        item.Id = "30001";
+        item.ItemName = "Red_Ribbon";
+    }
+    std::string Generated() {
+        TGeneratorState s;
+        TItemTexts t;
+        GenerateItemTexts(item, s, t);
+        return t.ItemLine;
+    }
+
+    TempDir dir;
+    ItemList list{ListKind::ItemDb};
+    TItemDefinition item;
+    TGeneratorState state;
+    TItemTexts texts;
+};
+
+TEST_F(OverwriteSelected, ReplacesTheLastLineAndKeepsItSelected) {
+    list.Select(2);
+    list.OverwriteSelected(item, state, texts, dir.Path());
+    const std::string line = Generated();
+    EXPECT_EQ(texts.ItemLine, line);
+    EXPECT_EQ(list.Lines(), (Lines{"first", "second", line}));
+    EXPECT_EQ(list.Selected(), 2u);
+    EXPECT_EQ(GetFile(dir / "item_db.txt"), "first\r\nsecond\r\n" + line + "\r\n");
+}
+
+TEST_F(OverwriteSelected, WithoutSelectionAppendsAndSelectsNothing) {
+    list.OverwriteSelected(item, state, texts, dir.Path());
+    const std::string line = Generated();
+    EXPECT_EQ(list.Lines(), (Lines{"first", "second", "last", line}));
+    EXPECT_FALSE(list.Selected());
+    EXPECT_EQ(GetFile(dir / "item_db.txt"), "first\r\nsecond\r\nlast\r\n" + line + "\r\n");
+}
+
+TEST_F(OverwriteSelected, ReloadsTheFile) {
+    // Lines added in memory are saved with the overwrite, then read back.
+    list.AddLine("added");
+    list.Select(0);
+    list.OverwriteSelected(item, state, texts, dir.Path());
+    EXPECT_EQ(list.Lines(), (Lines{Generated(), "second", "last", "added"}));
+    EXPECT_EQ(list.Selected(), 0u);
+}
+
+TEST_F(OverwriteSelected, FailedGenerationChangesNothing) {
+    item.UseLocationMaskFromFile = true;
+    item.LocationMaskFromFile = "12 ";
+    list.Select(1);
+    EXPECT_THROW(list.OverwriteSelected(item, state, texts, dir.Path()), VeltrikError);
+    EXPECT_EQ(list.Lines(), (Lines{"first", "second", "last"}));
+    EXPECT_EQ(list.Selected(), 1u);
+    EXPECT_EQ(GetFile(dir / "item_db.txt"), "first\nsecond\nlast");
+}
+
+TEST_F(OverwriteSelected, FailedSaveKeepsTheReplacedLineAndSkipsTheReload) {
+    list.Select(1);
+    const std::string missing = dir / "missing";
+    EXPECT_THROW(list.OverwriteSelected(item, state, texts, missing), VeltrikError);
+    EXPECT_EQ(list.Lines(), (Lines{"first", Generated(), "last"}));
+    EXPECT_EQ(list.Selected(), 1u);
+    EXPECT_EQ(GetFile(dir / "item_db.txt"), "first\nsecond\nlast");
+}
+
+} // namespace
+} // namespace veltrik

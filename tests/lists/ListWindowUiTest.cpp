@@ -1,0 +1,402 @@
+// The three list windows on fixture files in a temporary db folder: the road
+// of a line from a file into the item and back into the file.
+#include "lists/ListWindow.h"
+
+#include "../scripts/RecordingPrompt.h"
+#include "common/LineFile.h"
+#include "common/qt/QtText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace veltrik;
+using veltrik::test::RecordingPrompt;
+using veltrik::ui::ListWindow;
+using veltrik::ui::PromptAnswer;
+
+Q_DECLARE_METATYPE(veltrik::ListKind)
+
+namespace {
+
+// LF line ends, a blank and a comment line, no break after the last line.
+const QByteArray kFixture = "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}\n"
+                            "// Weapons\n"
+                            "\n"
+                            "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}";
+const std::vector<std::string> kFixtureLines{
+    "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}",
+    "// Weapons",
+    "",
+    "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}",
+};
+
+QByteArray Joined(const std::vector<std::string>& lines) {
+    QByteArray bytes;
+    for (const auto& line : lines) bytes += QByteArray::fromStdString(line) + "\r\n";
+    return bytes;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The main program's state for one list window, in a temporary folder that
+// is both the db folder and the current directory.
+struct Fixture {
+    QTemporaryDir dir;
+    QString previousCurrent = QDir::currentPath();
+    TItemDefinition item;
+    TGeneratorState state;
+    TItemTexts texts;
+    std::string pickBuffer;
+    std::string codeScratch;
+    Settings config{"conf.ini"};
+    int itemReads = 0;
+    int textsShown = 0;
+    RecordingPrompt prompt;
+    std::unique_ptr<ListWindow> window;
+
+    explicit Fixture(ListKind kind) {
+        QDir::setCurrent(dir.path());
+        config.DbFolder = dir.path().toStdString();
+        window = std::make_unique<ListWindow>(
+            kind, ui::ListWindowContext{item, state, texts, pickBuffer, codeScratch, config,
+                                        [this] { ++itemReads; }, [this] { ++textsShown; }});
+    }
+    ~Fixture() {
+        window.reset();
+        QDir::setCurrent(previousCurrent);
+    }
+
+    QString File(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QListView* View() const { return window->findChild<QListView*>(QStringLiteral("ListBox1")); }
+    QPushButton* Button(const char* name) const { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    int Rows() const { return View()->model()->rowCount(); }
+    QString RowText(int row) const { return View()->model()->index(row, 0).data().toString(); }
+    int SelectedRow() const {
+        const auto rows = View()->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.front().row();
+    }
+
+    bool OpenShown() {
+        if (!window->Open()) return false;
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+    void ClickRow(int row) {
+        const QRect rect = View()->visualRect(View()->model()->index(row, 0));
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    void Close(PromptAnswer answer) {
+        prompt.Answers.push_back(answer);
+        window->close();
+    }
+};
+
+} // namespace
+
+class ListWindowUiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowsLook_data();
+    void windowsLook();
+    void borderLookRecoloursTheList();
+    void openShowsTheFileLineByLine();
+    void pickByMouseAndKeyboardThenInsert();
+    void overwriteReplacesSelectedLineAndKeepsSelection();
+    void overwriteWithoutSelectionAppends();
+    void overwriteSaveFailureShowsErrorAndKeepsLine();
+    void closeAsksAndSavesOnlyOnJa();
+    void closeWithFailedSaveStaysOpen();
+    void missingFile_data();
+    void missingFile();
+    void createdListIsCreatedWhenMissing();
+    void addedLinesShowAtOnceAndReopenDropsThem();
+};
+
+void ListWindowUiTest::windowsLook_data() {
+    QTest::addColumn<ListKind>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("item_db") << ListKind::ItemDb << "TForm4" << "item_db" << QPoint(213, 184) << QSize(337, 233);
+    QTest::newRow("item_db2") << ListKind::ItemDb2 << "TForm8" << "item_db2" << QPoint(207, 450) << QSize(338, 233);
+    QTest::newRow("created") << ListKind::Created << "TForm7" << "Erstellte Items" << QPoint(214, 114)
+                             << QSize(337, 233);
+}
+
+void ListWindowUiTest::windowsLook() {
+    QFETCH(ListKind, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QPoint, position);
+    QFETCH(QSize, client);
+    Fixture f(kind);
+    ListWindow& w = *f.window;
+    QCOMPARE(w.objectName(), name);
+    QCOMPARE(w.windowTitle(), caption);
+    QVERIFY(w.isWindow());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.size(), client);
+    QCOMPARE(w.minimumSize(), client);
+    QCOMPARE(w.maximumSize(), client);
+    QCOMPARE(w.pos(), position);
+    QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!w.isModal());
+    QCOMPARE(w.windowModality(), Qt::NonModal);
+
+    QCOMPARE(f.View()->geometry(), QRect(0, 0, 337, 217));
+    QVERIFY(f.View()->uniformItemSizes());
+    QCOMPARE(f.Button("Button1")->text(), QStringLiteral("Einf\u00FCgen"));
+    QCOMPARE(f.Button("Button2")->text(), QStringLiteral("\u00FCberschreiben"));
+    QCOMPARE(f.Button("Button1")->size(), QSize(169, 17));
+    QCOMPARE(f.Button("Button2")->size(), QSize(169, 17));
+    QCOMPARE(f.Button("Button1")->y(), 217);
+    QCOMPARE(f.Button("Button2")->y(), 217);
+    QCOMPARE(f.Button("Button2")->x(), f.Button("Button1")->geometry().right() + 1);
+}
+
+void ListWindowUiTest::borderLookRecoloursTheList() {
+    Fixture f(ListKind::ItemDb);
+    auto colours = [&] {
+        const QPalette p = f.View()->palette();
+        return std::pair{p.color(QPalette::Base), p.color(QPalette::Text)};
+    };
+    const QColor navy(0, 0, 128);
+    QCOMPARE(colours(), (std::pair{navy, QColor(Qt::white)}));
+    f.window->SetBorderLook(true);
+    QCOMPARE(colours(), (std::pair{QColor(Qt::white), QColor(Qt::black)}));
+    f.window->SetBorderLook(false);
+    QCOMPARE(colours(), (std::pair{navy, QColor(Qt::white)}));
+}
+
+void ListWindowUiTest::openShowsTheFileLineByLine() {
+    Fixture f(ListKind::ItemDb);
+    QVERIFY(WriteFile(f.File("item_db.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    QVERIFY(f.window->isVisible());
+    QVERIFY(f.prompt.Messages.empty());
+    QCOMPARE(f.Rows(), 4);
+    for (int row = 0; row < 4; ++row) QCOMPARE(f.RowText(row), QString::fromStdString(kFixtureLines[row]));
+    QCOMPARE(f.SelectedRow(), -1);
+    // Opening leaves the picked line alone.
+    QVERIFY(f.pickBuffer.empty());
+    // An open window opened again reloads from the file.
+    QVERIFY(WriteFile(f.File("item_db.txt"), "1,A\r\n2,B\r\n"));
+    QVERIFY(f.window->Open());
+    QCOMPARE(f.Rows(), 2);
+    QCOMPARE(f.RowText(1), QStringLiteral("2,B"));
+}
+
+void ListWindowUiTest::pickByMouseAndKeyboardThenInsert() {
+    Fixture f(ListKind::ItemDb);
+    QVERIFY(WriteFile(f.File("item_db.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+
+    f.ClickRow(3);
+    QCOMPARE(f.pickBuffer, kFixtureLines[3]);
+    QCOMPARE(f.SelectedRow(), 3);
+    QCOMPARE(f.window->List().Selected(), std::optional<std::size_t>(3));
+    // Keyboard: the line above.
+    QTest::keyClick(f.View(), Qt::Key_Up);
+    QCOMPARE(f.pickBuffer, kFixtureLines[2]);
+    QTest::keyClick(f.View(), Qt::Key_Home);
+    QCOMPARE(f.pickBuffer, kFixtureLines[0]);
+    QCOMPARE(f.window->List().Selected(), std::optional<std::size_t>(0));
+
+    QTest::mouseClick(f.Button("Button1"), Qt::LeftButton);
+    QCOMPARE(f.itemReads, 1);
+    QCOMPARE(f.item.Id, std::string("1234"));
+    QCOMPARE(f.item.ItemName, std::string("My_Item"));
+    QCOMPARE(f.item.DisplayName, std::string("My Item"));
+    QCOMPARE(f.item.ItemType, 3); // "Weapon"
+    QCOMPARE(f.item.Script, std::string(" bonus bStr,2; "));
+    QVERIFY(f.item.UseJobMaskFromFile);
+    QVERIFY(f.item.UseLocationMaskFromFile);
+    QCOMPARE(f.item.JobMaskFromFile, std::string("0x01"));
+
+    // A click on the line already selected picks it again.
+    f.pickBuffer.clear();
+    f.ClickRow(0);
+    QCOMPARE(f.pickBuffer, kFixtureLines[0]);
+    QVERIFY(f.prompt.Messages.empty());
+}
+
+void ListWindowUiTest::overwriteReplacesSelectedLineAndKeepsSelection() {
+    Fixture f(ListKind::ItemDb);
+    QVERIFY(WriteFile(f.File("item_db.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    f.ClickRow(0);
+    QTest::mouseClick(f.Button("Button1"), Qt::LeftButton);
+    f.item.DisplayName = "Changed Name";
+    f.ClickRow(3); // the last line
+    f.pickBuffer = "untouched";
+
+    QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
+    QVERIFY2(f.prompt.Messages.empty(), f.prompt.Messages.empty() ? "" : qPrintable(f.prompt.Messages[0].Text));
+    QVERIFY(f.texts.ItemLine.find("Changed Name") != std::string::npos);
+    std::vector<std::string> expected = kFixtureLines;
+    expected[3] = f.texts.ItemLine;
+    QCOMPARE(ReadFile(f.File("item_db.txt")), Joined(expected));
+    QCOMPARE(f.Rows(), 4);
+    QCOMPARE(f.RowText(3), QString::fromStdString(f.texts.ItemLine));
+    // Selected again from the program: no pick.
+    QCOMPARE(f.SelectedRow(), 3);
+    QCOMPARE(f.window->List().Selected(), std::optional<std::size_t>(3));
+    QCOMPARE(f.pickBuffer, std::string("untouched"));
+    QCOMPARE(f.textsShown, 1);
+}
+
+void ListWindowUiTest::overwriteWithoutSelectionAppends() {
+    Fixture f(ListKind::ItemDb2);
+    QVERIFY(WriteFile(f.File("item_db2.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    f.item.Id = "9000";
+    f.item.ItemName = "New_Item";
+    QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
+    QVERIFY(f.prompt.Messages.empty());
+    std::vector<std::string> expected = kFixtureLines;
+    expected.push_back(f.texts.ItemLine);
+    QCOMPARE(ReadFile(f.File("item_db2.txt")), Joined(expected));
+    QCOMPARE(f.Rows(), 5);
+    QCOMPARE(f.RowText(4), QString::fromStdString(f.texts.ItemLine));
+    QCOMPARE(f.SelectedRow(), -1);
+    QCOMPARE(f.window->List().Selected(), std::nullopt);
+    QVERIFY(f.pickBuffer.empty());
+}
+
+void ListWindowUiTest::overwriteSaveFailureShowsErrorAndKeepsLine() {
+    Fixture f(ListKind::ItemDb);
+    QVERIFY(WriteFile(f.File("item_db.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    f.ClickRow(1);
+    f.item.Id = "77";
+    // The folder is gone: the save fails.
+    f.config.DbFolder = f.dir.filePath(QStringLiteral("gone")).toStdString();
+    QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
+    QCOMPARE(f.prompt.Messages.size(), std::size_t(1));
+    QCOMPARE(f.prompt.Messages[0].Kind, ui::PromptKind::Error);
+    QVERIFY(f.prompt.Messages[0].Text.contains(QStringLiteral("item_db.txt")));
+    QCOMPARE(ReadFile(f.File("item_db.txt")), kFixture);
+    // The list keeps the replaced line and shows it, still selected.
+    QCOMPARE(f.RowText(1), QString::fromStdString(f.texts.ItemLine));
+    QCOMPARE(f.SelectedRow(), 1);
+    QCOMPARE(f.textsShown, 1);
+}
+
+void ListWindowUiTest::closeAsksAndSavesOnlyOnJa() {
+    Fixture f(ListKind::ItemDb2);
+    QVERIFY(WriteFile(f.File("item_db2.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    f.window->AddLine("added,line");
+
+    f.Close(PromptAnswer::No);
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.prompt.Messages.size(), std::size_t(1));
+    QCOMPARE(f.prompt.Messages[0].Kind, ui::PromptKind::Warning);
+    QCOMPARE(f.prompt.Messages[0].Buttons, ui::PromptButtons::YesNo);
+    QCOMPARE(f.prompt.Messages[0].Text, QStringLiteral("Speichern?"));
+    QCOMPARE(ReadFile(f.File("item_db2.txt")), kFixture);
+    // The lines stay in memory while the window is hidden.
+    QCOMPARE(f.window->List().Lines().size(), std::size_t(5));
+
+    QVERIFY(f.OpenShown());
+    QCOMPARE(f.Rows(), 4);
+    f.window->AddLine("added,line");
+    f.Close(PromptAnswer::Yes);
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.prompt.Messages.size(), std::size_t(2));
+    std::vector<std::string> expected = kFixtureLines;
+    expected.push_back("added,line");
+    QCOMPARE(ReadFile(f.File("item_db2.txt")), Joined(expected));
+}
+
+void ListWindowUiTest::closeWithFailedSaveStaysOpen() {
+    Fixture f(ListKind::ItemDb);
+    QVERIFY(WriteFile(f.File("item_db.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    f.config.DbFolder = f.dir.filePath(QStringLiteral("gone")).toStdString();
+    f.Close(PromptAnswer::Yes);
+    QCOMPARE(f.prompt.Messages.size(), std::size_t(2));
+    QCOMPARE(f.prompt.Messages[1].Kind, ui::PromptKind::Error);
+    QVERIFY(f.prompt.Messages[1].Text.contains(QStringLiteral("item_db.txt")));
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.Rows(), 4);
+    // Nein then closes it.
+    f.Close(PromptAnswer::No);
+    QVERIFY(!f.window->isVisible());
+}
+
+void ListWindowUiTest::missingFile_data() {
+    QTest::addColumn<ListKind>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("item_db") << ListKind::ItemDb << "item_db.txt";
+    QTest::newRow("item_db2") << ListKind::ItemDb2 << "item_db2.txt";
+}
+
+void ListWindowUiTest::missingFile() {
+    QFETCH(ListKind, kind);
+    QFETCH(QString, file);
+    Fixture f(kind);
+    QVERIFY(!f.window->Open());
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.prompt.Messages.size(), std::size_t(1));
+    QCOMPARE(f.prompt.Messages[0].Kind, ui::PromptKind::Error);
+    QVERIFY2(f.prompt.Messages[0].Text.contains(file), qPrintable(f.prompt.Messages[0].Text));
+    QVERIFY(!QFile::exists(f.dir.filePath(file)));
+    // Lines already held stay when the load fails.
+    f.window->AddLine("kept");
+    QVERIFY(!f.window->Open());
+    QCOMPARE(f.Rows(), 1);
+    QCOMPARE(f.RowText(0), QStringLiteral("kept"));
+}
+
+void ListWindowUiTest::createdListIsCreatedWhenMissing() {
+    Fixture f(ListKind::Created);
+    // The db folder does not matter for the created list.
+    f.config.DbFolder = f.dir.filePath(QStringLiteral("nowhere")).toStdString();
+    f.window->AddLine("1,Made");
+    QVERIFY(f.OpenShown());
+    QVERIFY(f.prompt.Messages.empty());
+    QCOMPARE(ReadFile(f.File("created.txt")), QByteArray("1,Made\r\n"));
+    QCOMPARE(f.Rows(), 1);
+    // Once the file exists it is loaded.
+    QVERIFY(WriteFile(f.File("created.txt"), "a\nb"));
+    QVERIFY(f.window->Open());
+    QCOMPARE(f.Rows(), 2);
+    f.Close(PromptAnswer::Yes);
+    QCOMPARE(ReadFile(f.File("created.txt")), QByteArray("a\r\nb\r\n"));
+}
+
+void ListWindowUiTest::addedLinesShowAtOnceAndReopenDropsThem() {
+    Fixture f(ListKind::Created);
+    QVERIFY(WriteFile(f.File("created.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    f.ClickRow(1);
+    f.window->AddLine("new,line");
+    QCOMPARE(f.Rows(), 5);
+    QCOMPARE(f.RowText(4), QStringLiteral("new,line"));
+    QCOMPARE(f.SelectedRow(), 1); // the selection stays
+    QVERIFY(f.window->Open());
+    QCOMPARE(f.Rows(), 4);
+    QCOMPARE(ReadFile(f.File("created.txt")), kFixture);
+}
+
+QTEST_MAIN(ListWindowUiTest)
+#include "ListWindowUiTest.moc"

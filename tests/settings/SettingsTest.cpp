@@ -1,0 +1,275 @@
+#include "settings/Settings.h"
+
+#include "../lists/TempDir.h"
+#include "common/Error.h"
+#include "common/LineFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrik {
+namespace {
+
+using testing_support::GetFile;
+using testing_support::PutFile;
+using testing_support::TempDir;
+using Lines = std::vector<std::string>;
+
+TEST(OptionCode, WholeExactTexts) {
+    const struct {
+        const char* Code;
+        bool Ask, Border;
+    } cases[] = {
+        {"0", true, false}, {"1", false, false}, {"2", false, true}, {"3", true, true},
+        {"1 ", false, false}, {" 3", false, false}, {"", false, false}, {"4", false, false},
+        {"03", false, false}, {"2\t", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.Code + "\"");
+        EXPECT_EQ(AskAtStart(c.Code), c.Ask);
+        EXPECT_EQ(BorderAtStart(c.Code), c.Border);
+    }
+    EXPECT_EQ(ProgramVersion, "4.0.0");
+}
+
+class SettingsFile : public ::testing::Test {
+protected:
+    std::string File() const { return dir / "conf.ini"; }
+    Settings Make() const { return Settings(File()); }
+    void Put(const std::string& bytes) const { PutFile(File(), bytes); }
+    std::string Get() const { return GetFile(File()); }
+    TempDir dir;
+};
+
+TEST_F(SettingsFile, DefaultIsConfIniInTheCurrentDirectory) {
+    EXPECT_EQ(Settings().Path(), "conf.ini");
+    dir.EnterAsCurrentDirectory();
+    Settings s;
+    s.StoreSettings("db", "data", true, false);
+    EXPECT_EQ(GetFile(dir / "conf.ini"), "db\r\ndata\r\n1\r\n4.0.0\r\n");
+}
+
+TEST_F(SettingsFile, LoadWithoutAFileAsksAndFillsNothing) {
+    Settings s = Make();
+    EXPECT_TRUE(s.LoadSettings());
+    EXPECT_EQ(s.SettingsList.Count(), 0u);
+    EXPECT_EQ(s.DbFolder, "");
+    EXPECT_EQ(s.DataFolder, "");
+}
+
+TEST_F(SettingsFile, LoadFillsWhatTheFileHolds) {
+    const struct {
+        const char* Name;
+        std::string File;
+        std::optional<bool> Ask; // nullopt: an index error
+        std::size_t MissingIndex;
+        const char* Db;
+        const char* Data;
+        std::size_t Count;
+    } cases[] = {
+        {"empty file", "", std::nullopt, 0, "", "", 0},
+        {"one line", "C:\\db\r\n", std::nullopt, 1, "C:\\db", "", 1},
+        {"two lines", "C:\\db\r\nC:\\data", std::nullopt, 2, "C:\\db", "C:\\data", 2},
+        {"code 1", "a\r\nb\r\n1\r\n", false, 0, "a", "b", 3},
+        {"code 2, LF ends", "a\nb\n2\n4.0.0\n", false, 0, "a", "b", 4},
+        {"code 0", "a\rb\r0\r4.0.0\r", true, 0, "a", "b", 4},
+        {"code 3, six lines", "a\r\nb\r\n3\r\n3.9\r\nx\r\ny\r\n", true, 0, "a", "b", 6},
+        {"code with a blank", "a\r\nb\r\n0 \r\n", false, 0, "a", "b", 3},
+        {"empty folders", "\r\n\r\n0\r\n", true, 0, "", "", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Put(c.File);
+        Settings s = Make();
+        if (c.Ask) {
+            EXPECT_EQ(s.LoadSettings(), *c.Ask);
+        } else {
+            try {
+                s.LoadSettings();
+                ADD_FAILURE() << "no error";
+            } catch (const VeltrikError& e) {
+                EXPECT_NE(std::string(e.what()).find("(" + std::to_string(c.MissingIndex) + ")"), std::string::npos)
+                    << e.what();
+            }
+        }
+        EXPECT_EQ(s.DbFolder, c.Db);
+        EXPECT_EQ(s.DataFolder, c.Data);
+        EXPECT_EQ(s.SettingsList.Count(), c.Count);
+    }
+}
+
+TEST_F(SettingsFile, StoreWritesTheFourLinesAndKeepsTheRest) {
+    const struct {
+        const char* Name;
+        std::string Before; // empty: no file
+        bool Keep, Border;
+        std::string After;
+    } cases[] = {
+        {"no file, kept", "", true, false, "D\r\nA\r\n1\r\n4.0.0\r\n"},
+        {"no file, kept with border", "", true, true, "D\r\nA\r\n2\r\n4.0.0\r\n"},
+        {"no file, not kept", "", false, false, "D\r\nA\r\n0\r\n4.0.0\r\n"},
+        {"no file, not kept with border", "", false, true, "D\r\nA\r\n3\r\n4.0.0\r\n"},
+        {"three lines", "d\r\na\r\n0\r\n", true, false, "D\r\nA\r\n1\r\n4.0.0\r\n"},
+        {"four lines, border code replaced", "d\na\n2\n3.1\n", true, false, "D\r\nA\r\n1\r\n4.0.0\r\n"},
+        {"six lines", "d\r\na\r\n0\r\n3.1\r\nfour\r\nfive\r\n", true, true,
+         "D\r\nA\r\n2\r\n4.0.0\r\nfour\r\nfive\r\n"},
+        {"six lines, not kept", "d\r\na\r\n1\r\n3.1\r\nfour\r\n\r\n", false, false,
+         "D\r\nA\r\n0\r\n4.0.0\r\nfour\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(File());
+        if (!c.Before.empty()) Put(c.Before);
+        Settings s = Make();
+        try {
+            s.LoadSettings();
+        } catch (const VeltrikError&) {
+        }
+        s.StoreSettings("D", "A", c.Keep, c.Border);
+        EXPECT_EQ(Get(), c.After);
+        EXPECT_EQ(s.DbFolder, "D");
+        EXPECT_EQ(s.DataFolder, "A");
+        EXPECT_EQ(s.SettingsList.Lines(), SplitLines(c.After));
+        // The file is replaced whole; no temporary file stays beside it.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
+}
+
+TEST_F(SettingsFile, OkPressedTwiceLeavesFourLines) {
+    Settings s = Make();
+    EXPECT_TRUE(s.LoadSettings());
+    s.StoreSettings("first db", "first data", true, true);
+    s.StoreSettings("second db", "second data", true, false);
+    EXPECT_EQ(Get(), "second db\r\nsecond data\r\n1\r\n4.0.0\r\n");
+    // The next start finds the folders and shows no dialog.
+    Settings next = Make();
+    EXPECT_FALSE(next.LoadSettings());
+    EXPECT_EQ(next.DbFolder, "second db");
+    EXPECT_EQ(next.DataFolder, "second data");
+}
+
+TEST_F(SettingsFile, NotKeptComesBackAtTheNextStart) {
+    Settings s = Make();
+    s.LoadSettings();
+    s.StoreSettings("db", "data", false, false);
+    Settings next = Make();
+    EXPECT_TRUE(next.LoadSettings());
+    EXPECT_EQ(next.DbFolder, "db");
+    EXPECT_EQ(next.DataFolder, "data");
+}
+
+TEST_F(SettingsFile, WriteVersionOnClose) {
+    const struct {
+        const char* Name;
+        std::string Before; // empty: no file
+        std::optional<std::string> After; // nullopt: no file
+    } cases[] = {
+        {"no file", "", std::nullopt},
+        {"one line", "db\r\n", "db\r\n"},
+        {"two lines", "db\ndata\n", "db\ndata\n"},
+        {"three lines", "db\ndata\n1\n", "db\r\ndata\r\n1\r\n4.0.0\r\n"},
+        {"updater's version", "db\r\ndata\r\n2\r\n4.1.0\r\n", "db\r\ndata\r\n2\r\n4.0.0\r\n"},
+        {"six lines", "db\r\ndata\r\n0\r\n1\r\nx\r\ny", "db\r\ndata\r\n0\r\n4.0.0\r\nx\r\ny\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(File());
+        if (!c.Before.empty()) Put(c.Before);
+        Settings s = Make();
+        try {
+            s.LoadSettings();
+        } catch (const VeltrikError&) {
+        }
+        EXPECT_NO_THROW(s.WriteVersionOnClose());
+        if (c.After) EXPECT_EQ(Get(), *c.After);
+        else EXPECT_FALSE(std::filesystem::exists(File()));
+    }
+}
+
+TEST_F(SettingsFile, VersionAfterStoreAndClose) {
+    Put("db\r\ndata\r\n0\r\n3.0\r\nfour\r\nfive\r\n");
+    Settings s = Make();
+    EXPECT_TRUE(s.LoadSettings());
+    s.StoreSettings("db2", "data2", true, false);
+    s.WriteVersionOnClose();
+    EXPECT_EQ(Get(), "db2\r\ndata2\r\n1\r\n4.0.0\r\nfour\r\nfive\r\n");
+}
+
+TEST_F(SettingsFile, FailedWriteNamesThePath) {
+    const std::string path = dir / "missing/conf.ini";
+    Settings s(path);
+    try {
+        s.StoreSettings("db", "data", true, false);
+        FAIL() << "no error";
+    } catch (const VeltrikError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    // The fields are in force all the same.
+    EXPECT_EQ(s.DbFolder, "db");
+    EXPECT_EQ(s.DataFolder, "data");
+}
+
+TEST_F(SettingsFile, PickFolderSetsOneField) {
+    Settings s = Make();
+    s.PickFolder(FolderKind::Db, "/srv/db");
+    s.PickFolder(FolderKind::Data, "/srv/data");
+    EXPECT_EQ(s.DbFolder, "/srv/db");
+    EXPECT_EQ(s.DataFolder, "/srv/data");
+    s.PickFolder(FolderKind::Data, "");
+    EXPECT_EQ(s.DataFolder, "");
+    EXPECT_EQ(s.DbFolder, "/srv/db");
+    EXPECT_FALSE(std::filesystem::exists(File()));
+}
+
+TEST_F(SettingsFile, BorderAtStartUp) {
+    const std::optional<bool> leave;
+    const struct {
+        const char* Name;
+        std::string File; // empty: no file
+        std::optional<bool> Created, Amount;
+        bool Net; // the box after both, starting unchecked
+    } cases[] = {
+        {"no file", "", leave, leave, false},
+        {"code 0", "a\nb\n0\n", false, false, false},
+        {"code 1", "a\nb\n1\n", true, false, false},
+        {"code 2", "a\nb\n2\n", leave, true, true},
+        {"code 3", "a\nb\n3\n4.0.0\n", leave, true, true},
+        {"other code", "a\nb\n1 \n", leave, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(File());
+        if (!c.File.empty()) Put(c.File);
+        Settings s = Make();
+        s.LoadSettings();
+        EXPECT_EQ(s.BorderFromCreatedWindow(), c.Created);
+        EXPECT_EQ(s.BorderFromAmountDialog(), c.Amount);
+        bool box = false;
+        for (auto step : {s.BorderFromCreatedWindow(), s.BorderFromAmountDialog()})
+            if (step) box = *step;
+        EXPECT_EQ(box, c.Net);
+    }
+}
+
+TEST_F(SettingsFile, BorderReadersReportAShortFile) {
+    Put("a\r\nb\r\n");
+    Settings s = Make();
+    EXPECT_THROW(s.LoadSettings(), VeltrikError);
+    for (int reader = 0; reader < 2; ++reader) {
+        SCOPED_TRACE(reader);
+        try {
+            if (reader == 0) s.BorderFromCreatedWindow();
+            else s.BorderFromAmountDialog();
+            ADD_FAILURE() << "no error";
+        } catch (const VeltrikError& e) {
+            EXPECT_NE(std::string(e.what()).find("(2)"), std::string::npos) << e.what();
+        }
+    }
+}
+
+} // namespace
+} // namespace veltrik
