@@ -2,10 +2,15 @@
 # Download throughput and peak memory of the updater's download code next to
 # curl's, for one 1 GiB file served from this machine.
 #
-# It builds nothing. It runs "update-fetch", a window-less driver built with
-# the updater (src/updater/FetchMain.cpp) that fetches one URL with the same
-# code as the updater's window: HEAD, then GET streamed into a temporary file
-# beside the target, renamed over it at the end, with the same speed meter.
+# It builds nothing. It runs "update-fetch", a driver built with the updater
+# (src/updater/FetchMain.cpp), in two ways:
+#   - "updater": the updater's window itself on the offscreen platform, doing
+#     the start-up check and a whole update run of a download list that names
+#     the file (labels, progress bar and the 1 ms timer all at work), as a
+#     click on "Update" would;
+#   - "http only": the same HTTP code on the one URL without a window (HEAD,
+#     then GET streamed into a temporary file renamed over the target).
+# The limits are checked on the first.
 # Use a build without sanitizers, for instance:
 #
 #   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
@@ -31,6 +36,7 @@ for tool in curl python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
 [ -x "$fetch" ] || { echo "update-fetch not found at $fetch (build it first, see the comment at the top)" >&2; exit 2; }
+fetch=$(cd "$(dirname "$fetch")" && pwd)/$(basename "$fetch")
 
 work=${WORKDIR:-$(mktemp -d /tmp/veltrik-bench.XXXXXX)}
 server_pid=
@@ -40,7 +46,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$work/srv/veltrik" "$work/out"
+mkdir -p "$work/srv/veltrik" "$work/out" "$work/win/other"
+printf 'bench\r\n' > "$work/srv/veltrik/info.txt"
+printf 'big.bin**\r\n' > "$work/srv/veltrik/down.txt"
+printf 'db\r\ndata\r\n1\r\n4.0.0\r\n' > "$work/win/conf.ini"
 echo "Writing a ${size_mib} MiB file ..."
 head -c $((size_mib * 1048576)) /dev/urandom > "$work/srv/veltrik/big.bin"
 bytes=$(stat -c %s "$work/srv/veltrik/big.bin")
@@ -51,33 +60,42 @@ server_pid=$!
 url="http://127.0.0.1:$port/veltrik/big.bin"
 for _ in $(seq 50); do curl -sfI "$url" >/dev/null 2>&1 && break; sleep 0.1; done
 
-# run NAME CMD...: wall-clock seconds and peak RSS (KiB) of one download.
+# run NAME OUTFILE CMD...: wall-clock seconds and peak RSS (KiB) of one download.
 run() {
-  local name=$1; shift
-  rm -f "$work/out/$name"
+  local name=$1 out=$2; shift 2
+  rm -f "$out"
   local t0 t1
   t0=$(date +%s.%N)
   /usr/bin/time -f '%M' -o "$work/time.$name" "$@" >"$work/log.$name" 2>&1 || {
     echo "$name failed:" >&2; cat "$work/log.$name" >&2; exit 1; }
   t1=$(date +%s.%N)
   local got
-  got=$(stat -c %s "$work/out/$name")
+  got=$(stat -c %s "$out")
   [ "$got" = "$bytes" ] || { echo "$name fetched $got of $bytes bytes" >&2; exit 1; }
   echo "$(calc "$t1 - $t0") $(tail -n 1 "$work/time.$name")"
 }
 
-best_curl=0; best_upd=0; peak_upd=0; peak_curl=0
+best_curl=0; best_upd=0; best_http=0; peak_upd=0; peak_curl=0; peak_http=0
 for i in $(seq "$runs"); do
-  read -r s_curl m_curl < <(run curl curl -sf -o "$work/out/curl" "$url")
-  read -r s_upd m_upd < <(run updater "$fetch" "$url" "$work/out/updater")
+  read -r s_curl m_curl < <(run curl "$work/out/curl" curl -sf -o "$work/out/curl" "$url")
+  rm -f "$work/out/curl"
+  # The whole run also fetches info.txt twice and down.txt: a few hundred bytes.
+  read -r s_upd m_upd < <(run updater "$work/win/other/big.bin" \
+    env -C "$work/win" QT_QPA_PLATFORM=offscreen "$fetch" --window "http://127.0.0.1:$port/veltrik/")
+  rm -f "$work/win/other/big.bin"
+  read -r s_http m_http < <(run http "$work/out/http" "$fetch" "$url" "$work/out/http")
+  rm -f "$work/out/http"
   r_curl=$(calc "$bytes / 1048576 / $s_curl")
   r_upd=$(calc "$bytes / 1048576 / $s_upd")
-  printf 'run %d: curl %.0f MiB/s (%d KiB peak), updater %.0f MiB/s (%d KiB peak)\n' \
-    "$i" "$r_curl" "$m_curl" "$r_upd" "$m_upd"
+  r_http=$(calc "$bytes / 1048576 / $s_http")
+  printf 'run %d: curl %.0f MiB/s (%d KiB peak), updater %.0f MiB/s (%d KiB peak), http only %.0f MiB/s (%d KiB peak)\n' \
+    "$i" "$r_curl" "$m_curl" "$r_upd" "$m_upd" "$r_http" "$m_http"
   if true_that "$r_curl > $best_curl"; then best_curl=$r_curl; fi
   if true_that "$r_upd > $best_upd"; then best_upd=$r_upd; fi
+  if true_that "$r_http > $best_http"; then best_http=$r_http; fi
   if (( m_upd > peak_upd )); then peak_upd=$m_upd; fi
   if (( m_curl > peak_curl )); then peak_curl=$m_curl; fi
+  if (( m_http > peak_http )); then peak_http=$m_http; fi
 done
 
 ratio=$(calc "100 * $best_upd / $best_curl")
@@ -85,7 +103,7 @@ peak_mib=$(calc "$peak_upd / 1024")
 echo
 printf 'file:               %d bytes from %s\n' "$bytes" "$url"
 printf 'updater peak memory: %.1f MiB (limit 64 MiB); curl: %.1f MiB\n' "$peak_mib" "$(calc "$peak_curl / 1024")"
-printf 'updater throughput:  %.0f MiB/s\n' "$best_upd"
+printf 'updater throughput:  %.0f MiB/s (http only: %.0f MiB/s, %.1f MiB peak)\n' "$best_upd" "$best_http" "$(calc "$peak_http / 1024")"
 printf 'curl throughput:     %.0f MiB/s\n' "$best_curl"
 printf 'updater / curl:      %.0f %% (limit 80 %%)\n' "$ratio"
 status=0

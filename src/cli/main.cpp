@@ -10,7 +10,7 @@ const char* UsageText() {
     return "usage: veltrik-cli generate [FILE]\n"
            "       veltrik-cli read [--item FILE] [--each-line]\n"
            "\n"
-           "generate  reads a JSON array of item objects from FILE (or standard input),\n"
+           "generate  reads a JSON array of item objects from FILE (none or \"-\": standard input),\n"
            "          generates them in order and writes a JSON array of results.\n"
            "exit status: 0 success, 1 a generation failed, 2 bad input or usage\n";
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -49,8 +50,17 @@ int CaptionLeft(const QRadioButton* radio) {
     return radio->x() + contents.left();
 }
 
+// A click anywhere on the button chooses it, not only on its circle and text.
+class RadioButton final : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-    auto* radio = new QRadioButton(caption, parent);
+    auto* radio = new RadioButton(caption, parent);
     radio->setObjectName(QString::fromLatin1(name));
     radio->setGeometry(geometry);
     return radio;
@@ -68,6 +78,14 @@ QPushButton* MakeButton(QWidget* parent, std::string_view name, const QString& c
     button->setObjectName(FromBytes(name));
     button->setGeometry(geometry);
     button->setAutoDefault(false);
+    // The buttons keep their fixed size; a caption too wide for the font in
+    // use gets a smaller font instead of being cut.
+    QFont font = button->font();
+    while (font.pointSizeF() > 6.0 &&
+           QFontMetrics(font).horizontalAdvance(caption) + 8 > geometry.width()) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        button->setFont(font);
+    }
     return button;
 }
 
@@ -102,11 +120,19 @@ void ScriptPage::BuildScriptGroup() {
     static constexpr const char* kFields[3] = {"Edit10", "Edit36", "Edit37"};
     static constexpr ScriptTarget kTargets[3] = {ScriptTarget::Script, ScriptTarget::EquipScript,
                                                  ScriptTarget::UnequipScript};
+    // Each field starts right of the widest caption.
+    int radioWidth = 0;
     for (int row = 0; row < 3; ++row) {
         const int y = 24 + row * 29;
         targetRadios_[row] = MakeRadio(group14, kRadios[row], QString::fromLatin1(kCaptions[row]),
                                        QRect(10, y, 128, kRowHeight));
-        scriptFields_[row] = MakeEdit(group14, kFields[row], QRect(142, y, 400, kRowHeight));
+        radioWidth = std::max(radioWidth, targetRadios_[row]->sizeHint().width());
+    }
+    const int fieldLeft = 10 + radioWidth + 6;
+    for (int row = 0; row < 3; ++row) {
+        const int y = 24 + row * 29;
+        targetRadios_[row]->resize(radioWidth, kRowHeight);
+        scriptFields_[row] = MakeEdit(group14, kFields[row], QRect(fieldLeft, y, 543 - fieldLeft, kRowHeight));
         const ScriptTarget target = kTargets[row];
         // The target starts as the state holds it, before the handlers listen.
         if (target == script_.Target) targetRadios_[row]->setChecked(true);
@@ -232,8 +258,8 @@ void ScriptPage::BuildHealSide(QWidget* group, bool hp) {
     const QFontMetrics metrics(radios[0]->font());
     const int textLeft = CaptionLeft(radios[0]);
     const int gapWidth = metrics.horizontalAdvance(QString(15, QLatin1Char(' ')));
-    const int fieldWidth = std::max(gapWidth - 4, 28);
-    const int minLeft = textLeft + metrics.horizontalAdvance(QStringLiteral("Zwischen ")) + 2;
+    const int fieldWidth = std::max(gapWidth - 6, 28);
+    const int minLeft = textLeft + metrics.horizontalAdvance(QStringLiteral("Zwischen ")) + 3;
     const int maxLeft = textLeft + metrics.horizontalAdvance(between) + 2;
     const int exactLeft = textLeft + metrics.horizontalAdvance(exact) + 8;
     const int percentLeft = textLeft + metrics.horizontalAdvance(QStringLiteral("Genau ")) + 2;

@@ -1,16 +1,27 @@
-// update-fetch URL TARGET: fetches one file the way the updater's window
-// does (HEAD, then GET streamed into a temporary file beside TARGET, renamed
-// over it on success, with the same speed measurement), without a window.
-// Prints the bytes, the seconds, the last speed text and the peak resident
-// memory. Used by bench/updater/throughput.sh.
+// update-fetch: the updater's download code without a user, for
+// bench/updater/throughput.sh.
+//
+//   update-fetch URL TARGET     fetches one file the way the updater's window
+//                               does: HEAD, then GET streamed into a
+//                               temporary file beside TARGET, renamed over it
+//                               on success, with the same speed meter.
+//   update-fetch --window BASE  runs the real window (use the offscreen
+//                               platform) in the current directory: the
+//                               check, then a whole update run against the
+//                               server at BASE, as a click on "Update" would.
+//
+// Prints the seconds and the peak resident memory; errors go to stderr.
+#include "common/qt/Prompt.h"
 #include "updater/HttpClient.h"
 #include "updater/TargetFile.h"
 #include "updater/UpdateText.h"
+#include "updater/UpdaterWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <string>
@@ -25,28 +36,55 @@ long PeakRssKib() {
     return -1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: update-fetch URL TARGET\n");
-        return 2;
+// Message boxes of the window go to stderr instead.
+class StderrPrompt : public veltrik::ui::IPrompt {
+public:
+    int shown = 0;
+    veltrik::ui::PromptAnswer Message(QWidget*, veltrik::ui::PromptKind, const QString& text,
+                                      veltrik::ui::PromptButtons) override {
+        ++shown;
+        std::fprintf(stderr, "update-fetch: %s\n", text.toLocal8Bit().constData());
+        return veltrik::ui::PromptAnswer::Ok;
     }
+    int Exec(QDialog&) override { return 0; }
+};
+
+int RunWindow(const char* baseUrl) {
     using namespace veltrik::updater;
+    StderrPrompt prompt;
+    veltrik::ui::SetPrompt(&prompt);
+    TfrmMain window(baseUrl);
+    window.show();
+    window.FormCreate();
+    QElapsedTimer clock;
+    clock.start();
     try {
-        THttpClient http;
-        SpeedMeter meter;
-        std::string speed;
-        http.OnWorkBegin = [&] { meter.Begin(TickCount()); };
-        http.OnWork = [&](std::int64_t n) {
-            if (auto text = meter.Report(TickCount(), n, '.')) speed = *text;
-        };
-        const QString url = QString::fromLocal8Bit(argv[1]);
+        window.Updater().RunUpdate();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "update-fetch: %s\n", e.what());
+        return 1;
+    }
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    std::printf("seconds=%.3f peak_rss_kib=%ld\n", seconds, PeakRssKib());
+    veltrik::ui::SetPrompt(nullptr);
+    return prompt.shown == 0 ? 0 : 1;
+}
+
+int RunOne(const char* urlText, const char* target) {
+    using namespace veltrik::updater;
+    THttpClient http;
+    SpeedMeter meter;
+    std::string speed;
+    http.OnWorkBegin = [&] { meter.Begin(TickCount()); };
+    http.OnWork = [&](std::int64_t n) {
+        if (auto text = meter.Report(TickCount(), n, '.')) speed = *text;
+    };
+    try {
+        const QString url = QString::fromLocal8Bit(urlText);
         QElapsedTimer clock;
         clock.start();
         const std::int64_t total = http.Head(url);
-        TTargetFile file(argv[2]);
+        TTargetFile file(target);
         http.GetStreamed(url, [&file](QByteArrayView chunk) {
             file.Write(std::string_view(chunk.data(), static_cast<std::size_t>(chunk.size())));
         });
@@ -61,4 +99,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "update-fetch: %s\n", e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--window") == 0) {
+        QApplication app(argc, argv);
+        return RunWindow(argv[2]);
+    }
+    if (argc == 3) {
+        QCoreApplication app(argc, argv);
+        return RunOne(argv[1], argv[2]);
+    }
+    std::fprintf(stderr, "usage: update-fetch URL TARGET | update-fetch --window BASEURL\n");
+    return 2;
 }

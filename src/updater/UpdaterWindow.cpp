@@ -129,17 +129,17 @@ TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
     label1_->setAlignment(Qt::AlignCenter);
     label1_->setGeometry(280, 2, 17, 17);
 
-    constexpr int kLeft = 24, kValue = 138, kRow = 34, kStep = 20;
-    makeLabel("Label2", QStringLiteral("Current Version:"), kLeft, kRow, 112);
-    version_ = makeLabel("version", QString(), kValue, kRow, 150);
-    makeLabel("Label3", QStringLiteral("Version on Server:"), kLeft, kRow + kStep, 112);
-    version2_ = makeLabel("version2", QString(), kValue, kRow + kStep, 150);
-    makeLabel("Label4", QStringLiteral("Update Availble:"), kLeft, kRow + 2 * kStep, 112);
-    update1_ = makeLabel("update1", QString(), kValue, kRow + 2 * kStep, 150);
-    makeLabel("Label5", QStringLiteral("Download Speed:"), kLeft, kRow + 3 * kStep, 112);
-    speed1_ = makeLabel("speed1", QString(), kValue, kRow + 3 * kStep, 150);
-    makeLabel("Label6", QStringLiteral("Transfer:"), kLeft, kRow + 4 * kStep, 112);
-    label8_ = makeLabel("Label8", QString(), kValue, kRow + 4 * kStep, 150);
+    constexpr int kLeft = 24, kValue = 146, kRow = 34, kStep = 20;
+    makeLabel("Label2", QStringLiteral("Current Version:"), kLeft, kRow, 120);
+    version_ = makeLabel("version", QString(), kValue, kRow, 146);
+    makeLabel("Label3", QStringLiteral("Version on Server:"), kLeft, kRow + kStep, 120);
+    version2_ = makeLabel("version2", QString(), kValue, kRow + kStep, 146);
+    makeLabel("Label4", QStringLiteral("Update Availble:"), kLeft, kRow + 2 * kStep, 120);
+    update1_ = makeLabel("update1", QString(), kValue, kRow + 2 * kStep, 146);
+    makeLabel("Label5", QStringLiteral("Download Speed:"), kLeft, kRow + 3 * kStep, 120);
+    speed1_ = makeLabel("speed1", QString(), kValue, kRow + 3 * kStep, 146);
+    makeLabel("Label6", QStringLiteral("Transfer:"), kLeft, kRow + 4 * kStep, 120);
+    label8_ = makeLabel("Label8", QString(), kValue, kRow + 4 * kStep, 146);
 
     progressBar1_ = new QProgressBar(image1_);
     progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));

@@ -201,7 +201,8 @@ private:
     pid_t Pid_ = -1;
 };
 
-// Our own table for the statement's 23 columns: numbers are nullable integers.
+// Our own table for the statement's 23 columns: numbers are nullable integers,
+// and the comment column added afterwards as a user would.
 constexpr const char* kCreateTable = R"(
 CREATE DATABASE veltrik CHARACTER SET latin1;
 USE veltrik;
@@ -213,10 +214,11 @@ CREATE TABLE item_db2 (
   attack INT NULL, defence INT NULL, `range` INT NULL, slots INT NULL,
   equip_jobs BIGINT NULL, equip_upper INT NULL, equip_genders INT NULL, equip_locations INT NULL,
   weapon_level INT NULL, equip_level INT NULL, refineable INT NULL, view INT NULL,
-  script TEXT, equip_script TEXT, unequip_script TEXT,
-  comment VARCHAR(255) NULL
+  script TEXT, equip_script TEXT, unequip_script TEXT
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
-)";
+)"
+    // The line README gives for adding the comment column to an existing table.
+    "ALTER TABLE `item_db2` ADD COLUMN `comment` VARCHAR(255) NULL DEFAULT NULL;\n";
 
 struct SqlCase {
     const char* Name;

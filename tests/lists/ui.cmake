@@ -2,3 +2,11 @@
 veltrik_add_qttest(veltrik_lists_ui_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ListWindowUiTest.cpp
   LIBS veltrik_lists_ui)
+
+# Not a test: renders the windows of the script page and the lists to PNG.
+add_executable(veltrik_render_script_lists
+  ${CMAKE_CURRENT_LIST_DIR}/RenderMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RenderScriptAndListWindows.cpp)
+target_link_libraries(veltrik_render_script_lists PRIVATE veltrik_scripts_ui veltrik_lists_ui Qt6::Widgets)
+target_compile_definitions(veltrik_render_script_lists PRIVATE
+  VELTRIK_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus")

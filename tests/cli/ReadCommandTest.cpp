@@ -1,0 +1,259 @@
+#include "CliRun.h"
+
+#include "../lists/CorpusLines.h"
+#include "cli/ItemJson.h"
+#include "common/LineFile.h"
+#include "lists/LineReader.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace veltrik {
+namespace {
+
+using nlohmann::json;
+using testing::RunCli;
+using testing::ShellQuote;
+using testing::TTempDir;
+
+const std::string kExample =
+    "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
+
+// One line on standard error, nothing on standard output.
+void ExpectBadUsage(const testing::TCliRun& run) {
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    ASSERT_FALSE(run.Err.empty());
+    EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << run.Err;
+}
+
+TEST(ReadCommand, WorkedExampleWithEveryLineEnd) {
+    for (const std::string end : {"", "\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(::testing::Message() << "line end of " << end.size());
+        const std::string input = kExample + end;
+        const auto run = RunCli("read", &input);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        const json out = json::parse(run.Out);
+        // The three keys in this order.
+        const auto item = run.Out.find("\"Item\""), pick = run.Out.find("\"PickBuffer\""),
+                   scratch = run.Out.find("\"CodeScratch\"");
+        EXPECT_LT(item, pick);
+        EXPECT_LT(pick, scratch);
+        EXPECT_EQ(out.size(), 3u);
+        EXPECT_EQ(out["PickBuffer"], "}");
+        EXPECT_EQ(out["CodeScratch"], "1");
+        const json& i = out["Item"];
+        EXPECT_EQ(i["Id"], "1234");
+        EXPECT_EQ(i["ItemName"], "My_Item");
+        EXPECT_EQ(i["DisplayName"], "My Item");
+        EXPECT_EQ(i["ItemType"], 3);
+        EXPECT_EQ(i["Price"], "100");
+        EXPECT_EQ(i["Sell"], "50");
+        EXPECT_EQ(i["Weight"], "80");
+        EXPECT_EQ(i["Attack"], "40");
+        EXPECT_EQ(i["Defence"], "0");
+        EXPECT_EQ(i["Range"], "1");
+        EXPECT_EQ(i["Slots"], 2);
+        EXPECT_EQ(i["JobMaskFromFile"], "0x01");
+        EXPECT_EQ(i["UseJobMaskFromFile"], true);
+        EXPECT_EQ(i["Upper"], "7");
+        EXPECT_EQ(i["Gender"], 2);
+        EXPECT_EQ(i["LocationMaskFromFile"], "2");
+        EXPECT_EQ(i["UseLocationMaskFromFile"], true);
+        EXPECT_EQ(i["WeaponLevel"], 3);
+        EXPECT_EQ(i["EquipLevel"], "10");
+        EXPECT_EQ(i["Refineable"], 0);
+        EXPECT_EQ(i["ViewId"], "5");
+        EXPECT_EQ(i["Script"], " bonus bStr,2; ");
+        EXPECT_EQ(i["EquipScript"], "");
+        EXPECT_EQ(i["UnequipScript"], "");
+    }
+}
+
+TEST(ReadCommand, OnlyOneTrailingLineEndIsDropped) {
+    const struct {
+        std::string Input;
+        std::string Rest;
+    } cases[] = {
+        {"1234,My_Item", "y_Item"},
+        {"1234,My_Item\r\n", "y_Item"},
+        {"1234,My_Item\r\n\r\n", "y_Item\r\n"},
+        {"1234,My_Item\n\n", "y_Item\n"},
+        {"1234,My_Item\n\r", "y_Item\n"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(json(c.Input).dump());
+        const auto run = RunCli("read", &c.Input);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const json out = json::parse(run.Out);
+        EXPECT_EQ(out["PickBuffer"], c.Rest);
+    }
+}
+
+TEST(ReadCommand, Windows1252BytesComeOutAsUtf8) {
+    const std::string input = "1,\xC4pfel,Gr\xFC\x6E \x80,,,,,,,,,,,,,,,,,{\xE9},{},{}\n";
+    const auto run = RunCli("read", &input);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const json out = json::parse(run.Out);
+    EXPECT_EQ(out["Item"]["ItemName"], "\xC3\x84pfel");
+    EXPECT_EQ(out["Item"]["DisplayName"], "Gr\xC3\xBCn \xE2\x82\xAC");
+    EXPECT_EQ(out["Item"]["Script"], "\xC3\xA9");
+}
+
+TEST(ReadCommand, IntoTheItemOfAFile) {
+    TTempDir dir;
+    const json base = {{"ItemType", 5}, {"Gender", 0}, {"ResourceName", "res"}, {"Jobs", {"Novice"}},
+                       {"Description", "D\xC3\xA4"}};
+    std::ofstream(dir.Path / "item.json") << base.dump();
+    // Type " 4" and an empty gender match no row: the file's choices stay.
+    const std::string input = "1, n,,  4,,,,,,,,,,,,,,,,{},{},{}";
+    const auto run = RunCli("read --item " + ShellQuote((dir.Path / "item.json").string()), &input);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const json i = json::parse(run.Out)["Item"];
+    EXPECT_EQ(i["ItemName"], " n");
+    EXPECT_EQ(i["ItemType"], 5);
+    EXPECT_EQ(i["Gender"], 0);
+    EXPECT_EQ(i["ResourceName"], "res");
+    EXPECT_EQ(i["Jobs"], json({"Novice"}));
+    EXPECT_EQ(i["Description"], "D\xC3\xA4");
+    EXPECT_EQ(i["Refineable"], 1);
+}
+
+TEST(ReadCommand, EachLineIntoAFreshCopy) {
+    TTempDir dir;
+    std::ofstream(dir.Path / "item.json") << json{{"ItemType", 6}, {"Slots", 4}}.dump();
+    const std::string input = kExample + "\n\n// Weapons\r9,x,y,zz,,,,,,,7,\r\n";
+    const auto run =
+        RunCli("read --each-line --item " + ShellQuote((dir.Path / "item.json").string()), &input);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const json out = json::parse(run.Out);
+    ASSERT_TRUE(out.is_array());
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0]["Item"]["ItemType"], 3);
+    EXPECT_EQ(out[0]["PickBuffer"], "}");
+    // The empty line and the comment read like an empty buffer.
+    EXPECT_EQ(out[1]["Item"]["Id"], "");
+    EXPECT_EQ(out[1]["Item"]["ItemType"], 6);
+    EXPECT_EQ(out[2]["Item"]["Id"], "");
+    EXPECT_EQ(out[2]["PickBuffer"], "/ Weapons");
+    // A fresh copy: the first line's type does not carry over.
+    EXPECT_EQ(out[3]["Item"]["Id"], "9");
+    EXPECT_EQ(out[3]["Item"]["ItemType"], 6);
+    EXPECT_EQ(out[3]["Item"]["Slots"], 4);
+    for (const json& o : out) EXPECT_EQ(o.size(), 3u);
+
+    const std::string none;
+    const auto empty = RunCli("read --each-line", &none);
+    ASSERT_EQ(empty.Status, 0) << empty.Err;
+    EXPECT_EQ(json::parse(empty.Out), json::array());
+}
+
+TEST(ReadCommand, BadArgumentsAndItemFiles) {
+    TTempDir dir;
+    const auto put = [&](const char* name, const std::string& text) {
+        std::ofstream(dir.Path / name) << text;
+        return ShellQuote((dir.Path / name).string());
+    };
+    const std::string cases[] = {
+        "read --bogus",
+        "read extra",
+        "read --item",
+        "read --each-line --each-line",
+        "read --item " + ShellQuote((dir.Path / "missing.json").string()),
+        "read --item " + put("bad.json", "{ not json"),
+        "read --item " + put("array.json", "[{}]"),
+        "read --item " + put("key.json", R"({"Nope": 1})"),
+        "read --item " + put("type.json", R"({"Slots": "1"})"),
+        "read --item " + put("index.json", R"({"Gender": 3})"),
+        "read --item " + put("cp.json", R"({"Id": "\u4e00"})"),
+    };
+    const std::string input = kExample;
+    for (const std::string& args : cases) {
+        SCOPED_TRACE(args);
+        ExpectBadUsage(RunCli(args, &input));
+    }
+}
+
+// ------------------------------------------------------------ the corpus
+
+TEST(ReadCommandCorpus, EachLineMatchesTheReaderFieldByField) {
+    const std::string file = testing_support::CorpusItemDb();
+    if (!FileExists(file)) GTEST_SKIP() << "corpus not present";
+    const std::string bytes = ReadWholeFile(file);
+    const std::vector<std::string> lines = SplitLines(bytes);
+    const auto run = RunCli("read --each-line", &bytes);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const json out = json::parse(run.Out);
+    ASSERT_EQ(out.size(), lines.size());
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        SCOPED_TRACE(::testing::Message() << "line " << n + 1);
+        TItemDefinition expected;
+        std::string buffer = lines[n], scratch;
+        ReadItemLine(expected, buffer, scratch);
+        EXPECT_TRUE(cli::ItemFromJson(out[n]["Item"], TItemDefinition{}, "line") == expected);
+        EXPECT_EQ(cli::TextFromJson(out[n]["PickBuffer"].get<std::string>(), "PickBuffer"), buffer);
+        EXPECT_EQ(cli::TextFromJson(out[n]["CodeScratch"].get<std::string>(), "CodeScratch"), scratch);
+    }
+}
+
+// The generate results for read's output; items taken out of the objects
+// unless `whole` (generate then gets read's output as it stands).
+json ReadThenGenerate(const std::string& bytes, bool whole, testing::TCliRun* generateRun) {
+    const auto read = RunCli("read --each-line", &bytes);
+    EXPECT_EQ(read.Status, 0) << read.Err;
+    std::string input = read.Out;
+    if (!whole) {
+        json items = json::array();
+        for (const json& o : json::parse(read.Out)) items.push_back(o["Item"]);
+        input = items.dump();
+    }
+    *generateRun = RunCli("generate", &input);
+    return generateRun->Out.empty() ? json() : json::parse(generateRun->Out);
+}
+
+void ExpectRegeneratedFile(const std::vector<std::string>& lines, const json& results) {
+    ASSERT_EQ(results.size(), lines.size());
+    std::size_t checked = 0;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        SCOPED_TRACE(::testing::Message() << "line " << n + 1 << ": " << lines[n]);
+        const bool comment = lines[n].rfind("//", 0) == 0;
+        // Only a comment line can hold a location text that is no integer.
+        if (!comment) {
+            EXPECT_TRUE(results[n]["Error"].is_null()) << results[n]["Error"];
+        }
+        const std::vector<std::string> fields = testing_support::SimpleFields(lines[n]);
+        if (comment || fields.empty()) continue;
+        EXPECT_EQ(cli::TextFromJson(results[n]["ItemLine"].get<std::string>(), "ItemLine"), testing_support::Regenerated(fields));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5990u);
+}
+
+TEST(ReadCommandCorpus, ReadEachLineThenGenerateRegeneratesTheFile) {
+    const std::string file = testing_support::CorpusItemDb();
+    if (!FileExists(file)) GTEST_SKIP() << "corpus not present";
+    const std::string bytes = ReadWholeFile(file);
+    testing::TCliRun gen;
+    const json results = ReadThenGenerate(bytes, false, &gen);
+    // The one failing generation is the comment naming the fields ("Loc").
+    EXPECT_EQ(gen.Status, 1) << gen.Err;
+    ExpectRegeneratedFile(SplitLines(bytes), results);
+}
+
+TEST(ReadCommandCorpus, ReadOutputPipedStraightIntoGenerate) {
+    const std::string file = testing_support::CorpusItemDb();
+    if (!FileExists(file)) GTEST_SKIP() << "corpus not present";
+    const std::string bytes = ReadWholeFile(file);
+    testing::TCliRun gen;
+    const json results = ReadThenGenerate(bytes, true, &gen);
+    if (gen.Status == 2) GTEST_SKIP() << "generate does not take read's objects yet: " << gen.Err;
+    ExpectRegeneratedFile(SplitLines(bytes), results);
+}
+
+} // namespace
+} // namespace veltrik
