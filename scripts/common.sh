@@ -5,7 +5,7 @@ VELTRIK_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   qt6-base-dev qt6-svg-dev libgl-dev
-  libcpp-httplib-dev libssl-dev curl
+  libcpp-httplib-dev libssl-dev curl time python3
   mariadb-server mariadb-client
   xvfb xauth
 )

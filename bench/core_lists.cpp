@@ -1,0 +1,193 @@
+// List files and the line reader on a large item database: a 200,000-line
+// file made by repeating the real item_db.txt of the corpus.
+#include "common/LineFile.h"
+#include "lists/ItemList.h"
+#include "lists/LineReader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kLines = 200000;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A temporary db folder holding item_db.txt (the big file, as the corpus
+// writes it: LF line ends) and a second folder for the saves.
+struct BigListFixture {
+    std::string Root, Db, SaveDb;
+    std::string Bytes;              // the file as it lies on disk
+    std::vector<std::string> Lines; // its lines
+    std::string Error;
+
+    BigListFixture() {
+        const std::string corpus = std::string(VELTRIK_CORPUS_DIR) + "/item_db.txt";
+        if (!veltrik::FileExists(corpus)) {
+            Error = "corpus not present: " + corpus;
+            return;
+        }
+        const std::vector<std::string> source = veltrik::ReadLineFile(corpus);
+        if (source.empty()) {
+            Error = "corpus file is empty";
+            return;
+        }
+        Lines.reserve(kLines);
+        while (Lines.size() < kLines) Lines.push_back(source[Lines.size() % source.size()]);
+        for (const auto& line : Lines) {
+            Bytes += line;
+            Bytes += '\n';
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "veltrik-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            Error = "mkdtemp failed";
+            return;
+        }
+        Root = pattern;
+        Db = Root + "/db";
+        SaveDb = Root + "/save";
+        std::filesystem::create_directory(Db);
+        std::filesystem::create_directory(SaveDb);
+        veltrik::WriteFileAtomically(Db + "/item_db.txt", Bytes);
+    }
+    ~BigListFixture() {
+        std::error_code ec;
+        if (!Root.empty()) std::filesystem::remove_all(Root, ec);
+    }
+};
+
+BigListFixture& Fixture() {
+    static BigListFixture fixture;
+    return fixture;
+}
+
+bool Ready(benchmark::State& state) {
+    if (!Fixture().Error.empty()) {
+        state.SkipWithError(Fixture().Error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The same bytes written whole with plain stdio, the yardstick of a save.
+void PlainWrite(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// LoadList, with ReadWholeFile of the same file in the same run (untimed)
+// as the yardstick: the counter LoadVsWholeRead is their ratio.
+void BM_LoadList(benchmark::State& state) {
+    if (!Ready(state)) return;
+    const BigListFixture& fx = Fixture();
+    veltrik::ItemList list(veltrik::ListKind::ItemDb);
+    Clock::duration load{}, whole{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        list.LoadList(fx.Db);
+        load += Clock::now() - t0;
+        benchmark::DoNotOptimize(list.Lines().data());
+
+        state.PauseTiming();
+        const auto t1 = Clock::now();
+        std::string bytes = veltrik::ReadWholeFile(fx.Db + "/item_db.txt");
+        whole += Clock::now() - t1;
+        benchmark::DoNotOptimize(bytes.data());
+        state.ResumeTiming();
+    }
+    if (list.Lines().size() != kLines) state.SkipWithError("wrong line count");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fx.Bytes.size()));
+    state.counters["Lines"] = static_cast<double>(list.Lines().size());
+    state.counters["MB"] = static_cast<double>(fx.Bytes.size()) / 1e6;
+    state.counters["WholeReadMs"] = 1e3 * Seconds(whole) / static_cast<double>(state.iterations());
+    state.counters["LoadVsWholeRead"] = Seconds(load) / Seconds(whole);
+}
+BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// SaveList, with the same bytes (CR LF after every line) written whole in
+// the same run: by plain fwrite and by the atomic whole-file write.
+void BM_SaveList(benchmark::State& state) {
+    if (!Ready(state)) return;
+    const BigListFixture& fx = Fixture();
+    veltrik::ItemList list(veltrik::ListKind::ItemDb);
+    list.LoadList(fx.Db);
+    const std::string saved = veltrik::JoinLines(list.Lines());
+    const std::string target = fx.SaveDb + "/item_db.txt";
+    const std::string plain = fx.SaveDb + "/plain.txt";
+    Clock::duration save{}, fwriteTime{}, atomicTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        list.SaveList(fx.SaveDb);
+        save += Clock::now() - t0;
+
+        state.PauseTiming();
+        const auto t1 = Clock::now();
+        PlainWrite(plain, saved);
+        fwriteTime += Clock::now() - t1;
+        const auto t2 = Clock::now();
+        veltrik::WriteFileAtomically(plain, saved);
+        atomicTime += Clock::now() - t2;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * saved.size()));
+    const double n = static_cast<double>(state.iterations());
+    state.counters["MB"] = static_cast<double>(saved.size()) / 1e6;
+    state.counters["FwriteMs"] = 1e3 * Seconds(fwriteTime) / n;
+    state.counters["SaveVsFwrite"] = Seconds(save) / Seconds(fwriteTime);
+    state.counters["SaveVsAtomicWrite"] = Seconds(save) / Seconds(atomicTime);
+}
+BENCHMARK(BM_SaveList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardsticks on their own.
+void BM_ReadWholeFile(benchmark::State& state) {
+    if (!Ready(state)) return;
+    const BigListFixture& fx = Fixture();
+    for (auto _ : state) {
+        std::string bytes = veltrik::ReadWholeFile(fx.Db + "/item_db.txt");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fx.Bytes.size()));
+}
+BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FwriteWholeFile(benchmark::State& state) {
+    if (!Ready(state)) return;
+    const BigListFixture& fx = Fixture();
+    const std::string saved = veltrik::JoinLines(fx.Lines);
+    for (auto _ : state) PlainWrite(fx.SaveDb + "/plain.txt", saved);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * saved.size()));
+}
+BENCHMARK(BM_FwriteWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ReadItemLine over every line of the file, each into the same item as a
+// user pressing "Einfügen" line after line.
+void BM_ReadItemLineAll(benchmark::State& state) {
+    if (!Ready(state)) return;
+    const BigListFixture& fx = Fixture();
+    veltrik::TItemDefinition item;
+    std::string buffer, scratch;
+    for (auto _ : state) {
+        for (const std::string& line : fx.Lines) {
+            buffer = line;
+            veltrik::ReadItemLine(item, buffer, scratch);
+        }
+        benchmark::DoNotOptimize(item.Script.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * fx.Lines.size()));
+    state.counters["Lines"] = static_cast<double>(fx.Lines.size());
+}
+BENCHMARK(BM_ReadItemLineAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,181 @@
+// The road back through the whole program: a line of item_db.txt opened by
+// the main window's label, read into the form, changed there and written
+// back by "überschreiben"; lines added by "ERSTELLEN2" and "IN ITEM_DB2".
+#include "lists/ListWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Session.h"
+#include "mainwindow/Startup.h"
+
+#include "../scripts/RecordingPrompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veltrik;
+using veltrik::test::RecordingPrompt;
+using veltrik::ui::PromptAnswer;
+
+namespace {
+
+const QByteArray kLine0 = "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
+const QByteArray kLine1 = "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}";
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+template <typename T>
+T* Child(QWidget* window, const char* name) {
+    T* child = window->findChild<T*>(QString::fromLatin1(name));
+    if (!child) qFatal("no %s in %s", name, qPrintable(window->objectName()));
+    return child;
+}
+
+void ClickRow(QWidget* listWindow, int row) {
+    auto* view = Child<QListView>(listWindow, "ListBox1");
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+int Rows(QWidget* listWindow) { return Child<QListView>(listWindow, "ListBox1")->model()->rowCount(); }
+
+void Retype(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class ListRoadUiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lineFromListIntoFormAndBackIntoFile();
+    void createdAndItemDb2ListsTakeGeneratedLines();
+};
+
+void ListRoadUiTest::lineFromListIntoFormAndBackIntoFile() {
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("db")));
+    const QString db = dir.filePath(QStringLiteral("db"));
+    WriteFile(QStringLiteral("conf.ini"), db.toUtf8() + "\r\n" + dir.path().toUtf8() + "\r\n1\r\n4.0.0\r\n");
+    WriteFile(db + QStringLiteral("/item_db.txt"), kLine0 + "\n" + kLine1 + "\n");
+
+    RecordingPrompt prompt;
+    {
+        ui::Session session;
+        ui::AppWindows windows;
+        ui::CreateWindows(session, windows);
+        QVERIFY(windows.Main && windows.ItemDb);
+        QVERIFY(prompt.Messages.empty());
+        windows.Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(windows.Main.get()));
+
+        // "item_db" opens the list window on the file of the db folder.
+        QTest::mouseClick(Child<QWidget>(windows.Main.get(), "Label4"), Qt::LeftButton);
+        QWidget* list = windows.ItemDb.get();
+        QVERIFY(list->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QCOMPARE(Rows(list), 2);
+
+        // Pick and "Einfügen": the line lands in the form.
+        ClickRow(list, 0);
+        QCOMPARE(session.PickBuffer, kLine0.toStdString());
+        QTest::mouseClick(Child<QPushButton>(list, "Button1"), Qt::LeftButton);
+        QWidget* main = windows.Main.get();
+        QCOMPARE(Child<QLineEdit>(main, "Edit16")->text(), QStringLiteral("1234"));
+        QCOMPARE(Child<QLineEdit>(main, "Edit17")->text(), QStringLiteral("My_Item"));
+        QCOMPARE(Child<QLineEdit>(main, "Edit18")->text(), QStringLiteral("My Item"));
+        QCOMPARE(Child<QComboBox>(main, "ComboBox10")->currentText(), QStringLiteral("Weapon"));
+        QCOMPARE(Child<QComboBox>(main, "ComboBox7")->currentText(), QStringLiteral("Beide"));
+        QVERIFY(Child<QCheckBox>(main, "CheckBox19")->isChecked());
+        QVERIFY(Child<QCheckBox>(main, "CheckBox20")->isChecked());
+        QCOMPARE(Child<QLineEdit>(main, "Edit10")->text(), QStringLiteral(" bonus bStr,2; "));
+
+        // Changed in the form, then "überschreiben" on the picked line.
+        Retype(Child<QLineEdit>(main, "Edit18"), QStringLiteral("Renamed Item"));
+        QCOMPARE(session.Item.DisplayName, std::string("Renamed Item"));
+        QTest::mouseClick(Child<QPushButton>(list, "Button2"), Qt::LeftButton);
+        QVERIFY2(prompt.Messages.empty(), prompt.Messages.empty() ? "" : qPrintable(prompt.Messages[0].Text));
+        const QByteArray written = QByteArray::fromStdString(session.Texts.ItemLine);
+        QVERIFY(written.startsWith("1234,My_Item,Renamed Item,4,100,50,80,40,0,1,2,0x01,"));
+        QVERIFY(written.endsWith(",{ bonus bStr,2; },{},{}"));
+        QCOMPARE(ReadFile(db + QStringLiteral("/item_db.txt")), written + "\r\n" + kLine1 + "\r\n");
+        // The main window shows the new texts.
+        QCOMPARE(Child<QLineEdit>(main, "Edit15")->text(), QString::fromLatin1(written));
+
+        // Closing with Nein keeps the file as "überschreiben" left it.
+        prompt.Answers.push_back(PromptAnswer::No);
+        list->close();
+        QVERIFY(!list->isVisible());
+        QCOMPARE(ReadFile(db + QStringLiteral("/item_db.txt")), written + "\r\n" + kLine1 + "\r\n");
+    }
+    QDir::setCurrent(previous);
+}
+
+void ListRoadUiTest::createdAndItemDb2ListsTakeGeneratedLines() {
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    WriteFile(QStringLiteral("conf.ini"), dir.path().toUtf8() + "\r\n" + dir.path().toUtf8() + "\r\n1\r\n4.0.0\r\n");
+    WriteFile(dir.filePath(QStringLiteral("item_db2.txt")), kLine1 + "\r\n");
+
+    RecordingPrompt prompt;
+    {
+        ui::Session session;
+        ui::AppWindows windows;
+        ui::CreateWindows(session, windows);
+        QWidget* main = windows.Main.get();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        Retype(Child<QLineEdit>(main, "Edit16"), QStringLiteral("42"));
+        Retype(Child<QLineEdit>(main, "Edit17"), QStringLiteral("Made_Here"));
+
+        // "ERSTELLEN2" before the created list was ever opened: its first
+        // opening writes created.txt with that line.
+        Child<QPushButton>(main, "Button22")->click();
+        const std::string made = session.Texts.ItemLine;
+        QVERIFY(made.rfind("42,Made_Here,", 0) == 0);
+        QTest::mouseClick(Child<QWidget>(main, "Label8"), Qt::LeftButton);
+        QWidget* created = windows.Created.get();
+        QVERIFY(created->isVisible());
+        QCOMPARE(Rows(created), 1);
+        QCOMPARE(ReadFile(QStringLiteral("created.txt")), QByteArray::fromStdString(made) + "\r\n");
+
+        // "IN ITEM_DB2" with its window open shows the line at once; Ja saves.
+        QTest::mouseClick(Child<QWidget>(main, "Label6"), Qt::LeftButton);
+        QWidget* db2 = windows.ItemDb2.get();
+        QVERIFY(db2->isVisible());
+        QCOMPARE(Rows(db2), 1);
+        Child<QPushButton>(main, "Button15")->click();
+        QCOMPARE(Rows(db2), 2);
+        prompt.Answers.push_back(PromptAnswer::Yes);
+        db2->close();
+        QVERIFY(!db2->isVisible());
+        QCOMPARE(ReadFile(dir.filePath(QStringLiteral("item_db2.txt"))),
+                 kLine1 + "\r\n" + QByteArray::fromStdString(made) + "\r\n");
+        QVERIFY(prompt.Messages.size() == 1 && prompt.Messages[0].Text == QStringLiteral("Speichern?"));
+    }
+    QDir::setCurrent(previous);
+}
+
+QTEST_MAIN(ListRoadUiTest)
+#include "ListRoadUiTest.moc"

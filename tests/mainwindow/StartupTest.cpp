@@ -1,0 +1,301 @@
+// Start-up, close and the chrome of the main window.
+#include "TestSupport.h"
+
+#include "common/qt/AppCursor.h"
+#include "lists/ListWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Startup.h"
+#include "scripts/ScriptPage.h"
+#include "scripts/AmountDialog.h"
+#include "settings/FolderPicker.h"
+#include "settings/InfoDialog.h"
+#include "settings/SettingsDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace veltrik::ui;
+using namespace testing_support;
+
+namespace {
+
+const std::string kFileOf = "db\r\ndata\r\n";
+
+template <typename T>
+T* Child(QWidget* parent, const char* name) {
+    return parent ? parent->findChild<T*>(QString::fromUtf8(name)) : nullptr;
+}
+
+bool BorderChecked(AppWindows& w) { return Child<QCheckBox>(w.Main.get(), "CheckBox21")->isChecked(); }
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void withoutSettingsFileTheDialogComesFirst() {
+        WorkFolder work;
+        TestPrompt prompt;
+        Session session;
+        AppWindows w;
+        bool mainHidden = false;
+        QString edit1 = QStringLiteral("unset");
+        bool boxes = true;
+        prompt.OnDialog = [&](QDialog& dialog) {
+            mainHidden = w.Main && !w.Main->isVisible();
+            edit1 = Child<QLineEdit>(&dialog, "Edit1")->text();
+            boxes = Child<QCheckBox>(&dialog, "CheckBox1")->isChecked() || Child<QCheckBox>(&dialog, "CheckBox2")->isChecked();
+            // The later windows do not exist yet.
+            return w.ItemDb2 ? 99 : QDialog::Accepted;
+        };
+        CreateWindows(session, w);
+        QCOMPARE(prompt.Dialogs, QStringList{QStringLiteral("TAboutBox3")});
+        QVERIFY(mainHidden);
+        QCOMPARE(edit1, QString());
+        QVERIFY(!boxes);
+        QVERIFY(prompt.Messages.empty());
+
+        // All nine windows, with their names and captions.
+        const std::vector<std::pair<QWidget*, QString>> windows{
+            {w.Main.get(), QStringLiteral("TForm1")},     {w.DbPicker.get(), QStringLiteral("TAboutBox")},
+            {w.DataPicker.get(), QStringLiteral("TAboutBox1")}, {w.Info.get(), QStringLiteral("TAboutBox2")},
+            {w.ItemDb.get(), QStringLiteral("TForm4")},   {w.SettingsBox.get(), QStringLiteral("TAboutBox3")},
+            {w.ItemDb2.get(), QStringLiteral("TForm8")},  {w.Created.get(), QStringLiteral("TForm7")},
+            {w.Amount.get(), QStringLiteral("TAboutBox4")},
+        };
+        for (const auto& [window, name] : windows) {
+            QVERIFY2(window, qPrintable(name));
+            QCOMPARE(window->objectName(), name);
+            QVERIFY(!window->isVisible());
+        }
+        QCOMPARE(w.Main->windowTitle(), QStringLiteral("Kaldo's Veltrik 4.0.0"));
+        QCOMPARE(Child<QLabel>(w.Main.get(), "Panel2")->text(), QStringLiteral("Kaldo's Veltrik 4.0.0"));
+        QCOMPARE(w.SettingsBox->windowTitle(), QStringLiteral("Ordner Einstellungen"));
+        QCOMPARE(w.DbPicker->windowTitle(), QStringLiteral("Pfad zum DB Ordner"));
+        QCOMPARE(w.DataPicker->windowTitle(), QStringLiteral("Pfad zum Data Ordner"));
+        QCOMPARE(w.Info->windowTitle(), QStringLiteral("Info"));
+        QVERIFY(!BorderChecked(w));
+        QCOMPARE(CurrentCursorFile(), std::string("cur\\cursor.anis"));
+
+        // The main window's frame and parts.
+        QVERIFY(w.Main->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(w.Main->geometry(), QRect(447, 127, 601, 681));
+        QCOMPARE(w.Main->palette().color(QPalette::Window), QColor(Qt::white));
+        auto* notebook = Child<QTabWidget>(w.Main.get(), "TabbedNotebook1");
+        QCOMPARE(notebook->geometry(), QRect(12, 176, 577, 497));
+        QStringList pages;
+        for (int i = 0; i < notebook->count(); ++i) pages << notebook->tabText(i);
+        QCOMPARE(pages, (QStringList{QStringLiteral("Haupteigenschaften"), QStringLiteral("Itemscript"),
+                                     QStringLiteral("Extras"), QStringLiteral("Erstellen")}));
+        QCOMPARE(notebook->widget(1), static_cast<QWidget*>(w.Main->Scripts()));
+        auto* banner = Child<QLabel>(w.Main.get(), "Image1");
+        QCOMPARE(banner->size(), QSize(600, 150));
+        QVERIFY(!banner->pixmap().isNull());
+        QVERIFY(!banner->isHidden());
+        for (const char* hidden : {"Edit41", "Edit42", "Edit38"}) QVERIFY(Child<QLineEdit>(w.Main.get(), hidden)->isHidden());
+        const std::vector<std::pair<const char*, QString>> menu{
+            {"Configuration1", QStringLiteral("Configuration")}, {"Beenden1", QStringLiteral("Be&enden")},
+            {"itemdbFenster1", QStringLiteral("item_db Fenster")}, {"itemdb2Fenster1", QStringLiteral("item_db2 Fenster")},
+            {"Erstellteitems1", QStringLiteral("Erstellte items")}};
+        for (const auto& [name, text] : menu) QCOMPARE(w.Main->findChild<QAction*>(QString::fromUtf8(name))->text(), text);
+        for (const char* top : {"Programm1", "Ansicht1"}) QVERIFY(!w.Main->findChild<QMenu*>(QString::fromUtf8(top))->menuAction()->isVisible());
+        QCOMPARE(w.Main->TrayIcon()->toolTip(), QStringLiteral("Veltrik"));
+    }
+
+    void optionCodes_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<bool>("bordered");
+        QTest::newRow("0") << "0" << true << false;
+        QTest::newRow("1") << "1" << false << false;
+        QTest::newRow("2") << "2" << false << true;
+        QTest::newRow("3") << "3" << true << true;
+        QTest::newRow("other text") << " 2" << false << false;
+    }
+
+    void optionCodes() {
+        QFETCH(QString, code);
+        QFETCH(bool, asks);
+        QFETCH(bool, bordered);
+        WorkFolder work;
+        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + code.toStdString() + "\r\n3.1.0\r\nextra\r\n");
+        TestPrompt prompt;
+        QString edit1, edit2;
+        prompt.OnDialog = [&](QDialog& dialog) {
+            edit1 = Child<QLineEdit>(&dialog, "Edit1")->text();
+            edit2 = Child<QLineEdit>(&dialog, "Edit2")->text();
+            return QDialog::Rejected;
+        };
+        Session session;
+        AppWindows w;
+        CreateWindows(session, w);
+        QCOMPARE(prompt.Dialogs.size(), asks ? 1 : 0);
+        if (asks) {
+            QCOMPARE(edit1, QStringLiteral("db"));
+            QCOMPARE(edit2, QStringLiteral("data"));
+        }
+        QVERIFY(prompt.Messages.empty());
+        QCOMPARE(session.Config.DbFolder, std::string("db"));
+        QCOMPARE(BorderChecked(w), bordered);
+        QCOMPARE(Child<QLabel>(w.Main.get(), "Image1")->isHidden(), bordered);
+        QCOMPARE(w.Main->windowFlags().testFlag(Qt::FramelessWindowHint), !bordered);
+        QCOMPARE(Child<QTabWidget>(w.Main.get(), "TabbedNotebook1")->y(), bordered ? 32 : 176);
+    }
+
+    void shortSettingsFileReportsEachReaderAndGoesOn() {
+        WorkFolder work;
+        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf);
+        TestPrompt prompt;
+        Session session;
+        AppWindows w;
+        CreateWindows(session, w);
+        // LoadSettings, the created-items window and the amount dialog each
+        // meet the missing line 2.
+        QCOMPARE(prompt.Texts(PromptKind::Error).size(), 3);
+        QVERIFY(prompt.Dialogs.isEmpty());
+        QVERIFY(w.Created && w.Amount && w.ItemDb2);
+        QCOMPARE(Child<QLineEdit>(w.SettingsBox.get(), "Edit1")->text(), QStringLiteral("db"));
+        QCOMPARE(Child<QLineEdit>(w.SettingsBox.get(), "Edit2")->text(), QStringLiteral("data"));
+        QVERIFY(!BorderChecked(w));
+    }
+
+    void closeWritesTheVersionLine_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("X") << "X";
+        QTest::newRow("tray Exit") << "Exit1";
+        QTest::newRow("menu Beenden") << "Beenden1";
+    }
+
+    void closeWritesTheVersionLine() {
+        QFETCH(QString, how);
+        WorkFolder work;
+        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "1\r\n3.9.9\r\nfour\r\nfive\r\n");
+        TestPrompt prompt;
+        Session session;
+        AppWindows w;
+        CreateWindows(session, w);
+        w.Main->show();
+        QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
+        if (how == QLatin1String("X"))
+            QTest::mouseClick(Child<QLabel>(w.Main.get(), "Label7"), Qt::LeftButton);
+        else
+            w.Main->findChild<QAction*>(how)->trigger();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!w.Main->isVisible());
+        QCOMPARE(ReadBytes(work.Path(QStringLiteral("conf.ini"))),
+                 kFileOf + "1\r\n4.0.0\r\nfour\r\nfive\r\n");
+        QVERIFY(prompt.Messages.empty());
+    }
+
+    void closeEndsAlsoWhenTheWriteFails() {
+        WorkFolder work;
+        // A folder where the settings file should be: reading and writing fail.
+        QVERIFY(QDir(work.Path()).mkdir(QStringLiteral("conf.ini")));
+        TestPrompt prompt;
+        Session session;
+        AppWindows w;
+        CreateWindows(session, w);
+        const auto errorsAtStart = prompt.Texts(PromptKind::Error).size();
+        w.Main->show();
+        QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
+        w.Main->close();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!w.Main->isVisible());
+        QCOMPARE(prompt.Texts(PromptKind::Error).size(), errorsAtStart + 1);
+        QVERIFY(QFileInfo(work.Path(QStringLiteral("conf.ini"))).isDir());
+    }
+
+    void updateCheckWritesThenStartsTheUpdater() {
+        WorkFolder work;
+        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "2\r\n9.9.9\r\n");
+        TestPrompt prompt;
+        Session session;
+        AppWindows w;
+        CreateWindows(session, w);
+        w.Main->show();
+        QString started;
+        std::string fileWhenStarted;
+        w.Main->SetUpdaterLauncher([&](const QString& program) {
+            started = program;
+            fileWhenStarted = ReadBytes(work.Path(QStringLiteral("conf.ini")));
+        });
+        QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
+        Child<QWidget>(w.Main.get(), "Button16")->setFocus();
+        QTest::mouseClick(Child<QWidget>(w.Main.get(), "Button16"), Qt::LeftButton);
+        QCOMPARE(started, QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/update")));
+        QCOMPARE(fileWhenStarted, kFileOf + "2\r\n4.0.0\r\n");
+        QVERIFY(closed.count() >= 1);
+        QVERIFY(!w.Main->isVisible());
+    }
+
+    void hideAndTrayBringBack() {
+        WorkFolder work;
+        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "2\r\n4.0.0\r\n");
+        TestPrompt prompt;
+        Session session;
+        AppWindows w;
+        CreateWindows(session, w);
+        w.Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.Main.get()));
+        QTest::mouseClick(Child<QLabel>(w.Main.get(), "Label3"), Qt::LeftButton);
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            QVERIFY(!w.Main->isVisible());
+        else
+            QVERIFY(w.Main->isMinimized()); // no notification area: minimized, never lost
+        emit w.Main->TrayIcon()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(w.Main->isVisible());
+        QVERIFY(!w.Main->isMinimized());
+        QVERIFY(BorderChecked(w)); // in the look it had
+        QVERIFY(Child<QLabel>(w.Main.get(), "Image1")->isHidden());
+    }
+
+    void labelsHoverRedAndSwapCursors() {
+        WorkFolder work;
+        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "1\r\n4.0.0\r\n");
+        TestPrompt prompt;
+        Session session;
+        AppWindows w;
+        CreateWindows(session, w);
+        w.Main->show();
+        for (const char* name : {"Label2", "Label4", "Label6", "Label8", "Label7", "Label3"}) {
+            auto* label = Child<QLabel>(w.Main.get(), name);
+            QVERIFY2(label, name);
+            QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+            QApplication::sendEvent(label, &enter);
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+            QCOMPARE(CurrentCursorFile(), std::string("cur\\cursor2.anis"));
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(label, &leave);
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+            QCOMPARE(CurrentCursorFile(), std::string("cur\\cursor.anis"));
+        }
+        QTest::mouseMove(Child<QWidget>(w.Main.get(), "Panel2"), QPoint(300, 8));
+        QCOMPARE(CurrentCursorFile(), std::string("cur\\move.anis"));
+        // Over the banner the cursor stays as it was.
+        QTest::mouseMove(Child<QWidget>(w.Main.get(), "Image1"), QPoint(300, 70));
+        QCOMPARE(CurrentCursorFile(), std::string("cur\\move.anis"));
+        QTest::mouseMove(Child<QWidget>(w.Main.get(), "CheckBox21"), QPoint(5, 5));
+        QCOMPARE(CurrentCursorFile(), std::string("cur\\cursor2.anis"));
+        // No cursor folder: the default arrow, nothing fails.
+        QVERIFY(!CurrentCursorLoaded());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+
+        // "Konfiguration" shows the settings dialog modally.
+        QTest::mouseClick(Child<QLabel>(w.Main.get(), "Label2"), Qt::LeftButton);
+        QCOMPARE(prompt.Dialogs, QStringList{QStringLiteral("TAboutBox3")});
+        w.Main->findChild<QAction*>(QStringLiteral("Configuration1"))->trigger();
+        QCOMPARE(prompt.Dialogs.size(), 2);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"
