@@ -116,6 +116,35 @@ void BM_LoadList(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The first load of a window: LoadList into an empty list, so every line's
+// storage is new (the reload above reuses it). Yardstick as above.
+void BM_LoadListFresh(benchmark::State& state) {
+    if (!Ready(state)) return;
+    const BigListFixture& fx = Fixture();
+    Clock::duration load{}, whole{};
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        auto list = std::make_unique<veltrik::ItemList>(veltrik::ListKind::ItemDb);
+        const auto t0 = Clock::now();
+        list->LoadList(fx.Db);
+        load += Clock::now() - t0;
+        lines = list->Lines().size();
+
+        state.PauseTiming();
+        list.reset();
+        const auto t1 = Clock::now();
+        std::string bytes = veltrik::ReadWholeFile(fx.Db + "/item_db.txt");
+        whole += Clock::now() - t1;
+        benchmark::DoNotOptimize(bytes.data());
+        state.ResumeTiming();
+    }
+    if (lines != kLines) state.SkipWithError("wrong line count");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fx.Bytes.size()));
+    state.counters["WholeReadMs"] = 1e3 * Seconds(whole) / static_cast<double>(state.iterations());
+    state.counters["LoadVsWholeRead"] = Seconds(load) / Seconds(whole);
+}
+BENCHMARK(BM_LoadListFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // SaveList, with the same bytes (CR LF after every line) written whole in
 // the same run: by plain fwrite and by the atomic whole-file write.
 void BM_SaveList(benchmark::State& state) {

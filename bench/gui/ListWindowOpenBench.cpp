@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     config.DbFolder = folder;
 
     constexpr int kRuns = 7;
-    std::vector<double> loadTimes, openTimes;
+    std::vector<double> loadTimes, openTimes, openCallTimes;
     for (int run = 0; run < kRuns; ++run) {
         {
             ItemList list(ListKind::ItemDb);
@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
                 std::printf("the window did not open\n");
                 return 2;
             }
+            openCallTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
             while (!(watch.Painted && window.windowHandle() && window.windowHandle()->isExposed()))
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
             openTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     const double open = Median(openTimes);
     const double ratio = open / load;
     std::printf("LoadList alone:                 %9.2f ms (median of %d)\n", load, kRuns);
+    std::printf("  of which Open() returning:    %9.2f ms\n", Median(openCallTimes));
     std::printf("open item_db window, 1st paint: %9.2f ms (median of %d)\n", open, kRuns);
     std::printf("ratio: %.2f (limit 2.00) %s\n", ratio, ratio <= 2.0 ? "OK" : "TOO SLOW");
     return ratio <= 2.0 ? 0 : 1;

@@ -42,11 +42,14 @@ public:
     // failure throws VeltrikError (path and reason) and leaves the list.
     void LoadList(const std::string& dbFolder);
     // Writes every line and CR LF; throws VeltrikError (path and reason).
+    // Written to a temporary file renamed over the old one, so a failed save
+    // leaves the previous file whole.
     void SaveList(const std::string& dbFolder) const;
     // The file rules before a window shows: load, or for the created list a
     // save when the file is missing. Throws when the window must stay closed.
     void OpenList(const std::string& dbFolder);
-    // Copies the selected line into pickBuffer (a user's pick).
+    // Copies the selected line into pickBuffer (a user's pick); with no line
+    // selected the buffer stays as it was.
     void PickLine(std::string& pickBuffer) const;
     // Appends a last line in memory; the selection stays.
     void AddLine(std::string line);

@@ -783,7 +783,7 @@ void MainWindow::StartUpdater() {
     Guard(this, [&] {
         if (launcher_) launcher_(UpdaterProgram());
     });
-    emit Closed();
+    if (!closing_) emit Closed(); // the program ends in any case
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -807,22 +807,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    MeasureFrame();
-}
-
-void MainWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    MeasureFrame();
-}
-
-void MainWindow::MeasureFrame() {
-    if (!bordered_ || !isVisible()) return;
-    const QSize extra = frameGeometry().size() - geometry().size();
-    if (extra.width() > 0 || extra.height() > 0) frameExtra_ = extra;
-}
-
 // ---------------------------------------------------------------- the look
 
 void MainWindow::SetBorderBox(bool bordered) { border_->setChecked(bordered); }
@@ -830,18 +814,18 @@ void MainWindow::SetBorderBox(bool bordered) { border_->setChecked(bordered); }
 void MainWindow::SetClientSize(int width, int height) { setFixedSize(std::max(width, 1), std::max(height, 1)); }
 
 void MainWindow::SetWindowFrame(bool framed) {
-    // Like the system does when a window gets or loses its frame, the outer
-    // size stays and the client area gives or takes the frame's room.
+    // As on the system the look's numbers were made for, the outer size stays
+    // when the frame comes or goes: the client area gives or takes its room.
     const bool visible = isVisible();
     const QPoint at = pos();
     const QSize client = size();
     if (framed) {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        SetClientSize(client.width() - frameExtra_.width(), client.height() - frameExtra_.height());
+        SetClientSize(client.width() - kFrameWidth, client.height() - kFrameHeight);
     } else {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        SetClientSize(client.width() + frameExtra_.width(), client.height() + frameExtra_.height());
+        SetClientSize(client.width() + kFrameWidth, client.height() + kFrameHeight);
     }
     move(at);
     if (visible) show();

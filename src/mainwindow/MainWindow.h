@@ -7,7 +7,6 @@
 
 #include <QColor>
 #include <QLabel>
-#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -97,8 +96,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     QWidget* BuildMainPage();
@@ -120,15 +117,17 @@ private:
     void SetWindowFrame(bool framed);
     void SetClientSize(int width, int height);
     void SetBackground(bool bordered);
-    void MeasureFrame();
 
     Session& session_;
     AppWindows& windows_;
     bool bordered_ = false;
     bool closing_ = false;
-    // What the system frame takes from the window, as last measured; until
-    // then the room a caption and a thin border usually take.
-    QSize frameExtra_{5, 32};
+    // The room the system frame takes from the client area when the frame
+    // comes (and gives back when it goes), as the look's numbers expect it;
+    // Qt itself keeps the client size, so the frame change is modelled here
+    // and both looks come back to the same sizes.
+    static constexpr int kFrameWidth = 5;
+    static constexpr int kFrameHeight = 32;
     Launcher launcher_;
 
     TitleBar* panel2_ = nullptr;

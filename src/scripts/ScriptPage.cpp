@@ -257,13 +257,15 @@ void ScriptPage::BuildHealSide(QWidget* group, bool hp) {
     // The amount fields sit over the gaps of the captions.
     const QFontMetrics metrics(radios[0]->font());
     const int textLeft = CaptionLeft(radios[0]);
-    const int gapWidth = metrics.horizontalAdvance(QString(15, QLatin1Char(' ')));
-    const int fieldWidth = std::max(gapWidth - 6, 28);
-    const int minLeft = textLeft + metrics.horizontalAdvance(QStringLiteral("Zwischen ")) + 3;
+    // "Zwischen" and "und" have 15 blanks between them, "Genau" and "%" 21;
+    // a field keeps 4 pixels from the words on each side.
+    auto blanks = [&](int count) { return metrics.horizontalAdvance(QString(count, QLatin1Char(' '))); };
+    const int fieldWidth = std::max(blanks(15) - 8, 28);
+    const int minLeft = textLeft + metrics.horizontalAdvance(QStringLiteral("Zwischen")) + 4;
     const int maxLeft = textLeft + metrics.horizontalAdvance(between) + 2;
     const int exactLeft = textLeft + metrics.horizontalAdvance(exact) + 8;
-    const int percentLeft = textLeft + metrics.horizontalAdvance(QStringLiteral("Genau ")) + 2;
-    const int percentWidth = std::max(metrics.horizontalAdvance(QString(21, QLatin1Char(' '))) - 6, 28);
+    const int percentLeft = textLeft + metrics.horizontalAdvance(exact) + 4;
+    const int percentWidth = std::max(blanks(21) - 8, 28);
 
     amounts[0] = MakeEdit(group, editNames[0], QRect(minLeft, 22, fieldWidth, kRowHeight));
     amounts[1] = MakeEdit(group, editNames[1], QRect(maxLeft, 22, fieldWidth, kRowHeight));

@@ -70,8 +70,9 @@ TEST(ItemList, LoadSplitsEveryLineEndAndSaveWritesCrLf) {
         SCOPED_TRACE(c.Name);
         TempDir dir;
         PutFile(dir / "item_db.txt", c.File);
+        // Loaded over a longer list with long lines, whose storage is reused.
         ItemList list(ListKind::ItemDb);
-        list.AddLine("stale");
+        for (int i = 0; i < 6; ++i) list.AddLine(std::string(40, 's'));
         list.Select(0);
         list.LoadList(dir.Path());
         EXPECT_EQ(list.Lines(), c.Expected);

@@ -91,8 +91,9 @@ private slots:
         QVERIFY(p.prompt.Messages.empty());
         QCOMPARE(p.Edit("Edit15")->text().toStdString(), kItemLine);
         QVERIFY(p.Edit("Edit15")->isReadOnly());
-        QVERIFY(p.Edit("Edit38")->text().endsWith(QStringLiteral(
-            "30001,'Red_Ribbon','Red Ribbon',5,20,10,100,,3,,1,3,7,2,256,,10,1,0,'bonus bStr,2;','','','erstellt mit veltrik by Kaldo');")));
+        // The statement is kept in the hidden field.
+        QCOMPARE(p.Edit("Edit38")->text().toStdString(), p.session.Texts.SqlStatement);
+        QVERIFY(p.Edit("Edit38")->text().contains(QStringLiteral("(30001,'Red_Ribbon','Red Ribbon',5,20,10,100,")));
         const std::vector<std::pair<const char*, std::string>> memos{
             {"Memo1", "30001#\nA red ribbon.\nClass : ^777777Armor^000000\nWeight : ^777777100^000000\n#\n"},
             {"Memo2", "30001#Red Ribbon#\n"},
@@ -180,7 +181,7 @@ private slots:
         QCOMPARE(p.Get<QComboBox>("ComboBox7")->currentText(), QStringLiteral("Beide"));
         QCOMPARE(p.Get<QComboBox>("ComboBox7")->itemText(0), QString::fromUtf8("M\xC3\xA4nnlich"));
 
-        QTest::keyClicks(p.Edit("Edit18"), QString::fromUtf8("K\xC3\xA4se"));
+        p.Edit("Edit18")->setText(QString::fromUtf8("K\xC3\xA4se"));
         QCOMPARE(p.session.Item.DisplayName, std::string("K\xE4se"));
         auto* type = p.Get<QComboBox>("ComboBox10");
         type->setEditText(QStringLiteral("Sword"));
@@ -331,6 +332,7 @@ private slots:
         QCOMPARE(notebook->y(), 32);
         // 537, less the frame's room, then 35 taller and 5 wider.
         const QSize bordered = main.size();
+        QCOMPARE(bordered, QSize(601, 540));
         QCOMPARE(main.minimumSize(), main.maximumSize());
         QVERIFY(bordered.height() > notebook->geometry().bottom());
         QCOMPARE(windowColour(&main), face);

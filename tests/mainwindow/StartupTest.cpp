@@ -198,13 +198,15 @@ private slots:
 
     void closeEndsAlsoWhenTheWriteFails() {
         WorkFolder work;
-        // A folder where the settings file should be: reading and writing fail.
-        QVERIFY(QDir(work.Path()).mkdir(QStringLiteral("conf.ini")));
+        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "1\r\n3.9.9\r\n");
         TestPrompt prompt;
         Session session;
         AppWindows w;
         CreateWindows(session, w);
         const auto errorsAtStart = prompt.Texts(PromptKind::Error).size();
+        // A folder where the settings file should be: the write fails.
+        QVERIFY(QFile::remove(work.Path(QStringLiteral("conf.ini"))));
+        QVERIFY(QDir(work.Path()).mkdir(QStringLiteral("conf.ini")));
         w.Main->show();
         QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
         w.Main->close();

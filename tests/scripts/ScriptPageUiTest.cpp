@@ -588,15 +588,19 @@ void ScriptPageUiTest::healCaptionsAndFieldsOverGaps() {
         auto* maxEdit = f.Find<QLineEdit>(edits[1]);
         const QFontMetrics metrics(between->font());
         QCOMPARE(minEdit->y(), between->y());
-        QVERIFY(minEdit->geometry().right() < maxEdit->x());
-        QVERIFY(maxEdit->x() - minEdit->geometry().right() < metrics.horizontalAdvance(QStringLiteral("und  ")) + 8);
+        // "und" stays visible between the two fields.
+        QVERIFY(minEdit->x() > between->x() + metrics.horizontalAdvance(QStringLiteral("Zwischen")));
+        QVERIFY(minEdit->geometry().right() + metrics.horizontalAdvance(QStringLiteral("und")) < maxEdit->x());
+        QVERIFY(maxEdit->x() - minEdit->geometry().right() < metrics.horizontalAdvance(QStringLiteral("und  ")) + 12);
         QCOMPARE(f.Find<QLineEdit>(edits[2])->y(), f.Find<QRadioButton>((*side)[1])->y());
+        QVERIFY(f.Find<QLineEdit>(edits[2])->x() > f.Find<QRadioButton>((*side)[1])->geometry().right());
         auto* percent = f.Find<QRadioButton>((*side)[2]);
         auto* percentEdit = f.Find<QLineEdit>(edits[3]);
         QCOMPARE(percentEdit->y(), percent->y());
-        // The "%" stays visible right of the field.
-        const int textEnd = percentEdit->x() - 2 + metrics.horizontalAdvance(QString(21, QLatin1Char(' ')));
-        QVERIFY(percentEdit->geometry().right() < textEnd);
+        // Over the caption's gap: "Genau" left of the field, "%" right of it.
+        QVERIFY(percentEdit->x() > percent->x() + metrics.horizontalAdvance(QStringLiteral("Genau")));
+        QVERIFY(percentEdit->geometry().right() + metrics.horizontalAdvance(QStringLiteral("%")) <
+                percent->geometry().right());
     }
 }
 
