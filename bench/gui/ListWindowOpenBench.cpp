@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     config.DbFolder = folder;
 
     constexpr int kRuns = 7;
-    std::vector<double> loadTimes, openTimes, openCallTimes;
+    std::vector<double> loadTimes, openTimes, openCallTimes, refreshTimes;
     for (int run = 0; run < kRuns; ++run) {
         {
             ItemList list(ListKind::ItemDb);
@@ -94,6 +94,11 @@ int main(int argc, char** argv) {
             while (!(watch.Painted && window.windowHandle() && window.windowHandle()->isExposed()))
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
             openTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            // The view alone: showing the same lines anew, laid out.
+            timer.restart();
+            window.Refresh();
+            window.findChild<QListView*>(QStringLiteral("ListBox1"))->doItemsLayout();
+            refreshTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
             window.hide();
         }
     }
@@ -103,6 +108,7 @@ int main(int argc, char** argv) {
     std::printf("LoadList alone:                 %9.2f ms (median of %d)\n", load, kRuns);
     std::printf("  of which Open() returning:    %9.2f ms\n", Median(openCallTimes));
     std::printf("open item_db window, 1st paint: %9.2f ms (median of %d)\n", open, kRuns);
+    std::printf("view reset and layout alone:    %9.2f ms\n", Median(refreshTimes));
     std::printf("ratio: %.2f (limit 2.00) %s\n", ratio, ratio <= 2.0 ? "OK" : "TOO SLOW");
     return ratio <= 2.0 ? 0 : 1;
 }

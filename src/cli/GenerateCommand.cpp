@@ -12,6 +12,27 @@
 #include <vector>
 
 namespace veltrik::cli {
+namespace {
+
+// An element of the input array: an item object, or an object as printed by
+// "read" ({"Item": {...}, "PickBuffer": "...", "CodeScratch": "..."}), whose
+// "Item" is the item. No item object has a key "Item", so the two cannot be
+// confused.
+TItemDefinition ElementItem(const nlohmann::json& element, const std::string& where) {
+    if (element.is_object() && element.contains("Item")) {
+        for (const auto& [key, value] : element.items()) {
+            if (key == "Item") continue;
+            if (key != "PickBuffer" && key != "CodeScratch")
+                throw InputError(where + ": unknown key \"" + key + "\"");
+            if (!value.is_string())
+                throw InputError(where + "." + key + ": expected a string, got " + value.type_name());
+        }
+        return ItemFromJson(element["Item"], TItemDefinition{}, where + ".Item");
+    }
+    return ItemFromJson(element, TItemDefinition{}, where);
+}
+
+} // namespace
 
 int RunGenerate(int argc, char** argv) {
     if (argc > 2) {
@@ -29,7 +50,7 @@ int RunGenerate(int argc, char** argv) {
         const nlohmann::json input = ParseJsonInput(file, source);
         if (!input.is_array()) throw InputError(source + ": expected a JSON array of item objects, got " + input.type_name());
         for (std::size_t i = 0; i < input.size(); ++i)
-            items.push_back(ItemFromJson(input[i], TItemDefinition{}, source + ": items[" + std::to_string(i) + "]"));
+            items.push_back(ElementItem(input[i], source + ": items[" + std::to_string(i) + "]"));
     } catch (const InputError& e) {
         std::fprintf(stderr, "veltrik-cli generate: %s\n", e.what());
         return 2;

@@ -25,23 +25,44 @@ std::string Reason(int err) { return std::strerror(err); }
 
 } // namespace
 
+// Line ends are found with memchr, remembering the next CR and LF,
+// so every byte is looked at about once whatever the mix of line ends.
+void SplitLinesInto(std::string_view text, std::vector<std::string>& lines) {
+    if (text.empty()) {
+        lines.clear();
+        return;
+    }
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    auto next = [end](const char* from, char c) {
+        const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return hit ? static_cast<const char*>(hit) : end;
+    };
+    std::size_t count = 0;
+    auto emit = [&](const char* from, const char* to) {
+        const auto length = static_cast<std::size_t>(to - from);
+        if (count < lines.size()) lines[count].assign(from, length);
+        else lines.emplace_back(from, length);
+        ++count;
+    };
+    const char* cur = begin;
+    const char* nextLf = next(begin, '\n');
+    const char* nextCr = next(begin, '\r');
+    while (cur < end) {
+        if (nextLf < cur) nextLf = next(cur, '\n');
+        if (nextCr < cur) nextCr = next(cur, '\r');
+        const char* brk = std::min(nextLf, nextCr);
+        emit(cur, brk);
+        if (brk == end) break;
+        cur = brk + 1;
+        if (*brk == '\r' && cur < end && *cur == '\n') ++cur;
+    }
+    lines.resize(count);
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
-            if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-            ++i;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n) lines.emplace_back(text.substr(start));
+    SplitLinesInto(text, lines);
     return lines;
 }
 

@@ -10,6 +10,9 @@ namespace veltrik {
 // Splits at CR LF, a lone LF and a lone CR. A break at the very end adds no
 // empty line; two breaks in a row give an empty line.
 std::vector<std::string> SplitLines(std::string_view text);
+// The same, into the strings of lines (reusing their storage); lines ends up
+// holding exactly the lines of text.
+void SplitLinesInto(std::string_view text, std::vector<std::string>& lines);
 
 // Every line followed by CR LF, the last one included.
 std::string JoinLines(const std::vector<std::string>& lines);

@@ -17,40 +17,6 @@ constexpr std::array<TListInstance, 3> kInstances{{
     {ListKind::Created, "Erstellte Items", "created.txt", false, true},
 }};
 
-// Splits bytes into lines by the rule of SplitLines (CR LF, a lone LF and a
-// lone CR each end a line; a break at the very end adds no empty line), into
-// the existing strings of `lines` so that reloading a list reuses their
-// storage. Line ends are found with memchr, remembering the next CR and LF,
-// so every byte is looked at about once whatever the mix of line ends.
-void SplitInto(std::string_view text, std::vector<std::string>& lines) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    auto next = [end](const char* from, char c) {
-        const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
-        return hit ? static_cast<const char*>(hit) : end;
-    };
-    std::size_t count = 0;
-    auto emit = [&](const char* from, const char* to) {
-        const auto length = static_cast<std::size_t>(to - from);
-        if (count < lines.size()) lines[count].assign(from, length);
-        else lines.emplace_back(from, length);
-        ++count;
-    };
-    const char* cur = begin;
-    const char* nextLf = next(begin, '\n');
-    const char* nextCr = next(begin, '\r');
-    while (cur < end) {
-        if (nextLf < cur) nextLf = next(cur, '\n');
-        if (nextCr < cur) nextCr = next(cur, '\r');
-        const char* brk = std::min(nextLf, nextCr);
-        emit(cur, brk);
-        if (brk == end) break;
-        cur = brk + 1;
-        if (*brk == '\r' && cur < end && *cur == '\n') ++cur;
-    }
-    lines.resize(count);
-}
-
 } // namespace
 
 const TListInstance& ListInstance(ListKind kind) {
@@ -72,7 +38,7 @@ void ItemList::Select(std::optional<std::size_t> position) {
 void ItemList::LoadList(const std::string& dbFolder) {
     // Read first: a failure leaves the list as it was.
     const std::string bytes = ReadWholeFile(FilePath(dbFolder));
-    SplitInto(bytes, lines_);
+    SplitLinesInto(bytes, lines_);
     selected_.reset();
 }
 

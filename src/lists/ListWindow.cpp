@@ -58,6 +58,7 @@ TWindowLook LookOf(ListKind kind) {
 }
 
 const QColor kNavy(0, 0, 128);
+constexpr int kLayoutBatch = 20000;
 
 } // namespace
 
@@ -79,6 +80,11 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
     view_->setObjectName(QStringLiteral("ListBox1"));
     view_->setGeometry(0, 0, 337, 217);
     view_->setUniformItemSizes(true);
+    // A freshly loaded list is laid out in batches after the first paint, so
+    // a long file shows as fast as it loads; changes to a shown list are laid
+    // out at once (LayOutNow) so that the scroll position stays.
+    view_->setLayoutMode(QListView::Batched);
+    view_->setBatchSize(kLayoutBatch);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setTextElideMode(Qt::ElideNone);
@@ -109,8 +115,13 @@ bool ListWindow::Open() {
         ItemListModel::ResetScope reset(*model_);
         list_.OpenList(context_.Config.DbFolder);
     });
+    if (!opened) {
+        // The lines are as they were; show them as they were.
+        LayOutNow();
+        ShowSelection();
+        return false;
+    }
     ShowSelection();
-    if (!opened) return false;
     if (isMinimized()) showNormal();
     show();
     raise();
@@ -133,11 +144,20 @@ void ListWindow::AddLine(std::string line) {
     model_->BeginAppend();
     list_.AddLine(std::move(line));
     model_->EndAppend();
+    LayOutNow();
 }
 
 void ListWindow::Refresh() {
     { ItemListModel::ResetScope reset(*model_); }
+    LayOutNow();
     ShowSelection();
+}
+
+void ListWindow::LayOutNow() {
+    if (!view_->isVisible()) return; // laid out when it is shown
+    view_->setLayoutMode(QListView::SinglePass);
+    view_->doItemsLayout();
+    view_->setLayoutMode(QListView::Batched);
 }
 
 void ListWindow::ShowSelection() {
@@ -178,7 +198,10 @@ void ListWindow::Overwrite() {
         // model's reset ends first, then the selection is shown again.
         struct Reshow {
             ListWindow& window;
-            ~Reshow() { window.ShowSelection(); }
+            ~Reshow() {
+                window.LayOutNow();
+                window.ShowSelection();
+            }
         } reshow{*this};
         ItemListModel::ResetScope reset(*model_);
         list_.OverwriteSelected(context_.Item, context_.State, context_.Texts, context_.Config.DbFolder);

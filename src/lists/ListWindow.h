@@ -78,6 +78,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void LayOutNow();
     void ShowSelection();
     void UserSelected();
     void Pick();

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 
 namespace veltrik::ui {
@@ -66,6 +67,12 @@ void FolderPicker::SetBorderLook(bool bordered) {
     QPalette p = palette();
     p.setColor(QPalette::Window, bordered ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white));
     setPalette(p);
+}
+
+void FolderPicker::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 void FolderPicker::keyPressEvent(QKeyEvent* event) {

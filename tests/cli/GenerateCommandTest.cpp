@@ -152,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"CharacterOutsideCp1252", "[{\"DisplayName\":\"\\u4e00\"}]",
                      "items[0].DisplayName: character U+4E00"},
         BadInputCase{"AstralCharacter", "[{\"Script\":\"\xF0\x9F\x98\x80\"}]", "items[0].Script: character U+1F600"},
+        BadInputCase{"ReadObjectExtraKey", "[{\"Item\":{},\"Rest\":\"\"}]", "items[0]: unknown key \"Rest\""},
+        BadInputCase{"ReadObjectBadItem", "[{\"Item\":{\"Slots\":9},\"PickBuffer\":\"}\"}]",
+                     "items[0].Item.Slots: index 9 is past the list"},
         BadInputCase{"BadDetailText", "[{\"Details\":{\"DetailProperty\":{\"Text\":\"\\u0100\"}}}]",
                      "items[0].Details.DetailProperty.Text: character U+0100"}),
     [](const auto& info) { return std::string(info.param.Name); });

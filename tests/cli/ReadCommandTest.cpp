@@ -251,7 +251,7 @@ TEST(ReadCommandCorpus, ReadOutputPipedStraightIntoGenerate) {
     const std::string bytes = ReadWholeFile(file);
     testing::TCliRun gen;
     const json results = ReadThenGenerate(bytes, true, &gen);
-    if (gen.Status == 2) GTEST_SKIP() << "generate does not take read's objects yet: " << gen.Err;
+    ASSERT_NE(gen.Status, 2) << gen.Err;
     ExpectRegeneratedFile(SplitLines(bytes), results);
 }
 

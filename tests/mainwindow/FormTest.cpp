@@ -5,9 +5,11 @@
 #include "lists/ListWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
+#include "scripts/AmountDialog.h"
 #include "settings/FolderPicker.h"
 #include "settings/SettingsDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,13 +70,8 @@ void FillExample(Program& p) {
     p.Box("CheckBox44")->setChecked(true);              // Swordman
     p.Box("CheckBox72")->setChecked(true);              // Upper
     p.Box("CheckBox1")->setChecked(true);               // Class: proposes "Armor"
-    p.session.Item.Script = "bonus bStr,2;";           // the script page's field
-}
-
-QString Lf(const std::string& text) {
-    QString s = QString::fromStdString(text);
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
+    QTest::keyClicks(p.Edit("Edit10"), QStringLiteral("bonus bStr,2;")); // page "Itemscript"
+    QCOMPARE(p.session.Item.Script, std::string("bonus bStr,2;"));
 }
 
 } // namespace
@@ -170,6 +167,39 @@ private slots:
         QCOMPARE(p.prompt.Texts(PromptKind::Error).size(), 1);
         QVERIFY(p.prompt.Texts(PromptKind::Error)[0].contains(QStringLiteral("abc")));
         QCOMPARE(p.windows.Created->List().Lines().size(), std::size_t{1});
+    }
+
+    void lineFromTheListBackIntoTheForm() {
+        Program p;
+        const std::string line = "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
+        QVERIFY(QDir(p.work.Path()).mkdir(QStringLiteral("server")));
+        WriteBytes(p.work.Path(QStringLiteral("server/item_db.txt")), "first,line\r\n" + line + "\r\n");
+        p.windows.SettingsBox->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(p.work.Path(QStringLiteral("server")));
+        p.Box("CheckBox72")->setChecked(true);
+        // "item_db" opens the list window on the db folder's file.
+        QTest::mouseClick(p.Get<QLabel>("Label4"), Qt::LeftButton);
+        ListWindow& list = *p.windows.ItemDb;
+        QVERIFY(list.isVisible());
+        QCOMPARE(list.List().Lines().size(), std::size_t{2});
+        auto* view = list.findChild<QAbstractItemView*>(QStringLiteral("ListBox1"));
+        view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(p.session.PickBuffer, line);
+        QTest::mouseClick(list.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        QVERIFY(p.prompt.Messages.empty());
+        // Every field and both "Aus Datei gelesen" boxes in the form.
+        QCOMPARE(p.Edit("Edit16")->text(), QStringLiteral("1234"));
+        QCOMPARE(p.Edit("Edit18")->text(), QStringLiteral("My Item"));
+        QCOMPARE(p.Edit("Edit24")->text(), QStringLiteral("1"));
+        QCOMPARE(p.Get<QComboBox>("ComboBox10")->currentText(), QStringLiteral("Weapon"));
+        QCOMPARE(p.Get<QComboBox>("ComboBox6")->currentText(), QStringLiteral("2"));
+        QCOMPARE(p.Get<QComboBox>("ComboBox9")->currentText(), QStringLiteral("3"));
+        QCOMPARE(p.Edit("Edit10")->text(), QStringLiteral(" bonus bStr,2; "));
+        QVERIFY(p.Box("CheckBox19")->isChecked());
+        QVERIFY(p.Box("CheckBox20")->isChecked());
+        QCOMPARE(p.session.State.PositionText, std::string("Upper ")); // no position handler ran
+        // Generated again, the line comes back unchanged.
+        p.Click("Button2");
+        QCOMPARE(p.Edit("Edit15")->text().toStdString(), line);
     }
 
     void fieldsAndChoicesReachTheItem() {
@@ -322,6 +352,7 @@ private slots:
         const QColor face = QApplication::palette().color(QPalette::Button);
         QVERIFY(face != QColor(Qt::white));
         auto windowColour = [](QWidget* w) { return w->palette().color(QPalette::Window); };
+        const QColor amountColour = p.windows.Amount->palette().color(QPalette::Window);
 
         p.Box("CheckBox21")->setChecked(true);
         QVERIFY(main.Bordered());
@@ -339,6 +370,8 @@ private slots:
         QCOMPARE(windowColour(p.windows.SettingsBox.get()), face);
         QCOMPARE(windowColour(p.windows.DbPicker.get()), face);
         QCOMPARE(windowColour(p.windows.DataPicker.get()), face);
+        // The amount dialog keeps its own look.
+        QCOMPARE(p.windows.Amount->palette().color(QPalette::Window), amountColour);
         QVERIFY(p.Get<QLabel>("Panel2")->isVisible());
 
         p.Box("CheckBox21")->setChecked(false);

@@ -287,6 +287,10 @@ private slots:
         QCOMPARE(CurrentCursorFile(), std::string("cur\\move.anis"));
         QTest::mouseMove(Child<QWidget>(w.Main.get(), "CheckBox21"), QPoint(5, 5));
         QCOMPARE(CurrentCursorFile(), std::string("cur\\cursor2.anis"));
+        // The window's own free area, right of the label row.
+        QVERIFY(!w.Main->childAt(QPoint(520, 25)));
+        QTest::mouseMove(w.Main.get(), QPoint(520, 25));
+        QCOMPARE(CurrentCursorFile(), std::string("cur\\cursor.anis"));
         // No cursor folder: the default arrow, nothing fails.
         QVERIFY(!CurrentCursorLoaded());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
