@@ -58,7 +58,7 @@ TWindowLook LookOf(ListKind kind) {
 }
 
 const QColor kNavy(0, 0, 128);
-constexpr int kLayoutBatch = 20000;
+constexpr int kLayoutBatch = 4096;
 
 } // namespace
 
