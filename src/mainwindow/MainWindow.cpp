@@ -288,6 +288,7 @@ QWidget* MainWindow::BuildMainPage() {
     auto* grid = new QGridLayout(construction);
     Compact(grid);
     grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(1);
     for (std::size_t i = 0; i < kFormOrder.size(); ++i) {
         // Rows of three pairs; the last row holds the type alone.
         const bool typeRow = i + 1 == kFormOrder.size();
@@ -317,6 +318,7 @@ QWidget* MainWindow::BuildMainPage() {
             field = combo;
             label = QString::fromUtf8(f.Label);
         }
+        field->setFixedHeight(21);
         auto* caption = new QLabel(label, construction);
         caption->setBuddy(field);
         grid->addWidget(caption, r, c);
@@ -347,13 +349,13 @@ QWidget* MainWindow::BuildMainPage() {
     jobsFromFile_ = new QCheckBox(QStringLiteral("Aus Datei gelesen"), jobGroup);
     jobsFromFile_->setObjectName(QStringLiteral("CheckBox19"));
     jobGrid->addWidget(jobsFromFile_, nextJobRow, 0, 1, 2);
-    layout->addWidget(jobGroup, 1, 0, 2, 1);
+    layout->addWidget(jobGroup, 1, 0);
 
     // Position des Equipment: 11 positions and "Aus Datei gelesen".
     auto* positionGroup = Group(QStringLiteral("Position des Equipment:"), page);
     auto* positionGrid = new QGridLayout(positionGroup);
     Compact(positionGrid);
-    positionGrid->setVerticalSpacing(0);
+    positionGrid->setVerticalSpacing(1);
     for (std::size_t i = 0; i < EquipLocationTable.size(); ++i) {
         auto* box = new QCheckBox(Q(EquipLocationTable[i].Caption), positionGroup);
         box->setObjectName(Q(EquipLocationTable[i].Control));
@@ -363,7 +365,7 @@ QWidget* MainWindow::BuildMainPage() {
     locationsFromFile_ = new QCheckBox(QStringLiteral("Aus Datei gelesen"), positionGroup);
     locationsFromFile_->setObjectName(QStringLiteral("CheckBox20"));
     positionGrid->addWidget(locationsFromFile_, static_cast<int>(EquipLocationTable.size()), 0);
-    layout->addWidget(positionGroup, 1, 1);
+    layout->addWidget(positionGroup, 1, 1, 2, 1);
 
     // Item Description.
     auto* descriptionGroup = Group(QStringLiteral("Item Description:"), page);
@@ -372,7 +374,7 @@ QWidget* MainWindow::BuildMainPage() {
     description_ = new QLineEdit(descriptionGroup);
     description_->setObjectName(QStringLiteral("Edit1"));
     descriptionLayout->addWidget(description_);
-    layout->addWidget(descriptionGroup, 2, 1);
+    layout->addWidget(descriptionGroup, 2, 0);
 
     layout->setColumnStretch(0, 3);
     layout->setColumnStretch(1, 2);
@@ -573,7 +575,6 @@ void MainWindow::BuildTray() {
 }
 
 void MainWindow::BindItemFields() {
-    TItemDefinition& item = session_.Item;
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {
         auto field = kTextFields[i].Field;
         connect(textEdits_[i], &QLineEdit::textChanged, this,
@@ -632,7 +633,6 @@ void MainWindow::BindItemFields() {
             Guard(this, [&] { session_.Item.Details[i].Text = ToBytes(text); });
         });
     }
-    (void)item;
 }
 
 void MainWindow::ShowDetail(std::size_t row) {

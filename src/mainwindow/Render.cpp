@@ -30,14 +30,21 @@ public:
     int Exec(QDialog&) override { return QDialog::Rejected; }
 };
 
+int g_failures = 0;
+
 bool Save(QWidget* widget, const QString& folder, const QString& name) {
-    if (!widget) return false;
+    if (!widget) {
+        std::printf("MISSING %s\n", name.toUtf8().constData());
+        ++g_failures;
+        return false;
+    }
     const bool wasVisible = widget->isVisible();
     if (!wasVisible) widget->show();
     QApplication::processEvents();
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     const bool ok = widget->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.toUtf8().constData());
+    if (!ok) ++g_failures;
     if (!wasVisible) widget->hide();
     return ok;
 }
@@ -105,5 +112,5 @@ int main(int argc, char** argv) {
     Save(w.Main.get(), folder, QStringLiteral("TForm1-borderless-again"));
 
     veltrik::ui::SetPrompt(nullptr);
-    return 0;
+    return g_failures == 0 ? 0 : 1;
 }

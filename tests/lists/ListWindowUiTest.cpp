@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QListView>
+#include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,6 +127,7 @@ private slots:
     void missingFile();
     void createdListIsCreatedWhenMissing();
     void addedLinesShowAtOnceAndReopenDropsThem();
+    void longListKeepsItsPlaceOnChanges();
 };
 
 void ListWindowUiTest::windowsLook_data() {
@@ -396,6 +399,48 @@ void ListWindowUiTest::addedLinesShowAtOnceAndReopenDropsThem() {
     QVERIFY(f.window->Open());
     QCOMPARE(f.Rows(), 4);
     QCOMPARE(ReadFile(f.File("created.txt")), kFixture);
+}
+
+void ListWindowUiTest::longListKeepsItsPlaceOnChanges() {
+    // Longer than one layout batch of the view.
+    Fixture f(ListKind::ItemDb);
+    QByteArray bytes;
+    constexpr int kLines = 12000;
+    for (int i = 0; i < kLines; ++i) bytes += QByteArray::number(i) + ",Item_" + QByteArray::number(i) + "\n";
+    QVERIFY(WriteFile(f.File("item_db.txt"), bytes));
+    QVERIFY(f.OpenShown());
+    QCOMPARE(f.Rows(), kLines);
+    QListView* view = f.View();
+    auto lastRowInView = [&] {
+        const QRect rect = view->visualRect(view->model()->index(kLines - 1, 0));
+        return rect.isValid() && view->viewport()->rect().intersects(rect);
+    };
+    // The lines past the first batch are laid out after the first paint.
+    QTRY_VERIFY(view->visualRect(view->model()->index(kLines - 1, 0)).isValid());
+    // The user goes to the last line; it is picked and in view.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(f.pickBuffer, std::string("11999,Item_11999"));
+    QTRY_VERIFY(lastRowInView());
+
+    // A line added at the end leaves the view where it was.
+    const int scrolled = view->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    f.window->AddLine("added");
+    QCOMPARE(f.Rows(), kLines + 1);
+    QVERIFY(view->verticalScrollBar()->value() >= scrolled);
+    QVERIFY(lastRowInView());
+
+    // "überschreiben" on the last file line keeps it selected and in view.
+    f.item.Id = "77";
+    QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
+    QVERIFY(f.prompt.Messages.empty());
+    QCOMPARE(f.SelectedRow(), kLines - 1);
+    QCOMPARE(f.RowText(kLines - 1), QString::fromStdString(f.texts.ItemLine));
+    QCOMPARE(f.Rows(), kLines + 1); // saved with the added line, reloaded
+    QVERIFY(lastRowInView());
+    QApplication::processEvents();
+    QVERIFY(lastRowInView());
 }
 
 QTEST_MAIN(ListWindowUiTest)
