@@ -1,5 +1,7 @@
 #pragma once
 // Runs the built veltrik-cli on a given input and collects what it did.
+#include "support/TempDir.h"
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -32,21 +34,7 @@ inline std::string ShellQuote(const std::string& text) {
 }
 
 // A private folder for one test, removed at the end.
-class TTempDir {
-public:
-    TTempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltrik-cli-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        Path = pattern;
-    }
-    ~TTempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(Path, ec);
-    }
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-    std::filesystem::path Path;
-};
+using TTempDir = testing_support::TempDir;
 
 // args is appended to the command line as it stands (already quoted);
 // stdinText, when given, is the process's standard input.
@@ -54,17 +42,17 @@ inline TCliRun RunCli(const std::string& args, const std::string* stdinText = nu
     TTempDir dir;
     std::string command = ShellQuote(VELTRIK_CLI_PATH) + " " + args;
     if (stdinText) {
-        std::ofstream(dir.Path / "in", std::ios::binary) << *stdinText;
-        command += " < " + ShellQuote((dir.Path / "in").string());
+        std::ofstream(std::filesystem::path(dir.Path()) / "in", std::ios::binary) << *stdinText;
+        command += " < " + ShellQuote((std::filesystem::path(dir.Path()) / "in").string());
     } else {
         command += " < /dev/null";
     }
-    command += " > " + ShellQuote((dir.Path / "out").string()) + " 2> " + ShellQuote((dir.Path / "err").string());
+    command += " > " + ShellQuote((std::filesystem::path(dir.Path()) / "out").string()) + " 2> " + ShellQuote((std::filesystem::path(dir.Path()) / "err").string());
     TCliRun run;
     const int raw = std::system(command.c_str());
     run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.Out = SlurpFile(dir.Path / "out");
-    run.Err = SlurpFile(dir.Path / "err");
+    run.Out = SlurpFile(std::filesystem::path(dir.Path()) / "out");
+    run.Err = SlurpFile(std::filesystem::path(dir.Path()) / "err");
     return run;
 }
 

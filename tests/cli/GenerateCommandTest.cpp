@@ -59,8 +59,8 @@ TEST(GenerateCommand, WorkedExampleFromStandardInput) {
 TEST(GenerateCommand, ItemsFromAFileShareOneStateAndKeysLeftOutTakeTheInitialValue) {
     TTempDir dir;
     const json input = json::array({kRedRibbon, {{"Slots", -1}, {"ItemType", -1}, {"JobsAsHex", true}}, json::object()});
-    std::ofstream(dir.Path / "items.json") << input.dump();
-    const auto run2 = RunCli("generate " + ShellQuote((dir.Path / "items.json").string()));
+    std::ofstream(dir / "items.json") << input.dump();
+    const auto run2 = RunCli("generate " + ShellQuote(dir / "items.json"));
     ASSERT_EQ(run2.Status, 0) << run2.Err;
     const json out = json::parse(run2.Out);
     ASSERT_EQ(out.size(), 3u);

@@ -109,10 +109,10 @@ TEST(ReadCommand, IntoTheItemOfAFile) {
     TTempDir dir;
     const json base = {{"ItemType", 5}, {"Gender", 0}, {"ResourceName", "res"}, {"Jobs", {"Novice"}},
                        {"Description", "D\xC3\xA4"}};
-    std::ofstream(dir.Path / "item.json") << base.dump();
+    std::ofstream(dir / "item.json") << base.dump();
     // Type " 4" and an empty gender match no row: the file's choices stay.
     const std::string input = "1, n,,  4,,,,,,,,,,,,,,,,{},{},{}";
-    const auto run = RunCli("read --item " + ShellQuote((dir.Path / "item.json").string()), &input);
+    const auto run = RunCli("read --item " + ShellQuote(dir / "item.json"), &input);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const json i = json::parse(run.Out)["Item"];
     EXPECT_EQ(i["ItemName"], " n");
@@ -126,10 +126,10 @@ TEST(ReadCommand, IntoTheItemOfAFile) {
 
 TEST(ReadCommand, EachLineIntoAFreshCopy) {
     TTempDir dir;
-    std::ofstream(dir.Path / "item.json") << json{{"ItemType", 6}, {"Slots", 4}}.dump();
+    std::ofstream(dir / "item.json") << json{{"ItemType", 6}, {"Slots", 4}}.dump();
     const std::string input = kExample + "\n\n// Weapons\r9,x,y,zz,,,,,,,7,\r\n";
     const auto run =
-        RunCli("read --each-line --item " + ShellQuote((dir.Path / "item.json").string()), &input);
+        RunCli("read --each-line --item " + ShellQuote(dir / "item.json"), &input);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const json out = json::parse(run.Out);
     ASSERT_TRUE(out.is_array());
@@ -156,15 +156,15 @@ TEST(ReadCommand, EachLineIntoAFreshCopy) {
 TEST(ReadCommand, BadArgumentsAndItemFiles) {
     TTempDir dir;
     const auto put = [&](const char* name, const std::string& text) {
-        std::ofstream(dir.Path / name) << text;
-        return ShellQuote((dir.Path / name).string());
+        std::ofstream(dir / name) << text;
+        return ShellQuote(dir / name);
     };
     const std::string cases[] = {
         "read --bogus",
         "read extra",
         "read --item",
         "read --each-line --each-line",
-        "read --item " + ShellQuote((dir.Path / "missing.json").string()),
+        "read --item " + ShellQuote(dir / "missing.json"),
         "read --item " + put("bad.json", "{ not json"),
         "read --item " + put("array.json", "[{}]"),
         "read --item " + put("key.json", R"({"Nope": 1})"),

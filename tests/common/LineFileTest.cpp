@@ -1,5 +1,6 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,8 @@ using namespace veltrik;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-    fs::path dir;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "veltrik-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(dir); }
-    std::string operator/(const std::string& name) const { return (dir / name).string(); }
-};
-void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using testing_support::TempDir;
+using testing_support::PutFile;
 } // namespace
 
 TEST(LineFile, SplitsAtEveryKindOfBreak) {
@@ -46,10 +39,10 @@ TEST(LineFile, SplitsAtEveryKindOfBreak) {
 TEST(LineFile, WriteReplacesWholeAndFailureKeepsOldFile) {
     TempDir t;
     const auto path = t / "list.txt";
-    Put(path, "old\n");
+    PutFile(path, "old\n");
     WriteLineFile(path, {"x", "y"});
     EXPECT_EQ(ReadWholeFile(path), "x\r\ny\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(t.dir), fs::directory_iterator()), 1) << "no temporary left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.Path()), fs::directory_iterator()), 1) << "no temporary left";
 
     const auto missing = t / "nofolder/list.txt";
     try {
@@ -59,9 +52,9 @@ TEST(LineFile, WriteReplacesWholeAndFailureKeepsOldFile) {
         EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
     }
     if (geteuid() != 0) {
-        chmod(t.dir.c_str(), 0500);
+        chmod(t.Path().c_str(), 0500);
         EXPECT_THROW(WriteLineFile(path, {"new"}), VeltrikError);
-        chmod(t.dir.c_str(), 0700);
+        chmod(t.Path().c_str(), 0700);
         EXPECT_EQ(ReadWholeFile(path), "x\r\ny\r\n");
     }
 }
@@ -75,7 +68,7 @@ TEST(LineFile, ReadAndAppendErrorsNameThePath) {
     } catch (const VeltrikError& e) {
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
     }
-    EXPECT_THROW(ReadLineFile(t.dir.string()), VeltrikError) << "a folder is no file";
+    EXPECT_THROW(ReadLineFile(t.Path()), VeltrikError) << "a folder is no file";
     AppendTextLine(path, "one");
     AppendTextLine(path, "");
     AppendTextLine(path, "t\xE4");
@@ -83,5 +76,5 @@ TEST(LineFile, ReadAndAppendErrorsNameThePath) {
     EXPECT_THROW(AppendTextLine(t / "none/x.txt", "a"), VeltrikError);
     EXPECT_FALSE(FileExists(t / "none/x.txt"));
     EXPECT_TRUE(FileExists(path));
-    EXPECT_FALSE(FileExists(t.dir.string()));
+    EXPECT_FALSE(FileExists(t.Path()));
 }

@@ -1,6 +1,6 @@
 #include "lists/ItemList.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "generate/ItemLine.h"

@@ -1,6 +1,6 @@
 #include "settings/Settings.h"
 
-#include "../lists/TempDir.h"
+#include "support/TempDir.h"
 #include "common/Error.h"
 #include "common/LineFile.h"
 

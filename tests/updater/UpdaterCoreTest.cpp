@@ -5,6 +5,8 @@
 #include "updater/UpdateText.h"
 #include "updater/Updater.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,24 +25,14 @@ namespace {
 // Each test runs in a fresh temporary current directory.
 class InTempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_ = fs::current_path();
-        std::string tmpl = (fs::temp_directory_path() / "veltrik-updater-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { dir_.EnterAsCurrentDirectory(); }
     static std::vector<std::string> Entries() {
         std::vector<std::string> names;
         for (const auto& e : fs::recursive_directory_iterator(".")) names.push_back(e.path().generic_string());
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path old_, dir_;
+    veltrik::testing_support::TempDir dir_;
 };
 
 } // namespace
