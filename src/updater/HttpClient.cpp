@@ -54,7 +54,7 @@ QNetworkRequest THttpClient::MakeRequest(const QString& url) const {
     request.setRawHeader("Accept-Encoding", "identity");
     // A server that stops sending for this long fails the request instead
     // of holding the updater forever.
-    request.setTransferTimeout(30000);
+    request.setTransferTimeout(transferTimeoutMs_);
     return request;
 }
 
@@ -71,6 +71,11 @@ void THttpClient::CheckReply(QNetworkReply* reply, const QString& url) const {
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         Fail(QStringLiteral("HTTP/1.1 %1 %2 (%3)").arg(status).arg(reason, url));
     }
+    // The reply is only ever cancelled by the transfer timeout: a failing
+    // sink is reported before the reply is looked at.
+    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+        Fail(QStringLiteral("no data from the server for %1 seconds (%2)")
+                 .arg(QString::number(transferTimeoutMs_ / 1000.0), url));
     if (reply->error() != QNetworkReply::NoError) {
         const QString text = reply->errorString();
         Fail(text.contains(url) ? text : QStringLiteral("%1 (%2)").arg(text, url));

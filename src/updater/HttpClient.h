@@ -39,6 +39,9 @@ public:
 
     // The most bytes a reply holds before they are taken out of it.
     static constexpr qint64 kReadBufferSize = 1 << 20;
+    // A request fails when no data arrives for this long.
+    static constexpr int kTransferTimeoutMs = 30000;
+    void SetTransferTimeout(int milliseconds) { transferTimeoutMs_ = milliseconds; }
 
 private:
     QNetworkRequest MakeRequest(const QString& url) const;
@@ -46,6 +49,7 @@ private:
     void CheckReply(QNetworkReply* reply, const QString& url) const;
 
     QNetworkAccessManager* manager_;
+    int transferTimeoutMs_ = kTransferTimeoutMs;
 };
 
 } // namespace veltrik::updater

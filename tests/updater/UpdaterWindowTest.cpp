@@ -1,4 +1,5 @@
 // The updater window against an HTTP server run inside the test.
+#include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/qt/Prompt.h"
 #include "updater/UpdaterWindow.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -30,7 +32,7 @@ namespace {
 const char* const kAgent = "Mozilla/3.0 (compatible; Indy Library)";
 const char* const kAccept = "text/html, */*";
 
-enum class Fault { None, NotFound, Redirect, NotFoundOnGet, RedirectOnGet, Drop, NoLength, Slow };
+enum class Fault { None, NotFound, Redirect, NotFoundOnGet, RedirectOnGet, Drop, NoLength, Slow, Stall, StallMidBody };
 
 struct Recorded {
     std::string method;
@@ -51,6 +53,7 @@ public:
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~UpdateServer() {
+        released_ = true;
         server_.stop();
         thread_.join();
     }
@@ -85,6 +88,10 @@ private:
             if (faults_.count(name)) fault = faults_[name];
         }
         const bool get = req.method == "GET";
+        if (fault == Fault::Stall) {
+            WaitForRelease();  // accepted, never answered
+            return;
+        }
         if (fault == Fault::NotFound || (fault == Fault::NotFoundOnGet && get)) {
             res.status = 404;
             res.set_content("not here", "text/plain");
@@ -113,6 +120,14 @@ private:
                                          return true;
                                      });
             return;
+        case Fault::StallMidBody:
+            res.set_content_provider(data->size(), "application/octet-stream",
+                                     [this, data](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset == 0) return sink.write(data->data(), data->size() / 2);
+                                         WaitForRelease();  // the rest never comes
+                                         return false;
+                                     });
+            return;
         case Fault::NoLength:
             res.set_chunked_content_provider("application/octet-stream",
                                              [data](std::size_t offset, httplib::DataSink& sink) {
@@ -138,7 +153,12 @@ private:
         }
     }
 
+    void WaitForRelease() const {
+        while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
     std::string root_;
+    std::atomic<bool> released_{false};
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -399,6 +419,36 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(QString::fromStdString(ReadLineFile("conf.ini")[3]), QStringLiteral("4.1.0"));
+    }
+
+    // A server that stops sending fails the request with a text that says so,
+    // after the client's transfer timeout.
+    void stalledServer_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("head");
+        QTest::newRow("no answer to HEAD") << int(Fault::Stall) << true;
+        QTest::newRow("no answer to GET") << int(Fault::Stall) << false;
+        QTest::newRow("body stops halfway") << int(Fault::StallMidBody) << false;
+    }
+    void stalledServer() {
+        QFETCH(int, fault);
+        QFETCH(bool, head);
+        Serve("big.bin", Pattern(200000, 's'));
+        server_->SetFault("big.bin", static_cast<Fault>(fault));
+        const QString url = QString::fromStdString(server_->BaseUrl() + "big.bin");
+        THttpClient client;
+        client.SetTransferTimeout(300);
+        QString text;
+        std::int64_t received = 0;
+        try {
+            if (head) client.Head(url);
+            else client.GetStreamed(url, [&](QByteArrayView chunk) { received += chunk.size(); });
+        } catch (const VeltrikError& e) {
+            text = QString::fromLocal8Bit(e.what());
+        }
+        QVERIFY2(text.contains("no data from the server for 0.3 seconds"), qPrintable(text));
+        QVERIFY2(text.contains(url), qPrintable(text));
+        if (fault == int(Fault::StallMidBody)) QCOMPARE(received, std::int64_t{100000});
     }
 
     void infoFails() {
