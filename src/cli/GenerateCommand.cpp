@@ -47,24 +47,36 @@ int RunGenerate(int argc, char** argv) {
     std::string source;
     try {
         source = file == "-" ? std::string("standard input") : file;
-        const nlohmann::json input = ParseJsonInput(file, source);
+        // Each element of the array is taken into an item as soon as it is
+        // parsed and then dropped, so a large file is never held twice.
+        using Event = nlohmann::json::parse_event_t;
+        bool topIsArray = false;
+        const nlohmann::json input =
+            ParseJsonInput(file, source, [&](int depth, Event event, nlohmann::json& parsed) {
+                if (depth == 0 && event == Event::array_start) topIsArray = true;
+                const bool elementDone =
+                    event == Event::object_end || event == Event::array_end || event == Event::value;
+                if (!topIsArray || depth != 1 || !elementDone) return true;
+                items.push_back(ElementItem(parsed, source + ": items[" + std::to_string(items.size()) + "]"));
+                return false;
+            });
         if (!input.is_array()) throw InputError(source + ": expected a JSON array of item objects, got " + input.type_name());
-        for (std::size_t i = 0; i < input.size(); ++i)
-            items.push_back(ElementItem(input[i], source + ": items[" + std::to_string(i) + "]"));
     } catch (const InputError& e) {
         std::fprintf(stderr, "veltrik-cli generate: %s\n", e.what());
         return 2;
     }
 
-    // One state and one set of texts for the whole run, as on the form.
+    // One state and one set of texts for the whole run, as on the form. Each
+    // result is written as soon as it is generated, so a long run holds only
+    // its items, not all of their results as well.
     TGeneratorState state;
     TItemTexts texts;
-    nlohmann::json results = nlohmann::json::array();
     bool failed = false;
-    for (const TItemDefinition& item : items) {
+    std::cout << '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
         nlohmann::json error = nullptr;
         try {
-            GenerateItemTexts(item, state, texts);
+            GenerateItemTexts(items[i], state, texts);
         } catch (const VeltrikError& e) {
             error = Cp1252ToUtf8(e.what());
             failed = true;
@@ -72,9 +84,9 @@ int RunGenerate(int argc, char** argv) {
         nlohmann::json result = TextsToJson(texts);
         result["State"] = StateToJson(state);
         result["Error"] = std::move(error);
-        results.push_back(std::move(result));
+        std::cout << (i ? ",\n" : "\n") << result.dump();
     }
-    std::cout << results.dump(2) << '\n';
+    std::cout << (items.empty() ? "]\n" : "\n]\n");
     std::cout.flush();
     if (!std::cout) {
         std::fputs("veltrik-cli generate: cannot write standard output\n", stderr);

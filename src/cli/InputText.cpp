@@ -24,9 +24,14 @@ std::string ReadInput(const std::string& file) {
 }
 
 nlohmann::json ParseJsonInput(const std::string& file, const std::string& source) {
+    return ParseJsonInput(file, source, nullptr);
+}
+
+nlohmann::json ParseJsonInput(const std::string& file, const std::string& source,
+                              const nlohmann::json::parser_callback_t& callback) {
     const std::string text = ReadInput(file);
     try {
-        return nlohmann::json::parse(text);
+        return nlohmann::json::parse(text, callback);
     } catch (const nlohmann::json::parse_error& e) {
         std::string what = e.what();
         // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."

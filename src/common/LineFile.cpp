@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltrik {
 namespace {
@@ -105,6 +106,11 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".tmp%08llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
     const std::string tmp = path + suffix;
+    // The rename would replace a file we may not write to; refuse it as
+    // opening the file for writing would.
+    errno = 0;
+    if (struct stat target {}; ::stat(path.c_str(), &target) == 0 && ::access(path.c_str(), W_OK) != 0)
+        Fail("cannot create file", path, errno ? errno : EACCES);
     errno = 0;
     std::FILE* raw = std::fopen(tmp.c_str(), "wb");
     if (!raw) Fail("cannot create file", path, errno);

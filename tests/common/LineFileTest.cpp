@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace veltrik;
@@ -15,6 +17,21 @@ namespace fs = std::filesystem;
 namespace {
 using testing_support::TempDir;
 using testing_support::PutFile;
+using testing_support::GetFile;
+
+// Runs fn as an ordinary user (in a child process when the tests run as
+// root, which may write anywhere) and returns its result, or -1.
+int AsOrdinaryUser(const std::function<int()>& fn) {
+    if (geteuid() != 0) return fn();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        _exit(fn());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
 } // namespace
 
 TEST(LineFile, SplitsAtEveryKindOfBreak) {
@@ -57,6 +74,27 @@ TEST(LineFile, WriteReplacesWholeAndFailureKeepsOldFile) {
         chmod(t.Path().c_str(), 0700);
         EXPECT_EQ(ReadWholeFile(path), "x\r\ny\r\n");
     }
+}
+
+TEST(LineFile, WriteRefusesAReadOnlyFileAndKeepsIt) {
+    TempDir t;
+    ASSERT_EQ(chmod(t.Path().c_str(), 0777), 0);
+    const auto path = t / "conf.ini";
+    PutFile(path, "old\r\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    // 0: written, 1: refused with the path named, 2: refused without it
+    const int result = AsOrdinaryUser([&] {
+        try {
+            WriteLineFile(path, {"new"});
+            return 0;
+        } catch (const VeltrikError& e) {
+            return std::string(e.what()).find(path) != std::string::npos ? 1 : 2;
+        }
+    });
+    if (result == 100) GTEST_SKIP() << "cannot become an ordinary user";
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(GetFile(path), "old\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.Path()), fs::directory_iterator()), 1) << "no temporary left";
 }
 
 TEST(LineFile, ReadAndAppendErrorsNameThePath) {
