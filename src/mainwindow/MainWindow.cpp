@@ -88,6 +88,12 @@ const std::array<int, 18> kFormOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, ~0, 9, ~1, ~2, ~
 
 QString Q(std::string_view bytes) { return FromBytes(bytes); }
 
+// The cursor swaps of the mouse handlers, inside the error guard like every
+// handler.
+void SwapCursor(QWidget* widget, const std::string& file) {
+    Guard(widget, [&] { SetAppCursor(file); });
+}
+
 // Display of a generated text: CR LF as the widget's line break.
 QString Display(const std::string& text) {
     QString shown = FromBytes(text);
@@ -134,7 +140,7 @@ void HoverLabel::enterEvent(QEnterEvent* event) {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, Qt::red);
     setPalette(p);
-    SetAppCursor(kCursorClickable);
+    SwapCursor(this, kCursorClickable);
 }
 
 void HoverLabel::leaveEvent(QEvent* event) {
@@ -142,7 +148,7 @@ void HoverLabel::leaveEvent(QEvent* event) {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
-    SetAppCursor(kCursorNormal);
+    SwapCursor(this, kCursorNormal);
 }
 
 void HoverLabel::mouseReleaseEvent(QMouseEvent* event) {
@@ -162,14 +168,26 @@ TitleBar::TitleBar(QWidget* parent) : QLabel(parent) {
 }
 
 void TitleBar::mousePressEvent(QMouseEvent* event) {
-    // Any button: the system's interactive move until it is released.
+    // Any button drags the window until it is released. The system's move
+    // ends only on the left button's release (X11 is told that button), so
+    // the other buttons, and systems without such a move, move it by hand.
     event->accept();
-    if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
+    if (dragging_) return;
+    QWindow* handle = window()->windowHandle();
+    if (event->button() == Qt::LeftButton && handle && handle->startSystemMove()) return;
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - window()->pos();
 }
 
 void TitleBar::mouseMoveEvent(QMouseEvent* event) {
     QLabel::mouseMoveEvent(event);
-    SetAppCursor(kCursorMove);
+    if (dragging_) window()->move(event->globalPosition().toPoint() - dragOffset_);
+    SwapCursor(this, kCursorMove);
+}
+
+void TitleBar::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->buttons() == Qt::NoButton) dragging_ = false;
 }
 
 // ---------------------------------------------------------------- the window
@@ -697,6 +715,7 @@ void MainWindow::ShowItem() {
 void MainWindow::ShowTexts() {
     const TItemTexts& t = session_.Texts;
     edit15_->setText(FromBytes(t.ItemLine));
+    edit15_->setCursorPosition(0); // the line is shown from its start (ID, name)
     edit38_->setText(FromBytes(t.SqlStatement));
     const std::array<const std::string*, 7> memoTexts{
         &t.IdNum2ItemDescTable, &t.IdNum2ItemDisplayNameTable, &t.IdNum2ItemResNameTable, &t.Num2ItemDescTable,
@@ -799,11 +818,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
     // Only the window's own free area; moves over controls keep the cursor.
-    if (!childAt(event->position().toPoint())) SetAppCursor(kCursorNormal);
+    if (!childAt(event->position().toPoint())) SwapCursor(this, kCursorNormal);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == border_ && event->type() == QEvent::MouseMove) SetAppCursor(kCursorClickable);
+    if (watched == border_ && event->type() == QEvent::MouseMove) SwapCursor(this, kCursorClickable);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -52,6 +52,12 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // A move by hand: where the window's corner lies from the pointer.
+    bool dragging_ = false;
+    QPoint dragOffset_;
 };
 
 class MainWindow : public QWidget {

@@ -9,6 +9,9 @@
 #include "settings/InfoDialog.h"
 #include "settings/SettingsDialog.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+
 namespace veltrik::ui {
 
 AppWindows::AppWindows() = default;
@@ -74,6 +77,15 @@ void CreateWindows(Session& session, AppWindows& w) {
         if (main) main->AttachAmountDialog(w.Amount.get());
         if (const auto border = session.Config.BorderFromAmountDialog(); border && main) main->SetBorderBox(*border);
     });
+}
+
+void EndWhenMainWindowCloses(MainWindow& main) {
+    // Only the main window's close ends the program, not the last window shut.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    // exit() leaves the event loop without the close round that quit() makes
+    // over every open window.
+    QObject::connect(
+        &main, &MainWindow::Closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace veltrik::ui

@@ -37,4 +37,10 @@ struct AppWindows {
 // window is not shown; the caller shows it (ShowAtStart).
 void CreateWindows(Session& session, AppWindows& windows);
 
+// Ends the event loop once the main window has closed. The other windows are
+// not asked to close: ending the program asks nothing about the open lists
+// and saves none of them (and a list that cannot be saved cannot keep the
+// program running without its main window).
+void EndWhenMainWindowCloses(MainWindow& main);
+
 } // namespace veltrik::ui

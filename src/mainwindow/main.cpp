@@ -8,16 +8,13 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // Only the main window's close ends the program, not the last window shut.
-    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(veltrik::ui::ProgramIcon());
 
     veltrik::ui::Session session;
     veltrik::ui::AppWindows windows;
     veltrik::ui::CreateWindows(session, windows);
     if (!windows.Main) return 1;
-    QObject::connect(windows.Main.get(), &veltrik::ui::MainWindow::Closed, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    veltrik::ui::EndWhenMainWindowCloses(*windows.Main);
     windows.Main->show();
     return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include "common/qt/QtText.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -73,6 +74,12 @@ void FolderPicker::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void FolderPicker::closeEvent(QCloseEvent* event) {
+    // No close box: a window manager that still offers one cannot close
+    // the dialog; only OK does (its own close is not a close event).
+    event->ignore();
 }
 
 void FolderPicker::keyPressEvent(QKeyEvent* event) {

@@ -25,6 +25,7 @@ public:
     void SetBorderLook(bool bordered);
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +105,12 @@ void SettingsDialog::SetBorderLook(bool bordered) {
     QPalette p = palette();
     p.setColor(QPalette::Window, bordered ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white));
     setPalette(p);
+}
+
+void SettingsDialog::closeEvent(QCloseEvent* event) {
+    // No close box: a window manager that still offers one cannot close
+    // the dialog; only OK does (its own close is not a close event).
+    event->ignore();
 }
 
 void SettingsDialog::keyPressEvent(QKeyEvent* event) {

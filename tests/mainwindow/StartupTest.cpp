@@ -17,10 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace veltrik::ui;
 using namespace testing_support;
@@ -196,6 +198,38 @@ private slots:
         QVERIFY(prompt.Messages.empty());
     }
 
+    void endingAsksNothingOfOpenLists() {
+        // An open list window with a line added and a file that can no longer
+        // be written: the end neither asks "Speichern?" nor stays running.
+        WorkFolder work;
+        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "1\r\n4.0.0\r\n");
+        TestPrompt prompt;
+        prompt.Answers = {PromptAnswer::Yes, PromptAnswer::Yes};
+        int exitCode = -1;
+        {
+            Session session;
+            AppWindows w;
+            CreateWindows(session, w);
+            EndWhenMainWindowCloses(*w.Main);
+            w.Main->show();
+            QVERIFY(w.Created->Open());
+            w.Created->AddLine("30001,added");
+            QVERIFY(QFile::remove(work.Path(QStringLiteral("created.txt"))));
+            QVERIFY(QDir(work.Path()).mkdir(QStringLiteral("created.txt")));
+            QTimer::singleShot(0, w.Main.get(), [&] { w.Main->close(); });
+            // Only a guard against hanging: the loop should end at once.
+            QTimer guard;
+            guard.setSingleShot(true);
+            connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+            guard.start(30000);
+            exitCode = QApplication::exec();
+            QVERIFY(prompt.Messages.empty());
+        }
+        QCOMPARE(exitCode, 0);
+        QVERIFY(prompt.Messages.empty()); // nor when the windows are destroyed
+        QCOMPARE(ReadBytes(work.Path(QStringLiteral("conf.ini"))), kFileOf + "1\r\n4.0.0\r\n");
+    }
+
     void closeEndsAlsoWhenTheWriteFails() {
         WorkFolder work;
         WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "1\r\n3.9.9\r\n");
@@ -258,6 +292,32 @@ private slots:
         QVERIFY(!w.Main->isMinimized());
         QVERIFY(BorderChecked(w)); // in the look it had
         QVERIFY(Child<QLabel>(w.Main.get(), "Image1")->isHidden());
+    }
+
+    void titleBarDragsWithEveryButtonUntilReleased() {
+        WorkFolder work;
+        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "1\r\n4.0.0\r\n");
+        TestPrompt prompt;
+        Session session;
+        AppWindows w;
+        CreateWindows(session, w);
+        w.Main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.Main.get()));
+        auto* title = Child<QWidget>(w.Main.get(), "Panel2");
+        auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(local), QPointF(title->mapToGlobal(local)), button, held, Qt::NoModifier);
+            QApplication::sendEvent(title, &event);
+        };
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+            const QPoint start = w.Main->pos();
+            send(QEvent::MouseButtonPress, QPoint(300, 8), button, button);
+            send(QEvent::MouseMove, QPoint(340, 28), Qt::NoButton, button);
+            // Offscreen there is no system move: every button moves by hand.
+            QCOMPARE(w.Main->pos(), start + QPoint(40, 20));
+            send(QEvent::MouseButtonRelease, QPoint(340, 28), button, Qt::NoButton);
+            send(QEvent::MouseMove, QPoint(100, 8), Qt::NoButton, Qt::NoButton);
+            QCOMPARE(w.Main->pos(), start + QPoint(40, 20)); // released: the window stays
+        }
     }
 
     void labelsHoverRedAndSwapCursors() {

@@ -1,0 +1,333 @@
+// The controls of the main window, the settings dialog and the pickers as the
+// user meets them: names, captions, groups, pages, list entries, initial
+// values and locks, written out here as literals.
+#include "TestSupport.h"
+
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Startup.h"
+#include "settings/FolderPicker.h"
+#include "settings/InfoDialog.h"
+#include "settings/SettingsDialog.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+using namespace veltrik::ui;
+using namespace testing_support;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+struct Program {
+    Program() {
+        WriteBytes(work.Path(QStringLiteral("conf.ini")), "db\r\ndata\r\n1\r\n4.0.0\r\n");
+        CreateWindows(session, windows);
+    }
+    QWidget* Find(const char* name) const {
+        auto* widget = windows.Main->findChild<QWidget*>(U(name));
+        if (!widget) qFatal("no widget %s", name);
+        return widget;
+    }
+    WorkFolder work;
+    TestPrompt prompt;
+    Session session;
+    AppWindows windows;
+};
+
+QString GroupOf(const QWidget* widget) {
+    for (const QObject* up = widget->parent(); up; up = up->parent())
+        if (const auto* group = qobject_cast<const QGroupBox*>(up)) return group->title();
+    return QStringLiteral("<none>");
+}
+
+QString PageOf(const Program& p, const QWidget* widget) {
+    const auto* notebook = p.windows.Main->findChild<QTabWidget*>(QStringLiteral("TabbedNotebook1"));
+    for (int i = 0; i < notebook->count(); ++i)
+        if (notebook->widget(i)->isAncestorOf(widget)) return notebook->tabText(i);
+    return QStringLiteral("<none>");
+}
+
+QString LabelOf(const Program& p, const QWidget* field) {
+    for (const auto* label : p.windows.Main->findChildren<QLabel*>())
+        if (label->buddy() == field) return label->text();
+    return QStringLiteral("<none>");
+}
+
+QString CaptionOf(const QWidget* widget) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+    return QStringLiteral("<no caption>");
+}
+
+} // namespace
+
+class TablesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void itemFieldsWithLabelsGroupsAndStartValues() {
+        Program p;
+        struct Row {
+            const char* Control;
+            const char* Label;
+            const char* Initial;
+        };
+        const std::vector<Row> rows{
+            {"Edit16", "ID:", ""},         {"Edit17", "@item Name:", ""},
+            {"Edit18", "Name:", ""},       {"Edit19", "Preis:", ""},
+            {"Edit20", "Verkauf:", ""},    {"Edit21", "Gewicht:", ""},
+            {"Edit22", "ATK:", ""},        {"Edit23", "VER:", ""},
+            {"Edit24", "Weite:", ""},      {"ComboBox6", "Slot:", "Keine"},
+            {"Edit25", "Upper:", "7"},     {"ComboBox7", "Geschlecht:", "Beide"},
+            {"ComboBox8", "Refine:", "Ja"}, {"ComboBox9", "Waffen Lv:", "Keins"},
+            {"Edit26", "View ID:", "0"},   {"Edit27", "Ben\xC3\xB6tigter Lv:", ""},
+            {"Edit28", "Resname:", ""},    {"ComboBox10", "Typ:", "Usable Healing"},
+        };
+        for (const auto& row : rows) {
+            QWidget* field = p.Find(row.Control);
+            QCOMPARE(LabelOf(p, field), U(row.Label));
+            QCOMPARE(GroupOf(field), QStringLiteral("Item Konstruktion:"));
+            QCOMPARE(PageOf(p, field), QStringLiteral("Haupteigenschaften"));
+            if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+                QCOMPARE(edit->text(), U(row.Initial));
+                QVERIFY(!edit->isReadOnly());
+            } else {
+                QCOMPARE(qobject_cast<QComboBox*>(field)->currentText(), U(row.Initial));
+            }
+        }
+
+        const std::vector<std::pair<const char*, QStringList>> lists{
+            {"ComboBox6", {"Keine", "1", "2", "3", "4"}},
+            {"ComboBox7", {U("M\xC3\xA4nnlich"), "Weiblich", "Beide"}},
+            {"ComboBox8", {"Ja", "Nein"}},
+            {"ComboBox9", {"Keins", "1", "2", "3", "4"}},
+            {"ComboBox10",
+             {"Usable Healing", "Usable Other", "Misc", "Weapon", "Armor", "Card", "Pet Egg", "Pet Equipment", "Arrow",
+              "Scrolls or skillitems (like gemstones)"}},
+        };
+        for (const auto& [name, entries] : lists) {
+            auto* combo = qobject_cast<QComboBox*>(p.Find(name));
+            QStringList shown;
+            for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+            QCOMPARE(shown, entries);
+            QVERIFY(combo->isEditable()); // also takes typed text
+        }
+
+        // Description and the two unidentified texts.
+        const std::vector<std::tuple<const char*, const char*, const char*>> texts{
+            {"Edit1", "Item Description:", "Haupteigenschaften"},
+            {"Edit39", "Unidentifizierte item description:", "Extras"},
+            {"Edit40", "Unidentifizierter item name:", "Extras"},
+        };
+        for (const auto& [name, group, page] : texts) {
+            QWidget* field = p.Find(name);
+            QCOMPARE(GroupOf(field), U(group));
+            QCOMPARE(PageOf(p, field), U(page));
+            QCOMPARE(qobject_cast<QLineEdit*>(field)->text(), QString());
+        }
+    }
+
+    void boxesWithCaptionsAndGroups() {
+        Program p;
+        struct Box {
+            const char* Control;
+            const char* Caption;
+            const char* Group;
+        };
+        const std::vector<Box> boxes{
+            {"CheckBox42", "Novice", "Job:"},          {"CheckBox43", "Super Novice", "Job:"},
+            {"CheckBox44", "Swordman", "Job:"},        {"CheckBox45", "Knight", "Job:"},
+            {"CheckBox46", "K2", "Job:"},              {"CheckBox47", "Crusader", "Job:"},
+            {"CheckBox48", "C2", "Job:"},              {"CheckBox49", "Mage", "Job:"},
+            {"CheckBox50", "Wizard", "Job:"},          {"CheckBox51", "Sage", "Job:"},
+            {"CheckBox52", "Archer", "Job:"},          {"CheckBox53", "Gunslinger", "Job:"},
+            {"CheckBox54", "Hunter", "Job:"},          {"CheckBox55", "Bard", "Job:"},
+            {"CheckBox56", "Dancer", "Job:"},          {"CheckBox57", "Acolyte", "Job:"},
+            {"CheckBox58", "Priest", "Job:"},          {"CheckBox59", "Monk", "Job:"},
+            {"CheckBox60", "Merchant", "Job:"},        {"CheckBox61", "Blacksmith", "Job:"},
+            {"CheckBox62", "Alchemist", "Job:"},       {"CheckBox63", "Thief", "Job:"},
+            {"CheckBox64", "Assassin", "Job:"},        {"CheckBox65", "Rouge", "Job:"},
+            {"CheckBox66", "Ninja", "Job:"},           {"CheckBox67", "Teakwon", "Job:"},
+            {"CheckBox68", "Star Gladiator", "Job:"},  {"CheckBox69", "Soul Linker", "Job:"},
+            {"CheckBox70", "Wedding", "Job:"},         {"CheckBox71", "All Jobs", "Job:"},
+            {"CheckBox19", "Aus Datei gelesen", "Job:"},
+            {"CheckBox72", "Upper", "Position des Equipment:"},
+            {"CheckBox73", "Mid", "Position des Equipment:"},
+            {"CheckBox74", "Lower", "Position des Equipment:"},
+            {"CheckBox75", "Rechte Hand (Waffe)", "Position des Equipment:"},
+            {"CheckBox76", "Linke Hand (Shild)", "Position des Equipment:"},
+            {"CheckBox77", "Armor", "Position des Equipment:"},
+            {"CheckBox78", "Garment", "Position des Equipment:"},
+            {"CheckBox79", "Foot Gear", "Position des Equipment:"},
+            {"CheckBox80", "Accessior 1", "Position des Equipment:"},
+            {"CheckBox81", "Accessior 2", "Position des Equipment:"},
+            {"CheckBox82", "Arrow", "Position des Equipment:"},
+            {"CheckBox20", "Aus Datei gelesen", "Position des Equipment:"},
+            {"CheckBox1", "Class:", "Erweiterte Einstellungen f\xC3\xBCr die Data Tables:"},
+            {"CheckBox2", "Attack:", "Erweiterte Einstellungen f\xC3\xBCr die Data Tables:"},
+            {"CheckBox3", "Defense:", "Erweiterte Einstellungen f\xC3\xBCr die Data Tables:"},
+            {"CheckBox4", "Equipped On:", "Erweiterte Einstellungen f\xC3\xBCr die Data Tables:"},
+            {"CheckBox5", "Weapon Level:", "Erweiterte Einstellungen f\xC3\xBCr die Data Tables:"},
+            {"CheckBox6", "Required Level:", "Erweiterte Einstellungen f\xC3\xBCr die Data Tables:"},
+            {"CheckBox7", "Applicable Job:", "Erweiterte Einstellungen f\xC3\xBCr die Data Tables:"},
+            {"CheckBox8", "Property:", "Erweiterte Einstellungen f\xC3\xBCr die Data Tables:"},
+            {"CheckBox9", "item_db2.txt", "In welche files soll geschrieben werden?"},
+            {"CheckBox10", "idnum2itemdesctable.txt", "In welche files soll geschrieben werden?"},
+            {"CheckBox11", "idnum2itemdisplaynametable.txt", "In welche files soll geschrieben werden?"},
+            {"CheckBox12", "idnum2itemresnametable.txt", "In welche files soll geschrieben werden?"},
+            {"CheckBox13", "num2itemdesctable.txt", "In welche files soll geschrieben werden?"},
+            {"CheckBox14", "num2itemdisplaynametable.txt", "In welche files soll geschrieben werden?"},
+            {"CheckBox15", "num2itemresnametable.txt", "In welche files soll geschrieben werden?"},
+            {"CheckBox16", "itemslotcounttable.txt", "In welche files soll geschrieben werden?"},
+            {"CheckBox17", "Job ins Hex format Convertieren", "Additional"},
+            {"CheckBox18", "item_db2.sql", "Additional"},
+        };
+        for (const auto& box : boxes) {
+            auto* check = qobject_cast<QCheckBox*>(p.Find(box.Control));
+            QVERIFY2(check, box.Control);
+            QCOMPARE(check->text(), U(box.Caption));
+            QCOMPARE(GroupOf(check), U(box.Group));
+            QVERIFY2(!check->isChecked(), box.Control);
+            const bool extras = QByteArray(box.Group) != "Job:" && QByteArray(box.Group) != "Position des Equipment:";
+            QCOMPARE(PageOf(p, check), extras ? QStringLiteral("Extras") : QStringLiteral("Haupteigenschaften"));
+        }
+        QCOMPARE(p.Find("CheckBox9")->toolTip(), QStringLiteral("Schreibt die item_db2.txt"));
+        // The detail fields beside their boxes: empty and locked.
+        for (const char* name : {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9"}) {
+            auto* edit = qobject_cast<QLineEdit*>(p.Find(name));
+            QCOMPARE(GroupOf(edit), U("Erweiterte Einstellungen f\xC3\xBCr die Data Tables:"));
+            QVERIFY(edit->text().isEmpty() && edit->isReadOnly());
+        }
+        auto* sql = p.Find("Edit38");
+        QCOMPARE(GroupOf(sql), QStringLiteral("Additional"));
+        QVERIFY(sql->isHidden());
+    }
+
+    void pageErstellenAndTheChrome() {
+        Program p;
+        const std::vector<std::pair<const char*, const char*>> outputs{
+            {"Edit15", "item DB script:"},
+            {"Memo1", "idnum2itemdesctable.txt:"},
+            {"Memo2", "idnum2itemdisplaynametable.txt"},
+            {"Memo3", "idnum2itemresnametable.txt:"},
+            {"Memo4", "num2itemdesctable.txt:"},
+            {"Memo5", "num2itemdisplaynametable.txt:"},
+            {"Memo6", "num2itemresnametable.txt:"},
+            {"Memo7", "itemslotcounttable.txt:"},
+        };
+        for (const auto& [name, group] : outputs) {
+            QWidget* field = p.Find(name);
+            QCOMPARE(GroupOf(field), U(group));
+            QCOMPARE(PageOf(p, field), QStringLiteral("Erstellen"));
+            if (auto* edit = qobject_cast<QLineEdit*>(field))
+                QVERIFY(edit->isReadOnly() && edit->text().isEmpty());
+            else
+                QVERIFY(qobject_cast<QPlainTextEdit*>(field)->isReadOnly() &&
+                        qobject_cast<QPlainTextEdit*>(field)->toPlainText().isEmpty());
+        }
+        const std::vector<std::pair<const char*, const char*>> buttons{
+            {"Button2", "ERSTELLEN"},
+            {"Button22", "ERSTELLEN2"},
+            {"Button15", "IN ITEM_DB2"},
+            {"Button14", "IN TXT DATEN EINF\xC3\x9CGEN"},
+            {"Button16", "UPDATE CHECK"},
+        };
+        for (const auto& [name, caption] : buttons) {
+            QWidget* button = p.Find(name);
+            QCOMPARE(CaptionOf(button), U(caption));
+            QCOMPARE(PageOf(p, button), QStringLiteral("Erstellen"));
+        }
+        QVERIFY(p.Find("Button14")->font().bold());
+        QVERIFY(p.Find("Button16")->font().bold());
+        QCOMPARE(p.Find("Button16")->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+
+        const std::vector<std::pair<const char*, const char*>> chrome{
+            {"CheckBox21", "Border"}, {"Label3", "_"},        {"Label7", "X"},
+            {"Label2", "Konfiguration"}, {"Label4", "item_db"}, {"Label6", "item_db2"},
+            {"Label8", "Erstellte Items"},
+        };
+        for (const auto& [name, caption] : chrome) {
+            QWidget* widget = p.Find(name);
+            QCOMPARE(CaptionOf(widget), U(caption));
+            QCOMPARE(PageOf(p, widget), QStringLiteral("<none>"));
+        }
+        QVERIFY(!qobject_cast<QCheckBox*>(p.Find("CheckBox21"))->isChecked());
+        QWidget* title = p.Find("Panel2");
+        QCOMPARE(title->geometry(), QRect(0, 0, 601, 17));
+        QVERIFY(title->font().bold());
+        QVERIFY(p.Find("Label3")->font().pointSizeF() > title->font().pointSizeF());
+    }
+
+    void settingsDialogAndPickers() {
+        Program p;
+        SettingsDialog& settings = *p.windows.SettingsBox;
+        QCOMPARE(settings.size(), QSize(302, 213));
+        auto child = [](QWidget& parent, const char* name) {
+            auto* widget = parent.findChild<QWidget*>(U(name));
+            if (!widget) qFatal("no widget %s", name);
+            return widget;
+        };
+        QCOMPARE(CaptionOf(child(settings, "Label1")), QStringLiteral("Bitte den Pfad zum data Ordner und zum db Ordner angeben."));
+        for (const char* name : {"Button1", "Button2"}) QCOMPARE(CaptionOf(child(settings, name)), QStringLiteral("..."));
+        QCOMPARE(CaptionOf(child(settings, "CheckBox2")), QStringLiteral("Border"));
+        QCOMPARE(CaptionOf(child(settings, "CheckBox1")), QStringLiteral("Einstellungen dauerhaft behalten."));
+        QVERIFY(!qobject_cast<QCheckBox*>(child(settings, "CheckBox1"))->isChecked());
+        QVERIFY(!qobject_cast<QCheckBox*>(child(settings, "CheckBox2"))->isChecked());
+        QVERIFY(child(settings, "ListBox1")->isHidden());
+        QCOMPARE(qobject_cast<QListWidget*>(child(settings, "ListBox1"))->count(), 4);
+        auto* ok = qobject_cast<QPushButton*>(child(settings, "OKButton"));
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QVERIFY(ok->isDefault());
+
+        for (FolderPicker* picker : {p.windows.DbPicker.get(), p.windows.DataPicker.get()}) {
+            QCOMPARE(picker->size(), QSize(298, 213));
+            QVERIFY(qobject_cast<QTreeView*>(child(*picker, "ShellTreeView1")));
+            auto* pickerOk = qobject_cast<QPushButton*>(child(*picker, "OKButton"));
+            QCOMPARE(pickerOk->text(), QStringLiteral("OK"));
+            QVERIFY(pickerOk->isDefault());
+        }
+        QCOMPARE(CaptionOf(child(*p.windows.Info, "Button1")), QStringLiteral("Einlesen"));
+        QVERIFY(qobject_cast<QListWidget*>(child(*p.windows.Info, "ListBox1")));
+    }
+
+    void dialogsWithoutCloseBoxCloseOnlyByOk() {
+        // A window manager may draw a close box all the same; its close does
+        // not end the settings dialog or a picker.
+        Program p;
+        for (QDialog* dialog : std::vector<QDialog*>{p.windows.SettingsBox.get(), p.windows.DbPicker.get(),
+                                                     p.windows.DataPicker.get()}) {
+            dialog->show();
+            QVERIFY(!dialog->close());
+            QVERIFY2(dialog->isVisible(), qPrintable(dialog->objectName()));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        }
+    }
+
+    void itemLineShownFromItsStart() {
+        Program p;
+        p.windows.Main->show();
+        QTest::keyClicks(qobject_cast<QLineEdit*>(p.Find("Edit16")), QStringLiteral("30001"));
+        QTest::keyClicks(qobject_cast<QLineEdit*>(p.Find("Edit17")), QString(300, QLatin1Char('N')));
+        QTest::mouseClick(qobject_cast<QPushButton*>(p.Find("Button2")), Qt::LeftButton);
+        auto* line = qobject_cast<QLineEdit*>(p.Find("Edit15"));
+        QVERIFY(line->text().startsWith(QStringLiteral("30001,NNN")));
+        QCOMPARE(line->cursorPosition(), 0);
+    }
+};
+
+QTEST_MAIN(TablesTest)
+#include "TablesTest.moc"
