@@ -1,4 +1,4 @@
-#include "updater/TargetFile.h"
+#include "common/AtomicFile.h"
 
 #include "common/Error.h"
 
@@ -6,8 +6,9 @@
 #include <cstring>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
-namespace veltrik::updater {
+namespace veltrik {
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::string& path, int err) {
@@ -23,11 +24,16 @@ std::string TempNameFor(const std::string& target) {
 
 } // namespace
 
-TTargetFile::TTargetFile(std::string targetPath) : target_(std::move(targetPath)) {
+TAtomicFile::TAtomicFile(std::string targetPath) : target_(std::move(targetPath)) {
     // The target itself must be a place a file can go: a folder of that
     // name would only fail at the rename, after the whole transfer.
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail("cannot create file", target_, EISDIR);
+    // The rename would replace a file we may not write to; refuse it as
+    // opening the file for writing would.
+    errno = 0;
+    if (::stat(target_.c_str(), &st) == 0 && ::access(target_.c_str(), W_OK) != 0)
+        Fail("cannot create file", target_, errno ? errno : EACCES);
     for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
         temp_ = TempNameFor(target_);
         errno = 0;
@@ -39,11 +45,11 @@ TTargetFile::TTargetFile(std::string targetPath) : target_(std::move(targetPath)
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
 }
 
-TTargetFile::~TTargetFile() {
+TAtomicFile::~TAtomicFile() {
     if (!done_) Discard();
 }
 
-void TTargetFile::Write(std::string_view bytes) {
+void TAtomicFile::Write(std::string_view bytes) {
     if (!file_) Fail("cannot write file", target_, EBADF);
     if (bytes.empty()) return;
     errno = 0;
@@ -51,7 +57,7 @@ void TTargetFile::Write(std::string_view bytes) {
     size_ += static_cast<std::int64_t>(bytes.size());
 }
 
-void TTargetFile::Commit() {
+void TAtomicFile::Commit() {
     if (!file_) Fail("cannot write file", target_, EBADF);
     errno = 0;
     bool ok = std::fflush(file_) == 0;
@@ -76,7 +82,7 @@ void TTargetFile::Commit() {
     done_ = true;
 }
 
-void TTargetFile::Discard() noexcept {
+void TAtomicFile::Discard() noexcept {
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
@@ -85,4 +91,4 @@ void TTargetFile::Discard() noexcept {
     done_ = true;
 }
 
-} // namespace veltrik::updater
+} // namespace veltrik

@@ -1,14 +1,13 @@
 #include "common/LineFile.h"
 
+#include "common/AtomicFile.h"
 #include "common/Error.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace veltrik {
 namespace {
@@ -102,32 +101,9 @@ std::string ReadWholeFile(const std::string& path) {
 std::vector<std::string> ReadLineFile(const std::string& path) { return SplitLines(ReadWholeFile(path)); }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    static std::mt19937_64 rng{std::random_device{}()};
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tmp%08llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
-    const std::string tmp = path + suffix;
-    // The rename would replace a file we may not write to; refuse it as
-    // opening the file for writing would.
-    errno = 0;
-    if (struct stat target {}; ::stat(path.c_str(), &target) == 0 && ::access(path.c_str(), W_OK) != 0)
-        Fail("cannot create file", path, errno ? errno : EACCES);
-    errno = 0;
-    std::FILE* raw = std::fopen(tmp.c_str(), "wb");
-    if (!raw) Fail("cannot create file", path, errno);
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), raw) == bytes.size();
-    int err = ok ? 0 : errno;
-    if (std::fflush(raw) != 0 && ok) { ok = false; err = errno; }
-    if (std::fclose(raw) != 0 && ok) { ok = false; err = errno; }
-    if (ok) {
-        // Keep the target's permissions when it already exists.
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
-        if (std::rename(tmp.c_str(), path.c_str()) != 0) { ok = false; err = errno; }
-    }
-    if (!ok) {
-        std::remove(tmp.c_str());
-        Fail("cannot write file", path, err ? err : EIO);
-    }
+    TAtomicFile file(path);
+    file.Write(bytes);
+    file.Commit();
 }
 
 void WriteLineFile(const std::string& path, const std::vector<std::string>& lines) {

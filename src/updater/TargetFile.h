@@ -1,42 +1,7 @@
 #pragma once
-// A file being received: the bytes go into a temporary file beside the
-// target, which replaces the target only when the transfer has succeeded.
-#include <cstdint>
-#include <cstdio>
-#include <string>
-#include <string_view>
+// A file being received goes through the common atomic file.
+#include "common/AtomicFile.h"
 
 namespace veltrik::updater {
-
-class TTargetFile {
-public:
-    // Creates the temporary file; throws VeltrikError naming the target when
-    // it cannot be created (for instance when its folder is missing).
-    explicit TTargetFile(std::string targetPath);
-    // Removes the temporary file unless Commit succeeded.
-    ~TTargetFile();
-    TTargetFile(const TTargetFile&) = delete;
-    TTargetFile& operator=(const TTargetFile&) = delete;
-
-    // Throws VeltrikError naming the target when the write fails.
-    void Write(std::string_view bytes);
-    // Bytes written so far.
-    std::int64_t Size() const { return size_; }
-    // Closes the temporary file and renames it over the target; throws
-    // VeltrikError naming the target on failure (the old file stays).
-    void Commit();
-    // Closes and removes the temporary file; the target stays as it was.
-    void Discard() noexcept;
-
-    const std::string& TargetPath() const { return target_; }
-    const std::string& TempPath() const { return temp_; }
-
-private:
-    std::string target_;
-    std::string temp_;
-    std::FILE* file_ = nullptr;
-    std::int64_t size_ = 0;
-    bool done_ = false;
-};
-
+using TTargetFile = veltrik::TAtomicFile;
 } // namespace veltrik::updater

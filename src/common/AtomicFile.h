@@ -1,0 +1,44 @@
+#pragma once
+// A file written whole or as its bytes arrive: they go into a temporary file
+// beside the target, which replaces the target only when everything was
+// written. A failed or interrupted write leaves the old file whole.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace veltrik {
+
+class TAtomicFile {
+public:
+    // Creates the temporary file; throws VeltrikError naming the target when
+    // it cannot be created (its folder is missing, or the target is a folder
+    // or a file that may not be written).
+    explicit TAtomicFile(std::string targetPath);
+    // Removes the temporary file unless Commit succeeded.
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // Throws VeltrikError naming the target when the write fails.
+    void Write(std::string_view bytes);
+    // Bytes written so far.
+    std::int64_t Size() const { return size_; }
+    // Closes the temporary file and renames it over the target; throws
+    // VeltrikError naming the target on failure (the old file stays).
+    void Commit();
+    // Closes and removes the temporary file; the target stays as it was.
+    void Discard() noexcept;
+
+    const std::string& TargetPath() const { return target_; }
+    const std::string& TempPath() const { return temp_; }
+
+private:
+    std::string target_;
+    std::string temp_;
+    std::FILE* file_ = nullptr;
+    std::int64_t size_ = 0;
+    bool done_ = false;
+};
+
+} // namespace veltrik
