@@ -129,26 +129,29 @@ void Compact(QLayout* layout) {
 
 // ---------------------------------------------------------------- labels
 
-HoverLabel::HoverLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+HoverLabel::HoverLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { SetTextColour(Qt::black); }
+
+void HoverLabel::SetTextColour(const QColor& colour) {
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::WindowText, colour);
     setPalette(p);
 }
 
 void HoverLabel::enterEvent(QEnterEvent* event) {
     QLabel::enterEvent(event);
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, Qt::red);
-    setPalette(p);
+    SetTextColour(Qt::red);
     SwapCursor(this, kCursorClickable);
 }
 
 void HoverLabel::leaveEvent(QEvent* event) {
     QLabel::leaveEvent(event);
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, Qt::black);
-    setPalette(p);
+    SetTextColour(Qt::black);
     SwapCursor(this, kCursorNormal);
+}
+
+void HoverLabel::hideEvent(QHideEvent* event) {
+    QLabel::hideEvent(event);
+    SetTextColour(Qt::black);
 }
 
 void HoverLabel::mouseReleaseEvent(QMouseEvent* event) {

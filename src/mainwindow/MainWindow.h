@@ -40,7 +40,12 @@ signals:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Hidden or minimized under the pointer, the label gets no leave.
+    void hideEvent(QHideEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void SetTextColour(const QColor& colour);
 };
 
 // Panel2: the title bar; any mouse button drags the window.

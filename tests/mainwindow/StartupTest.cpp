@@ -340,6 +340,14 @@ private slots:
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
             QCOMPARE(CurrentCursorFile(), std::string("cur\\cursor.anis"));
         }
+        // "_" hides the window under the pointer: no leave comes, yet the
+        // label is black again when the window comes back.
+        auto* hide = Child<QLabel>(w.Main.get(), "Label3");
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(hide, &enter);
+        w.Main->hide();
+        w.Main->show();
+        QCOMPARE(hide->palette().color(QPalette::WindowText), QColor(Qt::black));
         QTest::mouseMove(Child<QWidget>(w.Main.get(), "Panel2"), QPoint(300, 8));
         QCOMPARE(CurrentCursorFile(), std::string("cur\\move.anis"));
         // Over the banner the cursor stays as it was.
