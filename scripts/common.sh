@@ -4,7 +4,7 @@ VELTRIK_PACKAGES=(
   build-essential cmake pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
   libcpp-httplib-dev libssl-dev curl time python3
   mariadb-server mariadb-client
   xvfb xauth
