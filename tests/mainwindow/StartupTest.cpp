@@ -31,6 +31,19 @@ namespace {
 
 const std::string kFileOf = "db\r\ndata\r\n";
 
+// The program started in a fresh working folder on the given settings file,
+// its prompts answered by a test prompt.
+struct StartedProgram {
+    explicit StartedProgram(const std::string& settingsFile) {
+        WriteBytes(Work.Path(QStringLiteral("conf.ini")), settingsFile);
+        CreateWindows(Session, Windows);
+    }
+    WorkFolder Work;
+    TestPrompt Prompt;
+    veltrik::ui::Session Session;
+    AppWindows Windows;
+};
+
 template <typename T>
 T* Child(QWidget* parent, const char* name) {
     return parent ? parent->findChild<T*>(QString::fromUtf8(name)) : nullptr;
@@ -154,12 +167,8 @@ private slots:
     }
 
     void shortSettingsFileReportsEachReaderAndGoesOn() {
-        WorkFolder work;
-        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf);
-        TestPrompt prompt;
-        Session session;
-        AppWindows w;
-        CreateWindows(session, w);
+        StartedProgram program(kFileOf);
+        auto& [work, prompt, session, w] = program;
         // LoadSettings, the created-items window and the amount dialog each
         // meet the missing line 2.
         QCOMPARE(prompt.Texts(PromptKind::Error).size(), 3);
@@ -179,12 +188,8 @@ private slots:
 
     void closeWritesTheVersionLine() {
         QFETCH(QString, how);
-        WorkFolder work;
-        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "1\r\n3.9.9\r\nfour\r\nfive\r\n");
-        TestPrompt prompt;
-        Session session;
-        AppWindows w;
-        CreateWindows(session, w);
+        StartedProgram program(kFileOf + "1\r\n3.9.9\r\nfour\r\nfive\r\n");
+        auto& [work, prompt, session, w] = program;
         w.Main->show();
         QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
         if (how == QLatin1String("X"))
@@ -231,12 +236,8 @@ private slots:
     }
 
     void closeEndsAlsoWhenTheWriteFails() {
-        WorkFolder work;
-        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "1\r\n3.9.9\r\n");
-        TestPrompt prompt;
-        Session session;
-        AppWindows w;
-        CreateWindows(session, w);
+        StartedProgram program(kFileOf + "1\r\n3.9.9\r\n");
+        auto& [work, prompt, session, w] = program;
         const auto errorsAtStart = prompt.Texts(PromptKind::Error).size();
         // A folder where the settings file should be: the write fails.
         QVERIFY(QFile::remove(work.Path(QStringLiteral("conf.ini"))));
@@ -251,12 +252,8 @@ private slots:
     }
 
     void updateCheckWritesThenStartsTheUpdater() {
-        WorkFolder work;
-        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "2\r\n9.9.9\r\n");
-        TestPrompt prompt;
-        Session session;
-        AppWindows w;
-        CreateWindows(session, w);
+        StartedProgram program(kFileOf + "2\r\n9.9.9\r\n");
+        auto& [work, prompt, session, w] = program;
         w.Main->show();
         QString started;
         std::string fileWhenStarted;
@@ -274,12 +271,8 @@ private slots:
     }
 
     void hideAndTrayBringBack() {
-        WorkFolder work;
-        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "2\r\n4.0.0\r\n");
-        TestPrompt prompt;
-        Session session;
-        AppWindows w;
-        CreateWindows(session, w);
+        StartedProgram program(kFileOf + "2\r\n4.0.0\r\n");
+        auto& [work, prompt, session, w] = program;
         w.Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.Main.get()));
         QTest::mouseClick(Child<QLabel>(w.Main.get(), "Label3"), Qt::LeftButton);
@@ -295,12 +288,8 @@ private slots:
     }
 
     void titleBarDragsWithEveryButtonUntilReleased() {
-        WorkFolder work;
-        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "1\r\n4.0.0\r\n");
-        TestPrompt prompt;
-        Session session;
-        AppWindows w;
-        CreateWindows(session, w);
+        StartedProgram program(kFileOf + "1\r\n4.0.0\r\n");
+        auto& [work, prompt, session, w] = program;
         w.Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.Main.get()));
         auto* title = Child<QWidget>(w.Main.get(), "Panel2");
@@ -321,12 +310,8 @@ private slots:
     }
 
     void labelsHoverRedAndSwapCursors() {
-        WorkFolder work;
-        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "1\r\n4.0.0\r\n");
-        TestPrompt prompt;
-        Session session;
-        AppWindows w;
-        CreateWindows(session, w);
+        StartedProgram program(kFileOf + "1\r\n4.0.0\r\n");
+        auto& [work, prompt, session, w] = program;
         w.Main->show();
         for (const char* name : {"Label2", "Label4", "Label6", "Label8", "Label7", "Label3"}) {
             auto* label = Child<QLabel>(w.Main.get(), name);
