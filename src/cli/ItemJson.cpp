@@ -196,8 +196,10 @@ json ItemToJson(const TItemDefinition& item) {
 TItemDefinition ItemFromJson(const json& j, TItemDefinition base, const std::string& where) {
     if (!j.is_object()) Bad(where, "expected an item object, got " + TypeName(j));
     const auto& fields = Fields();
-    for (const auto& [key, value] : j.items()) {
-        const auto found = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; });
+    for (const auto& entry : j.items()) {
+        const std::string& key = entry.key();
+        const json& value = entry.value();
+        const auto found = std::find_if(fields.begin(), fields.end(), [&key](const auto& f) { return f.first == key; });
         if (found == fields.end()) Bad(where, "unknown key " + Quote(key));
         found->second.Read(base, value, where + "." + key);
     }
