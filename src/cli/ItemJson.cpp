@@ -3,7 +3,9 @@
 #include "common/Encoding.h"
 #include "common/Error.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <algorithm>
 #include <vector>
@@ -77,6 +79,59 @@ TDetailLine DetailFrom(const json& value, TDetailLine base, const std::string& w
         else Bad(where, "unknown key " + Quote(key) + " (expected \"Enabled\" or \"Text\")");
     }
     return base;
+}
+
+// The choices of a line read back, under the names of the item's fields.
+struct TOriginChoice {
+    const char* Key;
+    int TLineOrigin::*Member;
+    CodeTable Table;
+};
+constexpr std::array<TOriginChoice, 5> kOriginChoices{{
+    {"ItemType", &TLineOrigin::ItemType, CodeTable::ItemType},
+    {"Slots", &TLineOrigin::Slots, CodeTable::Slots},
+    {"Gender", &TLineOrigin::Gender, CodeTable::Gender},
+    {"Refineable", &TLineOrigin::Refineable, CodeTable::Refine},
+    {"WeaponLevel", &TLineOrigin::WeaponLevel, CodeTable::WeaponLevel},
+}};
+
+json OriginTo(const std::optional<TLineOrigin>& origin) {
+    if (!origin) return nullptr;
+    json choices = json::object();
+    for (const TOriginChoice& c : kOriginChoices) choices[c.Key] = (*origin).*c.Member;
+    return json{{"Line", TextToJson(origin->Line)}, {"Choices", choices}};
+}
+
+std::optional<TLineOrigin> OriginFrom(const json& value, const std::string& where) {
+    if (value.is_null()) return std::nullopt;
+    if (!value.is_object())
+        Bad(where, "expected null or an object {\"Line\": string, \"Choices\": {...}}, got " + TypeName(value));
+    TLineOrigin origin;
+    bool line = false;
+    for (const auto& entry : value.items()) {
+        const std::string& key = entry.key();
+        if (key == "Line") {
+            origin.Line = StringFrom(entry.value(), where + ".Line");
+            line = true;
+        } else if (key == "Choices") {
+            const json& choices = entry.value();
+            const std::string at = where + ".Choices";
+            if (!choices.is_object()) Bad(at, "expected an object of list indexes, got " + TypeName(choices));
+            for (const TOriginChoice& c : kOriginChoices)
+                if (!choices.contains(c.Key)) Bad(at, std::string("the key \"") + c.Key + "\" is missing");
+            for (const auto& choice : choices.items()) {
+                const auto found = std::find_if(kOriginChoices.begin(), kOriginChoices.end(),
+                                                [&choice](const TOriginChoice& c) { return c.Key == choice.key(); });
+                if (found == kOriginChoices.end()) Bad(at, "unknown key " + Quote(choice.key()));
+                origin.*found->Member = ChoiceFrom(choice.value(), found->Table, at + "." + choice.key());
+            }
+        } else {
+            Bad(where, "unknown key " + Quote(key) + " (expected \"Line\" or \"Choices\")");
+        }
+    }
+    if (!line) Bad(where, "the key \"Line\" is missing");
+    if (!value.contains("Choices")) Bad(where, "the key \"Choices\" is missing");
+    return origin;
 }
 
 using TReader = std::function<void(TItemDefinition&, const json&, const std::string&)>;
@@ -170,6 +225,10 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
                                              }
                                              return out;
                                          }});
+        f.emplace_back("FromFile", TField{[](D& item, const json& v, const std::string& w) {
+                                              item.FromFile = OriginFrom(v, w);
+                                          },
+                                          [](const D& item) { return OriginTo(item.FromFile); }});
         return f;
     }();
     return fields;

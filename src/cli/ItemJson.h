@@ -20,7 +20,9 @@ public:
 // Every field of the item under the names ItemFromJson accepts: texts as
 // strings, the five choices as list indexes, Jobs and Locations as arrays of
 // captions (in table order), flags as booleans, Details as an object keyed by
-// DetailKind name with {"Enabled": bool, "Text": string}.
+// DetailKind name with {"Enabled": bool, "Text": string}, FromFile as null or
+// {"Line": string, "Choices": {"ItemType", "Slots", "Gender", "Refineable",
+// "WeaponLevel": list indexes as the read left them}}.
 nlohmann::json ItemToJson(const TItemDefinition& item);
 
 // The item described by the object j: keys left out keep the value they have

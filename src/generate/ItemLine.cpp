@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "generate/ClientTables.h"
+#include "generate/ItemColumns.h"
 #include "generate/SqlStatement.h"
 
 #include <cstdio>
@@ -10,9 +11,32 @@ namespace veltrik {
 namespace {
 
 [[noreturn]] void RejectInteger(std::string_view text) {
-    throw VeltrikError("'" + std::string(text) + "' is not a valid integer value");
+    throw VeltrikError("'" + std::string(text) + "' ist kein g\xFCltiger Ganzzahlwert.");
 }
 
+[[noreturn]] void RejectField(std::string_view caption, std::string_view key, std::string_view why) {
+    throw VeltrikError("Feld \"" + std::string(caption) + "\" (" + std::string(key) + "): " + std::string(why));
+}
+
+constexpr std::string_view kNoLineBreak = "Zeilenumbr\xFC" "che sind hier nicht erlaubt.";
+constexpr std::string_view kNoComma = "ein Komma w\xFCrde die folgenden Felder der Itemzeile verschieben.";
+constexpr std::string_view kUnbalanced =
+    "die geschweiften Klammern oder Anf\xFChrungszeichen des Scripts sind nicht ausgeglichen.";
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+// One-line texts of the item that the line does not carry.
+struct TOneLineField {
+    std::string_view Caption;
+    std::string_view Key;
+    std::string TItemDefinition::*Text;
+};
+constexpr std::array<TOneLineField, 4> kOtherOneLineFields{{
+    {"Resname:", "ResourceName", &TItemDefinition::ResourceName},
+    {"Item Description:", "Description", &TItemDefinition::Description},
+    {"Unidentifizierte item description:", "UnidentifiedDescription", &TItemDefinition::UnidentifiedDescription},
+    {"Unidentifizierter item name:", "UnidentifiedName", &TItemDefinition::UnidentifiedName},
+}};
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -33,7 +57,7 @@ std::string UpperHex(std::int32_t value) {
 
 } // namespace
 
-std::int32_t ParseInteger(std::string_view text) {
+std::optional<std::int32_t> TryParseInteger(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     bool negative = false;
@@ -48,28 +72,33 @@ std::int32_t ParseInteger(std::string_view text) {
 
     if (prefix > 0) {
         const std::string_view digits = rest.substr(prefix);
-        if (digits.empty() || digits.size() > 8) RejectInteger(text);
+        if (digits.empty() || digits.size() > 8) return std::nullopt;
         std::uint32_t pattern = 0;
         for (char c : digits) {
             const int d = HexDigitValue(c);
-            if (d < 0) RejectInteger(text);
+            if (d < 0) return std::nullopt;
             pattern = (pattern << 4) | static_cast<std::uint32_t>(d);
         }
         if (negative) pattern = 0u - pattern; // two's complement, no overflow
         return static_cast<std::int32_t>(pattern);
     }
 
-    if (rest.empty()) RejectInteger(text);
+    if (rest.empty()) return std::nullopt;
     // Accumulated as a magnitude; the limit of a negative number is one larger.
     const std::uint64_t limit = negative ? 2147483648ull : 2147483647ull;
     std::uint64_t magnitude = 0;
     for (char c : rest) {
-        if (c < '0' || c > '9') RejectInteger(text);
+        if (c < '0' || c > '9') return std::nullopt;
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-        if (magnitude > limit) RejectInteger(text);
+        if (magnitude > limit) return std::nullopt;
     }
     const auto value = static_cast<std::int64_t>(magnitude);
     return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::int32_t ParseInteger(std::string_view text) {
+    if (auto value = TryParseInteger(text)) return *value;
+    RejectInteger(text);
 }
 
 std::string JobFieldText(const TItemDefinition& item, const TGeneratorState& state) {
@@ -78,42 +107,104 @@ std::string JobFieldText(const TItemDefinition& item, const TGeneratorState& sta
     return std::to_string(state.JobMask);
 }
 
+std::string ScriptAsWritten(std::string_view script) {
+    std::string out;
+    out.reserve(script.size());
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        const char c = script[i];
+        if (c == '\r' || c == '\n') {
+            out += ' ';
+            if (c == '\r' && i + 1 < script.size() && script[i + 1] == '\n') ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool ColumnAsRead(const TItemDefinition& item, const TLineFields& fields, std::size_t index) {
+    if (!item.FromFile) return false;
+    const TItemColumn& column = ItemColumnTable[index];
+    switch (column.Kind) {
+    case ColumnKind::Choice: return item.*column.Choice == (*item.FromFile).*column.ChoiceAsRead;
+    case ColumnKind::JobMask:
+        if (!item.UseJobMaskFromFile) return false;
+        break;
+    case ColumnKind::LocationMask:
+        if (!item.UseLocationMaskFromFile) return false;
+        break;
+    case ColumnKind::Text:
+    case ColumnKind::Script: break;
+    }
+    return item.*column.Text == FieldValue(fields, index);
+}
+
+void CheckTypedValues(const TItemDefinition& item) {
+    const TLineFields fields = item.FromFile ? SplitLineFields(item.FromFile->Line) : TLineFields{};
+    for (std::size_t index = 0; index < ItemColumnTable.size(); ++index) {
+        const TItemColumn& column = ItemColumnTable[index];
+        if (ColumnAsRead(item, fields, index)) continue;
+        switch (column.Kind) {
+        case ColumnKind::Choice:
+        case ColumnKind::LocationMask: // ParseInteger refuses anything but a number
+            break;
+        case ColumnKind::JobMask:
+            if (!item.UseJobMaskFromFile) break;
+            [[fallthrough]];
+        case ColumnKind::Text: {
+            const std::string& value = item.*column.Text;
+            if (HasLineBreak(value)) RejectField(column.Caption, column.Key, kNoLineBreak);
+            if (value.find(',') != std::string::npos) RejectField(column.Caption, column.Key, kNoComma);
+            break;
+        }
+        case ColumnKind::Script:
+            if (!ScriptBalanced(item.*column.Text)) RejectField(column.Caption, column.Key, kUnbalanced);
+            break;
+        }
+    }
+    for (const TOneLineField& field : kOtherOneLineFields)
+        if (HasLineBreak(item.*field.Text)) RejectField(field.Caption, field.Key, kNoLineBreak);
+    for (const TDetailRow& row : DetailTable)
+        if (HasLineBreak(item.Detail(row.Kind).Text)) RejectField(row.Caption, row.Name, kNoLineBreak);
+}
+
+TLineTexts BuildLineTexts(const TItemDefinition& item, const TGeneratorState& state) {
+    const TLineFields fields = item.FromFile ? SplitLineFields(item.FromFile->Line) : TLineFields{};
+    TLineTexts out;
+    out.AllAsRead = item.FromFile.has_value();
+    for (std::size_t index = 0; index < ItemColumnTable.size(); ++index) {
+        std::string& text = out.Fields[index];
+        if (ColumnAsRead(item, fields, index) && index < fields.Count) {
+            text = fields.Raw[index];
+            continue;
+        }
+        out.AllAsRead = out.AllAsRead && ColumnAsRead(item, fields, index);
+        const TItemColumn& column = ItemColumnTable[index];
+        switch (column.Kind) {
+        case ColumnKind::Text: text = item.*column.Text; break;
+        case ColumnKind::Choice: text = state.*column.Code; break;
+        case ColumnKind::JobMask: text = JobFieldText(item, state); break;
+        case ColumnKind::LocationMask: text = std::to_string(state.LocationMask); break;
+        case ColumnKind::Script: text = "{" + ScriptAsWritten(item.*column.Text) + "}"; break;
+        }
+    }
+    return out;
+}
+
 std::string BuildItemLine(const TItemDefinition& item, const TGeneratorState& state) {
+    const TLineTexts texts = BuildLineTexts(item, state);
+    if (texts.AllAsRead) return item.FromFile->Line;
     std::string line;
-    const auto field = [&line](std::string_view value) {
-        line += value;
-        line += ',';
-    };
-    field(item.Id);
-    field(item.ItemName);
-    field(item.DisplayName);
-    field(state.TypeCode);
-    field(item.Price);
-    field(item.Sell);
-    field(item.Weight);
-    field(item.Attack);
-    field(item.Defence);
-    field(item.Range);
-    field(state.SlotsCode);
-    field(JobFieldText(item, state));
-    field(item.Upper);
-    field(state.GenderCode);
-    field(std::to_string(state.LocationMask));
-    field(state.WeaponLevelCode);
-    field(item.EquipLevel);
-    field(state.RefineCode);
-    field(item.ViewId);
-    line += '{';
-    line += item.Script;
-    line += "},{";
-    line += item.EquipScript;
-    line += "},{";
-    line += item.UnequipScript;
-    line += '}';
+    for (std::size_t index = 0; index < texts.Fields.size(); ++index) {
+        if (index > 0) line += ',';
+        line += texts.Fields[index];
+    }
     return line;
 }
 
 void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts) {
+    // A typed value that would break a file's line changes nothing.
+    CheckTypedValues(item);
     // 1. masks
     state.JobMask = 0;
     state.LocationMask = 0;
@@ -145,9 +236,15 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
     state.LocationMask = static_cast<std::int32_t>(locations);
     // 6.
     state.JobMaskHex = UpperHex(state.JobMask);
-    // 7. a rejected text ends the generation here
-    if (item.UseLocationMaskFromFile)
-        state.LocationMask = item.LocationMaskFromFile.empty() ? 0 : ParseInteger(item.LocationMaskFromFile);
+    // 7. a typed text that is no integer ends the generation here; the text
+    // of a line read back is written back as it stood, whatever it holds
+    if (item.UseLocationMaskFromFile) {
+        const bool asRead =
+            item.FromFile && ColumnAsRead(item, SplitLineFields(item.FromFile->Line), kLocationColumn);
+        if (item.LocationMaskFromFile.empty()) state.LocationMask = 0;
+        else if (!asRead) state.LocationMask = ParseInteger(item.LocationMaskFromFile);
+        else if (auto value = TryParseInteger(item.LocationMaskFromFile)) state.LocationMask = *value;
+    }
     // 8. - 10.
     texts.ItemLine = BuildItemLine(item, state);
     texts.SqlStatement = BuildSqlStatement(item, state);

@@ -1,20 +1,48 @@
 #pragma once
 // The generation ("ERSTELLEN") and its first product, the item database line.
+#include "generate/LineFields.h"
 #include "model/ItemDefinition.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace veltrik {
 
 // Runs the ten steps of a generation. On success every field of texts is
-// replaced. When LocationMaskFromFile is no integer it throws VeltrikError
-// naming the text, leaving what the earlier steps did.
+// replaced. A typed value that would break the line (CheckTypedValues)
+// throws VeltrikError naming the field before anything changes; when
+// LocationMaskFromFile is no integer it throws VeltrikError naming the text,
+// leaving what the earlier steps did.
 void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts);
 
-// The 22 comma-separated fields.
+// The 22 comma-separated fields; for an item read back and not changed since,
+// the line it was read from.
 std::string BuildItemLine(const TItemDefinition& item, const TGeneratorState& state);
+
+// The texts of the line's fields, blocks with their braces. Each field the
+// item still shows as the line read back held it is that line's text.
+struct TLineTexts {
+    std::array<std::string, kLineFieldCount> Fields;
+    bool AllAsRead = false; // nothing changed since the read
+};
+TLineTexts BuildLineTexts(const TItemDefinition& item, const TGeneratorState& state);
+
+// Whether column `index` of ItemColumnTable still shows what the line read
+// back (item.FromFile, split into `fields`) held there.
+bool ColumnAsRead(const TItemDefinition& item, const TLineFields& fields, std::size_t index);
+
+// Refuses, with a VeltrikError naming the field, a typed value that would
+// break a line of a file: a line break in a one-line field, a comma in a
+// field of the item line, a script whose braces or strings do not close.
+// Values kept unchanged from a line read back are not checked.
+void CheckTypedValues(const TItemDefinition& item);
+
+// A script as the line and the statement write it: each line break (CR LF,
+// LF or CR) becomes one blank.
+std::string ScriptAsWritten(std::string_view script);
 
 // The job field shared by the line and the statement.
 std::string JobFieldText(const TItemDefinition& item, const TGeneratorState& state);
@@ -23,5 +51,7 @@ std::string JobFieldText(const TItemDefinition& item, const TGeneratorState& sta
 // hexadecimal prefix ("$", "x", "X", "0x", "0X") and up to eight hex digits.
 // Throws VeltrikError naming the text when it is no such integer.
 std::int32_t ParseInteger(std::string_view text);
+// The same without the error: nullopt when the text is no such integer.
+std::optional<std::int32_t> TryParseInteger(std::string_view text);
 
 } // namespace veltrik

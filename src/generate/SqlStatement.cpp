@@ -1,5 +1,6 @@
 #include "generate/SqlStatement.h"
 
+#include "generate/ItemColumns.h"
 #include "generate/ItemLine.h"
 
 namespace veltrik {
@@ -54,27 +55,19 @@ std::string SqlBare(std::string_view text) {
 }
 
 std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState& state) {
+    // The same field texts as the line, so the two always agree.
+    const TLineTexts line = BuildLineTexts(item, state);
     std::string sql(kHead);
-    sql += SqlBare(item.Id);
-    sql += ',';
-    sql += SqlQuoted(item.ItemName);
-    sql += ',';
-    sql += SqlQuoted(item.DisplayName);
-    const std::string jobs = JobFieldText(item, state);
-    const std::string locations = std::to_string(state.LocationMask);
-    for (const std::string* value : {&state.TypeCode, &item.Price, &item.Sell, &item.Weight, &item.Attack,
-                                     &item.Defence, &item.Range, &state.SlotsCode, &jobs, &item.Upper,
-                                     &state.GenderCode, &locations, &state.WeaponLevelCode, &item.EquipLevel,
-                                     &state.RefineCode, &item.ViewId}) {
-        sql += ',';
-        sql += SqlBare(*value);
+    for (std::size_t index = 0; index < ItemColumnTable.size(); ++index) {
+        const TItemColumn& column = ItemColumnTable[index];
+        if (index > 0) sql += ',';
+        if (column.Kind == ColumnKind::Script) sql += SqlQuoted(ScriptAsWritten(item.*column.Text));
+        else if (column.SqlQuoted) sql += SqlQuoted(line.Fields[index]);
+        else if (column.Kind == ColumnKind::LocationMask && !line.Fields[index].empty() &&
+                 TryParseInteger(line.Fields[index]))
+            sql += std::to_string(state.LocationMask); // the mask's value, in decimal
+        else sql += SqlBare(line.Fields[index]);
     }
-    sql += ',';
-    sql += SqlQuoted(item.Script);
-    sql += ',';
-    sql += SqlQuoted(item.EquipScript);
-    sql += ',';
-    sql += SqlQuoted(item.UnequipScript);
     sql += kTail;
     return sql;
 }

@@ -1,34 +1,14 @@
 #include "lists/LineReader.h"
 
-#include <algorithm>
+#include "generate/LineFields.h"
+
 #include <span>
 
 namespace veltrik {
 namespace {
 
-// The text before the first c; empty when the buffer holds no c.
-std::string TakeUpTo(const std::string& buffer, char c) {
-    const auto p = buffer.find(c);
-    return p == std::string::npos ? std::string() : buffer.substr(0, p);
-}
-
-// The buffer keeps at most kReadCutLimit characters from k places after the
-// first c on. Without a c it keeps them from place k (counted from 1), so
-// with k = 1 only the limit cuts.
-void DropThrough(std::string& buffer, char c, std::size_t k) {
-    const auto p = buffer.find(c);
-    const std::size_t start = (p == std::string::npos) ? k - 1 : p + k;
-    if (start >= buffer.size()) {
-        buffer.clear();
-        return;
-    }
-    const std::size_t count = std::min(kReadCutLimit, buffer.size() - start);
-    if (start == 0) buffer.resize(count);
-    else buffer = buffer.substr(start, count);
-}
-
 // A value matching no row leaves the choice as it was.
-void Decode(std::span<const TReadCodeRow> table, const std::string& value, int& choice) {
+void Decode(std::span<const TReadCodeRow> table, std::string_view value, int& choice) {
     for (const auto& row : table) {
         if (row.Value == value) {
             choice = row.Choice;
@@ -40,50 +20,49 @@ void Decode(std::span<const TReadCodeRow> table, const std::string& value, int& 
 } // namespace
 
 void ReadItemLine(TItemDefinition& item, std::string& pickBuffer, std::string& codeScratch) {
-    auto text = [&](std::string& target) {
-        target = TakeUpTo(pickBuffer, ',');
-        DropThrough(pickBuffer, ',', 1);
-    };
-    auto code = [&](std::span<const TReadCodeRow> table, int& choice) {
-        codeScratch = TakeUpTo(pickBuffer, ',');
+    const TLineFields fields = SplitLineFields(pickBuffer);
+    auto value = [&fields](std::size_t index) { return std::string(FieldValue(fields, index)); };
+    auto code = [&](std::size_t index, std::span<const TReadCodeRow> table, int& choice) {
+        codeScratch = value(index);
         Decode(table, codeScratch, choice);
-        DropThrough(pickBuffer, ',', 1);
-    };
-    auto mask = [&](std::string& target, bool& fromFile) {
-        codeScratch = TakeUpTo(pickBuffer, ',');
-        target = codeScratch;
-        fromFile = true;
-        DropThrough(pickBuffer, ',', 1);
     };
 
-    text(item.Id);
-    text(item.ItemName);
-    text(item.DisplayName);
-    code(ReadItemTypeTable, item.ItemType);
-    text(item.Price);
-    text(item.Sell);
-    text(item.Weight);
-    text(item.Attack);
-    text(item.Defence);
-    text(item.Range);
-    code(ReadSlotsTable, item.Slots);
-    mask(item.JobMaskFromFile, item.UseJobMaskFromFile);
-    text(item.Upper);
-    code(ReadGenderTable, item.Gender);
-    mask(item.LocationMaskFromFile, item.UseLocationMaskFromFile);
-    code(ReadWeaponLevelTable, item.WeaponLevel);
-    text(item.EquipLevel);
-    code(ReadRefineTable, item.Refineable);
+    item.Id = value(0);
+    item.ItemName = value(1);
+    item.DisplayName = value(2);
+    code(3, ReadItemTypeTable, item.ItemType);
+    item.Price = value(4);
+    item.Sell = value(5);
+    item.Weight = value(6);
+    item.Attack = value(7);
+    item.Defence = value(8);
+    item.Range = value(9);
+    code(10, ReadSlotsTable, item.Slots);
+    codeScratch = value(11);
+    item.JobMaskFromFile = codeScratch;
+    item.UseJobMaskFromFile = true;
+    item.Upper = value(12);
+    code(13, ReadGenderTable, item.Gender);
+    codeScratch = value(14);
+    item.LocationMaskFromFile = codeScratch;
+    item.UseLocationMaskFromFile = true;
+    code(15, ReadWeaponLevelTable, item.WeaponLevel);
+    item.EquipLevel = value(16);
+    code(17, ReadRefineTable, item.Refineable);
+    item.ViewId = value(18);
+    item.Script = value(kFirstBlockField);
+    item.EquipScript = value(kFirstBlockField + 1);
+    item.UnequipScript = value(kFirstBlockField + 2);
 
-    // The view field; the comma and the "{" after it are skipped.
-    item.ViewId = TakeUpTo(pickBuffer, ',');
-    DropThrough(pickBuffer, ',', 2);
-
-    item.Script = TakeUpTo(pickBuffer, '}');
-    DropThrough(pickBuffer, '{', 1);
-    item.EquipScript = TakeUpTo(pickBuffer, '}');
-    DropThrough(pickBuffer, '{', 1);
-    item.UnequipScript = TakeUpTo(pickBuffer, '}');
+    std::string rest;
+    if (fields.Count == kLineFieldCount) {
+        const std::string_view unequip = fields.Raw[kLineFieldCount - 1];
+        const std::size_t end = BlockEnd(unequip);
+        if (end != std::string_view::npos) rest = unequip.substr(end);
+    }
+    item.FromFile = TLineOrigin{std::move(pickBuffer), item.ItemType, item.Slots,
+                                item.Gender,          item.Refineable, item.WeaponLevel};
+    pickBuffer = std::move(rest);
 }
 
 } // namespace veltrik

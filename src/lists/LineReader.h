@@ -9,13 +9,13 @@
 
 namespace veltrik {
 
-// Takes the line apart by position alone; validates nothing and never fails.
-// Sets both "Aus Datei gelesen" flags; pickBuffer is left holding the rest of
-// the unequip block, codeScratch the refineable code.
+// Takes the line apart into its 22 fields (the blocks by counting braces)
+// and fills the fields of the item that the line carries; validates nothing
+// and never fails. Sets both "Aus Datei gelesen" flags and keeps the line in
+// item.FromFile, so that generating again without an edit gives the line back
+// byte for byte. pickBuffer is left holding the rest of the unequip block
+// from its closing brace on, codeScratch the refineable code.
 void ReadItemLine(TItemDefinition& item, std::string& pickBuffer, std::string& codeScratch);
-
-// At most this many characters stay in the buffer after each cut.
-inline constexpr std::size_t kReadCutLimit = 999;
 
 // One row of a code table read backwards: the field's value (compared whole
 // and exactly) and the list index it selects. Some tables have a row for the

@@ -168,6 +168,22 @@ struct TDetailLine {
 using JobSet = std::bitset<JobMaskTable.size()>;           // rows of JobMaskTable
 using LocationSet = std::bitset<EquipLocationTable.size()>; // rows of EquipLocationTable
 
+// The line an item was read back from. Generation writes each field as the
+// line held it while the item still shows what the read put there, so codes
+// outside the tables, empty fields, hex masks, blanks and any script survive;
+// a field changed since is generated from the item. Choices are kept by the
+// index the read left them at, since a code outside its table selects none.
+struct TLineOrigin {
+    std::string Line;
+    int ItemType = 0;
+    int Slots = 0;
+    int Gender = 0;
+    int Refineable = 0;
+    int WeaponLevel = 0;
+
+    bool operator==(const TLineOrigin&) const = default;
+};
+
 struct TItemDefinition {
     std::string Id;
     std::string ItemName;
@@ -201,6 +217,7 @@ struct TItemDefinition {
     std::string UnidentifiedDescription;
     std::string UnidentifiedName;
     std::array<TDetailLine, kDetailCount> Details{};
+    std::optional<TLineOrigin> FromFile; // set by reading a line back
 
     TDetailLine& Detail(DetailKind kind) { return Details[static_cast<std::size_t>(kind)]; }
     const TDetailLine& Detail(DetailKind kind) const { return Details[static_cast<std::size_t>(kind)]; }

@@ -41,6 +41,7 @@ TItemDefinition FullItem() {
     item.UnidentifiedName = "un";
     item.Detail(DetailKind::DetailProperty) = {false, "Fire"};
     item.Detail(DetailKind::DetailClass) = {true, "Scroll"};
+    item.FromFile = TLineOrigin{"501,Red_Potion,\xE4", 9, -1, 0, 1, 4};
     return item;
 }
 
@@ -51,8 +52,12 @@ TEST(ItemJson, RoundTripKeepsEveryField) {
     EXPECT_EQ(j["Locations"], (nlohmann::json{"Arrow"}));
     EXPECT_EQ(j["DisplayName"], "Rote Tr\xC3\xA4nke \xE2\x82\xAC");
     EXPECT_EQ(j["Details"]["DetailProperty"], (nlohmann::json{{"Enabled", false}, {"Text", "Fire"}}));
-    EXPECT_EQ(j.size(), 32u);
+    EXPECT_EQ(j["FromFile"]["Line"], "501,Red_Potion,\xC3\xA4");
+    EXPECT_EQ(j.size(), 33u);
     EXPECT_EQ(cli::ItemFromJson(j, TItemDefinition{}, "x"), item);
+    // null: no line read back
+    TItemDefinition none = cli::ItemFromJson({{"FromFile", nullptr}}, item, "x");
+    EXPECT_FALSE(none.FromFile.has_value());
 }
 
 TEST(ItemJson, KeysLeftOutKeepTheBase) {
@@ -65,11 +70,24 @@ TEST(ItemJson, KeysLeftOutKeepTheBase) {
 }
 
 TEST(ItemJson, ErrorsNameWhere) {
-    try {
-        cli::ItemFromJson({{"Slots", 9}}, TItemDefinition{}, "file.json: items[3]");
-        FAIL();
-    } catch (const cli::InputError& e) {
-        EXPECT_STREQ(e.what(), "file.json: items[3].Slots: index 9 is past the list (last index 4)");
+    const std::pair<nlohmann::json, const char*> cases[] = {
+        {{{"Slots", 9}}, "file.json: items[3].Slots: index 9 is past the list (last index 4)"},
+        {{{"FromFile", {{"Choices", nlohmann::json::object()}}}}, "file.json: items[3].FromFile.Choices: the key \"ItemType\" is missing"},
+        {{{"FromFile", nlohmann::json::object()}}, "file.json: items[3].FromFile: the key \"Line\" is missing"},
+        {{{"FromFile", {{"Line", ""}, {"Choices", {{"ItemType", 0}}}}}},
+         "file.json: items[3].FromFile.Choices: the key \"Slots\" is missing"},
+        {{{"FromFile", {{"Line", ""},
+                        {"Choices", {{"ItemType", 0}, {"Slots", 0}, {"Gender", 7}, {"Refineable", 0},
+                                     {"WeaponLevel", 0}}}}}},
+         "file.json: items[3].FromFile.Choices.Gender: index 7 is past the list (last index 2)"},
+    };
+    for (const auto& [input, message] : cases) {
+        try {
+            cli::ItemFromJson(input, TItemDefinition{}, "file.json: items[3]");
+            ADD_FAILURE() << input.dump();
+        } catch (const cli::InputError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
     }
 }
 

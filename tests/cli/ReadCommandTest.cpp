@@ -77,13 +77,13 @@ TEST(ReadCommand, WorkedExampleWithEveryLineEnd) {
 TEST(ReadCommand, OnlyOneTrailingLineEndIsDropped) {
     const struct {
         std::string Input;
-        std::string Rest;
+        std::string Line; // what the read took as the line
     } cases[] = {
-        {"1234,My_Item", "y_Item"},
-        {"1234,My_Item\r\n", "y_Item"},
-        {"1234,My_Item\r\n\r\n", "y_Item\r\n"},
-        {"1234,My_Item\n\n", "y_Item\n"},
-        {"1234,My_Item\n\r", "y_Item\n"},
+        {"1234,My_Item", "1234,My_Item"},
+        {"1234,My_Item\r\n", "1234,My_Item"},
+        {"1234,My_Item\r\n\r\n", "1234,My_Item\r\n"},
+        {"1234,My_Item\n\n", "1234,My_Item\n"},
+        {"1234,My_Item\n\r", "1234,My_Item\n"},
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -91,7 +91,7 @@ TEST(ReadCommand, OnlyOneTrailingLineEndIsDropped) {
         const auto run = RunCli("read", &c.Input);
         ASSERT_EQ(run.Status, 0) << run.Err;
         const json out = json::parse(run.Out);
-        EXPECT_EQ(out["PickBuffer"], c.Rest);
+        EXPECT_EQ(out["Item"]["FromFile"]["Line"], c.Line);
     }
 }
 
@@ -140,7 +140,7 @@ TEST(ReadCommand, EachLineIntoAFreshCopy) {
     EXPECT_EQ(out[1]["Item"]["Id"], "");
     EXPECT_EQ(out[1]["Item"]["ItemType"], 6);
     EXPECT_EQ(out[2]["Item"]["Id"], "");
-    EXPECT_EQ(out[2]["PickBuffer"], "/ Weapons");
+    EXPECT_EQ(out[2]["Item"]["FromFile"]["Line"], "// Weapons");
     // A fresh copy: the first line's type does not carry over.
     EXPECT_EQ(out[3]["Item"]["Id"], "9");
     EXPECT_EQ(out[3]["Item"]["ItemType"], 6);
@@ -216,22 +216,18 @@ json ReadThenGenerate(const std::string& bytes, bool whole, testing::TCliRun* ge
     return generateRun->Out.empty() ? json() : json::parse(generateRun->Out);
 }
 
+// Every line of the file, comments included, comes back byte for byte.
 void ExpectRegeneratedFile(const std::vector<std::string>& lines, const json& results) {
     ASSERT_EQ(results.size(), lines.size());
-    std::size_t checked = 0;
+    std::size_t same = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         SCOPED_TRACE(::testing::Message() << "line " << n + 1 << ": " << lines[n]);
-        const bool comment = lines[n].rfind("//", 0) == 0;
-        // Only a comment line can hold a location text that is no integer.
-        if (!comment) {
-            EXPECT_TRUE(results[n]["Error"].is_null()) << results[n]["Error"];
-        }
-        const std::vector<std::string> fields = testing_support::SimpleFields(lines[n]);
-        if (comment || fields.empty()) continue;
-        EXPECT_EQ(cli::TextFromJson(results[n]["ItemLine"].get<std::string>(), "ItemLine"), testing_support::Regenerated(fields));
-        ++checked;
+        ASSERT_TRUE(results[n]["Error"].is_null()) << results[n]["Error"];
+        const std::string line = cli::TextFromJson(results[n]["ItemLine"].get<std::string>(), "ItemLine");
+        EXPECT_EQ(line, lines[n]);
+        if (line == lines[n]) ++same;
     }
-    EXPECT_EQ(checked, 5990u);
+    EXPECT_EQ(same, lines.size());
 }
 
 TEST(ReadCommandCorpus, ReadEachLineThenGenerateRegeneratesTheFile) {
@@ -240,8 +236,7 @@ TEST(ReadCommandCorpus, ReadEachLineThenGenerateRegeneratesTheFile) {
     const std::string bytes = ReadWholeFile(file);
     testing::TCliRun gen;
     const json results = ReadThenGenerate(bytes, false, &gen);
-    // The one failing generation is the comment naming the fields ("Loc").
-    EXPECT_EQ(gen.Status, 1) << gen.Err;
+    EXPECT_EQ(gen.Status, 0) << gen.Err;
     ExpectRegeneratedFile(SplitLines(bytes), results);
 }
 
@@ -251,7 +246,7 @@ TEST(ReadCommandCorpus, ReadOutputPipedStraightIntoGenerate) {
     const std::string bytes = ReadWholeFile(file);
     testing::TCliRun gen;
     const json results = ReadThenGenerate(bytes, true, &gen);
-    ASSERT_NE(gen.Status, 2) << gen.Err;
+    ASSERT_EQ(gen.Status, 0) << gen.Err;
     ExpectRegeneratedFile(SplitLines(bytes), results);
 }
 

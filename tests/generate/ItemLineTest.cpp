@@ -88,19 +88,19 @@ INSTANTIATE_TEST_SUITE_P(
                      return i;
                  },
                  ",,,11,,,,,,,4,536870911,,1,33791,2,,0,,{},{},{}"},
-        // Scripts, commas and braces go in unchanged; nothing is escaped.
+        // Scripts with commas and balanced braces go in unchanged; nothing is escaped.
         LineCase{"TextsAsTyped",
                  [] {
                      TItemDefinition i;
                      i.Id = " 1 ";
-                     i.ItemName = "a,b";
+                     i.ItemName = "a b";
                      i.DisplayName = "It's \\ \xE4";
                      i.Script = "if(a){b;},c";
-                     i.EquipScript = "}";
-                     i.UnequipScript = "{";
+                     i.EquipScript = "{}";
+                     i.UnequipScript = "\"{\"";
                      return i;
                  },
-                 " 1 ,a,b,It's \\ \xE4,0,,,,,,,,0,7,2,0,,,1,0,{if(a){b;},c},{}},{{}"},
+                 " 1 ,a b,It's \\ \xE4,0,,,,,,,,0,7,2,0,,,1,0,{if(a){b;},c},{{}},{\"{\"}"},
         LineCase{"LocationFromFileIgnoresTheBoxes",
                  [] {
                      TItemDefinition i;

@@ -51,13 +51,13 @@ TEST(SqlStatement, TextsAreQuotedSoEveryValueKeepsItsPlace) {
     TItemDefinition item;
     item.Id = "1";
     item.ItemName = "O'Neil";
-    item.DisplayName = "a\\',b";
+    item.DisplayName = "a\\'b";
     item.Price = "1000 Zeny";
     item.Sell = " 5 ";
     item.Script = "bonus bStr,2; if(a){b;}";
     item.EquipScript = "');DROP TABLE item_db2;--";
     item.UnequipScript = "\\";
-    EXPECT_EQ(Statement(item), kSqlHead + "1,'O''Neil','a\\\\'',b',0,'1000 Zeny', 5 ,NULL,NULL,NULL,NULL,NULL,0,7,2,"
+    EXPECT_EQ(Statement(item), kSqlHead + "1,'O''Neil','a\\\\''b',0,'1000 Zeny', 5 ,NULL,NULL,NULL,NULL,NULL,0,7,2,"
                                           "0,NULL,NULL,1,0,'bonus bStr,2; if(a){b;}',''');DROP TABLE item_db2;--',"
                                           "'\\\\'" + kTail);
 }

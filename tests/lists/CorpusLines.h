@@ -1,9 +1,7 @@
 #pragma once
-// What the real item database's lines must give when read back and
-// generated again; shared by the reader's and the command-line tool's tests.
+// The real item database for the reader's and the command-line tool's tests.
 #include "generate/ItemLine.h"
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -37,26 +35,6 @@ inline std::vector<std::string> SimpleFields(const std::string& line) {
     }
     if (pos != line.size()) return {};
     return fields;
-}
-
-// The line that reading into a fresh item and generating again must give:
-// codes outside the reader's tables fall back to the fresh item's choices,
-// empty rows give their codes, and the location mask is written in decimal.
-inline std::string Regenerated(std::vector<std::string> f) {
-    static const std::set<std::string> types{"0", "2", "3", "4", "5", "6", "7", "8", "10", "11"};
-    static const std::set<std::string> oneToFour{"1", "2", "3", "4"};
-    if (!types.count(f[3])) f[3] = "0";
-    if (!oneToFour.count(f[10])) f[10] = "";
-    if (f[13] != "0" && f[13] != "1" && f[13] != "2") f[13] = "2";
-    f[14] = std::to_string(f[14].empty() ? 0 : ParseInteger(f[14]));
-    if (!oneToFour.count(f[15])) f[15] = "";
-    f[17] = (f[17] == "1" || (f[17] != "" && f[17] != "0")) ? "1" : "0";
-    std::string line;
-    for (std::size_t i = 0; i < 22; ++i) {
-        if (i) line += ',';
-        line += i >= 19 ? "{" + f[i] + "}" : f[i];
-    }
-    return line;
 }
 
 } // namespace veltrik::testing_support

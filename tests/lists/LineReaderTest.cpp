@@ -132,7 +132,7 @@ std::vector<ReadCase> Cases() {
              e = AllEmpty(e);
              e.Id = "1234";
          },
-         "y_Item", ""},
+         "", ""},
         {"empty buffer", "", [](auto& e) { e = AllEmpty(e); }, "", ""},
         {"rest of the example read again", "}", [](auto& e) { e = AllEmpty(e); }, "", ""},
         {"blanks remain, type ' 4' keeps the choice",
@@ -144,34 +144,51 @@ std::vector<ReadCase> Cases() {
              e.ItemType = 5;
          },
          "}", "1"},
-        {"blank before the blocks shifts them",
-         "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5, {a},{b},{c}",
+        {"blanks around the blocks do not shift them",
+         "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5, {a} , {b},{c} ",
          [](auto& e) {
              ExampleFields(e);
-             e.Script = "{a";
-             e.EquipScript = "a";
-             e.UnequipScript = "b";
+             e.Script = "a";
+             e.EquipScript = "b";
+             e.UnequipScript = "c";
          },
-         "b},{c}", "1"},
-        {"nested braces end at the first closing one",
-         "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ if (x) { bonus bStr,1; } },{},{}",
+         "} ", "1"},
+        {"nested braces stay whole",
+         "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ if (x) { bonus bStr,1; } },"
+         "{ if (a) { if (b) { c; } } },{}",
          [](auto& e) {
              ExampleFields(e);
-             e.Script = " if (x) { bonus bStr,1; ";
-             e.EquipScript = " bonus bStr,1; ";
+             e.Script = " if (x) { bonus bStr,1; } ";
+             e.EquipScript = " if (a) { if (b) { c; } } ";
              e.UnequipScript = "";
          },
-         "},{}", "1"},
+         "}", "1"},
+        {"braces and commas inside quoted strings",
+         R"(1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ autobonus "{ bonus bStr,1; }",10,1000; },{ mes "}, {"; },{ mes "\"}"; })",
+         [](auto& e) {
+             ExampleFields(e);
+             e.Script = R"( autobonus "{ bonus bStr,1; }",10,1000; )";
+             e.EquipScript = R"( mes "}, {"; )";
+             e.UnequipScript = R"( mes "\"}"; )";
+         },
+         "}", "1"},
         {"extra field before the blocks",
          "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,extra,{s},{e},{u}",
          [](auto& e) {
              ExampleFields(e);
-             e.Script = "xtra,{s";
+             e.Script = "";
              e.EquipScript = "s";
              e.UnequipScript = "e";
          },
-         "e},{u}", "1"},
-        {"comment without commas", "// Weapons", [](auto& e) { e = AllEmpty(e); }, "/ Weapons", ""},
+         "},{u}", "1"},
+        {"unclosed script block reads to the end",
+         "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ if (a) { b; },{},{}",
+         [](auto& e) {
+             ExampleFields(e);
+             e.Script = " if (a) { b; },{},{}";
+         },
+         "", "1"},
+        {"comment without commas", "// Weapons", [](auto& e) { e = AllEmpty(e); }, "", ""},
         {"commented-out item",
          "//1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}",
          [](auto& e) {
@@ -215,31 +232,14 @@ std::vector<ReadCase> Cases() {
              e.Refineable = 0;
          },
          "}", "1"},
-        // The closing brace of the unequip block is the 999th character after
-        // the first comma: 25 + 10 + 10 + 953 places before it (0-based 998).
-        {"unequip block ends at the limit", EmptyFieldsThen(blocks(s10, e10, std::string(953, 'u'))),
+        {"long blocks stay whole", EmptyFieldsThen(blocks(s10, std::string(3000, 'e'), std::string(5000, 'u'))),
          [=](auto& e) {
              IdOneRestEmpty(e);
              e.Script = s10;
-             e.EquipScript = e10;
-             e.UnequipScript = std::string(953, 'u');
+             e.EquipScript = std::string(3000, 'e');
+             e.UnequipScript = std::string(5000, 'u');
          },
-         std::string(953, 'u') + "}", ""},
-        {"unequip block ends beyond the limit", EmptyFieldsThen(blocks(s10, e10, std::string(954, 'u'))),
-         [=](auto& e) {
-             IdOneRestEmpty(e);
-             e.Script = s10;
-             e.EquipScript = e10;
-         },
-         std::string(954, 'u'), ""},
-        {"equip block ends beyond the limit", EmptyFieldsThen(blocks(s10, std::string(967, 'e'), "u")),
-         [=](auto& e) {
-             IdOneRestEmpty(e);
-             e.Script = s10;
-         },
-         std::string(967, 'e'), ""},
-        {"script block ends beyond the limit", EmptyFieldsThen(blocks(std::string(980, 's'), "e", "u")),
-         [](auto& e) { IdOneRestEmpty(e); }, std::string(980, 's'), ""},
+         "}", ""},
     };
 }
 
@@ -249,6 +249,8 @@ TEST(ReadItemLine, CasesAsTable) {
         TItemDefinition item = Before();
         TItemDefinition expected = Before();
         c.Expect(expected);
+        expected.FromFile = TLineOrigin{c.Line, expected.ItemType, expected.Slots, expected.Gender,
+                                        expected.Refineable, expected.WeaponLevel};
         std::string buffer = c.Line;
         std::string scratch = "old scratch";
         ReadItemLine(item, buffer, scratch);
@@ -273,33 +275,26 @@ TEST(ReadItemLine, SecondReadOfTheRestActsLikeAnEmptyBuffer) {
     // Choices of the first read stay where the empty value has no row.
     emptyRead.ItemType = 3;
     emptyRead.Gender = 2;
+    emptyRead.FromFile = TLineOrigin{"}", 3, emptyRead.Slots, 2, emptyRead.Refineable, emptyRead.WeaponLevel};
     EXPECT_EQ(item, emptyRead);
 }
 
-TEST(ReadItemLine, OnlyTheFirst999CharactersAfterTheFirstCommaTakePart) {
-    // A first field longer than the limit does not count: the cut begins
-    // after the first comma.
+TEST(ReadItemLine, NoLengthLimitOnALineOrAField) {
     const std::string id(1500, '9');
-    std::string buffer = id + ",n" + std::string(18, ',') + "{s},{e},{u}";
+    const std::string script = "if (a) { " + std::string(4000, 'x') + " }";
+    std::string buffer = id + ",n" + std::string(18, ',') + "{" + script + "},{e},{u}";
     TItemDefinition item;
     std::string scratch;
     ReadItemLine(item, buffer, scratch);
     EXPECT_EQ(item.Id, id);
     EXPECT_EQ(item.ItemName, "n");
+    EXPECT_EQ(item.Script, script);
     EXPECT_EQ(item.UnequipScript, "u");
-
-    // A line of commas only: past the limit no comma is left, so the later
-    // fields are cut from what remains.
-    buffer = "1" + std::string(2000, ',');
-    ReadItemLine(item, buffer, scratch);
-    EXPECT_EQ(item.ViewId, "");
-    EXPECT_LE(buffer.size(), kReadCutLimit);
 }
 
 // ------------------------------------------------------------ the corpus
 
 using testing_support::CorpusItemDb;
-using testing_support::Regenerated;
 using testing_support::SimpleFields;
 
 TEST(ReadItemLineCorpus, EveryLineOfItemDb) {
@@ -347,28 +342,24 @@ TEST(ReadItemLineCorpus, EveryLineOfItemDb) {
         EXPECT_EQ(scratch, head[17]);
 
         const std::vector<std::string> fields = SimpleFields(line);
-        if (fields.empty()) continue;
-        ++simple;
-        EXPECT_EQ(item.Script, fields[19]);
-        EXPECT_EQ(item.EquipScript, fields[20]);
-        EXPECT_EQ(item.UnequipScript, fields[21]);
-        EXPECT_EQ(buffer, fields[21] + "}");
-
+        if (!fields.empty()) {
+            ++simple;
+            EXPECT_EQ(item.Script, fields[19]);
+            EXPECT_EQ(item.EquipScript, fields[20]);
+            EXPECT_EQ(item.UnequipScript, fields[21]);
+            EXPECT_EQ(buffer, "}");
+        }
+        // Every item line has its 22 fields once braces are counted, and
+        // comes back byte for byte.
+        EXPECT_EQ(SplitLineFields(line).Count, kLineFieldCount);
         TItemTexts texts;
         GenerateItemTexts(item, state, texts);
-        const std::string expected = Regenerated(fields);
-        EXPECT_EQ(texts.ItemLine, expected);
-        if (expected == line) {
-            // Lines written in the generator's own forms come back byte for byte.
-            EXPECT_EQ(texts.ItemLine, line);
-            ++unchanged;
-        }
+        if (texts.ItemLine == line) ++unchanged;
+        else ADD_FAILURE() << "generated " << texts.ItemLine;
     }
     EXPECT_EQ(itemLines, 6214u);
     EXPECT_EQ(simple, 5990u); // the 224 others have braces inside a script
-    EXPECT_GT(unchanged, 100u);
-    std::printf("corpus: %zu item lines, %zu with plain blocks, %zu regenerated unchanged\n", itemLines, simple,
-                unchanged);
+    EXPECT_EQ(unchanged, itemLines);
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// The 22 columns of the item database line, in line order: where each takes
+// its value from, its SQL column, and how the form names it in messages.
+#include "generate/LineFields.h"
+#include "model/ItemDefinition.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace veltrik {
+
+enum class ColumnKind {
+    Text,         // a text of the item, written as typed
+    Choice,       // a choice, written as its code
+    JobMask,      // the job field (JobFieldText)
+    LocationMask, // the location mask
+    Script,       // a script between braces
+};
+
+struct TItemColumn {
+    ColumnKind Kind;
+    std::string_view SqlName;                     // column of item_db2
+    bool SqlQuoted;                               // a string value in the statement
+    std::string_view Caption;                     // the form's label (Windows-1252)
+    std::string_view Key;                         // the item field's name
+    std::string TItemDefinition::*Text = nullptr; // Text and Script
+    int TItemDefinition::*Choice = nullptr;       // Choice
+    int TLineOrigin::*ChoiceAsRead = nullptr;     // Choice: the index the read left
+    std::string TGeneratorState::*Code = nullptr; // Choice: the code written
+};
+
+inline const std::array<TItemColumn, kLineFieldCount> ItemColumnTable{{
+    {ColumnKind::Text, "id", false, "ID:", "Id", &TItemDefinition::Id},
+    {ColumnKind::Text, "name_english", true, "@item Name:", "ItemName", &TItemDefinition::ItemName},
+    {ColumnKind::Text, "name_japanese", true, "Name:", "DisplayName", &TItemDefinition::DisplayName},
+    {ColumnKind::Choice, "type", false, "Typ:", "ItemType", nullptr, &TItemDefinition::ItemType, &TLineOrigin::ItemType, &TGeneratorState::TypeCode},
+    {ColumnKind::Text, "price_buy", false, "Preis:", "Price", &TItemDefinition::Price},
+    {ColumnKind::Text, "price_sell", false, "Verkauf:", "Sell", &TItemDefinition::Sell},
+    {ColumnKind::Text, "weight", false, "Gewicht:", "Weight", &TItemDefinition::Weight},
+    {ColumnKind::Text, "attack", false, "ATK:", "Attack", &TItemDefinition::Attack},
+    {ColumnKind::Text, "defence", false, "VER:", "Defence", &TItemDefinition::Defence},
+    {ColumnKind::Text, "range", false, "Weite:", "Range", &TItemDefinition::Range},
+    {ColumnKind::Choice, "slots", false, "Slot:", "Slots", nullptr, &TItemDefinition::Slots, &TLineOrigin::Slots, &TGeneratorState::SlotsCode},
+    {ColumnKind::JobMask, "equip_jobs", false, "Job:", "JobMaskFromFile", &TItemDefinition::JobMaskFromFile},
+    {ColumnKind::Text, "equip_upper", false, "Upper:", "Upper", &TItemDefinition::Upper},
+    {ColumnKind::Choice, "equip_genders", false, "Geschlecht:", "Gender", nullptr, &TItemDefinition::Gender, &TLineOrigin::Gender,
+     &TGeneratorState::GenderCode},
+    {ColumnKind::LocationMask, "equip_locations", false, "Position des Equipment:", "LocationMaskFromFile",
+     &TItemDefinition::LocationMaskFromFile},
+    {ColumnKind::Choice, "weapon_level", false, "Waffen Lv:", "WeaponLevel", nullptr, &TItemDefinition::WeaponLevel,
+     &TLineOrigin::WeaponLevel, &TGeneratorState::WeaponLevelCode},
+    {ColumnKind::Text, "equip_level", false, "Ben\xF6tigter Lv:", "EquipLevel", &TItemDefinition::EquipLevel},
+    {ColumnKind::Choice, "refineable", false, "Refine:", "Refineable", nullptr, &TItemDefinition::Refineable, &TLineOrigin::Refineable,
+     &TGeneratorState::RefineCode},
+    {ColumnKind::Text, "view", false, "View ID:", "ViewId", &TItemDefinition::ViewId},
+    {ColumnKind::Script, "script", true, "{script}", "Script", &TItemDefinition::Script},
+    {ColumnKind::Script, "equip_script", true, "{OnEquip script}", "EquipScript", &TItemDefinition::EquipScript},
+    {ColumnKind::Script, "unequip_script", true, "{OnUnequip script}", "UnequipScript", &TItemDefinition::UnequipScript},
+}};
+
+// The location mask's column, which generation converts (step 7).
+inline constexpr std::size_t kLocationColumn = 14;
+
+} // namespace veltrik
