@@ -1,10 +1,18 @@
 #include "common/CursorFile.h"
 
+#include "common/Error.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace veltrik {
 namespace {
+
+std::atomic<std::size_t> decodedPictures{0};
 
 // Little-endian readers that never run past the end.
 class Reader {
@@ -16,6 +24,9 @@ public:
     std::uint32_t U8(std::size_t at) const { return static_cast<unsigned char>(bytes_[at]); }
     std::uint32_t U16(std::size_t at) const { return U8(at) | (U8(at + 1) << 8); }
     std::uint32_t U32(std::size_t at) const { return U16(at) | (U16(at + 2) << 16); }
+    std::uint32_t BigU32(std::size_t at) const {
+        return (U8(at) << 24) | (U8(at + 1) << 16) | (U8(at + 2) << 8) | U8(at + 3);
+    }
     std::int32_t S32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
     std::string_view Slice(std::size_t at, std::size_t count) const { return bytes_.substr(at, count); }
     std::size_t Size() const { return bytes_.size(); }
@@ -24,13 +35,26 @@ private:
     std::string_view bytes_;
 };
 
+// Which file, and which frame of it, a refusal names.
+struct Where {
+    std::string_view File;
+    std::string Frame; // "frame 3: " inside an animation
+    [[noreturn]] void Refuse(const std::string& why) const { RefuseCursorFile(File, Frame + why); }
+};
+
+void CheckSide(const Where& where, std::int64_t width, std::int64_t height) {
+    if (width > kMaxCursorSide || height > kMaxCursorSide)
+        where.Refuse("picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels, at most " +
+                     std::to_string(kMaxCursorSide) + " x " + std::to_string(kMaxCursorSide));
+}
+
 bool IsPng(std::string_view bytes) {
     return bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
 }
 
 // A DIB as stored in icon files: BITMAPINFOHEADER with doubled height (XOR
 // picture above the AND mask), uncompressed 1, 4, 8, 24 or 32 bits.
-std::optional<TCursorImage> DecodeDib(std::string_view dib) {
+std::optional<TCursorImage> DecodeDib(std::string_view dib, const Where& where) {
     const Reader r(dib);
     if (!r.Has(0, 40)) return std::nullopt;
     const std::uint32_t headerSize = r.U32(0);
@@ -39,11 +63,12 @@ std::optional<TCursorImage> DecodeDib(std::string_view dib) {
     const std::uint32_t bits = r.U16(14);
     const std::uint32_t compression = r.U32(16);
     std::uint32_t colours = r.U32(32);
-    if (headerSize < 40 || width <= 0 || width > 256 || doubledHeight <= 0 || doubledHeight > 512) return std::nullopt;
-    if (compression != 0) return std::nullopt;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;
+    if (headerSize < 40 || width <= 0 || doubledHeight <= 0) return std::nullopt;
     const int height = doubledHeight / 2;
     if (height <= 0) return std::nullopt;
+    CheckSide(where, width, height);
+    if (compression != 0) return std::nullopt;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;
     if (bits <= 8 && colours == 0) colours = 1u << bits;
     if (bits > 8) colours = 0;
     if (colours > 256) return std::nullopt;
@@ -119,52 +144,90 @@ CursorFormat DetectCursorFormat(std::string_view bytes) {
     return CursorFormat::Other;
 }
 
-std::optional<TCursorImage> ParseCursorOrIcon(std::string_view bytes) {
+namespace {
+
+// A PNG payload is handed on whole; its header tells the size the toolkit
+// will allocate.
+std::optional<TCursorImage> TakePng(std::string_view png, const Where& where) {
+    const Reader r(png);
+    if (!r.Has(0, 24) || r.Slice(12, 4) != "IHDR") return std::nullopt;
+    const std::uint32_t width = r.BigU32(16);
+    const std::uint32_t height = r.BigU32(20);
+    if (width == 0 || height == 0) return std::nullopt;
+    CheckSide(where, width, height);
+    TCursorImage image;
+    image.Width = static_cast<int>(width);
+    image.Height = static_cast<int>(height);
+    image.Png = std::string(png);
+    return image;
+}
+
+std::optional<TCursorImage> ReadCursorOrIcon(std::string_view bytes, const Where& where) {
     const Reader r(bytes);
     if (DetectCursorFormat(bytes) != CursorFormat::CursorOrIcon) return std::nullopt;
     const bool isCursor = r.U16(2) == 2;
     const std::size_t count = r.U16(4);
+    if (count > kMaxCursorPictures)
+        where.Refuse(std::to_string(count) + " pictures, at most " + std::to_string(kMaxCursorPictures));
     if (!r.Has(6, count * 16)) return std::nullopt;
 
-    std::optional<TCursorImage> best;
+    // The entry shown is chosen by the directory alone: the largest, the
+    // first of equal ones. Only that one is decoded.
+    std::optional<std::size_t> chosen;
+    int chosenArea = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t e = 6 + i * 16;
-        const int entryWidth = r.U8(e) == 0 ? 256 : static_cast<int>(r.U8(e));
-        const int entryHeight = r.U8(e + 1) == 0 ? 256 : static_cast<int>(r.U8(e + 1));
+        const int width = r.U8(e) == 0 ? 256 : static_cast<int>(r.U8(e));
+        const int height = r.U8(e + 1) == 0 ? 256 : static_cast<int>(r.U8(e + 1));
         const std::uint32_t size = r.U32(e + 8);
-        const std::uint32_t offset = r.U32(e + 12);
-        if (!r.Has(offset, size)) continue;
-        const std::string_view payload = r.Slice(offset, size);
-        std::optional<TCursorImage> image;
-        if (IsPng(payload)) {
-            image = TCursorImage{};
-            image->Width = entryWidth;
-            image->Height = entryHeight;
-            image->Png = std::string(payload);
-        } else {
-            image = DecodeDib(payload);
+        if (size == 0 || !r.Has(r.U32(e + 12), size)) continue;
+        if (!chosen || width * height > chosenArea) {
+            chosen = i;
+            chosenArea = width * height;
         }
-        if (!image) continue;
-        if (isCursor) {
-            image->HotspotX = static_cast<int>(r.U16(e + 4));
-            image->HotspotY = static_cast<int>(r.U16(e + 6));
-        }
-        if (!best || image->Width * image->Height > best->Width * best->Height) best = std::move(image);
     }
-    return best;
+    if (!chosen) return std::nullopt;
+
+    const std::size_t e = 6 + *chosen * 16;
+    const std::string_view payload = r.Slice(r.U32(e + 12), r.U32(e + 8));
+    decodedPictures.fetch_add(1, std::memory_order_relaxed);
+    std::optional<TCursorImage> image = IsPng(payload) ? TakePng(payload, where) : DecodeDib(payload, where);
+    if (image && isCursor) {
+        image->HotspotX = static_cast<int>(r.U16(e + 4));
+        image->HotspotY = static_cast<int>(r.U16(e + 6));
+    }
+    return image;
 }
 
-std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes) {
+} // namespace
+
+std::optional<TCursorImage> ParseCursorOrIcon(std::string_view bytes, std::string_view fileName) {
+    return ReadCursorOrIcon(bytes, Where{fileName, {}});
+}
+
+std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes, std::string_view fileName) {
     const Reader r(bytes);
     if (DetectCursorFormat(bytes) != CursorFormat::AnimatedCursor) return std::nullopt;
+    const Where where{fileName, {}};
     // The RIFF size may disagree with the file; never read past either.
     const std::size_t end = std::min<std::size_t>(r.Size(), std::size_t{8} + r.U32(4));
 
-    std::uint32_t headerFrames = 0, headerSteps = 0, headerRate = 0, flags = 0;
+    std::uint32_t headerSteps = 0, headerRate = 0, flags = 0;
     bool haveHeader = false;
     std::vector<std::uint32_t> rates, sequence;
-    TCursorFile file;
-    std::vector<bool> frameOk;
+    std::vector<std::string_view> frames;
+
+    // Chunk sizes are counted before anything is kept, so no list grows past
+    // its limit.
+    const auto numbers = [&](std::size_t data, std::size_t size, const char* what) {
+        const std::size_t count = size / 4;
+        if (count > kMaxCursorSteps)
+            where.Refuse(std::to_string(count) + " " + what + ", at most " + std::to_string(kMaxCursorSteps));
+        std::vector<std::uint32_t> values;
+        values.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) values.push_back(r.U32(data + i * 4));
+        return values;
+    };
 
     std::size_t at = 12;
     while (at + 8 <= end) {
@@ -173,15 +236,14 @@ std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes) {
         const std::size_t data = at + 8;
         if (size > end - data) return std::nullopt;
         if (tag == "anih" && size >= 36) {
-            headerFrames = r.U32(data + 4);
             headerSteps = r.U32(data + 8);
             headerRate = r.U32(data + 28);
             flags = r.U32(data + 32);
             haveHeader = true;
         } else if (tag == "rate") {
-            for (std::size_t p = data; p + 4 <= data + size; p += 4) rates.push_back(r.U32(p));
+            rates = numbers(data, size, "rates");
         } else if (tag == "seq ") {
-            for (std::size_t p = data; p + 4 <= data + size; p += 4) sequence.push_back(r.U32(p));
+            sequence = numbers(data, size, "steps");
         } else if (tag == "LIST" && size >= 4 && r.Slice(data, 4) == "fram") {
             std::size_t f = data + 4;
             const std::size_t listEnd = data + size;
@@ -189,9 +251,9 @@ std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes) {
                 const std::size_t fsize = r.U32(f + 4);
                 if (fsize > listEnd - (f + 8)) break;
                 if (r.Slice(f, 4) == "icon") {
-                    auto image = ParseCursorOrIcon(r.Slice(f + 8, fsize));
-                    frameOk.push_back(image.has_value());
-                    file.Frames.push_back(image ? std::move(*image) : TCursorImage{});
+                    if (frames.size() == kMaxCursorFrames)
+                        where.Refuse("more than " + std::to_string(kMaxCursorFrames) + " frames");
+                    frames.push_back(r.Slice(f + 8, fsize));
                 }
                 f += 8 + fsize + (fsize & 1);
             }
@@ -199,16 +261,27 @@ std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes) {
         at = data + size + (size & 1);
     }
     // Frames stored as raw bitmaps (no icon flag) are not read.
-    if (!haveHeader || (flags & 1u) == 0 || file.Frames.empty()) return std::nullopt;
-    (void)headerFrames;
+    if (!haveHeader || (flags & 1u) == 0 || frames.empty()) return std::nullopt;
 
-    const std::size_t steps = !sequence.empty() ? sequence.size()
-                              : headerSteps > 0 ? std::min<std::size_t>(headerSteps, 100000)
-                                                : file.Frames.size();
+    const std::size_t steps = !sequence.empty() ? sequence.size() : headerSteps > 0 ? headerSteps : frames.size();
+    if (steps > kMaxCursorSteps)
+        where.Refuse(std::to_string(steps) + " steps, at most " + std::to_string(kMaxCursorSteps));
+
+    // Each frame a step shows is decoded once, on its first step.
+    enum class Frame { Untried, Good, Bad };
+    std::vector<Frame> state(frames.size(), Frame::Untried);
+    TCursorFile file;
+    file.Frames.resize(frames.size());
     for (std::size_t s = 0; s < steps; ++s) {
         TCursorStep step;
-        step.Frame = !sequence.empty() ? sequence[s] : s % file.Frames.size();
-        if (step.Frame >= file.Frames.size() || !frameOk[step.Frame]) continue;
+        step.Frame = !sequence.empty() ? sequence[s] : s % frames.size();
+        if (step.Frame >= frames.size()) continue;
+        if (state[step.Frame] == Frame::Untried) {
+            auto image = ReadCursorOrIcon(frames[step.Frame], Where{fileName, "frame " + std::to_string(step.Frame) + ": "});
+            state[step.Frame] = image ? Frame::Good : Frame::Bad;
+            if (image) file.Frames[step.Frame] = std::move(*image);
+        }
+        if (state[step.Frame] == Frame::Bad) continue;
         const std::uint32_t rate = s < rates.size() ? rates[s] : headerRate;
         step.Jiffies = static_cast<int>(std::clamp<std::uint32_t>(rate, 1, 60 * 60));
         file.Steps.push_back(step);
@@ -217,11 +290,11 @@ std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes) {
     return file;
 }
 
-std::optional<TCursorFile> ParseCursorFile(std::string_view bytes) {
+std::optional<TCursorFile> ParseCursorFile(std::string_view bytes, std::string_view fileName) {
     switch (DetectCursorFormat(bytes)) {
-    case CursorFormat::AnimatedCursor: return ParseAnimatedCursor(bytes);
+    case CursorFormat::AnimatedCursor: return ParseAnimatedCursor(bytes, fileName);
     case CursorFormat::CursorOrIcon: {
-        auto image = ParseCursorOrIcon(bytes);
+        auto image = ParseCursorOrIcon(bytes, fileName);
         if (!image) return std::nullopt;
         TCursorFile file;
         file.Frames.push_back(std::move(*image));
@@ -232,5 +305,30 @@ std::optional<TCursorFile> ParseCursorFile(std::string_view bytes) {
     }
     return std::nullopt;
 }
+
+std::string ReadCursorBytes(const std::string& path) {
+    errno = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) throw VeltrikError("cannot open file \"" + path + "\": " + std::strerror(errno ? errno : ENOENT));
+    // Counted while it is read, so a file that grows meanwhile is refused too.
+    std::string data;
+    char buf[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
+        if (got > kMaxCursorFileBytes - data.size())
+            RefuseCursorFile(path, "more than " + std::to_string(kMaxCursorFileBytes) + " bytes");
+        data.append(buf, got);
+    }
+    if (std::ferror(f.get())) throw VeltrikError("cannot read file \"" + path + "\": " + std::strerror(errno ? errno : EIO));
+    return data;
+}
+
+void RefuseCursorFile(std::string_view fileName, const std::string& why) {
+    std::string message = "cursor file";
+    if (!fileName.empty()) message += " \"" + std::string(fileName) + "\"";
+    throw VeltrikError(message + " refused: " + why);
+}
+
+std::size_t DecodedCursorPictures() { return decodedPictures.load(std::memory_order_relaxed); }
 
 } // namespace veltrik

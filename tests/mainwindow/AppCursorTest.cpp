@@ -1,13 +1,19 @@
 #include "common/qt/AppCursor.h"
 
+#include "common/CursorFile.h"
+
 #include "CursorFixtures.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <filesystem>
 
 using namespace veltrik::ui;
 
@@ -22,6 +28,20 @@ private:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
+
+    QString PathOf(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+    static std::string Png(int width, int height, QRgb colour) {
+        QImage picture(width, height, QImage::Format_ARGB32);
+        picture.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return bytes.toStdString();
+    }
+
+    static QRgb Shown() { return QApplication::overrideCursor()->pixmap().toImage().pixel(0, 0); }
 
 private slots:
     void initTestCase() {
@@ -72,6 +92,79 @@ private slots:
         SetAppCursor("cur\\picture.png");
         QVERIFY(CurrentCursorLoaded());
         QCOMPARE(QApplication::overrideCursor()->pixmap().toImage().pixel(2, 2), 0xFF336699u);
+
+        // A cursor whose picture is a PNG.
+        Write(QStringLiteral("cur/png.cur"), fixtures::IconFile(2, 16, 4, 5, Png(16, 16, 0xFF884422u)));
+        SetAppCursor("cur\\png.cur");
+        QVERIFY(CurrentCursorLoaded());
+        QCOMPARE(QApplication::overrideCursor()->hotSpot(), QPoint(4, 5));
+        QCOMPARE(Shown(), 0xFF884422u);
+    }
+
+    void eachFileIsDecodedOncePerRun() {
+        using namespace fixtures;
+        Write(QStringLiteral("cur/two.anis"), Ani({SolidCursor(0xFFFF0000u), SolidCursor(0xFF00FF00u)}, 30, {}, {}));
+        Write(QStringLiteral("cur/one.cur"), SolidCursor(0xFF0000FFu));
+        const std::size_t before = veltrik::DecodedCursorPictures();
+        for (int i = 0; i < 50; ++i) {
+            SetAppCursor("cur\\two.anis");
+            QCOMPARE(CurrentCursorFrameCount(), 2);
+            SetAppCursor("cur\\one.cur");
+            QCOMPARE(Shown(), 0xFF0000FFu);
+        }
+        QCOMPARE(veltrik::DecodedCursorPictures() - before, std::size_t{3});
+
+        // A changed file is read again, once.
+        const QString one = PathOf(QStringLiteral("cur/one.cur"));
+        const auto time = std::filesystem::last_write_time(one.toStdString());
+        Write(QStringLiteral("cur/one.cur"), SolidCursor(0xFFFFFF00u, 0, 0));
+        std::filesystem::last_write_time(one.toStdString(), time + std::chrono::seconds(10));
+        SetAppCursor("cur\\two.anis");
+        SetAppCursor("cur\\one.cur");
+        SetAppCursor("cur\\one.cur");
+        QCOMPARE(Shown(), 0xFFFFFF00u);
+        QCOMPARE(veltrik::DecodedCursorPictures() - before, std::size_t{4});
+
+        // A file that was missing is found when it comes.
+        SetAppCursor("cur\\late.cur");
+        QVERIFY(!CurrentCursorLoaded());
+        QVERIFY(CurrentCursorError().empty());
+        Write(QStringLiteral("cur/late.cur"), SolidCursor(0xFF00FFFFu));
+        SetAppCursor("cur\\late.cur");
+        QVERIFY(CurrentCursorLoaded());
+        QCOMPARE(Shown(), 0xFF00FFFFu);
+    }
+
+    void craftedFilesShowTheArrowAndNameTheFile() {
+        using namespace fixtures;
+        Write(QStringLiteral("cur/entries.cur"),
+              ManyPictureCursor(65535, 256, Dib32(256, [](int, int) { return 0xFF000000u; })));
+        Write(QStringLiteral("cur/frames.anis"), Ani(std::vector<std::string>(65, SolidCursor(0xFFFF0000u)), 5, {}, {}));
+        Write(QStringLiteral("cur/pngheader.cur"), IconFile(2, 32, 0, 0, PngHeader(65535, 65535)));
+        Write(QStringLiteral("cur/wide.png"), Png(300, 20, 0xFF000000u));
+        // Refused by its header, before the toolkit would allocate the picture.
+        Write(QStringLiteral("cur/header.png"), PngHeader(65535, 65535));
+        Write(QStringLiteral("cur/huge.anis"), "");
+        QFile huge(PathOf(QStringLiteral("cur/huge.anis")));
+        QVERIFY(huge.resize(static_cast<qint64>(veltrik::kMaxCursorFileBytes) + 1));
+        const std::vector<std::pair<std::string, std::string>> cases{
+            {"entries.cur", "65535 pictures"},
+            {"frames.anis", "more than 64 frames"},
+            {"pngheader.cur", "picture of 65535 x 65535 pixels"},
+            {"wide.png", "picture of 300 x 20 pixels"},
+            {"header.png", "picture of 65535 x 65535 pixels"},
+            {"huge.anis", "more than"},
+        };
+        for (const auto& [name, why] : cases) {
+            const std::size_t before = veltrik::DecodedCursorPictures();
+            SetAppCursor("cur\\" + name);
+            QVERIFY2(!CurrentCursorLoaded(), name.c_str());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+            const std::string& error = CurrentCursorError();
+            QVERIFY2(error.find("cursor file \"cur/" + name + "\" refused: ") != std::string::npos, error.c_str());
+            QVERIFY2(error.find(why) != std::string::npos, error.c_str());
+            QVERIFY(veltrik::DecodedCursorPictures() - before <= 1);
+        }
     }
 
     void unreadableFileShowsTheArrow() {

@@ -1,11 +1,16 @@
 #include "common/CursorFile.h"
 
+#include "common/Error.h"
+
 #include "CursorFixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 using namespace veltrik;
 using namespace fixtures;
@@ -57,13 +62,136 @@ TEST(CursorFile, ThirtyTwoBitsWithoutAlphaTakeTheMask) {
 }
 
 TEST(CursorFile, PngPayloadIsKeptForTheToolkit) {
-    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest-of-png";
-    const auto image = ParseCursorOrIcon(IconFile(2, 16, 7, 8, png));
+    const std::string png = PngHeader(16, 12) + "rest-of-png";
+    const auto image = ParseCursorOrIcon(IconFile(2, 32, 7, 8, png));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->Png, png);
+    // The size the toolkit will decode: the PNG's header, not the directory's.
     EXPECT_EQ(image->Width, 16);
+    EXPECT_EQ(image->Height, 12);
     EXPECT_EQ(image->HotspotX, 7);
     EXPECT_TRUE(image->Pixels.empty());
+}
+
+TEST(CursorFile, OnlyTheLargestEntryIsDecoded) {
+    const auto solid = [](int side, std::uint32_t argb) { return Dib32(side, [argb](int, int) { return argb; }); };
+    const std::size_t before = DecodedCursorPictures();
+    const auto image = ParseCursorOrIcon(IconFile(2, {{4, 0, 0, solid(4, 0xFFFF0000u)},
+                                                      {8, 5, 6, solid(8, 0xFF00FF00u)},
+                                                      {2, 0, 0, solid(2, 0xFF0000FFu)},
+                                                      {8, 1, 1, solid(8, 0xFF0000FFu)}}));
+    EXPECT_EQ(DecodedCursorPictures() - before, 1u);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width, 8);
+    EXPECT_EQ(image->Pixels[0], 0xFF00FF00u); // the first of the equal ones
+    EXPECT_EQ(image->HotspotX, 5);
+    EXPECT_EQ(image->HotspotY, 6);
+
+    // The chosen picture is broken: the file is unreadable, and the smaller
+    // ones are not tried one by one.
+    const std::size_t again = DecodedCursorPictures();
+    EXPECT_FALSE(ParseCursorOrIcon(IconFile(2, {{4, 0, 0, solid(4, 0xFFFF0000u)}, {8, 0, 0, "junk"}})));
+    EXPECT_EQ(DecodedCursorPictures() - again, 1u);
+}
+
+namespace {
+
+// The message of the refusal, or "" when parse did not throw.
+template <typename Parse>
+std::string Refusal(Parse parse) {
+    try {
+        parse();
+    } catch (const VeltrikError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::string WithHeaderSteps(std::string ani, std::uint32_t steps) {
+    std::string value;
+    Put32(value, steps);
+    ani.replace(28, 4, value); // "RIFF" size "ACON" "anih" size, then cbSize and frames
+    return ani;
+}
+
+struct LimitCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Refused;  // part of the message; empty when the file is read
+    std::size_t Decoded;  // pictures decoded on the way
+};
+
+void CheckLimits(const std::vector<LimitCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::size_t before = DecodedCursorPictures();
+        std::optional<TCursorFile> file;
+        const std::string message = Refusal([&] { file = ParseCursorFile(c.Bytes, "cur\\crafted.anis"); });
+        EXPECT_EQ(DecodedCursorPictures() - before, c.Decoded);
+        if (c.Refused.empty()) {
+            EXPECT_EQ(message, "");
+            EXPECT_TRUE(file);
+        } else {
+            EXPECT_NE(message.find("cursor file \"cur\\crafted.anis\" refused: "), std::string::npos) << message;
+            EXPECT_NE(message.find(c.Refused), std::string::npos) << message;
+        }
+    }
+}
+
+} // namespace
+
+TEST(CursorFile, CursorOfManyEntriesIsRefusedUndecoded) {
+    // The crafted file: 65,535 entries of 256 x 256, all naming one picture.
+    const std::string big = Dib32(256, [](int, int) { return 0xFF112233u; });
+    CheckLimits({
+        {"65535 entries", ManyPictureCursor(65535, 256, big), "65535 pictures, at most 64", 0},
+        {"one entry too many", ManyPictureCursor(65, 256, big), "65 pictures", 0},
+        {"as many as allowed: one decoded", ManyPictureCursor(64, 256, big), "", 1},
+    });
+}
+
+TEST(CursorFile, AnimationHasLimitsOnFramesAndSteps) {
+    const auto frames = [](std::size_t n) { return std::vector<std::string>(n, SolidCursor(0xFFFF0000u)); };
+    const std::string crowded = ManyPictureCursor(65535, 256, Dib32(4, [](int, int) { return 0xFF000000u; }));
+    CheckLimits({
+        {"64 frames", Ani(frames(64), 5, {}, {}), "", 64},
+        {"only the frames shown are decoded", Ani(frames(64), 5, {}, {0, 63, 0, 63}), "", 2},
+        {"65 frames", Ani(frames(65), 5, {}, {}), "more than 64 frames", 0},
+        // Eight frames of 65,535 entries each.
+        {"crowded frames", Ani(std::vector<std::string>(8, crowded), 5, {}, {}), "frame 0: 65535 pictures", 0},
+        {"1024 steps", Ani(frames(2), 5, {}, std::vector<std::uint32_t>(1024, 1)), "", 1},
+        {"1025 steps", Ani(frames(2), 5, {}, std::vector<std::uint32_t>(1025, 1)), "1025 steps", 0},
+        {"1025 rates", Ani(frames(2), 5, std::vector<std::uint32_t>(1025, 1), {}), "1025 rates", 0},
+        {"header claims 70000 steps", WithHeaderSteps(Ani(frames(2), 5, {}, {}), 70000), "70000 steps", 0},
+    });
+}
+
+TEST(CursorFile, PictureSizeIsCappedByItsOwnHeader) {
+    const std::string full = Dib32(256, [](int, int) { return 0xFF445566u; });
+    CheckLimits({
+        {"DIB of 65536 x 65536", IconFile(2, 32, 0, 0, DibHeader(65536, 65536)), "picture of 65536 x 65536 pixels", 1},
+        {"DIB one pixel too wide", IconFile(2, 32, 0, 0, DibHeader(257, 1)), "257 x 1", 1},
+        {"DIB one pixel too high", IconFile(2, 32, 0, 0, DibHeader(1, 257)), "1 x 257", 1},
+        {"DIB of 256 x 256", IconFile(2, 256, 0, 0, full), "", 1},
+        {"PNG of 100000 x 100000", IconFile(2, 32, 0, 0, PngHeader(100000, 100000)), "100000 x 100000", 1},
+        {"PNG of 256 x 256", IconFile(2, 32, 0, 0, PngHeader(256, 256)), "", 1},
+        {"PNG one pixel too wide", IconFile(2, 32, 0, 0, PngHeader(257, 16)), "257 x 16", 1},
+        {"inside an animation", Ani({SolidCursor(0xFFFF0000u), IconFile(2, 32, 0, 0, DibHeader(4096, 4096))}, 5, {}, {}),
+         "frame 1: picture of 4096 x 4096", 2},
+    });
+}
+
+TEST(CursorFile, FileSizeIsCappedBeforeParsing) {
+    testing_support::TempDir dir;
+    const std::string path = dir / "cursor.anis";
+    testing_support::PutFile(path, "");
+    std::filesystem::resize_file(path, kMaxCursorFileBytes);
+    EXPECT_EQ(ReadCursorBytes(path).size(), kMaxCursorFileBytes);
+    std::filesystem::resize_file(path, kMaxCursorFileBytes + 1);
+    const std::string message = Refusal([&] { ReadCursorBytes(path); });
+    EXPECT_NE(message.find("cursor file \"" + path + "\" refused: more than"), std::string::npos) << message;
+    const std::string missing = Refusal([&] { ReadCursorBytes(dir / "none.anis"); });
+    EXPECT_NE(missing.find(dir / "none.anis"), std::string::npos) << missing;
 }
 
 TEST(CursorFile, AnimationUsesRatesAndSequence) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small cursor files built in memory: .cur/.ico with a BMP or PNG payload and
 // RIFF "ACON" animated cursors.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -61,21 +62,90 @@ inline std::string Dib1() {
     return d;
 }
 
-// A .cur (type 2) or .ico (type 1) file holding one payload.
-inline std::string IconFile(int type, int side, int hotX, int hotY, const std::string& payload) {
-    std::string f;
-    Put16(f, 0);
-    Put16(f, static_cast<std::uint32_t>(type));
-    Put16(f, 1);
-    f.push_back(static_cast<char>(side));
-    f.push_back(static_cast<char>(side));
+// One entry of an icon directory; a side of 256 is written as 0.
+struct IconEntry {
+    int Side;
+    int HotX;
+    int HotY;
+    std::string Payload;
+};
+
+inline void PutEntry(std::string& f, int side, int hotX, int hotY, std::size_t size, std::size_t offset) {
+    f.push_back(static_cast<char>(side & 0xFF));
+    f.push_back(static_cast<char>(side & 0xFF));
     f.push_back(0);
     f.push_back(0);
     Put16(f, static_cast<std::uint32_t>(hotX));
     Put16(f, static_cast<std::uint32_t>(hotY));
-    Put32(f, static_cast<std::uint32_t>(payload.size()));
-    Put32(f, 22);
+    Put32(f, static_cast<std::uint32_t>(size));
+    Put32(f, static_cast<std::uint32_t>(offset));
+}
+
+// A .cur (type 2) or .ico (type 1) file; the payloads follow the directory.
+inline std::string IconFile(int type, const std::vector<IconEntry>& entries) {
+    std::string f;
+    Put16(f, 0);
+    Put16(f, static_cast<std::uint32_t>(type));
+    Put16(f, static_cast<std::uint32_t>(entries.size()));
+    std::size_t offset = 6 + 16 * entries.size();
+    for (const auto& e : entries) {
+        PutEntry(f, e.Side, e.HotX, e.HotY, e.Payload.size(), offset);
+        offset += e.Payload.size();
+    }
+    for (const auto& e : entries) f += e.Payload;
+    return f;
+}
+
+inline std::string IconFile(int type, int side, int hotX, int hotY, const std::string& payload) {
+    return IconFile(type, {{side, hotX, hotY, payload}});
+}
+
+// A .cur whose count entries of side x side all name the one payload: a
+// large directory in a small file.
+inline std::string ManyPictureCursor(std::size_t count, int side, const std::string& payload) {
+    std::string f;
+    Put16(f, 0);
+    Put16(f, 2);
+    Put16(f, static_cast<std::uint32_t>(count));
+    for (std::size_t i = 0; i < count; ++i) PutEntry(f, side, 0, 0, payload.size(), 6 + 16 * count);
     return f + payload;
+}
+
+// A 32-bit DIB header claiming width x height pixels; no pixels follow.
+inline std::string DibHeader(std::uint32_t width, std::uint32_t height) {
+    std::string d;
+    Put32(d, 40);
+    Put32(d, width);
+    Put32(d, height * 2);
+    Put16(d, 1);
+    Put16(d, 32);
+    for (int i = 0; i < 6; ++i) Put32(d, 0);
+    return d;
+}
+
+// One PNG chunk: length, type, data, CRC.
+inline std::string PngChunk(const std::string& type, const std::string& data) {
+    std::string p;
+    for (int shift = 24; shift >= 0; shift -= 8) p.push_back(static_cast<char>((data.size() >> shift) & 0xFF));
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char c : type + data) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    p += type + data;
+    for (int shift = 24; shift >= 0; shift -= 8) p.push_back(static_cast<char>((crc >> shift) & 0xFF));
+    return p;
+}
+
+// The start of a PNG claiming width x height: its header and an empty data
+// chunk, enough for a reader to tell the size, no pixels.
+inline std::string PngHeader(std::uint32_t width, std::uint32_t height) {
+    std::string ihdr;
+    for (std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(static_cast<char>((v >> shift) & 0xFF));
+    ihdr += std::string("\x08\x06\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", "");
 }
 
 inline std::string Chunk(const std::string& tag, const std::string& data) {

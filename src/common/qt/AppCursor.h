@@ -6,14 +6,18 @@ namespace veltrik::ui {
 
 // Loads the cursor file (a relative name such as "cur\cursor.anis", built
 // into a path by BuildPath) and makes it the cursor of the whole application.
-// A missing or unreadable file shows the default arrow; nothing fails.
-// The file is read at every call; when it holds the same bytes as the cursor
-// in force, a running animation goes on where it is.
+// A missing, unreadable or refused file shows the default arrow; nothing fails.
+// Each file is decoded once and kept; it is read again only when its size or
+// modification time has changed. Giving the cursor in force again lets a
+// running animation go on where it is.
 void SetAppCursor(const std::string& fileName);
 
 // The file last given to SetAppCursor, and whether it could be loaded.
 const std::string& CurrentCursorFile();
 bool CurrentCursorLoaded();
+// Why that file shows the default arrow (empty when it loaded or is missing):
+// the message of the refusal or of the failed read, naming the file.
+const std::string& CurrentCursorError();
 
 // Frames of the cursor in force (0 for the default arrow) and the index of
 // the frame shown now.
