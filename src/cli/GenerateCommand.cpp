@@ -7,9 +7,10 @@
 #include "generate/ItemLine.h"
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <iostream>
 #include <string>
-#include <vector>
 
 namespace veltrik::cli {
 namespace {
@@ -20,7 +21,9 @@ namespace {
 // confused.
 TItemDefinition ElementItem(const nlohmann::json& element, const std::string& where) {
     if (element.is_object() && element.contains("Item")) {
-        for (const auto& [key, value] : element.items()) {
+        for (const auto& entry : element.items()) {
+            const std::string& key = entry.key();
+            const nlohmann::json& value = entry.value();
             if (key == "Item") continue;
             if (key != "PickBuffer" && key != "CodeScratch")
                 throw InputError(where + ": unknown key \"" + key + "\"");
@@ -32,6 +35,23 @@ TItemDefinition ElementItem(const nlohmann::json& element, const std::string& wh
     return ItemFromJson(element, TItemDefinition{}, where);
 }
 
+// Runs `each` on every element of the input's top array as soon as it is
+// parsed, and drops it; throws InputError when the input is no array.
+void ForEachElement(TInputStream& input, const std::function<void(const nlohmann::json&, const std::string&)>& each) {
+    using Event = nlohmann::json::parse_event_t;
+    bool topIsArray = false;
+    std::size_t index = 0;
+    const nlohmann::json top = ParseJsonStream(input, [&](int depth, Event event, nlohmann::json& parsed) {
+        if (depth == 0 && event == Event::array_start) topIsArray = true;
+        const bool elementDone = event == Event::object_end || event == Event::array_end || event == Event::value;
+        if (!topIsArray || depth != 1 || !elementDone) return true;
+        each(parsed, input.Source() + ": items[" + std::to_string(index++) + "]");
+        return false;
+    });
+    if (!top.is_array())
+        throw InputError(input.Source() + ": expected a JSON array of item objects, got " + top.type_name());
+}
+
 } // namespace
 
 int RunGenerate(int argc, char** argv) {
@@ -41,52 +61,49 @@ int RunGenerate(int argc, char** argv) {
     }
     const std::string file = argc == 2 ? argv[1] : "-";
 
-    // All input is checked before anything is generated, so bad input leaves
-    // standard output empty.
-    std::vector<TItemDefinition> items;
-    std::string source;
+    // Two passes over the input, so that memory does not grow with the
+    // number of items: the first checks every item, so that bad input leaves
+    // standard output empty; the second generates each item and writes its
+    // result as soon as it is parsed.
+    std::optional<TInputStream> input;
     try {
-        source = file == "-" ? std::string("standard input") : file;
-        // Each element of the array is taken into an item as soon as it is
-        // parsed and then dropped, so a large file is never held twice.
-        using Event = nlohmann::json::parse_event_t;
-        bool topIsArray = false;
-        const nlohmann::json input =
-            ParseJsonInput(file, source, [&](int depth, Event event, nlohmann::json& parsed) {
-                if (depth == 0 && event == Event::array_start) topIsArray = true;
-                const bool elementDone =
-                    event == Event::object_end || event == Event::array_end || event == Event::value;
-                if (!topIsArray || depth != 1 || !elementDone) return true;
-                items.push_back(ElementItem(parsed, source + ": items[" + std::to_string(items.size()) + "]"));
-                return false;
-            });
-        if (!input.is_array()) throw InputError(source + ": expected a JSON array of item objects, got " + input.type_name());
+        input.emplace(file);
+        ForEachElement(*input, [](const nlohmann::json& element, const std::string& where) {
+            ElementItem(element, where);
+        });
     } catch (const InputError& e) {
         std::fprintf(stderr, "veltrik-cli generate: %s\n", e.what());
         return 2;
     }
 
-    // One state and one set of texts for the whole run, as on the form. Each
-    // result is written as soon as it is generated, so a long run holds only
-    // its items, not all of their results as well.
+    // One state and one set of texts for the whole run, as on the form.
     TGeneratorState state;
     TItemTexts texts;
     bool failed = false;
+    std::size_t count = 0;
     std::cout << '[';
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        nlohmann::json error = nullptr;
-        try {
-            GenerateItemTexts(items[i], state, texts);
-        } catch (const VeltrikError& e) {
-            error = Cp1252ToUtf8(e.what());
-            failed = true;
-        }
-        nlohmann::json result = TextsToJson(texts);
-        result["State"] = StateToJson(state);
-        result["Error"] = std::move(error);
-        std::cout << (i ? ",\n" : "\n") << result.dump();
+    try {
+        ForEachElement(*input, [&](const nlohmann::json& element, const std::string& where) {
+            const TItemDefinition item = ElementItem(element, where);
+            nlohmann::json error = nullptr;
+            try {
+                GenerateItemTexts(item, state, texts);
+            } catch (const VeltrikError& e) {
+                error = Cp1252ToUtf8(e.what());
+                failed = true;
+            }
+            nlohmann::json result = TextsToJson(texts);
+            result["State"] = StateToJson(state);
+            result["Error"] = std::move(error);
+            std::cout << (count++ ? ",\n" : "\n") << result.dump();
+        });
+    } catch (const InputError& e) {
+        // The input changed between the two passes.
+        std::cout.flush();
+        std::fprintf(stderr, "veltrik-cli generate: %s\n", e.what());
+        return 1;
     }
-    std::cout << (items.empty() ? "]\n" : "\n]\n");
+    std::cout << (count == 0 ? "]\n" : "\n]\n");
     std::cout.flush();
     if (!std::cout) {
         std::fputs("veltrik-cli generate: cannot write standard output\n", stderr);

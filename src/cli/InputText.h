@@ -1,7 +1,9 @@
 #pragma once
-// Reading the JSON input of a subcommand.
+// Reading the input of a subcommand.
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <istream>
 #include <string>
 
 namespace veltrik::cli {
@@ -13,9 +15,30 @@ std::string ReadInput(const std::string& file);
 // ReadInput parsed as JSON; throws InputError "<source>: not valid JSON: ..."
 // with the line and column of the fault.
 nlohmann::json ParseJsonInput(const std::string& file, const std::string& source);
-// The same with a parser callback (see nlohmann::json::parse), which may take
-// values as they complete and drop them from the result.
-nlohmann::json ParseJsonInput(const std::string& file, const std::string& source,
-                              const nlohmann::json::parser_callback_t& callback);
+
+// A command's input that can be read more than once without being held in
+// memory: the file itself, or standard input copied into a temporary file
+// that is gone as soon as the command ends. Throws InputError naming the
+// source when it cannot be opened or read.
+class TInputStream {
+public:
+    explicit TInputStream(const std::string& file);
+    // The input from its start.
+    std::istream& FromStart();
+    const std::string& Source() const { return source_; }
+
+private:
+    std::fstream stream_;
+    std::string source_;
+};
+
+// The deepest nesting of arrays and objects a JSON input may hold.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses the stream as JSON, handing values to `callback` as they complete
+// (see nlohmann::json::parse; it may drop them from the result). Refuses
+// nesting deeper than kMaxJsonDepth before it is built and numbers too large
+// for a double. Throws InputError naming the source and the place.
+nlohmann::json ParseJsonStream(TInputStream& input, const nlohmann::json::parser_callback_t& callback);
 
 } // namespace veltrik::cli

@@ -8,6 +8,7 @@
 #include "lists/LineReader.h"
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -78,6 +79,34 @@ std::string ReadOne(const TItemDefinition& base, std::string pickBuffer, bool pr
            ",\"CodeScratch\":" + TextToJson(codeScratch).dump() + "}";
 }
 
+// Hands every line of standard input to `each` as it is read, split as a
+// list window splits a file: CR LF, LF and CR each end a line, and a break
+// at the very end adds no empty line.
+void ForEachInputLine(const std::function<void(std::string)>& each) {
+    std::string line;
+    bool afterCr = false;
+    char buffer[1 << 16];
+    while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+        const std::streamsize got = std::cin.gcount();
+        for (std::streamsize i = 0; i < got; ++i) {
+            const char c = buffer[i];
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\n' || c == '\r') {
+                each(std::move(line));
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+    }
+    if (std::cin.bad()) throw InputError("standard input: cannot be read");
+    if (!line.empty()) each(std::move(line));
+}
+
 } // namespace
 } // namespace veltrik::cli
 
@@ -86,29 +115,28 @@ int RunRead(int argc, char** argv) {
     using namespace veltrik::cli;
 
     TItemDefinition base;
-    std::string input;
     ReadOptions options;
     try {
         options = ParseReadArguments(argc, argv);
         base = BaseItem(options);
-        input = ReadInput("-");
+        if (!options.EachLine) {
+            std::string input = ReadInput("-");
+            DropTrailingLineEnd(input);
+            std::cout << ReadOne(base, std::move(input), true) << '\n';
+        } else {
+            // Each line is printed as soon as it is read, so memory does not
+            // grow with the number of lines.
+            std::size_t count = 0;
+            std::cout << '[';
+            ForEachInputLine([&](std::string line) {
+                std::cout << (count++ ? ",\n" : "\n") << ReadOne(base, std::move(line), false);
+            });
+            std::cout << (count == 0 ? "]\n" : "\n]\n");
+        }
     } catch (const InputError& e) {
+        std::cout.flush();
         std::fprintf(stderr, "veltrik-cli read: %s\n", e.what());
         return 2;
-    }
-
-    if (!options.EachLine) {
-        DropTrailingLineEnd(input);
-        std::cout << ReadOne(base, std::move(input), true) << '\n';
-    } else {
-        // Lines as a list window loads them: CR LF, LF and CR each end a line.
-        const std::vector<std::string> lines = SplitLines(input);
-        input.clear();
-        std::cout << '[';
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            std::cout << (i ? ",\n" : "\n") << ReadOne(base, lines[i], false);
-        }
-        std::cout << (lines.empty() ? "]\n" : "\n]\n");
     }
     std::cout.flush();
     if (!std::cout) {

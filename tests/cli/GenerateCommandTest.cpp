@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace veltrik {
 namespace {
@@ -158,6 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"ReadObjectExtraKey", "[{\"Item\":{},\"Rest\":\"\"}]", "items[0]: unknown key \"Rest\""},
         BadInputCase{"ReadObjectBadItem", "[{\"Item\":{\"Slots\":9},\"PickBuffer\":\"}\"}]",
                      "items[0].Item.Slots: index 9 is past the list"},
+        BadInputCase{"NumberTooLarge", "[{},{\"Id\":\"1\",\"Price\":1e400}]", "items[1].Price: number overflow"},
+        BadInputCase{"NestedTooDeep", "[" + std::string(64, '[') + std::string(64, ']') + "]",
+                     "nesting deeper than 64 levels"},
+        BadInputCase{"BadFromFile", "[{\"FromFile\":{\"Line\":\"1\"}}]",
+                     "items[0].FromFile: the key \"Choices\" is missing"},
         BadInputCase{"BadDetailText", "[{\"Details\":{\"DetailProperty\":{\"Text\":\"\\u0100\"}}}]",
                      "items[0].Details.DetailProperty.Text: character U+0100"}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -184,8 +192,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageTest,
                                            UsageCase{"UnknownCommand", "frobnicate", "unknown command \"frobnicate\""},
                                            UsageCase{"TooManyFiles", "generate a b", "usage:"},
                                            UsageCase{"MissingFile", "generate /nonexistent/items.json",
-                                                     "/nonexistent/items.json: cannot open the file"}),
+                                                     "/nonexistent/items.json: cannot open the file"},
+                                           UsageCase{"FolderAsFile", "generate /tmp", "/tmp: is a folder"}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(GenerateCommand, NestingUpToTheLimitIsJustBadItems) {
+    // 63 levels inside the top array are still parsed, and then refused as
+    // no item object (not as nesting).
+    const std::string input = "[" + std::string(63, '[') + std::string(63, ']') + "]";
+    const auto run = RunCli("generate", &input);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("items[0]: expected an item object"), std::string::npos) << run.Err;
+}
+
+TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
+    for (const char* args : {"--help", "-h", "help"}) {
+        const auto run = RunCli(args);
+        EXPECT_EQ(run.Status, 0) << args;
+        EXPECT_NE(run.Out.find("usage: veltrik-cli generate [FILE]"), std::string::npos);
+        EXPECT_EQ(run.Err, "");
+    }
+}
+
+// What read prints, edited in one value and given to generate, changes that
+// field of the line alone.
+TEST(GenerateCommand, OneEditOfAReadItemChangesOneField) {
+    const std::string line = "1201,Knife,Knife ,18,50,,400,17,,1,03,0x00000000,7,,0X2,1,,,1, {bonus bStr,1;},{},{}";
+    const auto read = RunCli("read", &line);
+    ASSERT_EQ(read.Status, 0) << read.Err;
+    const json printed = json::parse(read.Out);
+    const std::vector<std::tuple<const char*, json, std::string>> edits{
+        {"Weight", "500", "1201,Knife,Knife ,18,50,,500,17,,1,03,0x00000000,7,,0X2,1,,,1, {bonus bStr,1;},{},{}"},
+        {"ItemType", 3, "1201,Knife,Knife ,4,50,,400,17,,1,03,0x00000000,7,,0X2,1,,,1, {bonus bStr,1;},{},{}"},
+        {"Gender", 1, "1201,Knife,Knife ,18,50,,400,17,,1,03,0x00000000,7,0,0X2,1,,,1, {bonus bStr,1;},{},{}"},
+        {"Script", "x;", "1201,Knife,Knife ,18,50,,400,17,,1,03,0x00000000,7,,0X2,1,,,1,{x;},{},{}"},
+        {"LocationMaskFromFile", "16", "1201,Knife,Knife ,18,50,,400,17,,1,03,0x00000000,7,,16,1,,,1, {bonus bStr,1;},{},{}"},
+    };
+    json items = json::array({printed}); // unedited first
+    for (const auto& [key, value, expected] : edits) {
+        json edited = printed;
+        edited["Item"][key] = value;
+        items.push_back(edited);
+    }
+    const std::string input = items.dump();
+    const auto run = RunCli("generate", &input);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const json results = json::parse(run.Out);
+    ASSERT_EQ(results.size(), edits.size() + 1);
+    EXPECT_EQ(results[0]["ItemLine"], line);
+    for (std::size_t i = 0; i < edits.size(); ++i)
+        EXPECT_EQ(results[i + 1]["ItemLine"], std::get<2>(edits[i])) << std::get<0>(edits[i]);
+}
 
 } // namespace
 } // namespace veltrik
