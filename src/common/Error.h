@@ -11,4 +11,8 @@ public:
     explicit VeltrikError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The system's reason for an errno value, in German where the program's
+// users meet it.
+std::string SystemReason(int err);
+
 } // namespace veltrik

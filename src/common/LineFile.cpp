@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltrik {
 namespace {
@@ -17,11 +19,13 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-std::string Reason(int err) { return std::strerror(err); }
-
 [[noreturn]] void Fail(const char* what, const std::string& path, int err) {
-    throw VeltrikError(std::string(what) + " \"" + path + "\": " + Reason(err));
+    throw VeltrikError("Die Datei \"" + path + "\" " + what + ": " + SystemReason(err ? err : EIO));
 }
+
+constexpr const char* kCannotOpen = "kann nicht ge\xF6" "ffnet werden";
+constexpr const char* kCannotRead = "kann nicht gelesen werden";
+constexpr const char* kCannotWrite = "kann nicht geschrieben werden";
 
 } // namespace
 
@@ -60,6 +64,44 @@ void SplitLinesInto(std::string_view text, std::vector<std::string>& lines) {
     lines.resize(count);
 }
 
+std::string_view LineEndText(LineEnd end) {
+    switch (end) {
+    case LineEnd::Lf: return "\n";
+    case LineEnd::CrLf: return "\r\n";
+    case LineEnd::Cr: return "\r";
+    case LineEnd::None: break;
+    }
+    return {};
+}
+
+void SplitLinesKeepingEnds(std::string_view text, std::vector<std::string>& lines, std::vector<LineEnd>& ends) {
+    SplitLinesInto(text, lines);
+    ends.assign(lines.size(), LineEnd::None);
+    // Each line's break stands right after it.
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        pos += lines[i].size();
+        if (pos >= text.size()) break;
+        if (text[pos] == '\n') {
+            ends[i] = LineEnd::Lf;
+            pos += 1;
+        } else if (pos + 1 < text.size() && text[pos + 1] == '\n') {
+            ends[i] = LineEnd::CrLf;
+            pos += 2;
+        } else {
+            ends[i] = LineEnd::Cr;
+            pos += 1;
+        }
+    }
+}
+
+LineEnd FirstLineEnd(std::string_view text) {
+    const std::size_t brk = text.find_first_of("\r\n");
+    if (brk == std::string_view::npos) return LineEnd::CrLf;
+    if (text[brk] == '\n') return LineEnd::Lf;
+    return brk + 1 < text.size() && text[brk + 1] == '\n' ? LineEnd::CrLf : LineEnd::Cr;
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     SplitLinesInto(text, lines);
@@ -86,15 +128,15 @@ bool FileExists(const std::string& path) {
 std::string ReadWholeFile(const std::string& path) {
     errno = 0;
     FilePtr f(std::fopen(path.c_str(), "rb"));
-    if (!f) Fail("cannot open file", path, errno);
+    if (!f) Fail(kCannotOpen, path, errno);
     struct stat st {};
-    if (::fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) Fail("cannot open file", path, EISDIR);
+    if (::fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) Fail(kCannotOpen, path, EISDIR);
     std::string data;
     if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
     char buf[1 << 16];
     std::size_t got;
     while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, got);
-    if (std::ferror(f.get())) Fail("cannot read file", path, errno ? errno : EIO);
+    if (std::ferror(f.get())) Fail(kCannotRead, path, errno ? errno : EIO);
     return data;
 }
 
@@ -110,15 +152,94 @@ void WriteLineFile(const std::string& path, const std::vector<std::string>& line
     WriteFileAtomically(path, JoinLines(lines));
 }
 
+namespace {
+
+// The line end a file uses, from its first break; CR LF without one. Reads
+// only as far as the first break.
+LineEnd FileLineEnd(int fd, const std::string& path) {
+    char buf[1 << 16];
+    off_t offset = 0;
+    bool lastWasCr = false;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buf, sizeof buf, offset);
+        if (got < 0) Fail(kCannotRead, path, errno);
+        if (got == 0) return lastWasCr ? LineEnd::Cr : LineEnd::CrLf;
+        const std::string_view chunk(buf, static_cast<std::size_t>(got));
+        if (lastWasCr) return chunk.front() == '\n' ? LineEnd::CrLf : LineEnd::Cr;
+        const std::size_t brk = chunk.find_first_of("\r\n");
+        if (brk != std::string_view::npos) {
+            if (chunk[brk] == '\n') return LineEnd::Lf;
+            if (brk + 1 < chunk.size()) return chunk[brk + 1] == '\n' ? LineEnd::CrLf : LineEnd::Cr;
+            lastWasCr = true;
+        }
+        offset += got;
+    }
+}
+
+// The text with each of its line ends (CR LF, LF, CR) written as `end`.
+std::string WithLineEnds(std::string_view text, std::string_view end) {
+    std::string out;
+    out.reserve(text.size() + end.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += end;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 void AppendTextLine(const std::string& path, std::string_view text) {
-    errno = 0;
-    FilePtr f(std::fopen(path.c_str(), "ab"));
-    if (!f) Fail("cannot open file", path, errno);
-    bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size() &&
-              std::fwrite("\r\n", 1, 2, f.get()) == 2;
-    if (!ok) Fail("cannot write file", path, errno ? errno : EIO);
-    std::FILE* raw = f.release();
-    if (std::fclose(raw) != 0) Fail("cannot write file", path, errno ? errno : EIO);
+    struct stat st {};
+    const bool existed = ::stat(path.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) Fail(kCannotOpen, path, EISDIR);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) Fail(kCannotOpen, path, errno);
+    const off_t oldSize = ::lseek(fd, 0, SEEK_END);
+
+    int err = 0;
+    std::string bytes;
+    try {
+        const LineEnd end = oldSize > 0 ? FileLineEnd(fd, path) : LineEnd::CrLf;
+        const std::string_view endText = LineEndText(end);
+        char last = '\n';
+        if (oldSize > 0 && ::pread(fd, &last, 1, oldSize - 1) != 1) Fail(kCannotRead, path, errno);
+        if (last != '\n' && last != '\r') bytes += endText; // the last line gets its end first
+        bytes += WithLineEnds(text, endText);
+        bytes += endText;
+    } catch (...) {
+        ::close(fd);
+        if (!existed) ::unlink(path.c_str());
+        throw;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size() && err == 0) {
+        const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, oldSize + static_cast<off_t>(done));
+        if (put < 0) {
+            if (errno != EINTR) err = errno;
+        } else {
+            done += static_cast<std::size_t>(put);
+        }
+    }
+    if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+    if (err != 0) {
+        // Nothing half-written stays: the file gets its old length back.
+        if (!existed) ::unlink(path.c_str());
+        else if (::ftruncate(fd, oldSize) != 0) { /* the error below is what counts */ }
+        ::close(fd);
+        Fail(kCannotWrite, path, err);
+    }
+    if (::close(fd) != 0) {
+        err = errno;
+        if (!existed) ::unlink(path.c_str());
+        else if (::truncate(path.c_str(), oldSize) != 0) { /* the error below is what counts */ }
+        Fail(kCannotWrite, path, err);
+    }
 }
 
 } // namespace veltrik

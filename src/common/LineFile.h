@@ -1,11 +1,16 @@
 #pragma once
 // Whole-file reading and writing of line lists, and appending, for every
 // text file of both programs. Bytes are taken as they are (Windows-1252).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace veltrik {
+
+// How a line ended in its file; None for a last line without a break.
+enum class LineEnd : std::uint8_t { None, Lf, CrLf, Cr };
+std::string_view LineEndText(LineEnd end);
 
 // Splits at CR LF, a lone LF and a lone CR. A break at the very end adds no
 // empty line; two breaks in a row give an empty line.
@@ -13,6 +18,11 @@ std::vector<std::string> SplitLines(std::string_view text);
 // The same, into the strings of lines (reusing their storage); lines ends up
 // holding exactly the lines of text.
 void SplitLinesInto(std::string_view text, std::vector<std::string>& lines);
+
+// The same, recording how each line ended.
+void SplitLinesKeepingEnds(std::string_view text, std::vector<std::string>& lines, std::vector<LineEnd>& ends);
+// The first line end of text; CR LF when it has none.
+LineEnd FirstLineEnd(std::string_view text);
 
 // Every line followed by CR LF, the last one included.
 std::string JoinLines(const std::vector<std::string>& lines);
@@ -29,8 +39,13 @@ std::vector<std::string> ReadLineFile(const std::string& path);
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 void WriteLineFile(const std::string& path, const std::vector<std::string>& lines);
 
-// Opens the file for adding at its end (creating it when missing), writes the
-// text and CR LF. Throws VeltrikError naming the path and the reason.
+// Adds the text and a line end at the end of the file, creating it when
+// missing. The file's own line end is used (its first; CR LF for a new or
+// empty file or one without a break), for the line ends inside the text too,
+// and a file whose last line has no line end gets one first. The append is
+// whole or not at all: on a failure the file is cut back to its old length
+// (a file it created is removed), and VeltrikError names the path and the
+// system's reason.
 void AppendTextLine(const std::string& path, std::string_view text);
 
 } // namespace veltrik

@@ -45,8 +45,25 @@ TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& c
             return result;
         }
         ++result.RowsWritten;
+        result.WrittenRows.push_back(i);
     }
     return result;
+}
+
+std::string DataFilesFailureText(const TDataFilesResult& result, const std::string& dbFolder,
+                                 const std::string& dataFolder) {
+    std::string text(kDataFilesFailedMessage);
+    if (!result.Error.empty()) text += "\n\n" + result.Error + ".";
+    if (result.FailedRow)
+        text += "\nDiese Datei und die folgenden wurden nicht ge\xE4ndert.";
+    if (result.WrittenRows.empty()) {
+        text += "\nEs wurde keine Datei geschrieben.";
+    } else {
+        text += "\nSchon geschrieben:";
+        for (std::size_t row : result.WrittenRows)
+            text += "\n  " + DataFilePath(DataFileTable[row], dbFolder, dataFolder);
+    }
+    return text;
 }
 
 } // namespace veltrik

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltrik {
 
@@ -37,14 +38,21 @@ using DataFileChoice = std::bitset<9>; // index: row of DataFileTable
 struct TDataFilesResult {
     bool Ok = true;
     std::size_t RowsWritten = 0; // rows written before a failure
+    std::vector<std::size_t> WrittenRows; // rows of DataFileTable written, in order
     std::optional<std::size_t> FailedRow; // row of DataFileTable that failed
     std::string Error;           // the failure's message (path and reason)
 };
 
-// Appends each chosen text and CR LF, creating missing files; stops at the
+// Appends each chosen text as one entry with the file's own line end,
+// creating missing files (AppendTextLine: whole or not at all); stops at the
 // first failure (rows after it are not written). The window asks before and
-// shows "Files wurde erfolgreich geschrieben." or "Flascher Pfad!".
+// shows "Files wurde erfolgreich geschrieben." or DataFilesFailureText.
 TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& chosen,
                                 const std::string& dbFolder, const std::string& dataFolder);
+
+// "Flascher Pfad!", then which file failed and why, and which files were
+// written before it.
+std::string DataFilesFailureText(const TDataFilesResult& result, const std::string& dbFolder,
+                                 const std::string& dataFolder);
 
 } // namespace veltrik

@@ -38,13 +38,27 @@ void ItemList::Select(std::optional<std::size_t> position) {
 void ItemList::LoadList(const std::string& dbFolder) {
     // Read first: a failure leaves the list as it was.
     const std::string bytes = ReadWholeFile(FilePath(dbFolder));
-    SplitLinesInto(bytes, lines_);
+    SplitLinesKeepingEnds(bytes, lines_, ends_);
+    newLineEnd_ = FirstLineEnd(bytes);
     selected_.reset();
+    unsaved_ = false;
 }
 
-void ItemList::SaveList(const std::string& dbFolder) const {
+void ItemList::SaveList(const std::string& dbFolder) {
+    std::size_t total = 0;
+    for (const auto& line : lines_) total += line.size() + 2;
+    std::string bytes;
+    bytes.reserve(total);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        bytes += lines_[i];
+        LineEnd end = i < ends_.size() ? ends_[i] : newLineEnd_;
+        if (end == LineEnd::None && i + 1 < lines_.size()) end = newLineEnd_;
+        bytes += LineEndText(end);
+    }
     // Temporary file and rename: a failed save keeps the old file whole.
-    WriteLineFile(FilePath(dbFolder), lines_);
+    WriteFileAtomically(FilePath(dbFolder), bytes);
+    added_.clear();
+    unsaved_ = false;
 }
 
 void ItemList::OpenList(const std::string& dbFolder) {
@@ -53,20 +67,36 @@ void ItemList::OpenList(const std::string& dbFolder) {
         return;
     }
     LoadList(dbFolder);
+    // Lines added while the window was closed are not lost by its opening.
+    for (const std::string& line : added_) {
+        lines_.push_back(line);
+        ends_.push_back(newLineEnd_);
+    }
+    unsaved_ = !added_.empty();
 }
 
 void ItemList::PickLine(std::string& pickBuffer) const {
     if (selected_) pickBuffer = lines_[*selected_];
 }
 
-void ItemList::AddLine(std::string line) { lines_.push_back(std::move(line)); }
+void ItemList::AddLine(std::string line) {
+    added_.push_back(line);
+    lines_.push_back(std::move(line));
+    ends_.push_back(newLineEnd_);
+    unsaved_ = true;
+}
 
 void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
                                  const std::string& dbFolder) {
     // A failing generation throws here, before the list changes.
     GenerateItemTexts(item, state, texts);
-    if (selected_) lines_[*selected_] = texts.ItemLine;
-    else lines_.push_back(texts.ItemLine);
+    if (selected_) {
+        lines_[*selected_] = texts.ItemLine;
+    } else {
+        lines_.push_back(texts.ItemLine);
+        ends_.push_back(newLineEnd_);
+    }
+    unsaved_ = true;
     // A failing save keeps the replaced line in memory and skips the reload.
     SaveList(dbFolder);
     const std::optional<std::size_t> noted = selected_;
@@ -74,7 +104,7 @@ void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& s
     Select(noted);
 }
 
-void ItemList::CloseList(bool save, const std::string& dbFolder) const {
+void ItemList::CloseList(bool save, const std::string& dbFolder) {
     if (save) SaveList(dbFolder);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The model of a list window: the lines of an item database file.
+#include "common/LineFile.h"
 #include "model/ItemDefinition.h"
 
 #include <cstddef>
@@ -41,12 +42,15 @@ public:
     // Replaces the lines with the file's; no line selected afterwards. On
     // failure throws VeltrikError (path and reason) and leaves the list.
     void LoadList(const std::string& dbFolder);
-    // Writes every line and CR LF; throws VeltrikError (path and reason).
-    // Written to a temporary file renamed over the old one, so a failed save
-    // leaves the previous file whole.
-    void SaveList(const std::string& dbFolder) const;
+    // Writes every line with the line end it was read with; lines added
+    // since, and a last line that had none when more follow, get the file's
+    // own (its first; CR LF for a new or empty file). Throws VeltrikError
+    // (path and reason). Written to a temporary file renamed over the old
+    // one, so a failed save leaves the previous file whole.
+    void SaveList(const std::string& dbFolder);
     // The file rules before a window shows: load, or for the created list a
-    // save when the file is missing. Throws when the window must stay closed.
+    // save when the file is missing. Lines added and not yet saved stay,
+    // after the file's lines. Throws when the window must stay closed.
     void OpenList(const std::string& dbFolder);
     // Copies the selected line into pickBuffer (a user's pick); with no line
     // selected the buffer stays as it was.
@@ -58,11 +62,18 @@ public:
     void OverwriteSelected(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
                            const std::string& dbFolder);
     // The save of closing with Ja (the question is the window's).
-    void CloseList(bool save, const std::string& dbFolder) const;
+    void CloseList(bool save, const std::string& dbFolder);
+    // The list holds changes its file has not: lines added, or a replaced
+    // line whose save failed.
+    bool Unsaved() const { return unsaved_; }
 
 private:
     ListKind kind_;
     std::vector<std::string> lines_;
+    std::vector<LineEnd> ends_;             // how each line ended in the file
+    LineEnd newLineEnd_ = LineEnd::CrLf;    // the file's own line end
+    std::vector<std::string> added_;        // added since the last load or save
+    bool unsaved_ = false;
     std::optional<std::size_t> selected_;
 };
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <string>
 
 namespace veltrik {
@@ -79,8 +82,9 @@ TEST(WriteDataFiles, AppendsEveryChosenTextAndCreatesMissingFiles) {
     EXPECT_TRUE(r.Ok);
     EXPECT_EQ(r.RowsWritten, 9u);
     EXPECT_FALSE(r.FailedRow);
-    // Earlier bytes stay as they were.
-    EXPECT_EQ(GetFile(f.Of(0)), "old\nlines30001,Red_Ribbon\r\n");
+    // Earlier bytes stay as they were; the last line gets its end first, in
+    // the file's own form, so no two entries are glued together.
+    EXPECT_EQ(GetFile(f.Of(0)), "old\nlines\n30001,Red_Ribbon\n");
     EXPECT_EQ(GetFile(f.Of(1)), "INSERT x;\r\n");
     EXPECT_EQ(GetFile(f.Of(2)), "30001#\r\nline\r\n#\r\n\r\n");
     EXPECT_EQ(GetFile(f.Of(8)), "30001#1#\r\n");
@@ -139,6 +143,83 @@ TEST(WriteDataFiles, StopsAtTheFirstFailure) {
         EXPECT_FALSE(std::filesystem::exists(f.Of(3))) << "row after the failure written";
     }
     EXPECT_EQ(kDataFilesFailedMessage, "Flascher Pfad!");
+}
+
+TEST(WriteDataFiles, AppendsWithTheFilesOwnLineEnd) {
+    Folders f;
+    PutFile(f.Of(0), "a\r\nb\r\n");
+    PutFile(f.Of(2), "1#\nx\n#\n");
+    PutFile(f.Of(3), "1#x#\r2#y#");
+    PutFile(f.Of(8), "");
+    const TDataFilesResult r = WriteDataFiles(SampleTexts(), DataFileChoice().set(0).set(2).set(3).set(8), f.db, f.data);
+    EXPECT_TRUE(r.Ok);
+    EXPECT_EQ(GetFile(f.Of(0)), "a\r\nb\r\n30001,Red_Ribbon\r\n");
+    EXPECT_EQ(GetFile(f.Of(2)), "1#\nx\n#\n30001#\nline\n#\n\n");
+    EXPECT_EQ(GetFile(f.Of(3)), "1#x#\r2#y#\r30001#Red Ribbon#\r\r");
+    EXPECT_EQ(GetFile(f.Of(8)), "30001#1#\r\n");
+}
+
+// Writes beyond `limit` bytes fail in this process as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        old_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit l = saved_;
+        l.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*old_)(int) = nullptr;
+};
+
+TEST(WriteDataFiles, AFailingAppendIsUndoneAndTheMessageSaysWhatHappened) {
+    Folders f;
+    PutFile(f.Of(1), "old;\n");
+    TItemTexts texts = SampleTexts();
+    texts.SqlStatement = std::string(200, 'q');
+    TDataFilesResult r;
+    {
+        const FileSizeLimit limit(100);
+        r = WriteDataFiles(texts, DataFileChoice().set(0).set(1).set(2), f.db, f.data);
+    }
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.FailedRow, 1u);
+    EXPECT_EQ(GetFile(f.Of(0)), "30001,Red_Ribbon\r\n");
+    EXPECT_EQ(GetFile(f.Of(1)), "old;\n"); // cut back to its old length
+    EXPECT_FALSE(std::filesystem::exists(f.Of(2)));
+    const std::string text = DataFilesFailureText(r, f.db, f.data);
+    EXPECT_EQ(text.rfind("Flascher Pfad!", 0), 0u) << text;
+    EXPECT_NE(text.find(f.Of(1)), std::string::npos) << text;               // which file
+    EXPECT_NE(text.find("zu gro\xDF"), std::string::npos) << text;          // the system's reason
+    EXPECT_NE(text.find("Schon geschrieben:\n  " + f.Of(0)), std::string::npos) << text;
+
+    // A file the failing append created is removed again.
+    std::filesystem::remove(f.Of(1));
+    {
+        const FileSizeLimit limit(100);
+        r = WriteDataFiles(texts, DataFileChoice().set(1), f.db, f.data);
+    }
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(std::filesystem::exists(f.Of(1)));
+    EXPECT_NE(DataFilesFailureText(r, f.db, f.data).find("Es wurde keine Datei geschrieben."), std::string::npos);
+}
+
+TEST(WriteDataFiles, AReadOnlyFileIsReportedAndKept) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    Folders f;
+    PutFile(f.Of(0), "old\r\n");
+    std::filesystem::permissions(f.Of(0), std::filesystem::perms::owner_read);
+    const TDataFilesResult r = WriteDataFiles(SampleTexts(), DataFileChoice().set(0), f.db, f.data);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_NE(r.Error.find("Zugriff verweigert"), std::string::npos) << r.Error;
+    EXPECT_EQ(GetFile(f.Of(0)), "old\r\n");
 }
 
 } // namespace

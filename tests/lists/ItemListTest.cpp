@@ -50,21 +50,25 @@ TEST(ItemList, FilePathIsAPlainJoin) {
     EXPECT_EQ(ItemList(ListKind::Created).FilePath("/srv/db"), "created.txt");
 }
 
-TEST(ItemList, LoadSplitsEveryLineEndAndSaveWritesCrLf) {
+TEST(ItemList, LoadSplitsEveryLineEndAndSaveKeepsThem) {
     const struct {
         const char* Name;
         std::string File;
         Lines Expected;
-        std::string Saved;
+        std::string WithAddedLine; // saved after AddLine("new")
     } cases[] = {
-        {"LF", "a\nb\n", {"a", "b"}, "a\r\nb\r\n"},
-        {"no final break", "a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
-        {"lone CR", "a\rb\r", {"a", "b"}, "a\r\nb\r\n"},
-        {"blank and comment lines", "// Items\n\n\n1,x\n", {"// Items", "", "", "1,x"}, "// Items\r\n\r\n\r\n1,x\r\n"},
-        {"mixed", "a\r\n\rb\n\r\nc", {"a", "", "b", "", "c"}, "a\r\n\r\nb\r\n\r\nc\r\n"},
-        {"empty file", "", {}, ""},
-        {"only a break", "\n", {""}, "\r\n"},
-        {"bytes as they are", "\xE4\xA0\x81,x\n", {"\xE4\xA0\x81,x"}, "\xE4\xA0\x81,x\r\n"},
+        {"LF", "a\nb\n", {"a", "b"}, "a\nb\nnew\n"},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\nnew\r\n"},
+        {"no final break", "a\r\nb", {"a", "b"}, "a\r\nb\r\nnew\r\n"},
+        {"LF, no final break", "a\nb", {"a", "b"}, "a\nb\nnew\n"},
+        {"lone CR", "a\rb\r", {"a", "b"}, "a\rb\rnew\r"},
+        {"blank and comment lines", "// Items\n\n\n1,x\n", {"// Items", "", "", "1,x"}, "// Items\n\n\n1,x\nnew\n"},
+        {"mixed: each keeps its own, new lines take the first", "a\r\n\rb\n\r\nc", {"a", "", "b", "", "c"},
+         "a\r\n\rb\n\r\nc\r\nnew\r\n"},
+        {"one line without break", "a", {"a"}, "a\r\nnew\r\n"},
+        {"empty file", "", {}, "new\r\n"},
+        {"only a break", "\n", {""}, "\nnew\n"},
+        {"bytes as they are", "\xE4\xA0\x81,x\n", {"\xE4\xA0\x81,x"}, "\xE4\xA0\x81,x\nnew\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -77,10 +81,16 @@ TEST(ItemList, LoadSplitsEveryLineEndAndSaveWritesCrLf) {
         list.LoadList(dir.Path());
         EXPECT_EQ(list.Lines(), c.Expected);
         EXPECT_FALSE(list.Selected());
+        EXPECT_FALSE(list.Unsaved());
         list.SaveList(dir.Path());
-        EXPECT_EQ(GetFile(dir / "item_db.txt"), c.Saved);
+        EXPECT_EQ(GetFile(dir / "item_db.txt"), c.File); // byte for byte
         // No temporary file is left beside it.
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+        list.AddLine("new");
+        EXPECT_TRUE(list.Unsaved());
+        list.SaveList(dir.Path());
+        EXPECT_FALSE(list.Unsaved());
+        EXPECT_EQ(GetFile(dir / "item_db.txt"), c.WithAddedLine);
     }
 }
 
@@ -122,10 +132,18 @@ TEST(ItemList, OpenListFileRules) {
     EXPECT_EQ(GetFile(dir / "created.txt"), "line 1\r\nline 2\r\n");
     EXPECT_EQ(created.Lines(), (Lines{"line 1", "line 2"}));
 
-    // Once the file exists it is loaded: unsaved additions are gone.
+    // Once the file exists it is loaded, and lines added since the last
+    // save stay after its lines.
     created.AddLine("unsaved");
     created.OpenList("/no/such/folder");
-    EXPECT_EQ(created.Lines(), (Lines{"line 1", "line 2"}));
+    EXPECT_EQ(created.Lines(), (Lines{"line 1", "line 2", "unsaved"}));
+    EXPECT_TRUE(created.Unsaved());
+    created.OpenList("");
+    EXPECT_EQ(created.Lines(), (Lines{"line 1", "line 2", "unsaved"}));
+    created.SaveList("");
+    EXPECT_FALSE(created.Unsaved());
+    created.OpenList("");
+    EXPECT_EQ(created.Lines(), (Lines{"line 1", "line 2", "unsaved"}));
 
     // With the files present the server's lists load them.
     PutFile(db + "/item_db.txt", "501,Red_Potion\n");
@@ -165,7 +183,7 @@ TEST(ItemList, AddPickSelectAndClose) {
     list.CloseList(false, dir.Path());
     EXPECT_EQ(GetFile(dir / "item_db2.txt"), "a\nb\n");
     list.CloseList(true, dir.Path());
-    EXPECT_EQ(GetFile(dir / "item_db2.txt"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(GetFile(dir / "item_db2.txt"), "a\nb\nc\n");
     EXPECT_EQ(list.Lines().size(), 3u);
 }
 
@@ -211,7 +229,8 @@ TEST_F(OverwriteSelected, ReplacesTheLastLineAndKeepsItSelected) {
     EXPECT_EQ(texts.ItemLine, line);
     EXPECT_EQ(list.Lines(), (Lines{"first", "second", line}));
     EXPECT_EQ(list.Selected(), 2u);
-    EXPECT_EQ(GetFile(dir / "item_db.txt"), "first\r\nsecond\r\n" + line + "\r\n");
+    // The other lines and the missing final break stay as they were.
+    EXPECT_EQ(GetFile(dir / "item_db.txt"), "first\nsecond\n" + line);
 }
 
 TEST_F(OverwriteSelected, WithoutSelectionAppendsAndSelectsNothing) {
@@ -219,7 +238,7 @@ TEST_F(OverwriteSelected, WithoutSelectionAppendsAndSelectsNothing) {
     const std::string line = Generated();
     EXPECT_EQ(list.Lines(), (Lines{"first", "second", "last", line}));
     EXPECT_FALSE(list.Selected());
-    EXPECT_EQ(GetFile(dir / "item_db.txt"), "first\r\nsecond\r\nlast\r\n" + line + "\r\n");
+    EXPECT_EQ(GetFile(dir / "item_db.txt"), "first\nsecond\nlast\n" + line + "\n");
 }
 
 TEST_F(OverwriteSelected, ReloadsTheFile) {
