@@ -15,16 +15,16 @@ namespace {
     throw VeltrikError(std::string(what) + " \"" + path + "\": " + std::strerror(err ? err : EIO));
 }
 
-std::string TempNameFor(const std::string& target) {
+std::string TempNameFor(const std::string& target, std::string_view tag) {
     static std::mt19937_64 rng{std::random_device{}()};
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, ".part%08llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
-    return target + suffix;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
+    return target + std::string(tag) + suffix;
 }
 
 } // namespace
 
-TAtomicFile::TAtomicFile(std::string targetPath) : target_(std::move(targetPath)) {
+TAtomicFile::TAtomicFile(std::string targetPath, std::string_view tempTag) : target_(std::move(targetPath)) {
     // The target itself must be a place a file can go: a folder of that
     // name would only fail at the rename, after the whole transfer.
     struct stat st {};
@@ -35,7 +35,7 @@ TAtomicFile::TAtomicFile(std::string targetPath) : target_(std::move(targetPath)
     if (::stat(target_.c_str(), &st) == 0 && ::access(target_.c_str(), W_OK) != 0)
         Fail("cannot create file", target_, errno ? errno : EACCES);
     for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
-        temp_ = TempNameFor(target_);
+        temp_ = TempNameFor(target_, tempTag);
         errno = 0;
         file_ = std::fopen(temp_.c_str(), "wbx");
         if (!file_ && errno != EEXIST) break;
@@ -59,6 +59,11 @@ void TAtomicFile::Write(std::string_view bytes) {
 
 void TAtomicFile::Commit() {
     if (!file_) Fail("cannot write file", target_, EBADF);
+    // Only the permission bits of a regular file carry over: a setuid,
+    // setgid or sticky bit never reaches new content, and the mode of
+    // whatever a link in the target's place points to is not taken.
+    struct stat st {};
+    if (::lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fileno(file_), st.st_mode & 0777);
     errno = 0;
     bool ok = std::fflush(file_) == 0;
     int err = ok ? 0 : errno;
@@ -67,13 +72,9 @@ void TAtomicFile::Commit() {
         err = errno;
     }
     file_ = nullptr;
-    if (ok) {
-        struct stat st {};
-        if (::stat(target_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
-        if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
-            ok = false;
-            err = errno;
-        }
+    if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        ok = false;
+        err = errno;
     }
     if (!ok) {
         Discard();

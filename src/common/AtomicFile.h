@@ -2,6 +2,11 @@
 // A file written whole or as its bytes arrive: they go into a temporary file
 // beside the target, which replaces the target only when everything was
 // written. A failed or interrupted write leaves the old file whole.
+//
+// The new file keeps the permission bits of the regular file it replaces,
+// never its setuid, setgid or sticky bit; a symbolic link in the target's
+// place is replaced by a new file (made with the process's umask), and what
+// it pointed to is left alone.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,10 +16,13 @@ namespace veltrik {
 
 class TAtomicFile {
 public:
+    // The temporary file is named target + tempTag + 8 hex digits.
+    static constexpr const char* kTempTag = ".part";
+
     // Creates the temporary file; throws VeltrikError naming the target when
     // it cannot be created (its folder is missing, or the target is a folder
     // or a file that may not be written).
-    explicit TAtomicFile(std::string targetPath);
+    explicit TAtomicFile(std::string targetPath, std::string_view tempTag = kTempTag);
     // Removes the temporary file unless Commit succeeded.
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;

@@ -19,7 +19,7 @@ bool TDownload::DownloadToMemory(const QString& url) {
     lastError_.clear();
     buffer_.clear();
     try {
-        buffer_ = client_.Get(url);
+        buffer_ = client_.Get(url, maxSize_);
         return true;
     } catch (const std::exception& e) {
         buffer_.clear();

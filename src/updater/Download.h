@@ -7,14 +7,20 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
 namespace veltrik::updater {
 
 class TDownload {
 public:
+    // The texts are small: a longer answer fails instead of filling memory.
+    static constexpr std::int64_t kMaxTextSize = 1 << 20;
+
     TDownload() = default;
 
     // Empties the error text and the buffer, then GETs the URL into the
-    // buffer. On failure stores its text in LastErrorText and returns false.
+    // buffer. On failure (also an answer longer than the maximum size) stores
+    // its text, which names the URL, in LastErrorText and returns false.
     bool DownloadToMemory(const QString& url);
     // DownloadToMemory, then the buffer split into lines replaces the list.
     // On failure the list is left untouched.
@@ -22,10 +28,16 @@ public:
     const QString& LastErrorText() const { return lastError_; }
     const QByteArray& Buffer() const { return buffer_; }
 
+    void SetMaxSize(std::int64_t bytes) { maxSize_ = bytes; }
+    void SetLimits(const THttpLimits& limits) { client_.SetLimits(limits); }
+    // Ends the running request at once and fails every later one.
+    void Abort() { client_.Abort(); }
+
 private:
     THttpClient client_;
     QByteArray buffer_;
     QString lastError_;
+    std::int64_t maxSize_ = kMaxTextSize;
 };
 
 } // namespace veltrik::updater

@@ -4,7 +4,11 @@
 #include "common/LineFile.h"
 #include "common/Path.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #ifndef VELTRIK_UPDATE_BASE_URL
 #define VELTRIK_UPDATE_BASE_URL "http://localhost:8080/veltrik/"
@@ -13,14 +17,48 @@
 namespace veltrik::updater {
 namespace {
 
+namespace fs = std::filesystem;
+
+bool IsControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+// The name as a message shows it: control bytes written as \xHH, so that a
+// NUL cannot cut the message short.
+std::string Shown(const std::string& name) {
+    static const char* const hex = "0123456789abcdef";
+    std::string out;
+    for (char c : name) {
+        if (IsControl(c)) {
+            const auto u = static_cast<unsigned char>(c);
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 [[noreturn]] void Refuse(const std::string& name, const char* why) {
-    throw VeltrikError("download entry \"" + name + "\" refused: " + why);
+    throw VeltrikError("download entry \"" + Shown(name) + "\" refused: " + why);
+}
+
+bool IsStaleDownloadName(const std::string& name) {
+    const std::string tag = kDownloadTempTag;
+    if (name.size() < tag.size() + 8 + 1) return false;
+    const std::size_t at = name.size() - 8 - tag.size();
+    if (name.compare(at, tag.size(), tag) != 0) return false;
+    return std::all_of(name.end() - 8, name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 } // namespace
 
 void CheckEntrySafe(const std::string& name) {
     if (name.empty()) Refuse(name, "it names no file");
+    if (std::any_of(name.begin(), name.end(), IsControl)) Refuse(name, "it holds a control character");
     if (name.front() == '\\' || name.front() == '/') Refuse(name, "absolute path");
     if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
         Refuse(name, "it names a drive");
@@ -46,6 +84,59 @@ TDownloadEntry ResolveEntry(const std::string& line) {
         entry.TargetPath = BuildPath("other\\", entry.Name);
     }
     return entry;
+}
+
+std::string EntryUrlPath(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        switch (c) {
+        case '%': out += "%25"; break;
+        case '#': out += "%23"; break;
+        case '?': out += "%3F"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void CheckTargetInside(const std::string& targetPath, const std::string& root) {
+    fs::path folder = fs::path(targetPath).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    const fs::path real = fs::canonical(folder, ec);
+    if (ec) return;
+    const fs::path base = fs::canonical(root, ec);
+    if (ec) throw VeltrikError("cannot resolve the folder \"" + root + "\": " + ec.message());
+    if (std::mismatch(base.begin(), base.end(), real.begin(), real.end()).first != base.end())
+        throw VeltrikError("download target \"" + Shown(targetPath) + "\" refused: its folder \"" + real.string() +
+                           "\" lies outside \"" + base.string() + "\"");
+}
+
+int RemoveStaleDownloads(const std::string& root) {
+    std::vector<fs::path> stale;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!IsStaleDownloadName(it->path().filename().string())) continue;
+        std::error_code typeEc;
+        const auto type = it->symlink_status(typeEc).type();
+        if (!typeEc && (type == fs::file_type::regular || type == fs::file_type::symlink)) stale.push_back(it->path());
+    }
+    int removed = 0;
+    for (const auto& path : stale) {
+        std::error_code removeEc;
+        if (fs::remove(path, removeEc)) ++removed;
+    }
+    return removed;
+}
+
+void CheckServerVersion(const std::string& version) {
+    if (version.size() > kMaxVersionBytes)
+        throw VeltrikError("server version in \"info.txt\" refused: longer than " + std::to_string(kMaxVersionBytes) +
+                           " bytes");
+    if (std::any_of(version.begin(), version.end(), IsControl))
+        throw VeltrikError("server version \"" + Shown(version) + "\" in \"info.txt\" refused: it holds a control character");
 }
 
 std::optional<std::string> ReadUpdateBaseUrl(const std::string& iniPath) {

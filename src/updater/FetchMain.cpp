@@ -9,9 +9,13 @@
 //                               platform) in the current directory: the
 //                               check, then a whole update run against the
 //                               server at BASE, as a click on "Update" would.
+//                               A failed check ends it there (exit status 1),
+//                               as the window offers no update then.
 //
 // Prints the seconds and the peak resident memory; errors go to stderr.
+#include "common/Error.h"
 #include "common/qt/Prompt.h"
+#include "updater/DownloadList.h"
 #include "updater/HttpClient.h"
 #include "updater/TargetFile.h"
 #include "updater/UpdateText.h"
@@ -56,12 +60,18 @@ int RunWindow(const char* baseUrl) {
     TfrmMain window(baseUrl);
     window.show();
     window.FormCreate();
+    if (prompt.shown > 0) {
+        std::fprintf(stderr, "update-fetch: the check failed; no update run\n");
+        veltrik::ui::SetPrompt(nullptr);
+        return 1;
+    }
     QElapsedTimer clock;
     clock.start();
     try {
         window.Updater().RunUpdate();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "update-fetch: %s\n", e.what());
+        veltrik::ui::SetPrompt(nullptr);
         return 1;
     }
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
@@ -84,11 +94,17 @@ int RunOne(const char* urlText, const char* target) {
         QElapsedTimer clock;
         clock.start();
         const std::int64_t total = http.Head(url);
-        TTargetFile file(target);
-        http.GetStreamed(url, [&file](QByteArrayView chunk) {
-            file.Write(std::string_view(chunk.data(), static_cast<std::size_t>(chunk.size())));
-        });
+        TTargetFile file(target, kDownloadTempTag);
+        http.GetStreamed(
+            url,
+            [&file](QByteArrayView chunk) {
+                file.Write(std::string_view(chunk.data(), static_cast<std::size_t>(chunk.size())));
+            },
+            total >= 0 ? total : TUpdater::kMaxUnsizedBody);
         const std::int64_t size = file.Size();
+        if (total >= 0 && size != total)
+            throw veltrik::VeltrikError("received " + std::to_string(size) + " bytes where HEAD announced " +
+                                        std::to_string(total));
         file.Commit();
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         std::printf("bytes=%lld total=%lld seconds=%.3f speed=\"%s\" peak_rss_kib=%ld\n",

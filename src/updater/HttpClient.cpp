@@ -2,140 +2,225 @@
 
 #include "common/Error.h"
 #include "common/qt/QtText.h"
+#include "updater/HttpResponse.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 
 namespace veltrik::updater {
 namespace {
 
-// A reply that is aborted and freed however the request ends.
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const {
-        if (!reply) return;
-        reply->disconnect();
-        if (reply->isRunning()) reply->abort();
-        reply->deleteLater();
-    }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
 bool IsSuccessStatus(int status) { return status >= 200 && status <= 299; }
-
-int StatusOf(const QNetworkReply* reply) {
-    const QVariant v = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return v.isValid() ? v.toInt() : 0;
-}
 
 [[noreturn]] void Fail(const QString& text) { throw VeltrikError(ui::ToBytes(text)); }
 
-} // namespace
-
-THttpClient::THttpClient(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {
-    manager_->setCookieJar(new QNetworkCookieJar(manager_));
-    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+QString WithUrl(const QString& text, const QString& url) {
+    return text.contains(url) ? text : QStringLiteral("%1 (%2)").arg(text, url);
 }
 
-QNetworkRequest THttpClient::MakeRequest(const QString& url) const {
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
-    request.setRawHeader("Accept", "text/html, */*");
-    // The files are stored as the server holds them; no transparent
-    // decompression, so lengths and bytes agree.
-    request.setRawHeader("Accept-Encoding", "identity");
-    // A server that stops sending for this long fails the request instead
-    // of holding the updater forever.
-    request.setTransferTimeout(transferTimeoutMs_);
+QString Seconds(int milliseconds) { return QString::number(milliseconds / 1000.0); }
+
+QByteArray RequestBytes(const char* method, const QUrl& url, bool tls, QNetworkCookieJar& cookies) {
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty()) target = "/";
+    if (url.hasQuery()) target += "?" + url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':')) host = "[" + host + "]";
+    if (url.port() != -1 && url.port() != (tls ? 443 : 80)) host += ":" + QByteArray::number(url.port());
+    QByteArray request;
+    request += method;
+    request += " " + target + " HTTP/1.1\r\n";
+    request += "Host: " + host + "\r\n";
+    request += "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+    request += "Accept: text/html, */*\r\n";
+    // The files are stored as the server holds them: no content coding, so
+    // lengths and bytes agree.
+    request += "Accept-Encoding: identity\r\n";
+    request += "Connection: close\r\n";
+    const QList<QNetworkCookie> jar = cookies.cookiesForUrl(url);
+    if (!jar.isEmpty()) {
+        QByteArray line = "Cookie: ";
+        for (qsizetype i = 0; i < jar.size(); ++i) {
+            if (i > 0) line += "; ";
+            line += jar[i].toRawForm(QNetworkCookie::NameAndValueOnly);
+        }
+        request += line + "\r\n";
+    }
+    request += "\r\n";
     return request;
 }
 
-void THttpClient::Wait(QNetworkReply* reply) {
-    if (reply->isFinished()) return;
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+} // namespace
 
-void THttpClient::CheckReply(QNetworkReply* reply, const QString& url) const {
-    const int status = StatusOf(reply);
-    if (status != 0 && !IsSuccessStatus(status)) {
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        Fail(QStringLiteral("HTTP/1.1 %1 %2 (%3)").arg(status).arg(reason, url));
-    }
-    // The reply is only ever cancelled by the transfer timeout: a failing
-    // sink is reported before the reply is looked at.
-    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-        Fail(QStringLiteral("no data from the server for %1 seconds (%2)")
-                 .arg(QString::number(transferTimeoutMs_ / 1000.0), url));
-    if (reply->error() != QNetworkReply::NoError) {
-        const QString text = reply->errorString();
-        Fail(text.contains(url) ? text : QStringLiteral("%1 (%2)").arg(text, url));
-    }
-    if (status == 0) Fail(QStringLiteral("no HTTP answer (%1)").arg(url));
+THttpClient::THttpClient(QObject* parent)
+    : QObject(parent), cookies_(new QNetworkCookieJar(this)), readBuffer_(static_cast<std::size_t>(kReadBufferSize)) {}
+
+THttpClient::~THttpClient() = default;
+
+void THttpClient::Abort() {
+    aborted_ = true;
+    if (abortCurrent_) abortCurrent_();
 }
 
 std::int64_t THttpClient::Head(const QString& url) {
-    ReplyPtr reply(manager_->head(MakeRequest(url)));
-    Wait(reply.get());
-    CheckReply(reply.get(), url);
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (!length.isValid()) return -1;
-    bool ok = false;
-    const qlonglong n = length.toLongLong(&ok);
-    return ok && n >= 0 ? n : -1;
+    const THttpHead head = Exchange("HEAD", url, nullptr, -1);
+    return head.ContentLength ? *head.ContentLength : -1;
 }
 
-QByteArray THttpClient::Get(const QString& url) {
+QByteArray THttpClient::Get(const QString& url, std::int64_t maxBytes) {
     QByteArray body;
-    GetStreamed(url, [&](QByteArrayView chunk) { body.append(chunk); });
+    GetStreamed(url, [&](QByteArrayView chunk) { body.append(chunk); }, maxBytes);
     return body;
 }
 
-void THttpClient::GetStreamed(const QString& url, const std::function<void(QByteArrayView)>& sink) {
-    ReplyPtr reply(manager_->get(MakeRequest(url)));
-    reply->setReadBufferSize(kReadBufferSize);
+void THttpClient::GetStreamed(const QString& url, const std::function<void(QByteArrayView)>& sink,
+                              std::int64_t maxBytes) {
     if (OnWorkBegin) OnWorkBegin();
+    Exchange("GET", url, &sink, maxBytes);
+}
+
+THttpHead THttpClient::Exchange(const char* method, const QString& urlText,
+                                const std::function<void(QByteArrayView)>* sink, std::int64_t maxBytes) {
+    if (aborted_) Fail(QStringLiteral("request aborted (%1)").arg(urlText));
+    const QUrl url(urlText);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty())
+        Fail(QStringLiteral("not an http or https address (%1)").arg(urlText));
+    const bool tls = scheme == "https";
+    if (tls && !QSslSocket::supportsSsl()) Fail(QStringLiteral("TLS is not available (%1)").arg(urlText));
+    const QByteArray request = RequestBytes(method, url, tls, *cookies_);
+    const THttpLimits limits = limits_;
+
+    QEventLoop loop;
+    bool finished = false;
     std::exception_ptr failure;
+    const auto finish = [&](std::exception_ptr e) {
+        if (finished) return;
+        finished = true;
+        failure = std::move(e);
+        loop.quit();
+    };
+    const auto failWith = [&](const QString& text) {
+        finish(std::make_exception_ptr(VeltrikError(ui::ToBytes(WithUrl(text, urlText)))));
+    };
+
+    THttpResponseParser parser(std::strcmp(method, "HEAD") == 0);
     std::int64_t received = 0;
-    QNetworkReply* r = reply.get();
-    const auto drain = [&] {
-        // The body of an error answer is not the file.
-        const int status = StatusOf(r);
-        const bool keep = !failure && (status == 0 || IsSuccessStatus(status));
-        while (r->bytesAvailable() > 0) {
-            const QByteArray chunk = r->read(kReadBufferSize);
-            if (chunk.isEmpty()) break;
-            if (!keep) continue;
+    parser.OnHead = [&](const THttpHead& head) {
+        for (const auto& value : head.Values("Set-Cookie"))
+            cookies_->setCookiesFromUrl(QNetworkCookie::parseCookies(QByteArray::fromStdString(value)), url);
+        // The body of an error answer is not the file: it is not read.
+        if (!IsSuccessStatus(head.Status))
+            throw THttpProtocolError("HTTP/1.1 " + std::to_string(head.Status) + " " + head.Reason);
+        if (maxBytes >= 0 && head.ContentLength && *head.ContentLength > maxBytes)
+            throw THttpProtocolError("the answer of " + std::to_string(*head.ContentLength) +
+                                     " bytes is longer than the " + std::to_string(maxBytes) + " bytes allowed");
+    };
+    parser.OnBody = [&](std::string_view piece) {
+        received += static_cast<std::int64_t>(piece.size());
+        if (maxBytes >= 0 && received > maxBytes)
+            throw THttpProtocolError("the answer is longer than the " + std::to_string(maxBytes) + " bytes allowed");
+        if (sink) (*sink)(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
+        if (OnWork) OnWork(received);
+    };
+
+    std::unique_ptr<QTcpSocket> socket(tls ? new QSslSocket : new QTcpSocket);
+    socket->setReadBufferSize(kReadBufferSize);
+
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(limits.TransferTimeoutMs);
+    connect(&idle, &QTimer::timeout, &loop, [&] {
+        failWith(QStringLiteral("no data from the server for %1 seconds").arg(Seconds(limits.TransferTimeoutMs)));
+    });
+    QTimer slow;
+    slow.setInterval(limits.LowSpeedWindowMs);
+    std::int64_t windowBytes = 0;
+    connect(&slow, &QTimer::timeout, &loop, [&] {
+        if (windowBytes < limits.LowSpeedBytes)
+            failWith(QStringLiteral("fewer than %1 bytes from the server in %2 seconds")
+                         .arg(limits.LowSpeedBytes)
+                         .arg(Seconds(limits.LowSpeedWindowMs)));
+        windowBytes = 0;
+    });
+
+    // A limit of 0 or less is off.
+    const auto touch = [&] {
+        if (limits.TransferTimeoutMs > 0) idle.start();
+    };
+
+    const auto readSome = [&] {
+        while (!finished) {
+            const qint64 n = socket->read(readBuffer_.data(), static_cast<qint64>(readBuffer_.size()));
+            if (n <= 0) break;
+            windowBytes += n;
+            touch();
             try {
-                sink(chunk);
+                parser.Feed(std::string_view(readBuffer_.data(), static_cast<std::size_t>(n)));
+            } catch (const THttpProtocolError& e) {
+                failWith(ui::FromBytes(e.what()));
+                return;
             } catch (...) {
-                failure = std::current_exception();
-                r->abort();
+                finish(std::current_exception());  // the sink's own failure
                 return;
             }
-            received += chunk.size();
-            if (OnWork) OnWork(received);
+            if (parser.Complete()) finish(nullptr);
         }
     };
-    connect(r, &QNetworkReply::readyRead, this, drain);
-    Wait(r);
-    if (!failure && r->isOpen()) drain();
+    const auto ended = [&] {
+        readSome();
+        if (finished) return;
+        try {
+            parser.End();
+            finish(nullptr);
+        } catch (const THttpProtocolError& e) {
+            failWith(ui::FromBytes(e.what()));
+        }
+    };
+    const auto send = [&] {
+        socket->write(request);
+        touch();
+    };
+    connect(socket.get(), &QIODevice::readyRead, &loop, readSome);
+    connect(socket.get(), &QAbstractSocket::disconnected, &loop, ended);
+    connect(socket.get(), &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError) ended();
+        else failWith(socket->errorString());
+    });
+    if (tls) connect(static_cast<QSslSocket*>(socket.get()), &QSslSocket::encrypted, &loop, send);
+    else connect(socket.get(), &QAbstractSocket::connected, &loop, send);
+
+    abortCurrent_ = [&] { failWith(QStringLiteral("request aborted")); };
+    struct Cleanup {
+        THttpClient& client;
+        QTcpSocket& socket;
+        ~Cleanup() {
+            client.abortCurrent_ = nullptr;
+            socket.disconnect();
+            socket.abort();
+        }
+    } cleanup{*this, *socket};
+
+    touch();
+    if (limits.LowSpeedWindowMs > 0) slow.start();
+    const quint16 port = static_cast<quint16>(url.port(tls ? 443 : 80));
+    if (tls) static_cast<QSslSocket*>(socket.get())->connectToHostEncrypted(url.host(), port);
+    else socket->connectToHost(url.host(), port);
+    if (!finished) loop.exec();
+    idle.stop();
+    slow.stop();
     if (failure) std::rethrow_exception(failure);
-    CheckReply(r, url);
-    const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-    bool ok = false;
-    const qlonglong expected = length.isValid() ? length.toLongLong(&ok) : -1;
-    if (ok && expected >= 0 && received < expected)
-        Fail(QStringLiteral("connection closed after %1 of %2 bytes (%3)").arg(received).arg(expected).arg(url));
+    return parser.Head();
 }
 
 } // namespace veltrik::updater

@@ -1,7 +1,13 @@
 #pragma once
-// The updater's HTTP client: HTTP/1.1, fixed request headers, cookies kept,
-// redirects not followed, TLS certificates verified. Requests run on a local
-// event loop, so the windows keep painting and taking input meanwhile.
+// The updater's HTTP client: HTTP/1.1 over a TCP or TLS socket (certificates
+// verified), fixed request headers, cookies kept, redirects not followed, one
+// connection per request. Requests run on a local event loop, so the windows
+// keep painting and taking input meanwhile.
+//
+// The response is read by THttpResponseParser: a body is complete only when
+// its framing says so, an error status stops the reading at the headers, and
+// a request fails when the server stops sending, sends too slowly, or sends
+// more than the caller allows.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
@@ -9,47 +15,71 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
+class QNetworkCookieJar;
 
 namespace veltrik::updater {
+
+struct THttpHead;
+
+// A limit of 0 or less is off.
+struct THttpLimits {
+    // A request fails when no byte arrives for this long.
+    int TransferTimeoutMs = 30000;
+    // A request fails when fewer than LowSpeedBytes arrive in any window of
+    // LowSpeedWindowMs, counted from the request's start.
+    std::int64_t LowSpeedBytes = 1024;
+    int LowSpeedWindowMs = 30000;
+};
 
 class THttpClient : public QObject {
     Q_OBJECT
 public:
     explicit THttpClient(QObject* parent = nullptr);
+    ~THttpClient() override;
 
     // Every function below throws VeltrikError with the failure's text (a
-    // connection failure, an error status, a redirect, a body cut short).
+    // connection failure, an error status, a redirect, a body cut short or
+    // malformed, a body longer than allowed, a stall, an abort).
 
     // The length the server gives in its answer to HEAD; -1 without one.
     std::int64_t Head(const QString& url);
-    // The whole body of a GET.
-    QByteArray Get(const QString& url);
+    // The whole body of a GET; maxBytes -1 allows any length.
+    QByteArray Get(const QString& url, std::int64_t maxBytes = -1);
     // A GET whose body goes to `sink` as it arrives; the sink may throw,
-    // which cancels the transfer and is thrown on.
-    void GetStreamed(const QString& url, const std::function<void(QByteArrayView)>& sink);
+    // which ends the transfer and is thrown on unchanged. A body longer than
+    // maxBytes (-1: any length) fails as soon as that shows, at the headers
+    // when they give the length.
+    void GetStreamed(const QString& url, const std::function<void(QByteArrayView)>& sink, std::int64_t maxBytes = -1);
+
+    // Ends the running request at once ("request aborted"); every later
+    // request fails the same way. For a window that is closing.
+    void Abort();
+    bool Aborted() const { return aborted_; }
 
     // Progress reports of GetStreamed: the transfer's begin and the bytes
-    // received so far after every chunk.
+    // received so far after every piece.
     std::function<void()> OnWorkBegin;
     std::function<void(std::int64_t)> OnWork;
 
-    // The most bytes a reply holds before they are taken out of it.
+    // The most bytes taken from the connection at a time.
     static constexpr qint64 kReadBufferSize = 1 << 20;
-    // A request fails when no data arrives for this long.
-    static constexpr int kTransferTimeoutMs = 30000;
-    void SetTransferTimeout(int milliseconds) { transferTimeoutMs_ = milliseconds; }
+
+    void SetLimits(const THttpLimits& limits) { limits_ = limits; }
+    const THttpLimits& Limits() const { return limits_; }
+    void SetTransferTimeout(int milliseconds) { limits_.TransferTimeoutMs = milliseconds; }
 
 private:
-    QNetworkRequest MakeRequest(const QString& url) const;
-    void Wait(QNetworkReply* reply);
-    void CheckReply(QNetworkReply* reply, const QString& url) const;
+    // One request on a fresh connection; returns the final head.
+    THttpHead Exchange(const char* method, const QString& url, const std::function<void(QByteArrayView)>* sink,
+                       std::int64_t maxBytes);
 
-    QNetworkAccessManager* manager_;
-    int transferTimeoutMs_ = kTransferTimeoutMs;
+    QNetworkCookieJar* cookies_;
+    THttpLimits limits_;
+    std::vector<char> readBuffer_;
+    std::function<void()> abortCurrent_;
+    bool aborted_ = false;
 };
 
 } // namespace veltrik::updater

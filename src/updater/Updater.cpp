@@ -1,5 +1,6 @@
 #include "updater/Updater.h"
 
+#include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
 #include "updater/DownloadList.h"
@@ -37,6 +38,7 @@ void TUpdater::SetUpdateVisible(bool visible) {
 void TUpdater::CheckForUpdate() {
     if (busy_) return;
     BusyScope scope(busy_);
+    RemoveStaleDownloads(".");
     Check();
 }
 
@@ -47,7 +49,10 @@ void TUpdater::Check() {
     settings_.Assign(ReadLineFile(BuildPath(kSettingsFile)));
     if (!port_.DownloadToStrings(baseUrl_ + "info.txt", info_)) port_.ShowError(port_.LastErrorText());
     SetView(&TUpdaterView::Version, settings_.At(3));
-    SetView(&TUpdaterView::Version2, info_.At(0));
+    const std::string& server = info_.At(0);
+    CheckServerVersion(server);
+    SetView(&TUpdaterView::Version2, server);
+    serverVersionKnown_ = true;
     SetUpdateVisible(false);
     SetView(&TUpdaterView::Update1, "No");
     if (UpdateAvailable(view_.Version, view_.Version2)) {
@@ -58,6 +63,8 @@ void TUpdater::Check() {
 
 void TUpdater::RunUpdate() {
     if (busy_) return;
+    // Without a version from the server the run would blank line 3.
+    if (!serverVersionKnown_) throw VeltrikError("no server version was read from \"info.txt\": nothing to update");
     BusyScope scope(busy_);
     if (!port_.DownloadToStrings(baseUrl_ + "down.txt", downloads_)) {
         // Nothing is fetched and the version is not recorded, so the update
@@ -78,12 +85,19 @@ void TUpdater::RunUpdate() {
 
 void TUpdater::FetchEntry(const std::string& line) {
     const TDownloadEntry entry = ResolveEntry(line);
-    const std::string url = baseUrl_ + entry.Name;
+    // No write through a link that leads out of the updater's folder.
+    CheckTargetInside(entry.TargetPath, ".");
+    const std::string url = baseUrl_ + EntryUrlPath(entry.Name);
     const std::int64_t total = port_.HeadTotalSize(url);
-    TTargetFile file(entry.TargetPath);
+    TTargetFile file(entry.TargetPath, kDownloadTempTag);
     port_.TransferStarted(total, file);
     try {
-        port_.GetInto(url, file);
+        port_.GetInto(url, file, total >= 0 ? total : maxUnsizedBody_);
+        if (total >= 0 && file.Size() != total)
+            throw VeltrikError("\"" + url + "\": received " + std::to_string(file.Size()) +
+                               " bytes where HEAD announced " + std::to_string(total));
+        if (total < 0 && file.Size() > maxUnsizedBody_)
+            throw VeltrikError("\"" + url + "\": more than " + std::to_string(maxUnsizedBody_) + " bytes");
         file.Commit();
     } catch (...) {
         file.Discard();

@@ -28,8 +28,10 @@ public:
 
     // The window's HTTP client. HeadTotalSize returns the length the server
     // gives, -1 without one; both throw VeltrikError with the failure's text.
+    // GetInto writes the body into the file as it arrives and fails as soon
+    // as it grows beyond maxBytes, or when the request is cut short.
     virtual std::int64_t HeadTotalSize(const std::string& url) = 0;
-    virtual void GetInto(const std::string& url, TTargetFile& file) = 0;
+    virtual void GetInto(const std::string& url, TTargetFile& file, std::int64_t maxBytes) = 0;
 
     // The progress display: the bar's range for the file and the timer that
     // shows the file's growing size, started after the file was created.
@@ -45,18 +47,26 @@ class TUpdater {
 public:
     TUpdater(IUpdaterPort& port, std::string baseUrl);
 
-    // Reads "conf.ini", fetches "info.txt" and compares the versions. A
-    // failed fetch is shown through the port and the check goes on; a
-    // missing settings file or line throws VeltrikError (the rest of the
-    // check is skipped).
+    // A file of unknown size fails when its body grows beyond this.
+    static constexpr std::int64_t kMaxUnsizedBody = std::int64_t{4} << 30;
+
+    // Removes the temporary files a killed run left, reads "conf.ini",
+    // fetches "info.txt" and compares the versions. A failed fetch is shown
+    // through the port and the check goes on; a missing settings file or
+    // line, and a server version that may not be recorded (too long, control
+    // characters), throw VeltrikError (the rest of the check is skipped).
     void CheckForUpdate();
 
     // Fetches every entry of "down.txt", then records the server's version
     // in line 3 of "conf.ini" and checks again. A failed "down.txt" ends the
     // run after its error; a failed or refused entry throws VeltrikError and
-    // ends the run with "conf.ini" unchanged. Does nothing while a run or a
-    // check is in progress.
+    // ends the run with "conf.ini" unchanged. A file whose HEAD gave a length
+    // must arrive with exactly that many bytes. Does nothing while a run or a
+    // check is in progress; throws VeltrikError when no check has read a
+    // server version yet.
     void RunUpdate();
+
+    void SetMaxUnsizedBody(std::int64_t bytes) { maxUnsizedBody_ = bytes; }
 
     bool Busy() const { return busy_; }
     const TUpdaterView& View() const { return view_; }
@@ -78,6 +88,8 @@ private:
     LineList info_;       // ListBox2: the lines of "info.txt"
     LineList downloads_;  // ListBox3: the download list
     bool busy_ = false;
+    bool serverVersionKnown_ = false;
+    std::int64_t maxUnsizedBody_ = kMaxUnsizedBody;
 };
 
 } // namespace veltrik::updater

@@ -176,9 +176,14 @@ TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
 // FormDestroy: the download object goes with the window.
 TfrmMain::~TfrmMain() = default;
 
+void TfrmMain::SetHttpLimits(const THttpLimits& limits) {
+    http_->SetLimits(limits);
+    download_->SetLimits(limits);
+}
+
 void TfrmMain::FormCreate() {
     ui::Guard(this, [] { ui::SetAppCursor(kCursorNormal); });
-    ui::Guard(this, [this] { updater_.CheckForUpdate(); });
+    Handle([this] { updater_.CheckForUpdate(); });
     CloseIfAsked();
 }
 
@@ -187,14 +192,26 @@ void TfrmMain::Label1Click() {
 }
 
 void TfrmMain::Label7Click() {
-    ui::Guard(this, [this] { updater_.RunUpdate(); });
+    Handle([this] { updater_.RunUpdate(); });
     CloseIfAsked();
 }
 
+void TfrmMain::Handle(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        if (!closeAsked_) ui::ShowError(this, ui::FromBytes(e.what()));
+    }
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // A run is never cut short: the window closes once it has ended.
+    // "X" during a check or a run cuts its request short: the file being
+    // received is dropped (the old one stays), nothing more is fetched or
+    // recorded, and the window closes as soon as the logic has unwound.
     if (updater_.Busy()) {
         closeAsked_ = true;
+        http_->Abort();
+        download_->Abort();
         event->ignore();
         return;
     }
@@ -237,10 +254,13 @@ std::string TfrmMain::LastErrorText() { return ui::ToBytes(download_->LastErrorT
 
 std::int64_t TfrmMain::HeadTotalSize(const std::string& url) { return http_->Head(ui::FromBytes(url)); }
 
-void TfrmMain::GetInto(const std::string& url, TTargetFile& file) {
-    http_->GetStreamed(ui::FromBytes(url), [&file](QByteArrayView chunk) {
-        file.Write(std::string_view(chunk.data(), static_cast<std::size_t>(chunk.size())));
-    });
+void TfrmMain::GetInto(const std::string& url, TTargetFile& file, std::int64_t maxBytes) {
+    http_->GetStreamed(
+        ui::FromBytes(url),
+        [&file](QByteArrayView chunk) {
+            file.Write(std::string_view(chunk.data(), static_cast<std::size_t>(chunk.size())));
+        },
+        maxBytes);
 }
 
 void TfrmMain::TransferStarted(std::int64_t totalSize, const TTargetFile& file) {
@@ -267,7 +287,9 @@ void TfrmMain::TransferEnded(bool complete) {
     }
 }
 
-void TfrmMain::ShowError(const std::string& text) { ui::ShowError(this, ui::FromBytes(text)); }
+void TfrmMain::ShowError(const std::string& text) {
+    if (!closeAsked_) ui::ShowError(this, ui::FromBytes(text));
+}
 
 void TfrmMain::ViewChanged(const TUpdaterView& view) {
     version_->setText(ui::FromBytes(view.Version));

@@ -11,6 +11,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -72,6 +74,10 @@ public:
     TUpdater& Updater() { return updater_; }
     // The separator of the size and speed texts (the system's by default).
     void SetDecimalSeparator(char sep) { decimalSeparator_ = sep; }
+    // Timeouts and the low-speed limit of both HTTP clients.
+    void SetHttpLimits(const THttpLimits& limits);
+    // The most bytes "info.txt" and "down.txt" may hold.
+    void SetMaxTextSize(std::int64_t bytes) { download_->SetMaxSize(bytes); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,12 +89,15 @@ private:
     void WorkBegin();
     void Work(std::int64_t received);
     void CloseIfAsked();
+    // Runs a step of the logic; its failure is shown unless the window is
+    // closing (a request cut short by "X" is no error to report).
+    void Handle(const std::function<void()>& step);
 
     // IUpdaterPort
     bool DownloadToStrings(const std::string& url, LineList& lines) override;
     std::string LastErrorText() override;
     std::int64_t HeadTotalSize(const std::string& url) override;
-    void GetInto(const std::string& url, TTargetFile& file) override;
+    void GetInto(const std::string& url, TTargetFile& file, std::int64_t maxBytes) override;
     void TransferStarted(std::int64_t totalSize, const TTargetFile& file) override;
     void TransferEnded(bool complete) override;
     void ShowError(const std::string& text) override;

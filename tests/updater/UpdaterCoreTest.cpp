@@ -1,6 +1,7 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "updater/DownloadList.h"
+#include "updater/HttpResponse.h"
 #include "updater/TargetFile.h"
 #include "updater/UpdateText.h"
 #include "updater/Updater.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -162,6 +166,194 @@ TEST(UpdaterDownloadEntry, EntriesOutsideTheFolderAreRefusedByName) {
     }
 }
 
+TEST(UpdaterDownloadEntry, ControlCharactersAreRefusedAndShownEscaped) {
+    struct Case { std::string line; const char* shown; };
+    const Case cases[] = {
+        {std::string("a.txt\0/../../x", 14), "a.txt\\x00/../../x"},
+        {std::string("\0", 1), "\\x00"},
+        {"a\rb.txt", "a\\x0db.txt"},
+        {"tab\there", "tab\\x09here"},
+        {"del\x7f", "del\\x7f"},
+        {std::string("x\x1f**y"), "x\\x1f"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ResolveEntry(c.line);
+            ADD_FAILURE() << "accepted " << c.shown;
+        } catch (const VeltrikError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.shown + "\""), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("control character"), std::string::npos) << e.what();
+        }
+    }
+    // Windows-1252 letters are names, not control characters.
+    EXPECT_EQ(ResolveEntry("\xe4\x80.txt").Name, "\xe4\x80.txt");
+}
+
+TEST(UpdaterDownloadEntry, UrlPathEncodesPercentHashAndQuestionMark) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"%2e%2e/x", "%252e%252e/x"},
+        {"a#b?c.txt", "a%23b%3Fc.txt"},
+        {"100%", "100%25"},
+        {"data\\sub.grf", "data\\sub.grf"},
+    };
+    for (const auto& [name, path] : cases) EXPECT_EQ(EntryUrlPath(name), path) << name;
+}
+
+TEST(UpdaterVersions, ServerVersionThatMayBeRecorded) {
+    for (const std::string& ok : {std::string("4.0.0"), std::string(""), std::string(64, '9'), std::string("4.0 \xe9")})
+        EXPECT_NO_THROW(CheckServerVersion(ok)) << ok;
+    struct Case { std::string version; const char* message; };
+    const Case cases[] = {
+        {std::string(65, '9'), "longer than 64 bytes"},
+        {std::string(64 << 20, 'x'), "longer than 64 bytes"},
+        {std::string("4.1\0.0", 6), "control character"},
+        {"4.1\r", "control character"},
+        {"4.1\t0", "control character"},
+    };
+    for (const auto& c : cases) {
+        try {
+            CheckServerVersion(c.version);
+            ADD_FAILURE() << c.message;
+        } catch (const VeltrikError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+            EXPECT_NE(text.find("info.txt"), std::string::npos) << text;
+            EXPECT_LT(text.size(), 200u);
+        }
+    }
+}
+
+
+namespace {
+
+// What the parser made of a response fed in pieces of `step` bytes.
+struct Parsed {
+    std::string body;
+    std::string error;  // empty when it parsed
+    bool complete = false;
+    int heads = 0;
+    THttpHead head;
+};
+
+Parsed Parse(const std::string& bytes, bool headRequest, std::size_t step, bool close) {
+    Parsed out;
+    THttpResponseParser parser(headRequest);
+    parser.OnHead = [&](const THttpHead& h) {
+        ++out.heads;
+        out.head = h;
+    };
+    parser.OnBody = [&](std::string_view piece) { out.body.append(piece); };
+    try {
+        for (std::size_t at = 0; at < bytes.size(); at += step)
+            parser.Feed(std::string_view(bytes).substr(at, step));
+        if (close) parser.End();
+    } catch (const THttpProtocolError& e) {
+        out.error = e.what();
+    }
+    out.complete = parser.Complete();
+    return out;
+}
+
+} // namespace
+
+TEST(UpdaterHttpResponse, WellFramedAnswers) {
+    struct Case { const char* name; std::string bytes; bool head; bool close; std::string body; std::int64_t length; };
+    const Case cases[] = {
+        {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, false, "hello", 5},
+        {"bytes after the body are not the body", "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nhiXXXX", false, false, "hi", 2},
+        {"empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false, false, "", 0},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n",
+         false, false, "hello world", -1},
+        {"chunk extension, trailer, upper-case hex, leading zeros, bare LF",
+         "HTTP/1.1 200 OK\nTransfer-Encoding: Chunked\n\n00A;name=x\nabcdefghij\n0\nX-Sum: 1\n\n", false, false,
+         "abcdefghij", -1},
+        {"chunked wins over a length", "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "1\r\nz\r\n0\r\n\r\n", false, false, "z", -1},
+        {"interim answers are skipped", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
+         "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n!", false, false, "!", 1},
+        {"until the connection closes", "HTTP/1.0 200 OK\r\n\r\nall of it", false, true, "all of it", -1},
+        {"HEAD has no body", "HTTP/1.1 200 OK\r\nContent-Length: 12345\r\n\r\n", true, false, "", 12345},
+        {"HEAD without length", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true, false, "", -1},
+        {"204 has no body", "HTTP/1.1 204 No Content\r\n\r\n", false, false, "", -1},
+        {"same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\nContent-Length: 3\r\n\r\nabc", false, false,
+         "abc", 3},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t step : {std::size_t{1}, std::size_t{7}, c.bytes.size()}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(step));
+            const Parsed p = Parse(c.bytes, c.head, step, c.close);
+            EXPECT_EQ(p.error, "");
+            EXPECT_TRUE(p.complete);
+            EXPECT_EQ(p.heads, 1);
+            EXPECT_EQ(p.body, c.body);
+            EXPECT_EQ(p.head.ContentLength.value_or(-1), c.length);
+        }
+    }
+}
+
+TEST(UpdaterHttpResponse, BrokenAnswersFailAndNeverComplete) {
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    std::string manyHeaders = ok;
+    for (int i = 0; i < 129; ++i) manyHeaders += "X-" + std::to_string(i) + ": v\r\n";
+    std::string bigHeaders = ok;
+    for (int i = 0; i < 20; ++i) bigHeaders += "X-" + std::to_string(i) + ": " + std::string(4000, 'v') + "\r\n";
+    std::string interims;
+    for (int i = 0; i < 9; ++i) interims += "HTTP/1.1 100 Continue\r\n\r\n";
+    struct Case { const char* name; std::string bytes; bool close; const char* message; };
+    const Case cases[] = {
+        {"chunk size zz", chunked + "5\r\nhello\r\nzz\r\nmore\r\n0\r\n\r\n", true, "chunk size \"zz\""},
+        {"chunk size of 20 hex digits", chunked + "5\r\nhello\r\n" + std::string(20, '1') + "\r\nmore", true,
+         "too large"},
+        {"empty chunk size", chunked + "\r\n", true, "empty chunk size"},
+        {"negative chunk size", chunked + "-5\r\nhello\r\n0\r\n\r\n", true, "chunk size"},
+        {"chunk data longer than its size", chunked + "2\r\nhello\r\n0\r\n\r\n", true, "not followed by CR LF"},
+        {"chunked body cut short", chunked + "5\r\nhello\r\n10\r\nabc", true, "before the end of the chunked body"},
+        {"no last chunk", chunked + "5\r\nhello\r\n", true, "before the end of the chunked body"},
+        {"trailer cut short", chunked + "0\r\nX: 1\r\n", true, "before the end of the chunked body"},
+        {"length cut short", ok + "Content-Length: 10\r\n\r\nabc", true, "after 3 of 10 bytes"},
+        {"conflicting lengths", ok + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", false, "conflicting"},
+        {"length not a number", ok + "Content-Length: 3x\r\n\r\nabc", false, "invalid Content-Length"},
+        {"negative length", ok + "Content-Length: -1\r\n\r\n", false, "invalid Content-Length"},
+        {"other transfer coding", ok + "Transfer-Encoding: gzip, chunked\r\n\r\n", false, "unsupported transfer coding"},
+        {"not HTTP", "garbage\r\n\r\n", false, "not an HTTP answer"},
+        {"nothing", "", true, "no HTTP answer"},
+        {"headers cut short", ok + "Content-Length: 3\r\n", true, "before the end of the answer's headers"},
+        {"endless status line", std::string(20000, 'H'), false, "status line longer than 8192 bytes"},
+        {"endless header line", ok + "X: " + std::string(20000, 'v'), false, "header line longer than 8192 bytes"},
+        {"endless chunk size line", chunked + std::string(20000, '0'), false, "chunk size line longer"},
+        {"too many headers", manyHeaders + "\r\n", false, "more than 128 header lines"},
+        {"header block too big", bigHeaders + "\r\n", false, "header block longer than 65536 bytes"},
+        {"endless interim answers", interims + ok + "\r\n", false, "too many interim answers"},
+        {"switching protocols", "HTTP/1.1 101 Switching Protocols\r\n\r\n", false, "101"},
+        {"header without a name", ok + ": v\r\n\r\n", false, "malformed header line"},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t step : {std::size_t{1}, std::size_t{4096}}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(step));
+            const Parsed p = Parse(c.bytes, false, step, c.close);
+            EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
+            EXPECT_FALSE(p.complete);
+            EXPECT_NE(p.body, "hellomore");
+        }
+    }
+}
+
+TEST(UpdaterHttpResponse, AFailingHeadStopsTheReadingThere) {
+    THttpResponseParser parser(false);
+    parser.OnHead = [](const THttpHead& h) {
+        if (h.Status != 200) throw VeltrikError("status " + std::to_string(h.Status));
+    };
+    std::int64_t body = 0;
+    parser.OnBody = [&](std::string_view piece) { body += static_cast<std::int64_t>(piece.size()); };
+    EXPECT_THROW(parser.Feed("HTTP/1.1 404 Not Found\r\n\r\n" + std::string(100000, 'x')), VeltrikError);
+    EXPECT_EQ(body, 0);
+    EXPECT_TRUE(parser.HeadDone());
+    EXPECT_EQ(parser.Head().Status, 404);
+    EXPECT_EQ(parser.Head().Reason, "Not Found");
+}
+
 TEST(UpdaterVersions, ExactComparison) {
     EXPECT_FALSE(UpdateAvailable("4.0.0", "4.0.0"));
     EXPECT_TRUE(UpdateAvailable("4.0.0", "4.0.0 "));
@@ -221,10 +413,12 @@ namespace {
 class FakePort : public IUpdaterPort {
 public:
     std::map<std::string, std::string> files;  // url -> body
+    std::map<std::string, std::int64_t> heads; // url -> length HEAD gives, else the body's
     std::vector<std::string> failing;          // urls that fail
     std::vector<std::string> calls;
     std::vector<std::string> errors;
     std::string lastError;
+    std::vector<std::int64_t> limits;          // maxBytes of every GetInto
     TUpdater* updater = nullptr;  // to try re-entering during a transfer
     int reentered = 0;
 
@@ -244,9 +438,11 @@ public:
     std::int64_t HeadTotalSize(const std::string& url) override {
         calls.push_back("HEAD " + url);
         if (Fails(url)) throw VeltrikError("HEAD failed " + url);
+        if (heads.count(url)) return heads[url];
         return static_cast<std::int64_t>(files[url].size());
     }
-    void GetInto(const std::string& url, TTargetFile& file) override {
+    void GetInto(const std::string& url, TTargetFile& file, std::int64_t maxBytes) override {
+        limits.push_back(maxBytes);
         calls.push_back("GET " + url);
         if (updater) {
             updater->RunUpdate();  // must do nothing
@@ -426,4 +622,212 @@ TEST_F(UpdaterRun, InfoFailingInTheFinalCheckKeepsTheShownServerVersion) {
     EXPECT_EQ(u.View().Version2, "4.1.0");
     EXPECT_EQ(u.View().Update1, "Yes");
     EXPECT_EQ(port.errors.size(), 1u);
+}
+
+TEST_F(UpdaterRun, HostileServerVersionIsNeverRecorded) {
+    struct Case { const char* name; std::string version; const char* message; };
+    const Case cases[] = {
+        {"65 bytes", std::string(65, '7'), "longer than 64 bytes"},
+        {"64 MiB line", std::string(64 << 20, '7'), "longer than 64 bytes"},
+        {"NUL", std::string("4.1\0.0", 6), "control character"},
+        {"escape", "4.1\x1b[0m", "control character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.files[kBase + "info.txt"] = c.version + "\r\n";
+        port.files[kBase + "down.txt"] = "A.txt\r\n";
+        port.calls.clear();
+        TUpdater u(port, kBase);
+        try {
+            u.CheckForUpdate();
+            ADD_FAILURE() << "accepted";
+        } catch (const VeltrikError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(u.View().Version, "4.0.0");
+        EXPECT_EQ(u.View().Version2, "");
+        EXPECT_FALSE(u.View().UpdateVisible);
+        // Nothing can be run and recorded on that version.
+        EXPECT_THROW(u.RunUpdate(), VeltrikError);
+        EXPECT_EQ(port.calls, std::vector<std::string>{"GET " + kBase + "info.txt"});
+        EXPECT_EQ(ReadWholeFile("conf.ini"), conf);
+        EXPECT_FALSE(u.Busy());
+    }
+    {
+        SCOPED_TRACE("hostile in the check after a run");
+        port.files[kBase + "info.txt"] = "4.1.0\r\n";
+        port.files[kBase + "down.txt"] = "";
+        TUpdater u(port, kBase);
+        u.CheckForUpdate();
+        port.files[kBase + "info.txt"] = std::string(100, 'v') + "\r\n";
+        EXPECT_THROW(u.RunUpdate(), VeltrikError);
+        EXPECT_EQ(ReadLineFile("conf.ini")[3], "4.1.0");
+        EXPECT_EQ(u.View().Version2, "4.1.0");
+    }
+}
+
+TEST_F(UpdaterRun, NoRunWithoutAServerVersion) {
+    port.files[kBase + "down.txt"] = "A.txt\r\n";
+    {
+        SCOPED_TRACE("never checked");
+        TUpdater u(port, kBase);
+        EXPECT_THROW(u.RunUpdate(), VeltrikError);
+        EXPECT_TRUE(port.calls.empty());
+    }
+    {
+        SCOPED_TRACE("the check failed");
+        port.files.erase(kBase + "info.txt");
+        TUpdater u(port, kBase);
+        EXPECT_THROW(u.CheckForUpdate(), VeltrikError);
+        port.calls.clear();
+        try {
+            u.RunUpdate();
+            ADD_FAILURE();
+        } catch (const VeltrikError& e) {
+            EXPECT_NE(std::string(e.what()).find("info.txt"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(port.calls.empty());
+    }
+    EXPECT_EQ(ReadWholeFile("conf.ini"), conf);
+    EXPECT_FALSE(fs::exists("A.txt"));
+}
+
+TEST_F(UpdaterRun, BodyMustMatchTheAnnouncedLength) {
+    struct Case {
+        const char* name;
+        std::int64_t head;       // what HEAD gives
+        std::string body;        // what GET delivers
+        std::int64_t maxUnsized; // 0: the default
+        std::int64_t limit;      // the most bytes the GET may deliver
+        const char* message;     // nullptr: the file is taken
+    };
+    const Case cases[] = {
+        {"exact", 5, "alpha", 0, 5, nullptr},
+        {"shorter than announced", 10, "alpha", 0, 10, "received 5 bytes where HEAD announced 10"},
+        {"longer than announced", 3, "alpha", 0, 3, "received 5 bytes where HEAD announced 3"},
+        {"empty where announced", 5, "", 0, 5, "received 0 bytes where HEAD announced 5"},
+        {"no length, default limit", -1, "alpha", 0, std::int64_t{4} << 30, nullptr},
+        {"no length, within the limit", -1, "alpha", 5, 5, nullptr},
+        {"no length, beyond the limit", -1, std::string(200, 'x'), 100, 100, "more than 100 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileAtomically("A.txt", "old A");
+        port.files[kBase + "down.txt"] = "A.txt\r\nB.txt\r\n";
+        port.files[kBase + "A.txt"] = c.body;
+        port.heads[kBase + "A.txt"] = c.head;
+        port.limits.clear();
+        TUpdater u(port, kBase);
+        if (c.maxUnsized) u.SetMaxUnsizedBody(c.maxUnsized);
+        u.CheckForUpdate();
+        if (c.message) {
+            try {
+                u.RunUpdate();
+                ADD_FAILURE() << "taken";
+            } catch (const VeltrikError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("A.txt"), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(ReadWholeFile("A.txt"), "old A");
+            EXPECT_EQ(ReadWholeFile("conf.ini"), conf);
+            EXPECT_EQ(port.limits, std::vector<std::int64_t>{c.limit});
+        } else {
+            u.RunUpdate();
+            EXPECT_EQ(ReadWholeFile("A.txt"), c.body);
+            EXPECT_EQ(ReadLineFile("conf.ini")[3], "4.1.0");
+            ASSERT_EQ(port.limits.size(), 2u);
+            EXPECT_EQ(port.limits[0], c.limit);
+            WriteFileAtomically("conf.ini", conf);
+        }
+        for (const auto& e : Entries()) EXPECT_EQ(e.find(".part"), std::string::npos) << e;
+    }
+}
+
+TEST_F(UpdaterRun, EntryNamesAreAskedForLiterally) {
+    fs::create_directory("%2e%2e");
+    port.files[kBase + "down.txt"] = "%2e%2e/x\r\na#b?c.txt\r\n";
+    port.files[kBase + "%252e%252e/x"] = "literal";
+    port.files[kBase + "a%23b%3Fc.txt"] = "hash";
+    TUpdater u(port, kBase);
+    u.CheckForUpdate();
+    port.calls.clear();
+    u.RunUpdate();
+    EXPECT_TRUE(port.errors.empty());
+    EXPECT_NE(std::find(port.calls.begin(), port.calls.end(), "HEAD " + kBase + "%252e%252e/x"), port.calls.end());
+    EXPECT_NE(std::find(port.calls.begin(), port.calls.end(), "GET " + kBase + "a%23b%3Fc.txt"), port.calls.end());
+    EXPECT_EQ(ReadWholeFile("%2e%2e/x"), "literal");
+    EXPECT_EQ(ReadWholeFile("a#b?c.txt"), "hash");
+}
+
+TEST_F(UpdaterRun, NoWriteThroughALinkOutOfTheFolder) {
+    veltrik::testing_support::TempDir outside;
+    const std::string out = outside.Path();
+    const std::string here = fs::current_path().string();
+    WriteFileAtomically(out + "/target.txt", "outside");
+    fs::create_directory("real");
+    fs::create_directory("sub");
+    fs::create_directory_symlink(out, "lnkdir");
+    fs::create_directory_symlink("../..", "sub/up");  // the folder above this one
+    fs::create_directory_symlink("real", "inlnk");
+    fs::create_directory_symlink(here + "/real", "abslnk");
+    fs::create_symlink(out + "/target.txt", "file.lnk");
+    struct Case { const char* line; bool refused; const char* stored; };
+    const Case cases[] = {
+        {"lnkdir/x.txt", true, nullptr},
+        {"lnkdir\\x.txt", true, nullptr},
+        {"sub/up/x.txt", true, nullptr},
+        {"inlnk/in.txt", false, "real/in.txt"},
+        {"abslnk/abs.txt", false, "real/abs.txt"},
+        // The link itself is replaced; what it points to is left alone.
+        {"file.lnk", false, "file.lnk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string name = c.line;
+        port.files[kBase + "down.txt"] = name + "\r\n";
+        port.files[kBase + name] = "server bytes";
+        port.calls.clear();
+        TUpdater u(port, kBase);
+        u.CheckForUpdate();
+        if (c.refused) {
+            try {
+                u.RunUpdate();
+                ADD_FAILURE() << "written";
+            } catch (const VeltrikError& e) {
+                EXPECT_NE(std::string(e.what()).find("x.txt"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("outside"), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(std::count(port.calls.begin(), port.calls.end(), "HEAD " + kBase + name), 0);
+            EXPECT_EQ(ReadWholeFile("conf.ini"), conf);
+        } else {
+            u.RunUpdate();
+            EXPECT_EQ(ReadWholeFile(c.stored), "server bytes");
+            EXPECT_FALSE(fs::is_symlink(c.stored));
+            WriteFileAtomically("conf.ini", conf);
+        }
+    }
+    std::vector<std::string> outsideNames;
+    for (const auto& e : fs::recursive_directory_iterator(out)) outsideNames.push_back(e.path().filename().string());
+    EXPECT_EQ(outsideNames, std::vector<std::string>{"target.txt"});
+    EXPECT_EQ(ReadWholeFile(out + "/target.txt"), "outside");
+    EXPECT_FALSE(fs::exists(fs::path(here).parent_path() / "x.txt"));
+}
+
+TEST_F(UpdaterRun, StaleDownloadsOfAKilledRunGoAtTheStart) {
+    veltrik::testing_support::TempDir outside;
+    fs::create_directories("sub/deep");
+    fs::create_directory_symlink(outside.Path(), "lnk");
+    const std::vector<std::string> stale = {"A.txt.update.part0123abcd", "other/B.txt.update.partdeadbeef",
+                                            "sub/deep/c.update.part00000000"};
+    const std::vector<std::string> kept = {"conf.ini.part12345678",    "x.update.part",
+                                            "x.update.partDEADBEEF",    "x.update.part1234567",
+                                            "x.update.part0123abcdz",   "A.txt",
+                                            "lnk/o.update.part0123abcd"};
+    for (const auto& name : stale) WriteFileAtomically(name, "half");
+    for (const auto& name : kept) WriteFileAtomically(name, "keep");
+    port.files[kBase + "down.txt"] = "";
+    TUpdater u(port, kBase);
+    u.CheckForUpdate();
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(name)) << name;
+    for (const auto& name : kept) EXPECT_EQ(ReadWholeFile(name), "keep") << name;
 }

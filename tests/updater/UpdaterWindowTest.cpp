@@ -7,14 +7,24 @@
 #include <httplib.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <set>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -167,6 +177,235 @@ private:
     std::vector<Recorded> requests_;
 };
 
+
+// A server on 127.0.0.1 that answers with raw bytes, for the answers an HTTP
+// library does not send: broken chunks, endless and dripping bodies, error
+// answers that go on. One request per connection.
+class RawServer {
+public:
+    struct Conn {
+        std::string method;
+        int fd = -1;
+        const std::atomic<bool>* stop = nullptr;
+        std::int64_t sent = 0;
+
+        bool Head() const { return method == "HEAD"; }
+        // False once the client has gone or the server stops.
+        bool Send(std::string_view bytes) {
+            while (!bytes.empty()) {
+                if (*stop) return false;
+                const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+                if (n <= 0) return false;
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+                sent += n;
+            }
+            return true;
+        }
+        bool Pause(int milliseconds) const {
+            for (int i = 0; i < milliseconds && !*stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return !*stop;
+        }
+        // Body bytes until the client goes, up to `cap`.
+        void Endless(std::int64_t cap = std::int64_t{128} << 20) {
+            const std::string piece(65536, 'x');
+            for (std::int64_t n = 0; n < cap && Send(piece); n += static_cast<std::int64_t>(piece.size())) {
+            }
+        }
+    };
+    using Handler = std::function<void(Conn&)>;
+
+    RawServer() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(listen_, 16);
+        socklen_t len = sizeof addr;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        accepter_ = std::thread([this] { AcceptLoop(); });
+    }
+    ~RawServer() {
+        stop_ = true;
+        accepter_.join();
+        {
+            std::lock_guard lock(mutex_);
+            for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+        }
+        for (auto& t : workers_) t.join();
+        ::close(listen_);
+    }
+
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/veltrik/"; }
+    // The handler of the name below "/veltrik/", as the request spells it.
+    void Route(const std::string& name, Handler handler) {
+        std::lock_guard lock(mutex_);
+        routes_[name] = std::move(handler);
+    }
+    void Serve(const std::string& name, const std::string& body) {
+        Route(name, [body](Conn& c) {
+            if (c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n") && !c.Head())
+                c.Send(body);
+        });
+    }
+    QStringList Sequence() {
+        std::lock_guard lock(mutex_);
+        return sequence_;
+    }
+    // Bytes sent for the name over all its finished requests.
+    std::int64_t Sent(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        return sent_[name];
+    }
+
+private:
+    void AcceptLoop() {
+        while (!stop_) {
+            pollfd p{listen_, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0) continue;
+            const int fd = ::accept(listen_, nullptr, nullptr);
+            if (fd < 0) continue;
+            std::lock_guard lock(mutex_);
+            open_.insert(fd);
+            workers_.emplace_back([this, fd] { Answer(fd); });
+        }
+    }
+    void Answer(int fd) {
+        std::string request;
+        char buf[4096];
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536 && !stop_) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            request.append(buf, static_cast<std::size_t>(n));
+        }
+        Conn conn;
+        conn.fd = fd;
+        conn.stop = &stop_;
+        conn.method = request.substr(0, request.find(' '));
+        const std::size_t start = request.find(' ') + 1;
+        const std::string path = request.substr(start, request.find(' ', start) - start);
+        const std::string name = path.rfind("/veltrik/", 0) == 0 ? path.substr(9) : path;
+        Handler handler;
+        {
+            std::lock_guard lock(mutex_);
+            sequence_ << QString::fromStdString(conn.method + " " + path);
+            if (routes_.count(name)) handler = routes_[name];
+        }
+        if (handler) handler(conn);
+        else conn.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+        std::lock_guard lock(mutex_);
+        sent_[name] += conn.sent;
+        open_.erase(fd);
+        ::shutdown(fd, SHUT_WR);
+        ::close(fd);
+    }
+
+    int listen_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread accepter_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::set<int> open_;
+    std::map<std::string, RawServer::Handler> routes_;
+    std::map<std::string, std::int64_t> sent_;
+    QStringList sequence_;
+};
+
+// Hostile answers, each for HEAD and GET of one name.
+enum class Hostile {
+    EndlessNoLength,    // 200 without a length, endless body
+    HugeLength,         // 200 announcing 64 MiB, one endless line
+    LongVersion,        // a first line of 65 bytes
+    NulVersion,         // a NUL inside the first line
+    Drip,               // 100000 bytes announced, one byte every 20 ms
+    EndlessBeyondHead,  // HEAD gives 1000 bytes, GET has no length and no end
+    ErrorEndless,       // GET answers 404 with an endless body
+    ChunkZz,            // chunk size "zz"
+    ChunkHuge,          // chunk size of 20 hex digits
+    ChunkCut,           // the connection closes inside a chunk
+    ShortOfHead,        // HEAD gives 200000, GET delivers 100000
+    LongerThanHead,     // HEAD gives 100, GET announces 200000
+    LengthCut,          // 1000 bytes announced, 10 sent
+    NotHttp,            // no HTTP at all
+    Stall,              // 100000 bytes announced, nothing sent
+};
+
+RawServer::Handler HostileHandler(Hostile kind) {
+    using C = RawServer::Conn;
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    switch (kind) {
+    case Hostile::EndlessNoLength:
+        return [ok](C& c) {
+            if (c.Send(ok + "Connection: close\r\n\r\n") && !c.Head()) c.Endless();
+        };
+    case Hostile::HugeLength:
+        return [ok](C& c) {
+            if (c.Send(ok + "Content-Length: 67108864\r\n\r\n") && !c.Head()) c.Endless();
+        };
+    case Hostile::LongVersion:
+    case Hostile::NulVersion: {
+        const std::string body = kind == Hostile::LongVersion ? std::string(65, '9') + "\r\n" : std::string("4.1\0.0\r\n", 8);
+        return [ok, body](C& c) {
+            if (c.Send(ok + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n") && !c.Head()) c.Send(body);
+        };
+    }
+    case Hostile::Drip:
+    case Hostile::Stall:
+        return [ok, kind](C& c) {
+            if (!c.Send(ok + "Content-Length: 100000\r\n\r\n") || c.Head()) return;
+            while (c.Pause(20))
+                if (kind == Hostile::Drip && !c.Send("d")) return;
+        };
+    case Hostile::EndlessBeyondHead:
+        return [ok](C& c) {
+            if (c.Head()) c.Send(ok + "Content-Length: 1000\r\n\r\n");
+            else if (c.Send(ok + "Connection: close\r\n\r\n")) c.Endless();
+        };
+    case Hostile::ErrorEndless:
+        return [ok](C& c) {
+            if (c.Head()) c.Send(ok + "Content-Length: 1000\r\n\r\n");
+            else if (c.Send("HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n")) c.Endless();
+        };
+    case Hostile::ChunkZz:
+    case Hostile::ChunkHuge:
+    case Hostile::ChunkCut: {
+        std::string body = "5\r\nhello\r\n";
+        if (kind == Hostile::ChunkZz) body += "zz\r\nmore\r\n0\r\n\r\n";
+        if (kind == Hostile::ChunkHuge) body += std::string(20, '1') + "\r\nmore\r\n0\r\n\r\n";
+        if (kind == Hostile::ChunkCut) body += "10\r\nabc";
+        return [ok, chunked, body](C& c) {
+            if (c.Head()) c.Send(ok + "Transfer-Encoding: chunked\r\n\r\n");
+            else if (c.Send(chunked)) c.Send(body);
+        };
+    }
+    case Hostile::ShortOfHead:
+        return [ok](C& c) {
+            if (c.Head()) c.Send(ok + "Content-Length: 200000\r\n\r\n");
+            else if (c.Send(ok + "Content-Length: 100000\r\n\r\n")) c.Send(std::string(100000, 's'));
+        };
+    case Hostile::LongerThanHead:
+        return [ok](C& c) {
+            if (c.Head()) c.Send(ok + "Content-Length: 100\r\n\r\n");
+            else if (c.Send(ok + "Content-Length: 200000\r\n\r\n")) c.Send(std::string(200000, 'l'));
+        };
+    case Hostile::LengthCut:
+        return [ok](C& c) {
+            if (c.Send(ok + "Content-Length: 1000\r\n\r\n") && !c.Head()) c.Send("0123456789");
+        };
+    case Hostile::NotHttp:
+        return [ok](C& c) {
+            if (c.Head()) c.Send(ok + "Content-Length: 5\r\n\r\n");
+            else c.Send("SSH-2.0-OpenSSH\r\n");
+        };
+    }
+    return {};
+}
+
 class RecordingPrompt : public ui::IPrompt {
 public:
     QStringList errors;
@@ -201,12 +440,22 @@ private:
     void Serve(const std::string& name, const std::string& body) {
         WriteFileAtomically(served_->filePath(QString::fromStdString(name)).toStdString(), body);
     }
-    std::unique_ptr<TfrmMain> OpenWindow() {
-        auto w = std::make_unique<TfrmMain>(server_->BaseUrl());
+    std::unique_ptr<TfrmMain> OpenWindow() { return OpenWindowAt(server_->BaseUrl()); }
+    std::unique_ptr<TfrmMain> OpenWindowAt(const std::string& base, const THttpLimits& limits = {},
+                                           bool check = true) {
+        auto w = std::make_unique<TfrmMain>(base);
         w->SetDecimalSeparator('.');
+        w->SetHttpLimits(limits);
         w->show();
-        w->FormCreate();
+        if (check) w->FormCreate();
         return w;
+    }
+    // Waits until the raw server has finished every connection, so its
+    // byte counts are final.
+    static bool Idle(RawServer& raw, const std::string& name) {
+        const std::int64_t before = raw.Sent(name);
+        QTest::qWait(50);
+        return raw.Sent(name) == before;
     }
     static QString Text(TfrmMain& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
     static bool UpdateShown(TfrmMain& w) { return !w.findChild<QLabel*>("Label7")->isHidden(); }
@@ -361,8 +610,8 @@ private slots:
         QVERIFY(!w->Updater().Busy());
     }
 
-    // The window lives during a transfer: the timer shows the size, a second
-    // "Update" does nothing, and "X" closes the window once the run is over.
+    // The window lives during a transfer: the timer shows the size and a
+    // second "Update" does nothing.
     void progressDuringTransfer_data() {
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("totalText");
@@ -382,7 +631,7 @@ private slots:
         auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
         QStringList sizeTexts;
         QStringList speedTexts;
-        bool sawBusy = false, sawTimer = false, clicked = false, visibleAfterX = false;
+        bool sawBusy = false, sawTimer = false, clicked = false;
         QTimer watch;
         watch.setInterval(5);
         connect(&watch, &QTimer::timeout, this, [&] {
@@ -395,8 +644,6 @@ private slots:
             if (!clicked) {
                 clicked = true;
                 ClickUpdate(*w);
-                QTest::mouseClick(w->findChild<QLabel*>("Label1"), Qt::LeftButton);
-                visibleAfterX = w->isVisible();
             }
         });
         watch.start();
@@ -404,8 +651,7 @@ private slots:
         watch.stop();
         QCOMPARE(prompt_.errors, QStringList());
         QVERIFY(clicked);
-        QVERIFY(visibleAfterX);
-        QVERIFY(!w->isVisible());  // closed once the run had ended
+        QVERIFY(w->isVisible());
         QVERIFY(sawTimer);
         QCOMPARE(sawBusy, busy);
         QVERIFY(!sizeTexts.isEmpty());
@@ -449,6 +695,207 @@ private slots:
         QVERIFY2(text.contains("no data from the server for 0.3 seconds"), qPrintable(text));
         QVERIFY2(text.contains(url), qPrintable(text));
         if (fault == int(Fault::StallMidBody)) QCOMPARE(received, std::int64_t{100000});
+    }
+
+
+    // Hostile answers to "info.txt": refused with an error that names it,
+    // nothing on offer, nothing recorded, and the reading stops early.
+    void hostileCheck_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("endless") << int(Hostile::EndlessNoLength) << "longer than the 1048576 bytes allowed";
+        QTest::newRow("64 MiB announced") << int(Hostile::HugeLength) << "67108864 bytes is longer than the 1048576";
+        QTest::newRow("version of 65 bytes") << int(Hostile::LongVersion) << "longer than 64 bytes";
+        QTest::newRow("NUL in the version") << int(Hostile::NulVersion) << "control character";
+        QTest::newRow("broken chunk") << int(Hostile::ChunkZz) << "chunk size \"zz\"";
+    }
+    void hostileCheck() {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        RawServer raw;
+        raw.Route("info.txt", HostileHandler(static_cast<Hostile>(kind)));
+        raw.Serve("down.txt", "A.bin\r\n");
+        raw.Serve("A.bin", "alpha");
+        auto w = OpenWindowAt(raw.BaseUrl());
+        QVERIFY(!prompt_.errors.isEmpty());
+        QVERIFY2(prompt_.errors[0].contains(message) && prompt_.errors[0].contains("info.txt"),
+                 qPrintable(prompt_.errors[0]));
+        QCOMPARE(Text(*w, "version"), QStringLiteral("4.0.0"));
+        QCOMPARE(Text(*w, "version2"), QString());
+        QVERIFY(!UpdateShown(*w));
+        QVERIFY_THROWS_EXCEPTION(VeltrikError, w->Updater().RunUpdate());
+        QCOMPARE(raw.Sequence(), QStringList{"GET /veltrik/info.txt"});
+        QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
+        QVERIFY(!fs::exists("A.bin"));
+        QTRY_VERIFY(Idle(raw, "info.txt"));
+        QVERIFY2(raw.Sent("info.txt") < (32 << 20), qPrintable(QString::number(raw.Sent("info.txt"))));
+    }
+
+    // Hostile answers during a run: the run ends with one error naming the
+    // file, the old file stays, nothing after it is fetched, nothing is
+    // recorded, no temporary file is left.
+    void hostileRun_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("endless down.txt") << "down.txt" << int(Hostile::EndlessNoLength) << "1048576 bytes allowed";
+        QTest::newRow("broken chunk in down.txt") << "down.txt" << int(Hostile::ChunkZz) << "chunk size";
+        QTest::newRow("drip") << "Bad.bin" << int(Hostile::Drip) << "fewer than 1024 bytes from the server in 1 seconds";
+        QTest::newRow("stall") << "Bad.bin" << int(Hostile::Stall) << "no data from the server for 0.6 seconds";
+        QTest::newRow("endless without length") << "Bad.bin" << int(Hostile::EndlessNoLength)
+                                                << "longer than the 1048576 bytes allowed";
+        QTest::newRow("endless beyond HEAD's length") << "Bad.bin" << int(Hostile::EndlessBeyondHead)
+                                                      << "longer than the 1000 bytes allowed";
+        QTest::newRow("404 with an endless body") << "Bad.bin" << int(Hostile::ErrorEndless) << "HTTP/1.1 404 Not Found";
+        QTest::newRow("chunk size zz") << "Bad.bin" << int(Hostile::ChunkZz) << "chunk size \"zz\"";
+        QTest::newRow("chunk size of 20 hex digits") << "Bad.bin" << int(Hostile::ChunkHuge) << "too large";
+        QTest::newRow("chunk cut short") << "Bad.bin" << int(Hostile::ChunkCut) << "before the end of the chunked body";
+        QTest::newRow("GET shorter than HEAD") << "Bad.bin" << int(Hostile::ShortOfHead)
+                                               << "received 100000 bytes where HEAD announced 200000";
+        QTest::newRow("GET longer than HEAD") << "Bad.bin" << int(Hostile::LongerThanHead)
+                                              << "200000 bytes is longer than the 100 bytes allowed";
+        QTest::newRow("length cut short") << "Bad.bin" << int(Hostile::LengthCut) << "after 10 of 1000 bytes";
+        QTest::newRow("not HTTP") << "Bad.bin" << int(Hostile::NotHttp) << "not an HTTP answer";
+    }
+    void hostileRun() {
+        QFETCH(QString, target);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const std::string old = Pattern(5000, 'o');
+        WriteFileAtomically("Bad.bin", old);
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        raw.Serve("down.txt", "A.bin\r\nBad.bin\r\nC.bin\r\n");
+        raw.Serve("A.bin", "alpha");
+        raw.Serve("C.bin", "charlie");
+        raw.Route(target.toStdString(), HostileHandler(static_cast<Hostile>(kind)));
+        auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{600, 1024, 1000});
+        w->Updater().SetMaxUnsizedBody(1 << 20);
+        QCOMPARE(prompt_.errors, QStringList());
+        ClickUpdate(*w);
+        QCOMPARE(prompt_.errors.size(), 1);
+        QVERIFY2(prompt_.errors[0].contains(message) && prompt_.errors[0].contains(target),
+                 qPrintable(prompt_.errors[0]));
+        const QString sequence = raw.Sequence().join(' ');
+        QVERIFY2(!sequence.contains("C.bin"), qPrintable(sequence));
+        QCOMPARE(sequence.contains("A.bin"), target == "Bad.bin");
+        QCOMPARE(fs::exists("A.bin"), target == "Bad.bin");
+        QVERIFY(ReadWholeFile("Bad.bin") == old);
+        QVERIFY(!fs::exists("C.bin"));
+        QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
+        QVERIFY(UpdateShown(*w));
+        QVERIFY(!w->findChild<QTimer*>("Timer1")->isActive());
+        QCOMPARE(PartFiles(), QStringList());
+        QVERIFY(!w->Updater().Busy());
+        QTRY_VERIFY(Idle(raw, target.toStdString()));
+        QVERIFY2(raw.Sent(target.toStdString()) < (32 << 20), qPrintable(QString::number(raw.Sent(target.toStdString()))));
+    }
+
+    // Answers that are well framed in the less common ways are taken whole.
+    void wellFramedAnswers_data() {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("get");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("chunks with extension and trailer")
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;x=y\r\nabcd\r\n3\r\nefg\r\n0\r\nX-T: 1\r\n\r\n"
+            << "abcdefg";
+        QTest::newRow("no length, until the connection closes")
+            << "HTTP/1.1 200 OK\r\n\r\n" << "HTTP/1.0 200 OK\r\n\r\nto the end" << "to the end";
+        QTest::newRow("interim answer first")
+            << "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n"
+            << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nxyz" << "xyz";
+    }
+    void wellFramedAnswers() {
+        QFETCH(QString, head);
+        QFETCH(QString, get);
+        QFETCH(QString, body);
+        WriteFileAtomically("F.bin", "old");
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        raw.Serve("down.txt", "F.bin\r\n");
+        raw.Route("F.bin", [h = head.toStdString(), g = get.toStdString()](RawServer::Conn& c) {
+            c.Send(c.Head() ? h : g);
+        });
+        auto w = OpenWindowAt(raw.BaseUrl());
+        ClickUpdate(*w);
+        QCOMPARE(prompt_.errors, QStringList());
+        QCOMPARE(QString::fromStdString(ReadWholeFile("F.bin")), body);
+        QCOMPARE(QString::fromStdString(ReadLineFile("conf.ini")[3]), QStringLiteral("4.1.0"));
+    }
+
+    // "X" during a check or a run ends the request at once and closes the
+    // window: the old file stays, no temporary file is left, nothing after
+    // it is fetched or recorded, and no error is shown.
+    void closeDuringRun_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("during the check") << "info.txt";
+        QTest::newRow("during down.txt") << "down.txt";
+        QTest::newRow("during a file") << "Bad.bin";
+    }
+    void closeDuringRun() {
+        QFETCH(QString, target);
+        const std::string old = Pattern(5000, 'o');
+        WriteFileAtomically("Bad.bin", old);
+        WriteFileAtomically("Bad.bin.update.part0badf00d", "left by a killed run");
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        raw.Serve("down.txt", "A.bin\r\nBad.bin\r\nC.bin\r\n");
+        raw.Serve("A.bin", "alpha");
+        raw.Serve("C.bin", "charlie");
+        raw.Route(target.toStdString(), HostileHandler(Hostile::Drip));
+        // Limits far beyond the test's patience: only "X" can end the drip.
+        auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{60000, 1024, 60000}, false);
+        const QString request = "GET /veltrik/" + target;
+        QElapsedTimer sinceX;
+        bool fired = false;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (fired || !raw.Sequence().contains(request)) return;
+            fired = true;
+            QTest::qWait(30);  // some bytes of the drip arrive
+            sinceX.start();
+            QTest::mouseClick(w->findChild<QLabel*>("Label1"), Qt::LeftButton);
+        });
+        watch.start();
+        w->FormCreate();
+        if (target != "info.txt") {
+            QVERIFY(UpdateShown(*w));
+            ClickUpdate(*w);
+        }
+        watch.stop();
+        QVERIFY(sinceX.isValid());
+        QVERIFY2(sinceX.elapsed() < 10000, qPrintable(QString::number(sinceX.elapsed())));
+        QVERIFY(!w->isVisible());
+        QCOMPARE(prompt_.errors, QStringList());
+        QCOMPARE(raw.Sequence().last(), request);  // nothing asked after it
+        QVERIFY(ReadWholeFile("Bad.bin") == old);
+        QVERIFY(!fs::exists("C.bin"));
+        QCOMPARE(PartFiles(), QStringList());
+        QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
+        QVERIFY(!w->Updater().Busy());
+    }
+
+    // The fetch driver runs no update after a failed check.
+    void fetchDriverStopsAfterAFailedCheck() {
+        server_->SetFault("info.txt", Fault::NotFound);
+        Serve("down.txt", "A.bin\r\n");
+        Serve("A.bin", "alpha");
+        QProcess driver;
+        driver.setWorkingDirectory(work_->path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        driver.setProcessEnvironment(env);
+        driver.start(QStringLiteral(VELTRIK_UPDATE_FETCH), {"--window", QString::fromStdString(server_->BaseUrl())});
+        QVERIFY(driver.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(driver.readAllStandardError());
+        QCOMPARE(driver.exitCode(), 1);
+        QVERIFY2(err.contains("404") && err.contains("no update run"), qPrintable(err));
+        QCOMPARE(server_->Sequence(), QStringList{"GET /veltrik/info.txt"});
+        QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
+        QVERIFY(!fs::exists("A.bin"));
     }
 
     void infoFails() {

@@ -1,0 +1,91 @@
+#include "common/AtomicFile.h"
+#include "common/LineFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace veltrik;
+using veltrik::testing_support::TempDir;
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode;
+}
+
+void Replace(const std::string& path, const std::string& bytes) {
+    TAtomicFile file(path);
+    file.Write(bytes);
+    file.Commit();
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+TEST(AtomicFileMode, PermissionBitsStaySpecialBitsNeverCarryOver) {
+    TempDir dir;
+    const mode_t modes[] = {06755, 04755, 02755, 01644, 04700, 0640, 0600, 0755};
+    for (mode_t mode : modes) {
+        SCOPED_TRACE(std::to_string(mode));
+        const std::string path = dir / "f.bin";
+        WriteFileAtomically(path, "old content");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        const mode_t before = ModeOf(path) & 07777;  // what the system let the fixture have
+        Replace(path, "new content");
+        EXPECT_EQ(ReadWholeFile(path), "new content");
+        EXPECT_EQ(ModeOf(path) & 07777, before & 0777);
+        fs::remove(path);
+    }
+}
+
+TEST(AtomicFileMode, ALinkInTheTargetsPlaceIsReplacedNotFollowed) {
+    TempDir dir;
+    TempDir outside;
+    const std::string target = outside / "server-binary";
+    WriteFileAtomically(target, "old program");
+    ASSERT_EQ(::chmod(target.c_str(), 06755), 0);
+    const mode_t targetMode = ModeOf(target) & 07777;
+    const std::string link = dir / "tool";
+    fs::create_symlink(target, link);
+    Replace(link, "server bytes");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+    EXPECT_EQ(ReadWholeFile(link), "server bytes");
+    // A new file: no bit of the link's target, only the process's umask.
+    EXPECT_EQ(ModeOf(link) & 07777, 0666 & ~CurrentUmask());
+    EXPECT_EQ(ReadWholeFile(target), "old program");
+    EXPECT_EQ(ModeOf(target) & 07777, targetMode);
+}
+
+TEST(AtomicFileTemp, NamedByTagAndRemovedWithoutCommit) {
+    TempDir dir;
+    const std::string path = dir / "t.bin";
+    struct Case { const char* tag; const char* pattern; };
+    const Case cases[] = {{TAtomicFile::kTempTag, R"(t\.bin\.part[0-9a-f]{8})"},
+                          {".update.part", R"(t\.bin\.update\.part[0-9a-f]{8})"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        {
+            TAtomicFile file(path, c.tag);
+            file.Write("half");
+            const std::string name = fs::path(file.TempPath()).filename().string();
+            EXPECT_TRUE(std::regex_match(name, std::regex(c.pattern))) << name;
+            EXPECT_TRUE(fs::exists(file.TempPath()));
+        }
+        EXPECT_TRUE(fs::is_empty(dir.Path()));
+    }
+}
