@@ -187,6 +187,7 @@ void ListWindow::UserSelected() {
 
 void ListWindow::InsertPicked() {
     Guard(this, [&] {
+        if (context_.FormToItem) context_.FormToItem();
         ReadItemLine(context_.Item, context_.PickBuffer, context_.CodeScratch);
         if (context_.ItemRead) context_.ItemRead();
     });
@@ -203,6 +204,7 @@ void ListWindow::Overwrite() {
                 window.ShowSelection();
             }
         } reshow{*this};
+        if (context_.FormToItem) context_.FormToItem();
         ItemListModel::ResetScope reset(*model_);
         list_.OverwriteSelected(context_.Item, context_.State, context_.Texts, context_.Config.DbFolder);
     });

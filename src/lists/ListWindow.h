@@ -28,6 +28,9 @@ struct ListWindowContext {
     // Runs after "überschreiben" has generated the texts anew (also when the
     // save failed afterwards), so the main window can show them.
     std::function<void()> TextsGenerated = {};
+    // Runs before "Einfügen" and "überschreiben" use the item, so that what
+    // was typed into the main window is in it; may throw VeltrikError.
+    std::function<void()> FormToItem = {};
 };
 
 // The lines of an ItemList for a list view; texts are converted only for the

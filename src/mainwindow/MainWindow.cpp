@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/qt/AppCursor.h"
 #include "common/qt/ErrorGuard.h"
+#include "common/qt/FieldSync.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
 #include "generate/DetailLines.h"
@@ -596,11 +597,10 @@ void MainWindow::BuildTray() {
 }
 
 void MainWindow::BindItemFields() {
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
-        auto field = kTextFields[i].Field;
-        connect(textEdits_[i], &QLineEdit::textChanged, this,
-                [this, field](const QString& text) { Guard(this, [&] { session_.Item.*field = ToBytes(text); }); });
-    }
+    fieldSync_ = new FieldSync(this);
+    for (std::size_t i = 0; i < kTextFields.size(); ++i)
+        fieldSync_->Bind(textEdits_[i], &(session_.Item.*kTextFields[i].Field),
+                         ToBytes(QString::fromUtf8(kTextFields[i].Label)), kTextFields[i].Control);
     for (std::size_t i = 0; i < kChoiceFields.size(); ++i) {
         auto field = kChoiceFields[i].Field;
         QComboBox* combo = combos_[i];
@@ -636,24 +636,24 @@ void MainWindow::BindItemFields() {
             [this](bool on) { Guard(this, [&] { session_.Item.UseLocationMaskFromFile = on; }); });
     connect(jobsAsHex_, &QCheckBox::toggled, this,
             [this](bool on) { Guard(this, [&] { session_.Item.JobsAsHex = on; }); });
-    auto bindText = [this](QLineEdit* edit, std::string TItemDefinition::*field) {
-        connect(edit, &QLineEdit::textChanged, this,
-                [this, field](const QString& text) { Guard(this, [&] { session_.Item.*field = ToBytes(text); }); });
-    };
-    bindText(description_, &TItemDefinition::Description);
-    bindText(unidentifiedDescription_, &TItemDefinition::UnidentifiedDescription);
-    bindText(unidentifiedName_, &TItemDefinition::UnidentifiedName);
+    fieldSync_->Bind(description_, &session_.Item.Description, "Item Description:", "Edit1");
+    fieldSync_->Bind(unidentifiedDescription_, &session_.Item.UnidentifiedDescription,
+                     "Unidentifizierte item description:", "Edit39");
+    fieldSync_->Bind(unidentifiedName_, &session_.Item.UnidentifiedName, "Unidentifizierter item name:", "Edit40");
     for (std::size_t i = 0; i < kDetailCount; ++i) {
         connect(detailBoxes_[i], &QCheckBox::toggled, this, [this, i](bool on) {
             Guard(this, [&] {
+                SyncForm();
                 SetDetailEnabled(session_.Item, session_.State, DetailTable[i].Kind, on);
                 ShowDetail(i);
             });
         });
-        connect(detailEdits_[i], &QLineEdit::textChanged, this, [this, i](const QString& text) {
-            Guard(this, [&] { session_.Item.Details[i].Text = ToBytes(text); });
-        });
+        fieldSync_->Bind(detailEdits_[i], &session_.Item.Details[i].Text, std::string(DetailTable[i].Caption),
+                         std::string(DetailTable[i].Edit));
     }
+    // The read-only texts show lines of any length too.
+    FieldSync::AllowAnyLength(edit15_);
+    FieldSync::AllowAnyLength(edit38_);
 }
 
 void MainWindow::ShowDetail(std::size_t row) {
@@ -751,8 +751,14 @@ void MainWindow::OpenList(ListWindow* window) {
     window->Open();
 }
 
+void MainWindow::SyncForm() {
+    if (fieldSync_) fieldSync_->Sync();
+    if (scriptPage_) scriptPage_->SyncScripts();
+}
+
 bool MainWindow::Generate() {
     return Guard(this, [&] {
+        SyncForm();
         GenerateItemTexts(session_.Item, session_.State, session_.Texts);
         ShowTexts();
     });
@@ -785,7 +791,8 @@ void MainWindow::Button14Click() {
         if (result.Ok)
             ShowInformation(this, FromBytes(kDataFilesWrittenMessage));
         else
-            ShowError(this, FromBytes(kDataFilesFailedMessage));
+            ShowError(this, FromBytes(DataFilesFailureText(result, session_.Config.DbFolder,
+                                                           session_.Config.DataFolder)));
     });
 }
 

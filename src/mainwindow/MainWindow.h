@@ -21,6 +21,10 @@ class QSystemTrayIcon;
 class QTabWidget;
 
 namespace veltrik::ui {
+class FieldSync;
+}
+
+namespace veltrik::ui {
 
 struct AppWindows;
 class AmountDialog;
@@ -76,6 +80,10 @@ public:
     void ShowItem();
     // The texts of the last generation on page "Erstellen" (and Edit38).
     void ShowTexts();
+    // Carries what was typed since into the item; throws VeltrikError naming
+    // a field that holds a character Windows-1252 lacks. Runs before the
+    // logic reads the item.
+    void SyncForm();
 
     // The "Border" box; a change applies the look at once.
     void SetBorderBox(bool bordered);
@@ -148,6 +156,7 @@ private:
     QMenuBar* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     ScriptPage* scriptPage_ = nullptr;
+    FieldSync* fieldSync_ = nullptr;
 
     // Page "Haupteigenschaften"
     std::array<QLineEdit*, 13> textEdits_{}; // Edit16 ... Edit28

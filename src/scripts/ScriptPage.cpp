@@ -143,9 +143,8 @@ void ScriptPage::BuildScriptGroup() {
                 ApplyScriptLocks();
             });
         });
-        connect(scriptFields_[row], &QLineEdit::textEdited, this, [this, target](const QString& text) {
-            Guard(this, [&] { ScriptField(item_, target) = ToBytes(text); });
-        });
+        static constexpr const char* kCaptions[3] = {"{script}", "{OnEquip script}", "{OnUnequip script}"};
+        fieldSync_.Bind(scriptFields_[row], &ScriptField(item_, target), kCaptions[row], kFields[row]);
     }
     // A click into the script field sets the locks only.
     scriptFields_[0]->installEventFilter(this);
@@ -348,8 +347,11 @@ void ScriptPage::ApplyScriptLocks() {
     for (int i = 0; i < 3; ++i) PaintField(scriptFields_[i], script_.Editable[i], MenuColour());
 }
 
+void ScriptPage::SyncScripts() { fieldSync_.Sync(); }
+
 void ScriptPage::RunBonus(const TBonusRow& row) {
     Guard(this, [&] {
+        SyncScripts();
         BeginBonus(script_, row);
         edit13_->setText(FromBytes(script_.PendingBonusPrefix));
         if (amountDialog_) amountDialog_->Ask();
@@ -358,6 +360,7 @@ void ScriptPage::RunBonus(const TBonusRow& row) {
 }
 
 void ScriptPage::AppendHeal(const std::string& command) {
+    SyncScripts();
     AppendScriptCommand(item_, script_.Target, command);
     ShowScripts();
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Page "Itemscript" of the main window: the three script fields with their
 // target buttons, and the notebook of script buttons ("bonus", "Heal").
+#include "common/qt/FieldSync.h"
 #include "model/ItemDefinition.h"
 #include "scripts/HealCommands.h"
 #include "scripts/ScriptCommands.h"
 
 #include <QColor>
+
 #include <QWidget>
 
 #include <array>
@@ -33,6 +35,8 @@ public:
     void SetAmountDialog(AmountDialog* dialog);
     // Shows the item's three scripts in Edit10, Edit36, Edit37.
     void ShowScripts();
+    // Carries the script fields' texts into the item (FieldSync::Sync).
+    void SyncScripts();
     // Shows the heal amounts and their locks as HealSettings holds them.
     void ShowHealSettings();
 
@@ -53,6 +57,7 @@ private:
     TScriptState& script_;
     HealSettings& heal_;
     AmountDialog* amountDialog_ = nullptr;
+    FieldSync fieldSync_;
 
     std::array<QLineEdit*, 3> scriptFields_{};  // Edit10, Edit36, Edit37
     std::array<QRadioButton*, 3> targetRadios_{}; // RadioButton7..9

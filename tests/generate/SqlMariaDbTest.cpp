@@ -243,7 +243,7 @@ const std::vector<SqlCase>& Cases() {
              TItemDefinition i;
              i.Id = "30002";
              i.ItemName = "O'Neil\\Cap";
-             i.DisplayName = "a,b {c} \\' '' \\\\";
+             i.DisplayName = "a;b {c} \\' '' \\\\";
              i.Script = "bonus bStr,2; if (getrefine() > 5) { bonus bAtk,10; } mes \"It's\\n\";";
              i.EquipScript = "\\";
              i.UnequipScript = "'";

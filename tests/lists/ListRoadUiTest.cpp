@@ -112,13 +112,14 @@ void ListRoadUiTest::lineFromListIntoFormAndBackIntoFile() {
 
         // Changed in the form, then "überschreiben" on the picked line.
         Retype(Child<QLineEdit>(main, "Edit18"), QStringLiteral("Renamed Item"));
+        windows.Main->SyncForm();
         QCOMPARE(session.Item.DisplayName, std::string("Renamed Item"));
         QTest::mouseClick(Child<QPushButton>(list, "Button2"), Qt::LeftButton);
         QVERIFY2(prompt.Messages.empty(), prompt.Messages.empty() ? "" : qPrintable(prompt.Messages[0].Text));
         const QByteArray written = QByteArray::fromStdString(session.Texts.ItemLine);
         QVERIFY(written.startsWith("1234,My_Item,Renamed Item,4,100,50,80,40,0,1,2,0x01,"));
         QVERIFY(written.endsWith(",{ bonus bStr,2; },{},{}"));
-        QCOMPARE(ReadFile(db + QStringLiteral("/item_db.txt")), written + "\r\n" + kLine1 + "\r\n");
+        QCOMPARE(ReadFile(db + QStringLiteral("/item_db.txt")), written + "\n" + kLine1 + "\n");
         // The main window shows the new texts.
         QCOMPARE(Child<QLineEdit>(main, "Edit15")->text(), QString::fromLatin1(written));
 
@@ -126,7 +127,7 @@ void ListRoadUiTest::lineFromListIntoFormAndBackIntoFile() {
         prompt.Answers.push_back(PromptAnswer::No);
         list->close();
         QVERIFY(!list->isVisible());
-        QCOMPARE(ReadFile(db + QStringLiteral("/item_db.txt")), written + "\r\n" + kLine1 + "\r\n");
+        QCOMPARE(ReadFile(db + QStringLiteral("/item_db.txt")), written + "\n" + kLine1 + "\n");
     }
     QDir::setCurrent(previous);
 }

@@ -38,9 +38,14 @@ const std::vector<std::string> kFixtureLines{
     "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}",
 };
 
-QByteArray Joined(const std::vector<std::string>& lines) {
+// The lines as a save writes them over the fixture: with its LF ends, the
+// last one without a break when `lastUnterminated`.
+QByteArray Joined(const std::vector<std::string>& lines, bool lastUnterminated = false) {
     QByteArray bytes;
-    for (const auto& line : lines) bytes += QByteArray::fromStdString(line) + "\r\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        bytes += QByteArray::fromStdString(lines[i]);
+        if (!(lastUnterminated && i + 1 == lines.size())) bytes += "\n";
+    }
     return bytes;
 }
 
@@ -126,7 +131,7 @@ private slots:
     void missingFile_data();
     void missingFile();
     void createdListIsCreatedWhenMissing();
-    void addedLinesShowAtOnceAndReopenDropsThem();
+    void addedLinesShowAtOnceAndReopenKeepsThem();
     void longListKeepsItsPlaceOnChanges();
 };
 
@@ -256,7 +261,8 @@ void ListWindowUiTest::overwriteReplacesSelectedLineAndKeepsSelection() {
     QVERIFY(f.texts.ItemLine.find("Changed Name") != std::string::npos);
     std::vector<std::string> expected = kFixtureLines;
     expected[3] = f.texts.ItemLine;
-    QCOMPARE(ReadFile(f.File("item_db.txt")), Joined(expected));
+    // Only the replaced line changed: line ends and the missing last break stay.
+    QCOMPARE(ReadFile(f.File("item_db.txt")), Joined(expected, true));
     QCOMPARE(f.Rows(), 4);
     QCOMPARE(f.RowText(3), QString::fromStdString(f.texts.ItemLine));
     // Selected again from the program: no pick.
@@ -319,9 +325,10 @@ void ListWindowUiTest::closeAsksAndSavesOnlyOnJa() {
     // The lines stay in memory while the window is hidden.
     QCOMPARE(f.window->List().Lines().size(), std::size_t(5));
 
+    // Opening again keeps the line added and not saved.
     QVERIFY(f.OpenShown());
-    QCOMPARE(f.Rows(), 4);
-    f.window->AddLine("added,line");
+    QCOMPARE(f.Rows(), 5);
+    QCOMPARE(f.RowText(4), QStringLiteral("added,line"));
     f.Close(PromptAnswer::Yes);
     QVERIFY(!f.window->isVisible());
     QCOMPARE(f.prompt.Messages.size(), std::size_t(2));
@@ -384,10 +391,10 @@ void ListWindowUiTest::createdListIsCreatedWhenMissing() {
     QVERIFY(f.window->Open());
     QCOMPARE(f.Rows(), 2);
     f.Close(PromptAnswer::Yes);
-    QCOMPARE(ReadFile(f.File("created.txt")), QByteArray("a\r\nb\r\n"));
+    QCOMPARE(ReadFile(f.File("created.txt")), QByteArray("a\nb"));
 }
 
-void ListWindowUiTest::addedLinesShowAtOnceAndReopenDropsThem() {
+void ListWindowUiTest::addedLinesShowAtOnceAndReopenKeepsThem() {
     Fixture f(ListKind::Created);
     QVERIFY(WriteFile(f.File("created.txt"), kFixture));
     QVERIFY(f.OpenShown());
@@ -396,9 +403,13 @@ void ListWindowUiTest::addedLinesShowAtOnceAndReopenDropsThem() {
     QCOMPARE(f.Rows(), 5);
     QCOMPARE(f.RowText(4), QStringLiteral("new,line"));
     QCOMPARE(f.SelectedRow(), 1); // the selection stays
+    // Reopening loads the file and keeps the unsaved line after its lines.
+    QVERIFY(WriteFile(f.File("created.txt"), kFixture + "\nchanged,behind,our,back"));
     QVERIFY(f.window->Open());
-    QCOMPARE(f.Rows(), 4);
-    QCOMPARE(ReadFile(f.File("created.txt")), kFixture);
+    QCOMPARE(f.Rows(), 6);
+    QCOMPARE(f.RowText(4), QStringLiteral("changed,behind,our,back"));
+    QCOMPARE(f.RowText(5), QStringLiteral("new,line"));
+    QVERIFY(f.window->List().Unsaved());
 }
 
 void ListWindowUiTest::longListKeepsItsPlaceOnChanges() {

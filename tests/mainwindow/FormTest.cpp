@@ -46,6 +46,11 @@ struct Program {
     QLineEdit* Edit(const char* name) { return Get<QLineEdit>(name); }
     QCheckBox* Box(const char* name) { return Get<QCheckBox>(name); }
     void Click(const char* name) { QTest::mouseClick(Get<QPushButton>(name), Qt::LeftButton); }
+    // The item with what was typed carried into it, as before any action.
+    const TItemDefinition& Item() {
+        windows.Main->SyncForm();
+        return session.Item;
+    }
 
     WorkFolder work;
     TestPrompt prompt;
@@ -71,7 +76,7 @@ void FillExample(Program& p) {
     p.Box("CheckBox72")->setChecked(true);              // Upper
     p.Box("CheckBox1")->setChecked(true);               // Class: proposes "Armor"
     QTest::keyClicks(p.Edit("Edit10"), QStringLiteral("bonus bStr,2;")); // page "Itemscript"
-    QCOMPARE(p.session.Item.Script, std::string("bonus bStr,2;"));
+    QCOMPARE(p.Item().Script, std::string("bonus bStr,2;"));
 }
 
 } // namespace
@@ -142,7 +147,12 @@ private slots:
         p.prompt.Messages.clear();
         p.prompt.Answers = {PromptAnswer::Yes};
         p.Click("Button14");
-        QCOMPARE(p.prompt.Texts(PromptKind::Error), QStringList{QStringLiteral("Flascher Pfad!")});
+        // "Flascher Pfad!", the file that failed and why, and what was written.
+        const QStringList errors = p.prompt.Texts(PromptKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].startsWith(QStringLiteral("Flascher Pfad!\n\n")));
+        QVERIFY2(errors[0].contains(QStringLiteral("idnum2itemdesctable.txt")), qPrintable(errors[0]));
+        QVERIFY2(errors[0].contains(QStringLiteral("Schon geschrieben:")), qPrintable(errors[0]));
         QVERIFY(p.prompt.Texts(PromptKind::Information).isEmpty());
         QCOMPARE(ReadBytes(db), "old line\r\n" + kItemLine + "\r\n" + kItemLine + "\r\n");
     }
@@ -205,27 +215,27 @@ private slots:
     void fieldsAndChoicesReachTheItem() {
         Program p;
         const TItemDefinition fresh;
-        QCOMPARE(p.session.Item, fresh);
+        QCOMPARE(p.Item(), fresh);
         QCOMPARE(p.Edit("Edit25")->text(), QStringLiteral("7"));
         QCOMPARE(p.Edit("Edit26")->text(), QStringLiteral("0"));
         QCOMPARE(p.Get<QComboBox>("ComboBox7")->currentText(), QStringLiteral("Beide"));
         QCOMPARE(p.Get<QComboBox>("ComboBox7")->itemText(0), QString::fromUtf8("M\xC3\xA4nnlich"));
 
         p.Edit("Edit18")->setText(QString::fromUtf8("K\xC3\xA4se"));
-        QCOMPARE(p.session.Item.DisplayName, std::string("K\xE4se"));
+        QCOMPARE(p.Item().DisplayName, std::string("K\xE4se"));
         auto* type = p.Get<QComboBox>("ComboBox10");
         type->setEditText(QStringLiteral("Sword"));
-        QCOMPARE(p.session.Item.ItemType, -1);
+        QCOMPARE(p.Item().ItemType, -1);
         type->setEditText(QStringLiteral("Card"));
-        QCOMPARE(p.session.Item.ItemType, 5);
+        QCOMPARE(p.Item().ItemType, 5);
         p.Get<QComboBox>("ComboBox9")->setCurrentIndex(3);
-        QCOMPARE(p.session.Item.WeaponLevel, 3);
+        QCOMPARE(p.Item().WeaponLevel, 3);
         p.Box("CheckBox19")->setChecked(true);
         p.Box("CheckBox20")->setChecked(true);
         p.Box("CheckBox17")->setChecked(true);
-        QVERIFY(p.session.Item.UseJobMaskFromFile && p.session.Item.UseLocationMaskFromFile && p.session.Item.JobsAsHex);
+        QVERIFY(p.Item().UseJobMaskFromFile && p.Item().UseLocationMaskFromFile && p.Item().JobsAsHex);
         p.Box("CheckBox82")->setChecked(true);
-        QVERIFY(p.session.Item.Locations[10]);
+        QVERIFY(p.Item().Locations[10]);
         QCOMPARE(p.session.State.PositionText, std::string("Arrow "));
     }
 
@@ -259,7 +269,7 @@ private slots:
         QVERIFY(p.Box("CheckBox19")->isChecked() && p.Box("CheckBox20")->isChecked());
         // The position words of the boxes set by the program did not run.
         QCOMPARE(p.session.State.PositionText, std::string("Upper "));
-        QCOMPARE(p.session.Item, expected);
+        QCOMPARE(p.Item(), expected);
     }
 
     void detailBoxesProposeAndLock() {
@@ -302,7 +312,7 @@ private slots:
             QVERIFY2(editable(c.Edit), c.Edit);
             // The user edits the proposal; it is the line's text.
             p.Edit(c.Edit)->setText(QStringLiteral("changed"));
-            QCOMPARE(p.session.Item.Details[static_cast<std::size_t>(&c - cases.data())].Text, std::string("changed"));
+            QCOMPARE(p.Item().Details[static_cast<std::size_t>(&c - cases.data())].Text, std::string("changed"));
             p.Box(c.Box)->setChecked(false);
             QCOMPARE(p.Edit(c.Edit)->text(), QString());
             QVERIFY2(locked(c.Edit), c.Edit);
@@ -314,7 +324,7 @@ private slots:
         p.Box("CheckBox8")->setChecked(false);
         QCOMPARE(p.Edit("Edit9")->text(), QStringLiteral("Fire"));
         QVERIFY(locked("Edit9"));
-        QVERIFY(!p.session.Item.Detail(DetailKind::DetailProperty).Enabled);
+        QVERIFY(!p.Item().Detail(DetailKind::DetailProperty).Enabled);
         p.Box("CheckBox8")->setChecked(true);
         QCOMPARE(p.Edit("Edit9")->text(), QStringLiteral("Fire"));
 
@@ -333,13 +343,13 @@ private slots:
         p.Box("CheckBox50")->setChecked(true);
         p.Box("CheckBox71")->setChecked(true);
         for (const auto& row : JobMaskTable) QVERIFY(p.Box(row.Control.data())->isChecked());
-        QVERIFY(p.session.Item.Jobs.all());
+        QVERIFY(p.Item().Jobs.all());
         p.Box("CheckBox45")->setChecked(false); // single boxes stay free
-        QVERIFY(!p.session.Item.Jobs[3]);
+        QVERIFY(!p.Item().Jobs[3]);
         QVERIFY(p.Box("CheckBox71")->isChecked());
         p.Box("CheckBox71")->setChecked(false);
         for (const auto& row : JobMaskTable) QVERIFY(!p.Box(row.Control.data())->isChecked());
-        QVERIFY(p.session.Item.Jobs.none());
+        QVERIFY(p.Item().Jobs.none());
         p.Click("Button2");
         QVERIFY(p.Edit("Edit15")->text().contains(QStringLiteral(",0,7,2,0,")));
     }

@@ -402,6 +402,9 @@ void ScriptPageUiTest::typedScriptsReachTheItem() {
     QTest::keyClicks(f.Field(0), QStringLiteral("heal 10; "));
     QKeyEvent umlaut(QEvent::KeyPress, Qt::Key_Adiaeresis, Qt::NoModifier, QStringLiteral("\u00E4"));
     QApplication::sendEvent(f.Field(0), &umlaut);
+    // Carried into the item when the logic is about to read it.
+    QVERIFY(f.item.Script.empty());
+    f.page->SyncScripts();
     QCOMPARE(f.item.Script, std::string("heal 10; \xE4"));
     // A locked field takes no typing.
     QTest::keyClicks(f.Field(1), QStringLiteral("x"));
