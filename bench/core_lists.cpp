@@ -1,10 +1,16 @@
 // List files and the line reader on a large item database: a 200,000-line
 // file made by repeating the real item_db.txt of the corpus.
+#include "common/Error.h"
 #include "common/LineFile.h"
+#include "generate/ItemLine.h"
 #include "lists/ItemList.h"
 #include "lists/LineReader.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <span>
 
 #include <chrono>
 #include <cstdio>
@@ -218,5 +224,116 @@ void BM_ReadItemLineAll(benchmark::State& state) {
     state.counters["Lines"] = static_cast<double>(fx.Lines.size());
 }
 BENCHMARK(BM_ReadItemLineAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// The cut-based reader this program had before blocks were found by counting
+// braces: every cut copies the rest of the buffer, at most 999 characters.
+// Kept here only as the yardstick of the lossless reader.
+namespace earlier {
+
+std::string TakeUpTo(const std::string& buffer, char c) {
+    const auto p = buffer.find(c);
+    return p == std::string::npos ? std::string() : buffer.substr(0, p);
+}
+void DropThrough(std::string& buffer, char c, std::size_t k) {
+    const auto p = buffer.find(c);
+    const std::size_t start = (p == std::string::npos) ? k - 1 : p + k;
+    if (start >= buffer.size()) {
+        buffer.clear();
+        return;
+    }
+    const std::size_t count = std::min<std::size_t>(999, buffer.size() - start);
+    if (start == 0) buffer.resize(count);
+    else buffer = buffer.substr(start, count);
+}
+void Decode(std::span<const veltrik::TReadCodeRow> table, const std::string& value, int& choice) {
+    for (const auto& row : table)
+        if (row.Value == value) {
+            choice = row.Choice;
+            return;
+        }
+}
+void ReadItemLine(veltrik::TItemDefinition& item, std::string& pick, std::string& scratch) {
+    auto text = [&](std::string& target) {
+        target = TakeUpTo(pick, ',');
+        DropThrough(pick, ',', 1);
+    };
+    auto code = [&](std::span<const veltrik::TReadCodeRow> table, int& choice) {
+        scratch = TakeUpTo(pick, ',');
+        Decode(table, scratch, choice);
+        DropThrough(pick, ',', 1);
+    };
+    auto mask = [&](std::string& target, bool& fromFile) {
+        scratch = TakeUpTo(pick, ',');
+        target = scratch;
+        fromFile = true;
+        DropThrough(pick, ',', 1);
+    };
+    text(item.Id);
+    text(item.ItemName);
+    text(item.DisplayName);
+    code(veltrik::ReadItemTypeTable, item.ItemType);
+    text(item.Price);
+    text(item.Sell);
+    text(item.Weight);
+    text(item.Attack);
+    text(item.Defence);
+    text(item.Range);
+    code(veltrik::ReadSlotsTable, item.Slots);
+    mask(item.JobMaskFromFile, item.UseJobMaskFromFile);
+    text(item.Upper);
+    code(veltrik::ReadGenderTable, item.Gender);
+    mask(item.LocationMaskFromFile, item.UseLocationMaskFromFile);
+    code(veltrik::ReadWeaponLevelTable, item.WeaponLevel);
+    text(item.EquipLevel);
+    code(veltrik::ReadRefineTable, item.Refineable);
+    item.ViewId = TakeUpTo(pick, ',');
+    DropThrough(pick, ',', 2);
+    item.Script = TakeUpTo(pick, '}');
+    DropThrough(pick, '{', 1);
+    item.EquipScript = TakeUpTo(pick, '}');
+    DropThrough(pick, '{', 1);
+    item.UnequipScript = TakeUpTo(pick, '}');
+}
+
+} // namespace earlier
+
+// Every line read back and generated again, with the lossless reader and,
+// in the same run, with the earlier one. "Ratio" is lossless / earlier
+// (asked: at most 1.5).
+template <typename Read>
+double ReadAndGenerateSeconds(const std::vector<std::string>& lines, Read read, std::size_t& generated) {
+    const auto start = std::chrono::steady_clock::now();
+    veltrik::TGeneratorState gen;
+    veltrik::TItemTexts texts;
+    std::string buffer, scratch;
+    for (const std::string& line : lines) {
+        veltrik::TItemDefinition item;
+        buffer = line;
+        read(item, buffer, scratch);
+        try {
+            veltrik::GenerateItemTexts(item, gen, texts);
+            ++generated;
+        } catch (const veltrik::VeltrikError&) {
+        }
+        benchmark::DoNotOptimize(texts.ItemLine.data());
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ReadBackAndGenerate(benchmark::State& state) {
+    if (!Ready(state)) return;
+    const BigListFixture& fx = Fixture();
+    double lossless = 0, cut = 0;
+    std::size_t generated = 0;
+    for (auto _ : state) {
+        lossless += ReadAndGenerateSeconds(fx.Lines, veltrik::ReadItemLine, generated);
+        cut += ReadAndGenerateSeconds(fx.Lines, earlier::ReadItemLine, generated);
+    }
+    state.counters["Ratio"] = lossless / cut;
+    state.counters["LosslessMs"] = 1000 * lossless / static_cast<double>(state.iterations());
+    state.counters["EarlierMs"] = 1000 * cut / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReadBackAndGenerate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
