@@ -38,6 +38,9 @@ std::unique_ptr<ListWindow> MakeListWindow(ListKind kind, Session& session, Main
                               },
                               [main] {
                                   if (main) main->ShowTexts();
+                              },
+                              [main] {
+                                  if (main) main->SyncForm();
                               }};
     auto window = std::make_unique<ListWindow>(kind, std::move(context));
     if (main) window->SetBorderLook(main->Bordered());
