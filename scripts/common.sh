@@ -2,12 +2,13 @@
 # tests need, installed when missing.
 VELTRIK_PACKAGES=(
   build-essential cmake pkg-config
+  clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
   libcpp-httplib-dev libssl-dev curl time python3
   mariadb-server mariadb-client
-  xvfb xauth
+  xvfb xauth openbox
 )
 
 veltrik_missing_packages() {

@@ -61,11 +61,15 @@ void CreateWindows(Session& session, AppWindows& w) {
     Guard(parent, [&] { w.Info = std::make_unique<InfoDialog>(); });
     Guard(parent, [&] { w.ItemDb = MakeListWindow(ListKind::ItemDb, session, main); });
 
-    // 3. The settings dialog reads conf.ini and may ask at once.
+    // 3. The settings dialog reads conf.ini and may ask at once. A conf.ini
+    // that cannot be read whole (too short, unreadable) is reported, and the
+    // dialog asks as it does without a file.
     Guard(parent, [&] {
         w.SettingsBox = std::make_unique<SettingsDialog>(session.Config, w.DbPicker.get(), w.DataPicker.get());
         if (main) w.SettingsBox->SetBorderLook(main->Bordered());
-        if (w.SettingsBox->LoadAtStart()) ExecDialog(*w.SettingsBox);
+        bool ask = true;
+        Guard(parent, [&] { ask = w.SettingsBox->LoadAtStart(); });
+        if (ask) ExecDialog(*w.SettingsBox);
     });
 
     // 4. The item_db2 and created-items lists and the amount dialog; the last

@@ -10,15 +10,26 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
+
+#include <string>
 
 namespace veltrik::ui {
+namespace {
+
+// Nothing but blanks: no amount at all.
+bool IsBlankAmount(const std::string& amount) {
+    return amount.find_first_not_of(" \t") == std::string::npos;
+}
+
+} // namespace
 
 AmountDialog::AmountDialog(TItemDefinition& item, TScriptState& script, QWidget* parent)
     : QDialog(parent), item_(item), script_(script) {
     setObjectName(QStringLiteral("TAboutBox4"));
     setWindowTitle(QStringLiteral("Info"));
     // Fixed dialog frame with a close box only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(ModalDialogFlags(true));
     setFixedSize(201, 130);
     setAttribute(Qt::WA_QuitOnClose, false);
     // White in both looks of the main window.
@@ -50,8 +61,13 @@ AmountDialog::AmountDialog(TItemDefinition& item, TScriptState& script, QWidget*
         if (showing_) return;
         Guard(this, [&] { script_.BonusAmount = ToBytes(text); });
     });
+    // An empty amount would give a command the server refuses (" bonus bStr,;"):
+    // "OK" then closes the dialog and appends nothing.
     connect(okButton_, &QPushButton::clicked, this, [this] {
-        if (Guard(this, [&] { ConfirmBonusAmount(item_, script_); })) accept();
+        if (Guard(this, [&] {
+                if (!IsBlankAmount(script_.BonusAmount)) ConfirmBonusAmount(item_, script_);
+            }))
+            accept();
     });
 }
 
@@ -69,15 +85,20 @@ void AmountDialog::ShowAmount() {
 }
 
 void AmountDialog::showEvent(QShowEvent* event) {
-    ShowAmount();
     QDialog::showEvent(event);
+    // Shown again by the system after a minimise: it stays as it was.
+    if (event->spontaneous()) return;
+    ShowAmount();
     // Centred on the screen.
     if (const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(shown->availableGeometry().center());
         move(frame.topLeft());
     }
-    okButton_->setFocus(Qt::OtherFocusReason);
+    // The amount is typed at once; the old one is selected, so typing
+    // replaces it and Enter alone repeats it. "OK" stays the default button.
+    edit1_->setFocus(Qt::OtherFocusReason);
+    edit1_->selectAll();
 }
 
 } // namespace veltrik::ui

@@ -17,7 +17,8 @@ public:
     AmountDialog(TItemDefinition& item, TScriptState& script, QWidget* parent = nullptr);
 
     // Shows the dialog modally (through the prompt interface) with the amount
-    // of its previous use; returns QDialog::Accepted after "OK".
+    // of its previous use, selected in the focused field; returns
+    // QDialog::Accepted after "OK", which appends nothing for an empty amount.
     int Ask();
 
 protected:

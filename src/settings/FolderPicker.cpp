@@ -1,22 +1,28 @@
 #include "settings/FolderPicker.h"
 
 #include "common/qt/ErrorGuard.h"
+#include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
 #include <QTreeView>
 
 namespace veltrik::ui {
 
 FolderPicker::FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), kind_(kind), settings_(settings) {
+    : QDialog(parent, ModalDialogFlags(false)), kind_(kind), settings_(settings) {
     setObjectName(kind == FolderKind::Db ? QStringLiteral("TAboutBox") : QStringLiteral("TAboutBox1"));
     setWindowTitle(kind == FolderKind::Db ? QStringLiteral("Pfad zum DB Ordner") : QStringLiteral("Pfad zum Data Ordner"));
     setFixedSize(298, 213);
@@ -34,12 +40,14 @@ FolderPicker::FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget
     tree_->header()->hide();
     tree_->setRootIndex(model_->index(QDir::rootPath()));
     tree_->setGeometry(8, 8, 282, 165);
-    // Open the tree at the user's home folder without selecting it.
-    const QModelIndex home = model_->index(QDir::homePath());
-    if (home.isValid()) {
-        for (QModelIndex up = home.parent(); up.isValid(); up = up.parent()) tree_->expand(up);
-        tree_->scrollTo(home);
-    }
+    // The folders around the one shown are read in the background and sorted
+    // later; each batch may push it down, so it is scrolled into view again
+    // until the user works in the tree.
+    connect(model_, &QFileSystemModel::rowsInserted, this, [this] { FollowShownFolder(); });
+    connect(model_, &QFileSystemModel::layoutChanged, this, [this] { FollowShownFolder(); });
+    tree_->installEventFilter(this);
+    tree_->viewport()->installEventFilter(this);
+    tree_->verticalScrollBar()->installEventFilter(this);
 
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setObjectName(QStringLiteral("OKButton"));
@@ -48,6 +56,7 @@ FolderPicker::FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget
     connect(ok_, &QPushButton::clicked, this, [this] { OKButtonClick(); });
 
     SetBorderLook(false);
+    ShowFolder(QString());
 }
 
 QString FolderPicker::SelectedPath() const {
@@ -64,6 +73,58 @@ bool FolderPicker::SelectPath(const QString& path) {
     return true;
 }
 
+void FolderPicker::ShowFolder(const QString& folder) {
+    tree_->selectionModel()->clear();
+    shown_ = QPersistentModelIndex();
+    // The folder of the field, else the nearest folder above it that exists
+    // (shown, not selected: OK then keeps the field), else the home folder.
+    QString path = folder.trimmed().isEmpty()
+                       ? QString()
+                       : QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(folder)).absoluteFilePath());
+    bool select = !path.isEmpty();
+    QModelIndex index;
+    while (!path.isEmpty()) {
+        if (QFileInfo(path).isDir()) index = model_->index(path);
+        if (index.isValid()) break;
+        select = false;
+        const QString up = QFileInfo(path).path();
+        path = up == path ? QString() : up;
+    }
+    if (!index.isValid()) {
+        select = false;
+        index = model_->index(QDir::homePath());
+    }
+    // The root of the tree is no row of it.
+    if (!index.isValid() || index == tree_->rootIndex()) return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) tree_->expand(up);
+    if (select) tree_->setCurrentIndex(index);
+    else tree_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    shown_ = index;
+    following_ = true;
+    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void FolderPicker::FollowShownFolder() {
+    if (!following_ || scrollPending_ || !isVisible()) return;
+    scrollPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        scrollPending_ = false;
+        if (following_ && shown_.isValid()) tree_->scrollTo(shown_, QAbstractItemView::PositionAtCenter);
+    });
+}
+
+bool FolderPicker::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress: following_ = false; break;
+    default: break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString FolderPicker::ShownPath() const { return shown_.isValid() ? model_->filePath(shown_) : QString(); }
+
 void FolderPicker::SetBorderLook(bool bordered) {
     QPalette p = palette();
     p.setColor(QPalette::Window, bordered ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white));
@@ -72,6 +133,11 @@ void FolderPicker::SetBorderLook(bool bordered) {
 
 void FolderPicker::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // A window restored from the window manager's minimise is shown again
+    // by the system: it stays where and as it was.
+    if (event->spontaneous()) return;
+    // Each opening starts at the folder in force.
+    ShowFolder(FromBytes(kind_ == FolderKind::Db ? settings_.DbFolder : settings_.DataFolder));
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }

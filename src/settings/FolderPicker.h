@@ -4,6 +4,7 @@
 #include "settings/Settings.h"
 
 #include <QDialog>
+#include <QPersistentModelIndex>
 
 class QFileSystemModel;
 class QPushButton;
@@ -21,22 +22,34 @@ public:
     QString SelectedPath() const;
     // Selects a folder of the tree (tests and the dialog's own use).
     bool SelectPath(const QString& path);
+    // Opens the tree at a folder (a path as the settings field holds it),
+    // selected and scrolled into view. A folder that does not exist shows
+    // the nearest one above it and an empty text the home folder, neither
+    // selected. Every showing of the picker does this for its field.
+    void ShowFolder(const QString& folder);
+    // The folder the tree was last opened at (empty: none).
+    QString ShownPath() const;
     // Button face (bordered look) or white background.
     void SetBorderLook(bool bordered);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void OKButtonClick();
+    void FollowShownFolder();
 
     FolderKind kind_;
     veltrik::Settings& settings_;
     QFileSystemModel* model_ = nullptr;
     QTreeView* tree_ = nullptr;
     QPushButton* ok_ = nullptr;
+    QPersistentModelIndex shown_; // the folder the tree was opened at
+    bool following_ = false;      // shown_ is kept in view until the user works in the tree
+    bool scrollPending_ = false;
 };
 
 } // namespace veltrik::ui

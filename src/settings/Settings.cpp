@@ -1,10 +1,15 @@
 #include "settings/Settings.h"
 
+#include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
 
 namespace veltrik {
 namespace {
+
+// What each line of conf.ini holds, as the messages name it.
+constexpr std::array<std::string_view, 4> kLineNames{"Pfad zum DB Ordner", "Pfad zum Data Ordner", "Optionscode",
+                                                     "Version"};
 
 const TOptionCodeRow* FindOptionCode(std::string_view code) {
     for (const auto& row : OptionCodeTable)
@@ -31,27 +36,42 @@ bool Settings::LoadSettings() {
     if (!FileExists(path_)) return true;
     SettingsList.Assign(ReadLineFile(path_));
     // Each line is taken in turn, so a short file fills what it holds
-    // before the missing index is reported.
-    DbFolder = SettingsList.At(0);
-    DataFolder = SettingsList.At(1);
-    return AskAtStart(SettingsList.At(2));
+    // before the missing line is reported.
+    DbFolder = Line(0);
+    DataFolder = Line(1);
+    return AskAtStart(Line(2));
+}
+
+const std::string& Settings::Line(std::size_t i) const {
+    const std::size_t count = SettingsList.Count();
+    if (i < count) return SettingsList.At(i);
+    // Lines are counted from 1 here, as a text editor shows them.
+    std::string message = "Die Einstellungsdatei \"" + path_ + "\" ";
+    if (count == 0) message += "ist leer";
+    else message += "hat nur " + std::to_string(count) + (count == 1 ? " Zeile" : " Zeilen");
+    message += ": Zeile " + std::to_string(i + 1);
+    if (i < kLineNames.size()) message += " (" + std::string(kLineNames[i]) + ")";
+    message += " fehlt.";
+    throw VeltrikError(message);
 }
 
 void Settings::StoreSettings(const std::string& dbFolder, const std::string& dataFolder, bool keep, bool border) {
     // The fields are in force whatever happens to the file.
     DbFolder = dbFolder;
     DataFolder = dataFolder;
-    // Settings not kept are stored all the same, with the code that opens
-    // the dialog again at the next start ("0", or "3" with Border).
-    const char* code = keep ? (border ? "2" : "1") : (border ? "3" : "0");
+    // Settings not kept are not stored: only looking at them (OK is the
+    // dialog's only way out) must not bring the dialog back at every start.
+    if (!keep) return;
     SettingsList.Set(0, dbFolder);
     SettingsList.Set(1, dataFolder);
-    SettingsList.Set(2, code);
+    SettingsList.Set(2, border ? "2" : "1");
     SettingsList.Set(3, std::string(ProgramVersion));
     WriteLineFile(path_, SettingsList.Lines());
 }
 
 void Settings::PickFolder(FolderKind which, const std::string& path) {
+    // Nothing selected: the field keeps its folder.
+    if (path.empty()) return;
     (which == FolderKind::Db ? DbFolder : DataFolder) = path;
 }
 
@@ -63,7 +83,8 @@ void Settings::WriteVersionOnClose() {
 }
 
 std::optional<bool> Settings::BorderFromCreatedWindow() const {
-    if (!FileExists(path_)) return std::nullopt;
+    // A file without option code has been reported once by LoadSettings.
+    if (!FileExists(path_) || SettingsList.Count() <= 2) return std::nullopt;
     const std::string& code = SettingsList.At(2);
     if (code == "1") return true;
     if (code == "0") return false;
@@ -71,7 +92,7 @@ std::optional<bool> Settings::BorderFromCreatedWindow() const {
 }
 
 std::optional<bool> Settings::BorderFromAmountDialog() const {
-    if (!FileExists(path_)) return std::nullopt;
+    if (!FileExists(path_) || SettingsList.Count() <= 2) return std::nullopt;
     return BorderAtStart(SettingsList.At(2));
 }
 

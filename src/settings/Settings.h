@@ -42,17 +42,20 @@ public:
     std::string DataFolder; // settings dialog's Edit2
 
     // Start-up: returns AskAtStart. Without a file: true, nothing filled. A
-    // missing line throws VeltrikError naming its index; what was filled stays.
+    // file too short to hold the option code throws VeltrikError naming the
+    // file and its missing line; what it holds is filled all the same, and the
+    // caller asks as it does without a file.
     bool LoadSettings();
     // The settings dialog's OK with its two fields and two boxes: the fields
-    // take the folders, lines 0 to 3 become db folder, data folder, option
-    // code and ProgramVersion (later lines kept) and the file is written.
-    // The code is "1" ("2" with border) when kept; settings not kept are
-    // stored all the same with "0" ("3"), so the dialog comes back at the next
-    // start. A failed write throws VeltrikError; the fields and the list keep
-    // their new texts.
+    // take the folders, always. Kept ("Einstellungen dauerhaft behalten."),
+    // lines 0 to 3 become db folder, data folder, option code ("1", "2" with
+    // border) and ProgramVersion (later lines kept) and the file is written.
+    // Not kept, neither the list nor the file changes: the folders hold for
+    // this run only. A failed write throws VeltrikError; the fields and the
+    // list keep their new texts.
     void StoreSettings(const std::string& dbFolder, const std::string& dataFolder, bool keep, bool border);
-    // OK of a folder picker: the selected folder's path (empty: none selected).
+    // OK of a folder picker: the selected folder's path. Empty (nothing
+    // selected) leaves the field as it was.
     void PickFolder(FolderKind which, const std::string& path);
     // Main window's close: line 3 := ProgramVersion and the file written.
     // A list of fewer than three lines (nothing stored, no file) writes
@@ -60,14 +63,18 @@ public:
     void WriteVersionOnClose();
 
     // What the start-up readers of line 2 do to the "Border" box: nullopt
-    // leaves it; true or false set it. Without conf.ini both leave it; a file
-    // too short throws VeltrikError naming the index. The created-items
-    // window sets it for "1" and clears it for "0"; the amount dialog, created
-    // last, sets it to BorderAtStart of the code.
+    // leaves it; true or false set it. Without conf.ini both leave it, and so
+    // do they while the list holds no option code (LoadSettings has reported
+    // the short file). The created-items window sets it for "1" and clears it
+    // for "0"; the amount dialog, created last, sets it to BorderAtStart of
+    // the code.
     std::optional<bool> BorderFromCreatedWindow() const;
     std::optional<bool> BorderFromAmountDialog() const;
 
 private:
+    // Line i of the list; a missing line throws VeltrikError naming the file.
+    const std::string& Line(std::size_t i) const;
+
     std::string path_;
 };
 

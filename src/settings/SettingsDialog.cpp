@@ -14,12 +14,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace veltrik::ui {
 
 SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPicker, FolderPicker* dataPicker,
                                QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(parent, ModalDialogFlags(false)),
       settings_(settings), dbPicker_(dbPicker), dataPicker_(dataPicker) {
     setObjectName(QStringLiteral("TAboutBox3"));
     setWindowTitle(QStringLiteral("Ordner Einstellungen"));
@@ -124,6 +125,8 @@ void SettingsDialog::keyPressEvent(QKeyEvent* event) {
 
 void SettingsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Shown again by the system after a minimise: it stays where it was.
+    if (event->spontaneous()) return;
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));

@@ -419,9 +419,11 @@ private slots:
         QVERIFY(selected);
         QCOMPARE(settings->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QDir::toNativeSeparators(folder));
         QCOMPARE(p.session.Config.DbFolder, QDir::toNativeSeparators(folder).toStdString());
+        const QString dataBefore = settings->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text();
         QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
-        QCOMPARE(settings->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QString());
-        QCOMPARE(p.session.Config.DataFolder, std::string());
+        // Nothing selected: the field keeps its folder.
+        QCOMPARE(settings->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), dataBefore);
+        QCOMPARE(p.session.Config.DataFolder, dataBefore.toStdString());
 
         // OK with "Einstellungen dauerhaft behalten." stores the folders.
         settings->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
@@ -429,7 +431,7 @@ private slots:
         QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
         QCOMPARE(settings->result(), int(QDialog::Accepted));
         QCOMPARE(ReadBytes(p.work.Path(QStringLiteral("conf.ini"))),
-                 QDir::toNativeSeparators(folder).toStdString() + "\r\n\r\n2\r\n4.0.0\r\n");
+                 QDir::toNativeSeparators(folder).toStdString() + "\r\n" + dataBefore.toStdString() + "\r\n2\r\n4.0.0\r\n");
     }
 };
 

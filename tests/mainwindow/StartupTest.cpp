@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -166,17 +167,64 @@ private slots:
         QCOMPARE(Child<QTabWidget>(w.Main.get(), "TabbedNotebook1")->y(), bordered ? 32 : 176);
     }
 
-    void shortSettingsFileReportsEachReaderAndGoesOn() {
-        StartedProgram program(kFileOf);
-        auto& [work, prompt, session, w] = program;
-        // LoadSettings, the created-items window and the amount dialog each
-        // meet the missing line 2.
-        QCOMPARE(prompt.Texts(PromptKind::Error).size(), 3);
-        QVERIFY(prompt.Dialogs.isEmpty());
+    void shortSettingsFileIsReportedOnceAndAsks_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("missing"); // the message after the file name
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<bool>("keepWithBorder"); // how the dialog is answered
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("empty") << QByteArray() << " ist leer: Zeile 1 (Pfad zum DB Ordner) fehlt." << ""
+                               << "" << false << QByteArray();
+        QTest::newRow("one line") << QByteArray("db\r\n") << " hat nur 1 Zeile: Zeile 2 (Pfad zum Data Ordner) fehlt."
+                                  << "db" << "" << false << QByteArray("db\r\n");
+        QTest::newRow("two lines") << QByteArray("db\ndata") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt."
+                                   << "db" << "data" << false << QByteArray("db\ndata");
+        QTest::newRow("two lines, kept with Border")
+            << QByteArray("db\r\ndata\r\n") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt." << "db" << "data"
+            << true << QByteArray("db\r\ndata\r\n2\r\n4.0.0\r\n");
+    }
+
+    void shortSettingsFileIsReportedOnceAndAsks() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, missing);
+        QFETCH(QString, db);
+        QFETCH(QString, data);
+        QFETCH(bool, keepWithBorder);
+        QFETCH(QByteArray, after);
+        WorkFolder work;
+        WriteBytes(work.Path(QStringLiteral("conf.ini")), file.toStdString());
+        TestPrompt prompt;
+        Session session;
+        AppWindows w;
+        QString edit1, edit2;
+        std::size_t messagesBefore = 99;
+        bool mainHidden = false;
+        prompt.OnDialog = [&](QDialog& dialog) {
+            messagesBefore = prompt.Messages.size();
+            mainHidden = w.Main && !w.Main->isVisible();
+            edit1 = Child<QLineEdit>(&dialog, "Edit1")->text();
+            edit2 = Child<QLineEdit>(&dialog, "Edit2")->text();
+            Child<QCheckBox>(&dialog, "CheckBox1")->setChecked(keepWithBorder);
+            Child<QCheckBox>(&dialog, "CheckBox2")->setChecked(keepWithBorder);
+            Child<QPushButton>(&dialog, "OKButton")->click();
+            return dialog.result();
+        };
+        CreateWindows(session, w);
+        // One box naming the file, then the dialog as without a file.
+        QCOMPARE(prompt.Texts(PromptKind::Error),
+                 QStringList{QStringLiteral("Die Einstellungsdatei \"conf.ini\"") + missing});
+        QCOMPARE(prompt.Messages.size(), std::size_t(1));
+        QCOMPARE(prompt.Dialogs, QStringList{QStringLiteral("TAboutBox3")});
+        QCOMPARE(messagesBefore, std::size_t(1));
+        QVERIFY(mainHidden);
+        QCOMPARE(edit1, db);
+        QCOMPARE(edit2, data);
+        // Start-up goes on with every window; the Border box follows an
+        // option code only once one is stored.
         QVERIFY(w.Created && w.Amount && w.ItemDb2);
-        QCOMPARE(Child<QLineEdit>(w.SettingsBox.get(), "Edit1")->text(), QStringLiteral("db"));
-        QCOMPARE(Child<QLineEdit>(w.SettingsBox.get(), "Edit2")->text(), QStringLiteral("data"));
-        QVERIFY(!BorderChecked(w));
+        QCOMPARE(BorderChecked(w), keepWithBorder);
+        QCOMPARE(QByteArray::fromStdString(ReadBytes(work.Path(QStringLiteral("conf.ini")))), after);
     }
 
     void closeWritesTheVersionLine_data() {

@@ -3,6 +3,7 @@
 #include "scripts/ScriptPage.h"
 #include "RecordingPrompt.h"
 
+#include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
 
 #include <QAction>
@@ -277,17 +278,20 @@ void ScriptPageUiTest::amountDialogKeepsAmountAndCloseBoxAppendsNothing() {
     QTest::mouseClick(f.Find<QPushButton>("Button1"), Qt::LeftButton);
     QCOMPARE(f.item.Script, std::string(" bonus bStr,10;"));
 
-    // The dialog opens with the amount of its last use; typing and closing
-    // by the close box appends nothing, but the typed text stays.
-    QString shown;
-    f.prompt.OnExec = [&shown](QDialog& dialog) {
+    // The dialog opens with the amount of its last use, selected in the
+    // field, so typing replaces it; closing by the close box appends
+    // nothing, but the typed text stays.
+    QString shown, selected;
+    f.prompt.OnExec = [&](QDialog& dialog) {
         auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"));
         shown = edit->text();
+        selected = edit->selectedText();
         QTest::keyClicks(edit, QStringLiteral("5"));
         dialog.close();
     };
     QTest::mouseClick(f.Find<QPushButton>("Button4"), Qt::LeftButton);
     QCOMPARE(shown, QStringLiteral("10"));
+    QCOMPARE(selected, QStringLiteral("10"));
     QCOMPARE(f.item.Script, std::string(" bonus bStr,10;"));
     QCOMPARE(f.Field(0)->text(), QStringLiteral(" bonus bStr,10;"));
     QCOMPARE(f.Find<QLineEdit>("Edit13")->text(), QStringLiteral(" bonus bVit,"));
@@ -298,14 +302,21 @@ void ScriptPageUiTest::amountDialogKeepsAmountAndCloseBoxAppendsNothing() {
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
     };
     QTest::mouseClick(f.Find<QPushButton>("Button4"), Qt::LeftButton);
-    QCOMPARE(shown, QStringLiteral("105"));
-    QCOMPARE(f.item.Script, std::string(" bonus bStr,10; bonus bVit,105;"));
+    QCOMPARE(shown, QStringLiteral("5"));
+    QCOMPARE(f.item.Script, std::string(" bonus bStr,10; bonus bVit,5;"));
 
-    // An empty amount gives the prefix and ";" alone.
-    f.AnswerAmount(QString());
-    QTest::mouseClick(f.Find<QPushButton>("Button7"), Qt::LeftButton);
-    QCOMPARE(f.item.Script, std::string(" bonus bStr,10; bonus bVit,105; bonus bLuk,;"));
-    QCOMPARE(f.prompt.ExecCount, 4);
+    // OK on an empty or blank amount closes the dialog and appends nothing
+    // (the server refuses " bonus bLuk,;").
+    for (const QString& amount : {QString(), QStringLiteral("  ")}) {
+        f.AnswerAmount(amount);
+        QTest::mouseClick(f.Find<QPushButton>("Button7"), Qt::LeftButton);
+        QCOMPARE(f.item.Script, std::string(" bonus bStr,10; bonus bVit,5;"));
+        QCOMPARE(f.Field(0)->text(), QStringLiteral(" bonus bStr,10; bonus bVit,5;"));
+        QCOMPARE(f.script.BonusAmount, amount.toStdString());
+        QVERIFY(!f.dialog->isVisible());
+    }
+    QCOMPARE(f.prompt.ExecCount, 5);
+    QVERIFY(f.prompt.Messages.empty());
 }
 
 void ScriptPageUiTest::amountDialogLookAndEnterKey() {
@@ -318,6 +329,8 @@ void ScriptPageUiTest::amountDialogLookAndEnterKey() {
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
+    // As modal dialogs are opened: showing it keeps these flags.
+    QCOMPARE(ui::ModalWindowFlags(dialog.windowFlags()), dialog.windowFlags());
     QCOMPARE(dialog.palette().color(QPalette::Window), QColor(Qt::white));
     QVERIFY(dialog.autoFillBackground());
     auto* label = dialog.findChild<QWidget*>(QStringLiteral("Label1"));
@@ -335,14 +348,19 @@ void ScriptPageUiTest::amountDialogLookAndEnterKey() {
         if (w->focusPolicy() & Qt::TabFocus) tabOrder << w;
     QCOMPARE(tabOrder, (QList<QWidget*>{ok, edit}));
 
-    // Enter in the field presses "OK".
+    // The field has the focus when the dialog opens: a number typed at once
+    // and Enter press "OK".
     f.script.PendingBonusPrefix = " bonus bDex,";
-    f.prompt.OnExec = [](QDialog& shown) {
-        auto* field = shown.findChild<QLineEdit*>(QStringLiteral("Edit1"));
-        QTest::keyClicks(field, QStringLiteral("4"));
-        QTest::keyClick(field, Qt::Key_Return);
+    QWidget* focused = nullptr;
+    f.prompt.OnExec = [&focused](QDialog& shown) {
+        if (!QTest::qWaitForWindowActive(&shown)) return;
+        focused = QApplication::focusWidget();
+        QTest::keyClicks(focused, QStringLiteral("4"));
+        QTest::keyClick(focused, Qt::Key_Return);
     };
     QCOMPARE(dialog.Ask(), int(QDialog::Accepted));
+    QCOMPARE(focused, static_cast<QWidget*>(edit));
+    QVERIFY(ok->isDefault());
     QCOMPARE(f.item.Script, std::string(" bonus bDex,4;"));
     QVERIFY(!dialog.isVisible());
 

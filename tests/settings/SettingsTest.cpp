@@ -65,21 +65,23 @@ TEST_F(SettingsFile, LoadFillsWhatTheFileHolds) {
     const struct {
         const char* Name;
         std::string File;
-        std::optional<bool> Ask; // nullopt: an index error
-        std::size_t MissingIndex;
+        std::optional<bool> Ask; // nullopt: the short file is reported
+        const char* Missing;     // the message's end after the file name
         const char* Db;
         const char* Data;
         std::size_t Count;
     } cases[] = {
-        {"empty file", "", std::nullopt, 0, "", "", 0},
-        {"one line", "C:\\db\r\n", std::nullopt, 1, "C:\\db", "", 1},
-        {"two lines", "C:\\db\r\nC:\\data", std::nullopt, 2, "C:\\db", "C:\\data", 2},
-        {"code 1", "a\r\nb\r\n1\r\n", false, 0, "a", "b", 3},
-        {"code 2, LF ends", "a\nb\n2\n4.0.0\n", false, 0, "a", "b", 4},
-        {"code 0", "a\rb\r0\r4.0.0\r", true, 0, "a", "b", 4},
-        {"code 3, six lines", "a\r\nb\r\n3\r\n3.9\r\nx\r\ny\r\n", true, 0, "a", "b", 6},
-        {"code with a blank", "a\r\nb\r\n0 \r\n", false, 0, "a", "b", 3},
-        {"empty folders", "\r\n\r\n0\r\n", true, 0, "", "", 3},
+        {"empty file", "", std::nullopt, " ist leer: Zeile 1 (Pfad zum DB Ordner) fehlt.", "", "", 0},
+        {"one line", "C:\\db\r\n", std::nullopt, " hat nur 1 Zeile: Zeile 2 (Pfad zum Data Ordner) fehlt.", "C:\\db",
+         "", 1},
+        {"two lines", "C:\\db\r\nC:\\data", std::nullopt, " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt.", "C:\\db",
+         "C:\\data", 2},
+        {"code 1", "a\r\nb\r\n1\r\n", false, "", "a", "b", 3},
+        {"code 2, LF ends", "a\nb\n2\n4.0.0\n", false, "", "a", "b", 4},
+        {"code 0", "a\rb\r0\r4.0.0\r", true, "", "a", "b", 4},
+        {"code 3, six lines", "a\r\nb\r\n3\r\n3.9\r\nx\r\ny\r\n", true, "", "a", "b", 6},
+        {"code with a blank", "a\r\nb\r\n0 \r\n", false, "", "a", "b", 3},
+        {"empty folders", "\r\n\r\n0\r\n", true, "", "", "", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -92,8 +94,7 @@ TEST_F(SettingsFile, LoadFillsWhatTheFileHolds) {
                 s.LoadSettings();
                 ADD_FAILURE() << "no error";
             } catch (const VeltrikError& e) {
-                EXPECT_NE(std::string(e.what()).find("(" + std::to_string(c.MissingIndex) + ")"), std::string::npos)
-                    << e.what();
+                EXPECT_EQ(std::string(e.what()), "Die Einstellungsdatei \"" + File() + "\"" + c.Missing);
             }
         }
         EXPECT_EQ(s.DbFolder, c.Db);
@@ -107,18 +108,21 @@ TEST_F(SettingsFile, StoreWritesTheFourLinesAndKeepsTheRest) {
         const char* Name;
         std::string Before; // empty: no file
         bool Keep, Border;
-        std::string After;
+        std::string After; // empty: no file
     } cases[] = {
         {"no file, kept", "", true, false, "D\r\nA\r\n1\r\n4.0.0\r\n"},
         {"no file, kept with border", "", true, true, "D\r\nA\r\n2\r\n4.0.0\r\n"},
-        {"no file, not kept", "", false, false, "D\r\nA\r\n0\r\n4.0.0\r\n"},
-        {"no file, not kept with border", "", false, true, "D\r\nA\r\n3\r\n4.0.0\r\n"},
+        {"no file, not kept", "", false, false, ""},
+        {"no file, not kept with border", "", false, true, ""},
         {"three lines", "d\r\na\r\n0\r\n", true, false, "D\r\nA\r\n1\r\n4.0.0\r\n"},
         {"four lines, border code replaced", "d\na\n2\n3.1\n", true, false, "D\r\nA\r\n1\r\n4.0.0\r\n"},
         {"six lines", "d\r\na\r\n0\r\n3.1\r\nfour\r\nfive\r\n", true, true,
          "D\r\nA\r\n2\r\n4.0.0\r\nfour\r\nfive\r\n"},
-        {"six lines, not kept", "d\r\na\r\n1\r\n3.1\r\nfour\r\n\r\n", false, false,
-         "D\r\nA\r\n0\r\n4.0.0\r\nfour\r\n\r\n"},
+        // Not kept: the file stays byte for byte, LF ends and all.
+        {"six lines, not kept", "d\na\n1\n3.1\nfour\n\n", false, false, "d\na\n1\n3.1\nfour\n\n"},
+        {"code 0, not kept with border", "d\r\na\r\n0\r\n3.1\r\n", false, true, "d\r\na\r\n0\r\n3.1\r\n"},
+        {"short file, not kept", "d\r\n", false, false, "d\r\n"},
+        {"short file, kept", "d\r\n", true, false, "D\r\nA\r\n1\r\n4.0.0\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -129,13 +133,16 @@ TEST_F(SettingsFile, StoreWritesTheFourLinesAndKeepsTheRest) {
             s.LoadSettings();
         } catch (const VeltrikError&) {
         }
+        const Lines loaded = s.SettingsList.Lines();
         s.StoreSettings("D", "A", c.Keep, c.Border);
-        EXPECT_EQ(Get(), c.After);
+        if (c.After.empty()) EXPECT_FALSE(std::filesystem::exists(File()));
+        else EXPECT_EQ(Get(), c.After);
+        // The folders hold for the run in every case.
         EXPECT_EQ(s.DbFolder, "D");
         EXPECT_EQ(s.DataFolder, "A");
-        EXPECT_EQ(s.SettingsList.Lines(), SplitLines(c.After));
+        EXPECT_EQ(s.SettingsList.Lines(), c.Keep ? SplitLines(c.After) : loaded);
         // The file is replaced whole; no temporary file stays beside it.
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), c.After.empty() ? 0 : 1);
     }
 }
 
@@ -152,14 +159,25 @@ TEST_F(SettingsFile, OkPressedTwiceLeavesFourLines) {
     EXPECT_EQ(next.DataFolder, "second data");
 }
 
-TEST_F(SettingsFile, NotKeptComesBackAtTheNextStart) {
+TEST_F(SettingsFile, LookingWithoutKeepingChangesNoLaterStart) {
+    // A kept file: OK without the box, other folders, then the close.
+    Put("db\r\ndata\r\n1\r\n3.9\r\n");
     Settings s = Make();
-    s.LoadSettings();
-    s.StoreSettings("db", "data", false, false);
+    EXPECT_FALSE(s.LoadSettings());
+    s.StoreSettings("other db", "other data", false, true);
+    s.WriteVersionOnClose();
+    EXPECT_EQ(Get(), "db\r\ndata\r\n1\r\n4.0.0\r\n");
     Settings next = Make();
-    EXPECT_TRUE(next.LoadSettings());
+    EXPECT_FALSE(next.LoadSettings()); // no dialog at the next start
     EXPECT_EQ(next.DbFolder, "db");
-    EXPECT_EQ(next.DataFolder, "data");
+
+    // No file: nothing is written, so the next start asks as this one did.
+    std::filesystem::remove(File());
+    Settings first = Make();
+    EXPECT_TRUE(first.LoadSettings());
+    first.StoreSettings("db", "data", false, false);
+    first.WriteVersionOnClose();
+    EXPECT_FALSE(std::filesystem::exists(File()));
 }
 
 TEST_F(SettingsFile, WriteVersionOnClose) {
@@ -219,8 +237,10 @@ TEST_F(SettingsFile, PickFolderSetsOneField) {
     s.PickFolder(FolderKind::Data, "/srv/data");
     EXPECT_EQ(s.DbFolder, "/srv/db");
     EXPECT_EQ(s.DataFolder, "/srv/data");
+    // Nothing selected: the field keeps its folder.
     s.PickFolder(FolderKind::Data, "");
-    EXPECT_EQ(s.DataFolder, "");
+    s.PickFolder(FolderKind::Db, "");
+    EXPECT_EQ(s.DataFolder, "/srv/data");
     EXPECT_EQ(s.DbFolder, "/srv/db");
     EXPECT_FALSE(std::filesystem::exists(File()));
 }
@@ -255,19 +275,21 @@ TEST_F(SettingsFile, BorderAtStartUp) {
     }
 }
 
-TEST_F(SettingsFile, BorderReadersReportAShortFile) {
-    Put("a\r\nb\r\n");
-    Settings s = Make();
-    EXPECT_THROW(s.LoadSettings(), VeltrikError);
-    for (int reader = 0; reader < 2; ++reader) {
-        SCOPED_TRACE(reader);
-        try {
-            if (reader == 0) s.BorderFromCreatedWindow();
-            else s.BorderFromAmountDialog();
-            ADD_FAILURE() << "no error";
-        } catch (const VeltrikError& e) {
-            EXPECT_NE(std::string(e.what()).find("(2)"), std::string::npos) << e.what();
-        }
+TEST_F(SettingsFile, BorderReadersLeaveAShortFileToTheLoad) {
+    // LoadSettings has reported the short file; the two later readers leave
+    // the box as it is, until an OK has stored an option code.
+    for (const std::string file : {"", "a\r\n", "a\r\nb\r\n"}) {
+        SCOPED_TRACE(file);
+        Put(file);
+        Settings s = Make();
+        EXPECT_THROW(s.LoadSettings(), VeltrikError);
+        EXPECT_EQ(s.BorderFromCreatedWindow(), std::nullopt);
+        EXPECT_EQ(s.BorderFromAmountDialog(), std::nullopt);
+        s.StoreSettings("a", "b", false, true);
+        EXPECT_EQ(s.BorderFromAmountDialog(), std::nullopt);
+        s.StoreSettings("a", "b", true, true);
+        EXPECT_EQ(s.BorderFromCreatedWindow(), std::nullopt);
+        EXPECT_EQ(s.BorderFromAmountDialog(), true);
     }
 }
 

@@ -1,11 +1,97 @@
 #include "common/qt/Prompt.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace veltrik::ui {
 namespace {
+
+// Keeps the innermost open modal window in front while any is open. It
+// watches the whole application: a window manager may minimise the modal
+// window or activate a window that the modal one blocks.
+class ModalKeeper final : public QObject {
+public:
+    using QObject::QObject;
+
+    void Push(QWidget* window) {
+        if (open_.empty()) qApp->installEventFilter(this);
+        open_.emplace_back(window);
+    }
+
+    void Pop(QWidget* window) {
+        const auto it = std::find(open_.rbegin(), open_.rend(), window);
+        if (it != open_.rend()) open_.erase(std::next(it).base());
+        // Windows destroyed while open leave their entry empty.
+        open_.erase(std::remove_if(open_.begin(), open_.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
+                    open_.end());
+        if (open_.empty()) qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::WindowStateChange && type != QEvent::WindowActivate) return false;
+        if (!watched->isWidgetType()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        QWidget* modal = Innermost();
+        if (!modal || !window->isWindow()) return false;
+        if (type == QEvent::WindowStateChange) {
+            if (window == modal && modal->isMinimized()) BringToFrontSoon();
+        } else if (window != modal && !BelongsTo(window, modal)) {
+            BringToFrontSoon();
+        }
+        return false;
+    }
+
+private:
+    QWidget* Innermost() const {
+        for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+            if (*it && (*it)->isVisible()) return *it;
+        return nullptr;
+    }
+
+    // Popups, tool tips and windows owned by the modal one (a message box
+    // over it) may take the activation.
+    static bool BelongsTo(const QWidget* window, const QWidget* modal) {
+        if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return true;
+        for (const QWidget* up = window->parentWidget(); up; up = up->parentWidget())
+            if (up == modal) return true;
+        return false;
+    }
+
+    // After the event that asked for it: the window manager's own handling
+    // of a click or a minimise has to be over first.
+    void BringToFrontSoon() {
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            QWidget* modal = Innermost();
+            if (!modal) return;
+            if (modal->isMinimized()) modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+            modal->raise();
+            modal->activateWindow();
+        });
+    }
+
+    std::vector<QPointer<QWidget>> open_;
+    bool pending_ = false;
+};
+
+ModalKeeper& Keeper() {
+    static QPointer<ModalKeeper> keeper;
+    if (!keeper) keeper = new ModalKeeper(qApp);
+    return *keeper;
+}
 
 class InteractivePrompt final : public IPrompt {
 public:
@@ -29,6 +115,7 @@ public:
             box.setDefaultButton(yes);
             box.setEscapeButton(no);
         }
+        ModalScope scope(box);
         box.exec();
         const auto* clicked = box.clickedButton();
         if (clicked && clicked == ok) return PromptAnswer::Ok;
@@ -37,7 +124,10 @@ public:
         return PromptAnswer::Closed;
     }
 
-    int Exec(QDialog& dialog) override { return dialog.exec(); }
+    int Exec(QDialog& dialog) override {
+        ModalScope scope(dialog);
+        return dialog.exec();
+    }
 };
 
 InteractivePrompt& Interactive() {
@@ -74,5 +164,25 @@ void ShowError(QWidget* parent, const QString& text) {
 }
 
 int ExecDialog(QDialog& dialog) { return Prompt().Exec(dialog); }
+
+Qt::WindowFlags ModalDialogFlags(bool closable) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (closable) flags |= Qt::WindowCloseButtonHint;
+    return flags;
+}
+
+Qt::WindowFlags ModalWindowFlags(Qt::WindowFlags flags) {
+    flags &= ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint | Qt::WindowFullscreenButtonHint);
+    return flags | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+}
+
+ModalScope::ModalScope(QWidget& window) : window_(&window) {
+    const Qt::WindowFlags flags = ModalWindowFlags(window.windowFlags());
+    // Changing the flags of a shown window would hide it.
+    if (flags != window.windowFlags() && !window.isVisible()) window.setWindowFlags(flags);
+    Keeper().Push(window_);
+}
+
+ModalScope::~ModalScope() { Keeper().Pop(window_); }
 
 } // namespace veltrik::ui

@@ -2,6 +2,7 @@
 // The one way message boxes and modal dialogs are shown. Tests install their
 // own IPrompt to answer them.
 #include <QString>
+#include <Qt>
 
 class QDialog;
 class QWidget;
@@ -35,5 +36,33 @@ bool AskYesNo(QWidget* parent, const QString& text);        // warning, Ja / Nei
 void ShowInformation(QWidget* parent, const QString& text); // information, OK
 void ShowError(QWidget* parent, const QString& text);       // error, OK
 int ExecDialog(QDialog& dialog);
+
+// Window flags of a modal dialog: a fixed frame with a title bar, and a close
+// box only when the dialog may be closed by it. Never a minimise, maximise or
+// help button: a minimised modal dialog would leave the program with no
+// window that takes input.
+Qt::WindowFlags ModalDialogFlags(bool closable);
+// The same rule applied to the flags a window already has: minimise,
+// maximise and help buttons go, the close box stays as it is.
+Qt::WindowFlags ModalWindowFlags(Qt::WindowFlags flags);
+
+// While a scope lives, its window is the program's modal window and stays in
+// front: its flags follow ModalWindowFlags (set before it is shown), a
+// minimised window is restored at once (some window managers offer minimise
+// whatever the flags say), and activating any other window of the program,
+// the main window above all, brings it back to the front and gives it the
+// focus. Scopes nest (a folder picker over the settings dialog, a message
+// box over either); the innermost open one is kept in front. Every modal
+// dialog and message box of the interactive prompt runs inside one.
+class ModalScope {
+public:
+    explicit ModalScope(QWidget& window);
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    QWidget* window_;
+};
 
 } // namespace veltrik::ui

@@ -1,0 +1,211 @@
+// Modal dialogs: a frame without minimise and maximise, and kept in front
+// while they are open. Runs offscreen, and through under_openbox.sh on a
+// virtual X display under a real window manager.
+#include "common/qt/Prompt.h"
+#include "settings/FolderPicker.h"
+#include "settings/SettingsDialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace veltrik;
+using ui::ModalScope;
+
+namespace {
+
+bool Offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+bool InFront(QWidget& window) {
+    return window.isVisible() && !window.isMinimized() && QApplication::activeWindow() == &window;
+}
+
+// The window becomes the active one, not minimised, and stays so for a
+// moment: a window manager acts on a request some time after it.
+bool SettlesInFront(QWidget& window) {
+    if (!QTest::qWaitFor([&] { return InFront(window); }, 5000)) return false;
+    QTest::qWait(300);
+    return QTest::qWaitFor([&] { return InFront(window); }, 5000);
+}
+
+// What exec() does before it waits.
+void ShowModal(QWidget& window) {
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+}
+
+// A stand-in for the main window, the settings dialog and its pickers.
+struct Windows {
+    QTemporaryDir dir;
+    Settings settings{dir.filePath(QStringLiteral("conf.ini")).toStdString()};
+    QWidget main;
+    ui::FolderPicker dbPicker{FolderKind::Db, settings};
+    ui::FolderPicker dataPicker{FolderKind::Data, settings};
+    ui::SettingsDialog dialog{settings, &dbPicker, &dataPicker};
+
+    Windows() {
+        main.setWindowTitle(QStringLiteral("main"));
+        main.setGeometry(100, 100, 500, 400);
+        main.show();
+        main.activateWindow();
+        if (!QTest::qWaitForWindowActive(&main)) qWarning("main window not active");
+    }
+};
+
+} // namespace
+
+class ModalDialogUiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void flagRule() {
+        using F = Qt::WindowFlags;
+        const F kept = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        QCOMPARE(ui::ModalDialogFlags(false), kept);
+        QCOMPARE(ui::ModalDialogFlags(true), kept | Qt::WindowCloseButtonHint);
+        const struct {
+            F In, Out;
+        } cases[] = {
+            // What a dialog gets by default: every button.
+            {Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint,
+             kept | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint},
+            {Qt::Dialog | Qt::WindowMinimizeButtonHint, kept},
+            {kept | Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint, kept},
+            {kept, kept},
+            {kept | Qt::WindowCloseButtonHint, kept | Qt::WindowCloseButtonHint},
+        };
+        for (const auto& c : cases) QCOMPARE(ui::ModalWindowFlags(c.In), c.Out);
+    }
+
+    void dialogsOfferTitleAndOnlyTheirOwnCloseBox() {
+        Windows w;
+        for (QWidget* dialog : {static_cast<QWidget*>(&w.dialog), static_cast<QWidget*>(&w.dbPicker),
+                                static_cast<QWidget*>(&w.dataPicker)}) {
+            const Qt::WindowFlags flags = dialog->windowFlags();
+            QVERIFY2(flags.testFlag(Qt::WindowTitleHint), qPrintable(dialog->objectName()));
+            // They close by OK only.
+            QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+            QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+            QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+            // Already as the rule wants: opening them does not re-create them.
+            QCOMPARE(ui::ModalWindowFlags(flags), flags);
+        }
+        // Any other dialog loses its minimise and maximise when opened.
+        QDialog plain(nullptr, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        {
+            ModalScope scope(plain);
+            QVERIFY(!(plain.windowFlags() & Qt::WindowMinMaxButtonsHint));
+            QVERIFY(plain.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        }
+    }
+
+    void minimisedModalComesBack() {
+        Windows w;
+        ModalScope scope(w.dialog);
+        ShowModal(w.dialog);
+        QVERIFY(SettlesInFront(w.dialog));
+        w.dialog.showMinimized();
+        QVERIFY(SettlesInFront(w.dialog));
+
+        // A picker over the dialog: the innermost one comes back.
+        {
+            ModalScope inner(w.dbPicker);
+            ShowModal(w.dbPicker);
+            QVERIFY(SettlesInFront(w.dbPicker));
+            w.dbPicker.showMinimized();
+            QVERIFY(SettlesInFront(w.dbPicker));
+            w.dbPicker.hide();
+        }
+        w.dialog.hide();
+        // Out of every scope, a minimise is the window's own business.
+        w.main.showMinimized();
+        QTest::qWait(300);
+        QVERIFY(w.main.isMinimized());
+    }
+
+    void activatingAnotherWindowBringsTheModalBack() {
+        Windows w;
+        if (Offscreen()) {
+            // Without a scope the platform lets a blocked window take the
+            // activation: that is what the scope mends.
+            ShowModal(w.dialog);
+            QVERIFY(QTest::qWaitForWindowActive(&w.dialog));
+            w.main.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &w.main);
+            w.dialog.hide();
+        }
+
+        ModalScope scope(w.dialog);
+        ShowModal(w.dialog);
+        QVERIFY(SettlesInFront(w.dialog));
+        w.main.activateWindow();
+        QVERIFY(SettlesInFront(w.dialog));
+        {
+            ModalScope inner(w.dataPicker);
+            ShowModal(w.dataPicker);
+            QVERIFY(SettlesInFront(w.dataPicker));
+            w.main.activateWindow();
+            QVERIFY(SettlesInFront(w.dataPicker));
+            w.dialog.activateWindow();
+            QVERIFY(SettlesInFront(w.dataPicker));
+            w.dataPicker.hide();
+        }
+        // The picker is gone: the dialog is the one kept in front again.
+        w.main.activateWindow();
+        QVERIFY(SettlesInFront(w.dialog));
+        w.dialog.hide();
+    }
+
+    void activatingAfterTheScopeLeavesTheWindowActive() {
+        Windows w;
+        {
+            ModalScope scope(w.dialog);
+            ShowModal(w.dialog);
+            QVERIFY(SettlesInFront(w.dialog));
+            w.dialog.hide();
+        }
+        w.main.activateWindow();
+        QVERIFY(SettlesInFront(w.main));
+    }
+
+    void interactivePromptKeepsItsDialogsInFront() {
+        Windows w;
+        ui::SetPrompt(nullptr);
+        bool modal = false, restored = false, back = false;
+        QTimer::singleShot(0, &w.dialog, [&] {
+            modal = QApplication::activeModalWidget() == &w.dialog && SettlesInFront(w.dialog);
+            w.dialog.showMinimized();
+            restored = SettlesInFront(w.dialog);
+            w.main.activateWindow();
+            back = SettlesInFront(w.dialog);
+            QTest::mouseClick(w.dialog.findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
+        });
+        QCOMPARE(ui::ExecDialog(w.dialog), int(QDialog::Accepted));
+        QVERIFY(modal);
+        QVERIFY(restored);
+        QVERIFY(back);
+
+        // Message boxes too: no minimise or maximise, kept in front.
+        bool boxFlags = false, boxBack = false;
+        QTimer::singleShot(0, &w.main, [&] {
+            QMessageBox* box = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible()) box = shown;
+            if (!box) return;
+            boxFlags = !(box->windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+            w.main.activateWindow();
+            boxBack = SettlesInFront(*box);
+            box->buttons().front()->click();
+        });
+        ui::ShowError(nullptr, QStringLiteral("Fehler zum Test"));
+        QVERIFY(boxFlags);
+        QVERIFY(boxBack);
+    }
+};
+
+QTEST_MAIN(ModalDialogUiTest)
+#include "ModalDialogUiTest.moc"

@@ -1,0 +1,236 @@
+// The settings dialog and the two folder pickers, driven through their widgets.
+#include "settings/FolderPicker.h"
+#include "settings/SettingsDialog.h"
+#include "scripts/RecordingPrompt.h"
+
+#include "common/Error.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace veltrik;
+using veltrik::test::RecordingPrompt;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The settings of one run of the program: conf.ini in a fresh folder, the
+// two pickers and the settings dialog over them.
+struct Fixture {
+    QTemporaryDir dir;
+    QString conf = dir.filePath(QStringLiteral("conf.ini"));
+    Settings settings{conf.toStdString()};
+    RecordingPrompt prompt;
+    std::unique_ptr<ui::FolderPicker> dbPicker = std::make_unique<ui::FolderPicker>(FolderKind::Db, settings);
+    std::unique_ptr<ui::FolderPicker> dataPicker = std::make_unique<ui::FolderPicker>(FolderKind::Data, settings);
+    std::unique_ptr<ui::SettingsDialog> dialog =
+        std::make_unique<ui::SettingsDialog>(settings, dbPicker.get(), dataPicker.get());
+
+    // The start-up step on the file as it is now.
+    void Load() {
+        try {
+            dialog->LoadAtStart();
+        } catch (const VeltrikError&) {
+        }
+    }
+    template <typename T>
+    T* Find(QWidget* in, const char* name) {
+        return in->findChild<T*>(QString::fromLatin1(name));
+    }
+};
+
+// Clicks a check box on its box, whatever the length of its caption.
+void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+
+} // namespace
+
+class SettingsDialogUiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void okStoresOnlyWhatIsKept_data() {
+        QTest::addColumn<QByteArray>("before"); // empty: no file
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("border");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("asksNext");
+        const QByteArray kept = "db\r\ndata\r\n1\r\n3.9\r\nfive\r\n";
+        QTest::newRow("no file, not kept") << QByteArray() << false << false << QByteArray("<none>") << true;
+        QTest::newRow("no file, not kept, Border") << QByteArray() << false << true << QByteArray("<none>") << true;
+        QTest::newRow("kept file, not kept, Border") << kept << false << true << kept << false;
+        QTest::newRow("code 0 file, not kept") << QByteArray("db\ndata\n0\n") << false << false
+                                               << QByteArray("db\ndata\n0\n") << true;
+        QTest::newRow("kept file, kept") << kept << true << false << QByteArray("D\r\nA\r\n1\r\n4.0.0\r\nfive\r\n")
+                                         << false;
+        QTest::newRow("no file, kept, Border") << QByteArray() << true << true
+                                               << QByteArray("D\r\nA\r\n2\r\n4.0.0\r\n") << false;
+    }
+
+    void okStoresOnlyWhatIsKept() {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, keep);
+        QFETCH(bool, border);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, asksNext);
+        Fixture f;
+        if (!before.isEmpty()) WriteAll(f.conf, before);
+        f.Load();
+        f.prompt.OnExec = [&](QDialog& shown) {
+            for (const auto& [name, text] : {std::pair{"Edit1", "D"}, std::pair{"Edit2", "A"}}) {
+                auto* edit = f.Find<QLineEdit>(&shown, name);
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::fromLatin1(text));
+            }
+            if (keep) ClickBox(f.Find<QCheckBox>(&shown, "CheckBox1"));
+            if (border) ClickBox(f.Find<QCheckBox>(&shown, "CheckBox2"));
+            QTest::mouseClick(f.Find<QPushButton>(&shown, "OKButton"), Qt::LeftButton);
+        };
+        QCOMPARE(ui::ExecDialog(*f.dialog), int(QDialog::Accepted));
+        QVERIFY(f.prompt.Messages.empty());
+        QCOMPARE(ReadAll(f.conf), after);
+        // The typed folders hold for this run, stored or not.
+        QCOMPARE(f.settings.DbFolder, std::string("D"));
+        QCOMPARE(f.settings.DataFolder, std::string("A"));
+        // Opened again in the same run: the folders in force, the boxes as left.
+        f.dialog->ShowSettings();
+        QCOMPARE(f.Find<QLineEdit>(f.dialog.get(), "Edit1")->text(), QStringLiteral("D"));
+        QCOMPARE(f.Find<QCheckBox>(f.dialog.get(), "CheckBox1")->isChecked(), keep);
+        QCOMPARE(f.Find<QCheckBox>(f.dialog.get(), "CheckBox2")->isChecked(), border);
+
+        Settings next(f.conf.toStdString());
+        bool asks = true;
+        try {
+            asks = next.LoadSettings();
+        } catch (const VeltrikError&) {
+        }
+        QCOMPARE(asks, asksNext);
+    }
+
+    void pickerOpensAtTheFolderOfItsField_data() {
+        QTest::addColumn<QString>("which");   // "db" or "data"
+        QTest::addColumn<QString>("field");   // below the tree folder (the test's home folder: f38)
+        QTest::addColumn<QString>("action");  // "", "pick f05", "clear"
+        QTest::addColumn<QString>("shown");   // the folder the tree opens at
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("after");   // the field after OK
+        QTest::newRow("db, its folder") << "db" << "f37/inner" << "" << "f37/inner" << true << "f37/inner";
+        QTest::newRow("data, its folder") << "data" << "f38" << "" << "f38" << true << "f38";
+        QTest::newRow("another folder picked") << "db" << "f37/inner" << "pick f05" << "f37/inner" << true << "f05";
+        QTest::newRow("selection cleared") << "data" << "f37" << "clear" << "f37" << true << "f37";
+        QTest::newRow("missing folder") << "db" << "f37/gone/deeper" << "" << "f37" << false << "f37/gone/deeper";
+        QTest::newRow("empty field") << "data" << "" << "" << "f38" << false << "";
+    }
+
+    void pickerOpensAtTheFolderOfItsField() {
+        QFETCH(QString, which);
+        QFETCH(QString, field);
+        QFETCH(QString, action);
+        QFETCH(QString, shown);
+        QFETCH(bool, selected);
+        QFETCH(QString, after);
+        Fixture f;
+        // Enough folders that the one asked for lies below the tree's first screen.
+        const QString tree = f.dir.filePath(QStringLiteral("tree"));
+        for (int i = 0; i < 40; ++i) QVERIFY(QDir().mkpath(tree + QStringLiteral("/f%1").arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(QDir().mkpath(tree + QStringLiteral("/f37/inner")));
+        const auto full = [&](const QString& relative) {
+            return relative.isEmpty() ? QString() : tree + QLatin1Char('/') + relative;
+        };
+        // An empty field opens the tree at the home folder.
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", full(QStringLiteral("f38")).toLocal8Bit());
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+
+        const bool db = which == QLatin1String("db");
+        f.dialog->show();
+        QLineEdit* edit = f.Find<QLineEdit>(f.dialog.get(), db ? "Edit1" : "Edit2");
+        edit->setText(full(field));
+        QLineEdit* other = f.Find<QLineEdit>(f.dialog.get(), db ? "Edit2" : "Edit1");
+        other->setText(QStringLiteral("untouched"));
+
+        QString shownPath, selectedPath, pickerName;
+        bool inView = false, isSelected = false;
+        f.prompt.OnExec = [&](QDialog& dialog) {
+            auto& picker = static_cast<ui::FolderPicker&>(dialog);
+            pickerName = picker.objectName();
+            auto* view = f.Find<QTreeView>(&picker, "ShellTreeView1");
+            shownPath = picker.ShownPath();
+            const QModelIndex current = view->currentIndex();
+            isSelected = view->selectionModel()->isSelected(current);
+            // The folders around it are read in the background; it stays in view.
+            inView = QTest::qWaitFor([&] {
+                return view->viewport()->rect().contains(view->visualRect(view->currentIndex()));
+            });
+            QTest::qWait(100);
+            inView = inView && view->viewport()->rect().contains(view->visualRect(view->currentIndex()));
+            // The user's own ways: Ctrl and a click take the selection away, a
+            // click selects.
+            if (action == QLatin1String("clear"))
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                  view->visualRect(view->currentIndex()).center());
+            if (action.startsWith(QLatin1String("pick "))) {
+                const QModelIndex target = static_cast<QFileSystemModel*>(view->model())->index(full(action.mid(5)));
+                view->scrollTo(target);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(target).center());
+            }
+            selectedPath = picker.SelectedPath();
+            QTest::mouseClick(f.Find<QPushButton>(&picker, "OKButton"), Qt::LeftButton);
+        };
+        QTest::mouseClick(f.Find<QPushButton>(f.dialog.get(), db ? "Button1" : "Button2"), Qt::LeftButton);
+
+        QCOMPARE(f.prompt.ExecCount, 1);
+        QCOMPARE(pickerName, db ? QStringLiteral("TAboutBox") : QStringLiteral("TAboutBox1"));
+        QCOMPARE(shownPath, full(shown));
+        QCOMPARE(isSelected, selected);
+        QVERIFY(inView);
+        if (action.isEmpty()) QCOMPARE(selectedPath, selected ? full(shown) : QString());
+        QCOMPARE(edit->text(), full(after));
+        QCOMPARE(QString::fromStdString(db ? f.settings.DbFolder : f.settings.DataFolder), full(after));
+        QCOMPARE(other->text(), QStringLiteral("untouched"));
+        QVERIFY(f.prompt.Messages.empty());
+    }
+
+    void pickerFollowsTheFieldFromOneOpeningToTheNext() {
+        Fixture f;
+        const QString a = f.dir.filePath(QStringLiteral("a")), b = f.dir.filePath(QStringLiteral("b"));
+        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+        f.dialog->show();
+        auto* edit = f.Find<QLineEdit>(f.dialog.get(), "Edit1");
+        auto* button = f.Find<QPushButton>(f.dialog.get(), "Button1");
+        QStringList shown;
+        f.prompt.OnExec = [&](QDialog& dialog) {
+            shown << static_cast<ui::FolderPicker&>(dialog).ShownPath();
+            QTest::mouseClick(f.Find<QPushButton>(&dialog, "OKButton"), Qt::LeftButton);
+        };
+        edit->setText(a);
+        QTest::mouseClick(button, Qt::LeftButton);
+        // Typed by hand between two openings.
+        edit->setText(b);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(shown, (QStringList{a, b}));
+        QCOMPARE(edit->text(), b);
+    }
+};
+
+QTEST_MAIN(SettingsDialogUiTest)
+#include "SettingsDialogUiTest.moc"
