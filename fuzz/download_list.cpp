@@ -1,0 +1,117 @@
+// Download-list entries: every accepted entry stays inside the folder by its
+// name, in every spelling (slashes, backslashes, "**"), is asked for
+// literally in the URL, and its target's folder, links resolved, lies inside
+// the install folder or the target is refused. The server's version is
+// refused exactly when it could not be written into "conf.ini".
+#include "FuzzSupport.h"
+
+#include "common/Error.h"
+#include "updater/DownloadList.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace veltrik;
+using namespace veltrik::updater;
+
+bool IsControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The install folder: a link out of it, a link to itself, a real subfolder.
+const fs::path& Root() {
+    static const fs::path root = [] {
+        const fs::path& scratch = veltrik::fuzz::ScratchDir();
+        fs::create_directories(scratch / "install" / "sub");
+        fs::create_directories(scratch / "outside");
+        fs::create_directory_symlink("../outside", scratch / "install" / "lnkdir");
+        fs::create_directory_symlink("..", scratch / "install" / "sub" / "up");
+        fs::create_directory_symlink(".", scratch / "install" / "self");
+        return scratch / "install";
+    }();
+    return root;
+}
+
+void CheckEntry(const std::string& line) {
+    TDownloadEntry entry;
+    try {
+        entry = ResolveEntry(line);
+    } catch (const VeltrikError&) {
+        return;
+    }
+    const std::size_t mark = line.find("**");
+    VELTRIK_FUZZ_CHECK(entry.Name == line.substr(0, mark));
+    VELTRIK_FUZZ_CHECK(!entry.Name.empty());
+    for (char c : entry.Name) VELTRIK_FUZZ_CHECK(!IsControl(c));
+    CheckEntrySafe(entry.Name); // accepted entries are safe
+
+    const fs::path target(entry.TargetPath);
+    VELTRIK_FUZZ_CHECK(!entry.TargetPath.empty() && target.is_relative());
+    VELTRIK_FUZZ_CHECK(entry.TargetPath.find('\\') == std::string::npos);
+    for (const fs::path& part : target) VELTRIK_FUZZ_CHECK(part != "..");
+    const fs::path normal = target.lexically_normal();
+    VELTRIK_FUZZ_CHECK(normal.empty() || *normal.begin() != "..");
+    if (mark != std::string::npos) VELTRIK_FUZZ_CHECK(entry.TargetPath.starts_with("other/"));
+
+    // The URL path names the entry literally.
+    const std::string url = EntryUrlPath(entry.Name);
+    VELTRIK_FUZZ_CHECK(url.find_first_of("#?") == std::string::npos);
+    std::string decoded;
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        if (url[i] != '%') {
+            decoded += url[i];
+            continue;
+        }
+        VELTRIK_FUZZ_CHECK(i + 2 < url.size() && HexValue(url[i + 1]) >= 0 && HexValue(url[i + 2]) >= 0);
+        decoded += static_cast<char>(HexValue(url[i + 1]) * 16 + HexValue(url[i + 2]));
+        i += 2;
+    }
+    VELTRIK_FUZZ_CHECK(decoded == entry.Name);
+
+    // The target's folder, every link resolved.
+    const fs::path inRoot = Root() / target;
+    try {
+        CheckTargetInside(inRoot.string(), Root().string());
+    } catch (const VeltrikError&) {
+        return;
+    }
+    std::error_code ec;
+    const fs::path folder = fs::canonical(inRoot.parent_path(), ec);
+    if (ec) return; // a missing folder fails at the file's creation
+    const fs::path relative = folder.lexically_relative(fs::canonical(Root()));
+    VELTRIK_FUZZ_CHECK(!relative.empty() && *relative.begin() != "..");
+}
+
+void CheckVersion(const std::string& version) {
+    bool refused = false;
+    try {
+        CheckServerVersion(version);
+    } catch (const VeltrikError& e) {
+        refused = true;
+        VELTRIK_FUZZ_CHECK(std::string_view(e.what()).find("info.txt") != std::string_view::npos);
+    }
+    bool control = false;
+    for (char c : version) control = control || IsControl(c);
+    VELTRIK_FUZZ_CHECK(refused == (version.size() > kMaxVersionBytes || control));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string line(veltrik::fuzz::AsText(data, size));
+    CheckEntry(line);
+    CheckVersion(line);
+    return 0;
+}

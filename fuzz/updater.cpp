@@ -1,0 +1,314 @@
+// The update run against a server whose replies come from the input:
+//
+//   conf.ini
+//   @@
+//   the reply to "info.txt"
+//   @@
+//   the reply to "down.txt"
+//   @@
+//   the replies to HEAD and GET of each entry in turn, one part each
+//
+// A reply is the bytes of an HTTP response, read by the parser the window's
+// HTTP client uses and with its limits, or "!" and a text: the connection
+// failed with that text. Replies that run out fail as a refused connection.
+//
+// The install folder holds "readme.txt", "sub/" with a temporary file a
+// killed run left, "other/" and "lnkdir", a link to a folder outside.
+// After a check and a run: nothing was written outside, no temporary file is
+// left, a file is replaced only by a body the server completed (with the
+// length HEAD gave), "conf.ini" changed in line 4 only, only after a
+// complete run and only to a version that may stand there, and no update ran
+// after a failed check.
+#include "FuzzSupport.h"
+
+#include "common/Error.h"
+#include "common/LineFile.h"
+#include "updater/DownloadList.h"
+#include "updater/HttpResponse.h"
+#include "updater/Updater.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace veltrik;
+using namespace veltrik::updater;
+
+// The window's download object reads "info.txt" and "down.txt" up to this.
+constexpr std::int64_t kMaxSmallText = 1 << 20;
+// Lowered from 4 GiB, so that the limit is within reach.
+constexpr std::int64_t kMaxUnsizedBody = 64;
+const char* const kStaleTemp = "sub/old.txt.update.part0123abcd";
+
+bool VersionMayBeRecorded(const std::string& version) {
+    if (version.size() > kMaxVersionBytes) return false;
+    for (char c : version)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+std::string Normal(const fs::path& path) { return fs::absolute(path).lexically_normal().string(); }
+
+// What the parser makes of a reply fed in pieces of `piece` bytes (0: whole).
+struct TParsed {
+    bool Failed = false;
+    int Status = 0;
+    std::string Body;
+    bool operator==(const TParsed&) const = default;
+};
+TParsed ParseInPieces(std::string_view reply, bool headRequest, std::size_t piece) {
+    TParsed parsed;
+    THttpResponseParser parser(headRequest);
+    parser.OnBody = [&](std::string_view bytes) { parsed.Body += bytes; };
+    try {
+        if (piece == 0) {
+            parser.Feed(reply);
+        } else {
+            for (std::size_t at = 0; at < reply.size() && !parser.Complete(); at += piece)
+                parser.Feed(reply.substr(at, piece));
+        }
+        if (!parser.Complete()) parser.End();
+    } catch (const THttpProtocolError&) {
+        parsed.Failed = true;
+    }
+    if (parser.HeadDone()) parsed.Status = parser.Head().Status;
+    VELTRIK_FUZZ_CHECK(parser.BodyBytes() == static_cast<std::int64_t>(parsed.Body.size()));
+    return parsed;
+}
+
+class TServerPort : public IUpdaterPort {
+public:
+    explicit TServerPort(std::vector<std::string_view> parts) : parts_(std::move(parts)) {}
+
+    bool DownloadToStrings(const std::string& url, LineList& lines) override {
+        std::optional<std::string_view> reply;
+        if (url.ends_with("/info.txt") && parts_.size() > 1) reply = parts_[1];
+        if (url.ends_with("/down.txt")) {
+            ++downloadListRequests_;
+            if (parts_.size() > 2) reply = parts_[2];
+        }
+        try {
+            std::string body;
+            Exchange(reply, false, kMaxSmallText, [&](std::string_view bytes) { body += bytes; });
+            lines.Assign(SplitLines(body));
+            if (url.ends_with("/info.txt")) infoLines_ = lines.Lines();
+            if (url.ends_with("/down.txt")) downloadListRead_ = true;
+            return true;
+        } catch (const VeltrikError& e) {
+            error_ = e.what();
+            return false;
+        }
+    }
+    std::string LastErrorText() override { return error_; }
+
+    std::int64_t HeadTotalSize(const std::string&) override {
+        const THttpHead head = Exchange(NextReply(), true, -1, nullptr);
+        return head.ContentLength ? *head.ContentLength : -1;
+    }
+
+    void GetInto(const std::string&, TTargetFile& file, std::int64_t maxBytes) override {
+        VELTRIK_FUZZ_CHECK(transfer_ && &file == transfer_->File);
+        Exchange(NextReply(), false, maxBytes, [&](std::string_view bytes) {
+            file.Write(bytes);
+            transfer_->Body += bytes;
+        });
+        VELTRIK_FUZZ_CHECK(file.Size() == static_cast<std::int64_t>(transfer_->Body.size()));
+    }
+
+    void TransferStarted(std::int64_t totalSize, const TTargetFile& file) override {
+        VELTRIK_FUZZ_CHECK(!transfer_ && file.Size() == 0 && fs::exists(file.TempPath()));
+        transfer_ = TTransfer{&file, file.TargetPath(), totalSize, {}, Contents(file.TargetPath())};
+    }
+
+    void TransferEnded(bool complete) override {
+        VELTRIK_FUZZ_CHECK(transfer_.has_value());
+        const TTransfer& t = *transfer_;
+        if (complete) {
+            // Only a body the server completed replaces the file, and only
+            // at the length HEAD announced.
+            VELTRIK_FUZZ_CHECK(Contents(t.Target) == t.Body);
+            const auto size = static_cast<std::int64_t>(t.Body.size());
+            VELTRIK_FUZZ_CHECK(t.Total >= 0 ? size == t.Total : size <= kMaxUnsizedBody);
+            committed_.push_back(Normal(t.Target));
+        } else {
+            VELTRIK_FUZZ_CHECK(Contents(t.Target) == t.Before);
+        }
+        transfer_.reset();
+    }
+
+    void ShowError(const std::string&) override {}
+    void ViewChanged(const TUpdaterView& view) override {
+        VELTRIK_FUZZ_CHECK(VersionMayBeRecorded(view.Version2));
+    }
+
+    int Requests() const { return requests_; }
+    int DownloadListRequests() const { return downloadListRequests_; }
+    bool DownloadListRead() const { return downloadListRead_; }
+    const std::vector<std::string>& InfoLines() const { return infoLines_; }
+    const std::vector<std::string>& Committed() const { return committed_; }
+
+private:
+    struct TTransfer {
+        const TTargetFile* File;
+        std::string Target;
+        std::int64_t Total;
+        std::string Body;
+        std::optional<std::string> Before;
+    };
+
+    static std::optional<std::string> Contents(const std::string& path) {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) return std::nullopt;
+        return veltrik::fuzz::GetFile(path);
+    }
+
+    std::optional<std::string_view> NextReply() {
+        ++requests_;
+        const std::size_t i = 3 + next_++;
+        if (i < parts_.size()) return parts_[i];
+        return std::nullopt;
+    }
+
+    // One request as the window's HTTP client makes it: an error status ends
+    // it at the headers, a body longer than maxBytes fails as it arrives.
+    THttpHead Exchange(std::optional<std::string_view> reply, bool headRequest, std::int64_t maxBytes,
+                       const std::function<void(std::string_view)>& sink) {
+        if (!reply) throw VeltrikError("connection refused");
+        if (reply->starts_with('!')) throw VeltrikError(std::string(reply->substr(1)));
+
+        // The answer does not depend on how the connection cuts it up.
+        const TParsed whole = ParseInPieces(*reply, headRequest, 0);
+        VELTRIK_FUZZ_CHECK(ParseInPieces(*reply, headRequest, 1) == whole);
+        VELTRIK_FUZZ_CHECK(ParseInPieces(*reply, headRequest, 7) == whole);
+        if (headRequest) VELTRIK_FUZZ_CHECK(whole.Body.empty());
+
+        THttpResponseParser parser(headRequest);
+        std::int64_t received = 0;
+        parser.OnHead = [&](const THttpHead& head) {
+            if (head.Status < 200 || head.Status > 299) throw THttpProtocolError("HTTP " + std::to_string(head.Status));
+            if (maxBytes >= 0 && head.ContentLength && *head.ContentLength > maxBytes)
+                throw THttpProtocolError("longer than allowed");
+        };
+        parser.OnBody = [&](std::string_view bytes) {
+            received += static_cast<std::int64_t>(bytes.size());
+            if (maxBytes >= 0 && received > maxBytes) throw THttpProtocolError("longer than allowed");
+            if (sink) sink(bytes);
+        };
+        parser.Feed(*reply);
+        if (!parser.Complete()) parser.End();
+        VELTRIK_FUZZ_CHECK(!whole.Failed && whole.Status == parser.Head().Status);
+        return parser.Head();
+    }
+
+    std::vector<std::string_view> parts_;
+    std::size_t next_ = 0;
+    int requests_ = 0;
+    int downloadListRequests_ = 0;
+    bool downloadListRead_ = false;
+    std::string error_;
+    std::vector<std::string> infoLines_;
+    std::optional<TTransfer> transfer_;
+    std::vector<std::string> committed_;
+};
+
+const fs::path& Install() {
+    static const fs::path path = veltrik::fuzz::ScratchDir() / "install";
+    return path;
+}
+const fs::path& Outside() {
+    static const fs::path path = veltrik::fuzz::ScratchDir() / "outside";
+    return path;
+}
+
+void PrepareInstallFolder(std::string_view conf) {
+    fs::remove_all(Install());
+    fs::remove_all(Outside());
+    fs::create_directories(Install() / "sub");
+    fs::create_directories(Install() / "other");
+    fs::create_directories(Outside());
+    fs::create_directory_symlink("../outside", Install() / "lnkdir");
+    veltrik::fuzz::PutFile(Install() / "readme.txt", "old readme\r\n");
+    veltrik::fuzz::PutFile(Install() / kStaleTemp, "left by a killed run");
+    veltrik::fuzz::PutFile(Install() / "conf.ini", conf);
+}
+
+class TCurrentDirectory {
+public:
+    explicit TCurrentDirectory(const fs::path& path) : old_(fs::current_path()) { fs::current_path(path); }
+    ~TCurrentDirectory() { fs::current_path(old_); }
+
+private:
+    fs::path old_;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Each run works in the install folder; crashes are saved where the
+    // fuzzer was started.
+    static const std::string prefix = "-artifact_prefix=" + fs::current_path().string() + "/";
+    veltrik::fuzz::DefaultFlag(argc, argv, prefix.c_str());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::string_view> parts = veltrik::fuzz::SplitParts(veltrik::fuzz::AsText(data, size));
+    PrepareInstallFolder(parts[0]);
+    const std::vector<std::string> conf = SplitLines(parts[0]);
+    const TCurrentDirectory inInstall(Install());
+
+    TServerPort port(parts);
+    TUpdater updater(port, "http://127.0.0.1:8080/veltrik/");
+    updater.SetMaxUnsizedBody(kMaxUnsizedBody);
+    bool checked = true;
+    try {
+        updater.CheckForUpdate();
+    } catch (const VeltrikError&) {
+        checked = false;
+    }
+    // A temporary file of a killed run is gone once the updater started.
+    VELTRIK_FUZZ_CHECK(!fs::exists(fs::symlink_status(kStaleTemp)));
+    bool ran = true;
+    try {
+        updater.RunUpdate();
+    } catch (const VeltrikError&) {
+        ran = false;
+    }
+    VELTRIK_FUZZ_CHECK(!updater.Busy());
+
+    // No update after a failed check.
+    if (!checked) VELTRIK_FUZZ_CHECK(!ran && port.DownloadListRequests() == 0 && port.Requests() == 0);
+
+    // Nothing written through the link.
+    VELTRIK_FUZZ_CHECK(fs::is_empty(Outside()));
+
+    // No temporary file left, other than a file an entry named so.
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(".", ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.find(kDownloadTempTag) == std::string::npos) continue;
+        const auto& done = port.Committed();
+        VELTRIK_FUZZ_CHECK(std::find(done.begin(), done.end(), Normal(it->path())) != done.end());
+    }
+
+    // "conf.ini" changes in line 4 only, after a complete run.
+    const auto& done = port.Committed();
+    if (std::find(done.begin(), done.end(), Normal("conf.ini")) != done.end()) return 0;
+    std::vector<std::string> expected = conf;
+    if (ran && port.DownloadListRead()) {
+        VELTRIK_FUZZ_CHECK(!port.InfoLines().empty() && expected.size() >= 4);
+        const std::string& version = port.InfoLines().front();
+        VELTRIK_FUZZ_CHECK(VersionMayBeRecorded(version));
+        expected[3] = version;
+    }
+    VELTRIK_FUZZ_CHECK(ReadLineFile("conf.ini") == expected);
+    return 0;
+}
