@@ -104,6 +104,17 @@ void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& s
     Select(noted);
 }
 
+bool AnyUnsaved(std::span<ItemList* const> lists) {
+    for (const ItemList* list : lists)
+        if (list && list->Unsaved()) return true;
+    return false;
+}
+
+void SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFolder) {
+    for (ItemList* list : lists)
+        if (list && list->Unsaved()) list->SaveList(dbFolder);
+}
+
 void ItemList::CloseList(bool save, const std::string& dbFolder) {
     if (save) SaveList(dbFolder);
 }

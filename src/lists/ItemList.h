@@ -4,6 +4,7 @@
 #include "model/ItemDefinition.h"
 
 #include <cstddef>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ const TListInstance& ListInstance(ListKind kind);
 
 // The question of closing a list window (Ja saves).
 inline constexpr std::string_view kSaveListQuestion = "Speichern?";
+// The question of ending the program while a list holds unsaved changes
+// (Ja saves them all, Nein ends without saving, Abbrechen keeps running).
+inline constexpr std::string_view kUnsavedListsQuestion = "Ungespeicherte Listen speichern?";
 
 class ItemList {
 public:
@@ -76,5 +80,12 @@ private:
     bool unsaved_ = false;
     std::optional<std::size_t> selected_;
 };
+
+// Whether any of the lists holds changes its file has not.
+bool AnyUnsaved(std::span<ItemList* const> lists);
+// Saves every list that holds unsaved changes; the first failure throws
+// VeltrikError (path and reason), leaving that list and the ones after it
+// unsaved.
+void SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFolder);
 
 } // namespace veltrik

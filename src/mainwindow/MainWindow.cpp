@@ -808,14 +808,33 @@ QString MainWindow::UpdaterProgram() {
 void MainWindow::StartUpdater() {
     // The close writes conf.ini (a failure is reported there) before the
     // updater can read it.
-    close();
+    // Abbrechen at the question about unsaved lists keeps the program.
+    if (!close()) return;
     Guard(this, [&] {
         if (launcher_) launcher_(UpdaterProgram());
     });
     if (!closing_) emit Closed(); // the program ends in any case
 }
 
+bool MainWindow::ConfirmEnd() {
+    const std::array<ItemList*, 3> lists{windows_.ItemDb ? &windows_.ItemDb->List() : nullptr,
+                                         windows_.ItemDb2 ? &windows_.ItemDb2->List() : nullptr,
+                                         windows_.Created ? &windows_.Created->List() : nullptr};
+    if (!AnyUnsaved(lists)) return true;
+    switch (AskYesNoCancel(this, FromBytes(kUnsavedListsQuestion))) {
+    case PromptAnswer::Yes:
+        // A save that fails is shown, and the program stays with its lines.
+        return Guard(this, [&] { SaveUnsavedLists(lists, session_.Config.DbFolder); });
+    case PromptAnswer::No: return true;
+    default: return false;
+    }
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!closing_ && !ConfirmEnd()) {
+        event->ignore();
+        return;
+    }
     if (!closing_) {
         closing_ = true;
         Guard(this, [&] { session_.Config.WriteVersionOnClose(); });

@@ -136,6 +136,8 @@ private:
     void SetWindowFrame(bool framed);
     void SetClientSize(int width, int height);
     void SetBackground(bool bordered);
+    // Asks once when a list holds unsaved changes; false keeps the program.
+    bool ConfirmEnd();
 
     Session& session_;
     AppWindows& windows_;

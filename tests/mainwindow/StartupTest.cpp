@@ -11,6 +11,7 @@
 #include "settings/InfoDialog.h"
 #include "settings/SettingsDialog.h"
 
+#include <deque>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -251,36 +252,64 @@ private slots:
         QVERIFY(prompt.Messages.empty());
     }
 
-    void endingAsksNothingOfOpenLists() {
-        // An open list window with a line added and a file that can no longer
-        // be written: the end neither asks "Speichern?" nor stays running.
-        WorkFolder work;
-        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + "1\r\n4.0.0\r\n");
-        TestPrompt prompt;
-        prompt.Answers = {PromptAnswer::Yes, PromptAnswer::Yes};
-        int exitCode = -1;
-        {
-            Session session;
-            AppWindows w;
-            CreateWindows(session, w);
-            EndWhenMainWindowCloses(*w.Main);
-            w.Main->show();
+    void endingWithUnsavedListsAsksOnce() {
+        struct Case {
+            const char* Name;
+            bool Unsaved;
+            bool FileWritable;
+            std::deque<PromptAnswer> Answers;
+            int Questions;
+            bool Ends;
+            std::string File; // created.txt afterwards
+        };
+        const Case cases[] = {
+            {"nothing unsaved", false, true, {}, 0, true, "1,old\n"},
+            {"Abbrechen keeps running", true, true, {PromptAnswer::Cancel}, 1, false, "1,old\n"},
+            {"box closed keeps running", true, true, {PromptAnswer::Closed}, 1, false, "1,old\n"},
+            {"Nein ends without saving", true, true, {PromptAnswer::No}, 1, true, "1,old\n"},
+            {"Ja saves and ends", true, true, {PromptAnswer::Yes}, 1, true, "1,old\n30001,added\n"},
+            {"a failed save keeps running", true, false, {PromptAnswer::Yes}, 1, false, ""},
+        };
+        for (const Case& c : cases) {
+            StartedProgram program(kFileOf + "1\r\n4.0.0\r\n");
+            auto& [work, prompt, session, w] = program;
+            WriteBytes(work.Path(QStringLiteral("created.txt")), "1,old\n");
             QVERIFY(w.Created->Open());
-            w.Created->AddLine("30001,added");
-            QVERIFY(QFile::remove(work.Path(QStringLiteral("created.txt"))));
-            QVERIFY(QDir(work.Path()).mkdir(QStringLiteral("created.txt")));
-            QTimer::singleShot(0, w.Main.get(), [&] { w.Main->close(); });
-            // Only a guard against hanging: the loop should end at once.
-            QTimer guard;
-            guard.setSingleShot(true);
-            connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
-            guard.start(30000);
-            exitCode = QApplication::exec();
-            QVERIFY(prompt.Messages.empty());
+            w.Created->hide(); // the lines stay in memory
+            if (c.Unsaved) w.Created->AddLine("30001,added");
+            if (!c.FileWritable) {
+                QVERIFY(QFile::remove(work.Path(QStringLiteral("created.txt"))));
+                QVERIFY(QDir(work.Path()).mkdir(QStringLiteral("created.txt")));
+            }
+            w.Main->show();
+            prompt.Messages.clear();
+            prompt.Answers = c.Answers;
+            QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
+            w.Main->close();
+            const QStringList warnings = prompt.Texts(PromptKind::Warning);
+            QVERIFY2(warnings.size() == c.Questions, c.Name);
+            if (c.Questions) QCOMPARE(warnings[0], QStringLiteral("Ungespeicherte Listen speichern?"));
+            QVERIFY2(closed.count() == (c.Ends ? 1 : 0), c.Name);
+            QVERIFY2(w.Main->isVisible() == !c.Ends, c.Name);
+            if (c.FileWritable) QVERIFY2(ReadBytes(work.Path(QStringLiteral("created.txt"))) == c.File, c.Name);
+            else QVERIFY2(prompt.Texts(PromptKind::Error).size() == 1, c.Name);
+            if (!c.Ends) QVERIFY2(w.Created->List().Unsaved(), c.Name);
         }
-        QCOMPARE(exitCode, 0);
-        QVERIFY(prompt.Messages.empty()); // nor when the windows are destroyed
-        QCOMPARE(ReadBytes(work.Path(QStringLiteral("conf.ini"))), kFileOf + "1\r\n4.0.0\r\n");
+    }
+
+    void updateCheckCancelledAtTheQuestionStartsNothing() {
+        StartedProgram program(kFileOf + "1\r\n4.0.0\r\n");
+        auto& [work, prompt, session, w] = program;
+        int started = 0;
+        w.Main->SetUpdaterLauncher([&](const QString&) { ++started; });
+        w.ItemDb2->AddLine("30001,added");
+        w.Main->show();
+        prompt.Answers = {PromptAnswer::Cancel};
+        QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
+        w.Main->StartUpdater();
+        QCOMPARE(started, 0);
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(w.Main->isVisible());
     }
 
     void closeEndsAlsoWhenTheWriteFails() {

@@ -181,8 +181,12 @@ private slots:
             inView = QTest::qWaitFor([&] {
                 return view->viewport()->rect().contains(view->visualRect(view->currentIndex()));
             });
+            // Later loads may shift the rows; the picker brings it back (on a
+            // busy machine that can take a while, so wait for it again).
             QTest::qWait(100);
-            inView = inView && view->viewport()->rect().contains(view->visualRect(view->currentIndex()));
+            inView = inView && QTest::qWaitFor([&] {
+                return view->viewport()->rect().contains(view->visualRect(view->currentIndex()));
+            });
             // The user's own ways: Ctrl and a click take the selection away, a
             // click selects.
             if (action == QLatin1String("clear"))

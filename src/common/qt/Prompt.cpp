@@ -106,6 +106,7 @@ public:
         QPushButton* ok = nullptr;
         QPushButton* yes = nullptr;
         QPushButton* no = nullptr;
+        QPushButton* cancel = nullptr;
         if (buttons == PromptButtons::Ok) {
             ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
             box.setDefaultButton(ok);
@@ -113,7 +114,12 @@ public:
             yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
             no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
             box.setDefaultButton(yes);
-            box.setEscapeButton(no);
+            if (buttons == PromptButtons::YesNoCancel) {
+                cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+                box.setEscapeButton(cancel);
+            } else {
+                box.setEscapeButton(no);
+            }
         }
         ModalScope scope(box);
         box.exec();
@@ -121,6 +127,7 @@ public:
         if (clicked && clicked == ok) return PromptAnswer::Ok;
         if (clicked && clicked == yes) return PromptAnswer::Yes;
         if (clicked && clicked == no) return PromptAnswer::No;
+        if (clicked && clicked == cancel) return PromptAnswer::Cancel;
         return PromptAnswer::Closed;
     }
 
@@ -149,6 +156,11 @@ QString CaptionOf(PromptKind kind) {
     case PromptKind::Error: break;
     }
     return QStringLiteral("Fehler");
+}
+
+PromptAnswer AskYesNoCancel(QWidget* parent, const QString& text) {
+    const PromptAnswer answer = Prompt().Message(parent, PromptKind::Warning, text, PromptButtons::YesNoCancel);
+    return answer == PromptAnswer::Closed ? PromptAnswer::Cancel : answer;
 }
 
 bool AskYesNo(QWidget* parent, const QString& text) {

@@ -10,8 +10,8 @@ class QWidget;
 namespace veltrik::ui {
 
 enum class PromptKind { Warning, Information, Error };
-enum class PromptButtons { Ok, YesNo };
-enum class PromptAnswer { Ok, Yes, No, Closed };
+enum class PromptButtons { Ok, YesNo, YesNoCancel };
+enum class PromptAnswer { Ok, Yes, No, Cancel, Closed };
 
 class IPrompt {
 public:
@@ -33,6 +33,8 @@ QString CaptionOf(PromptKind kind);
 
 // Shorthands.
 bool AskYesNo(QWidget* parent, const QString& text);        // warning, Ja / Nein
+// Warning, Ja / Nein / Abbrechen; closing the box answers Cancel.
+PromptAnswer AskYesNoCancel(QWidget* parent, const QString& text);
 void ShowInformation(QWidget* parent, const QString& text); // information, OK
 void ShowError(QWidget* parent, const QString& text);       // error, OK
 int ExecDialog(QDialog& dialog);
