@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -68,6 +69,8 @@ class ListRoadUiTest : public QObject {
 private slots:
     void lineFromListIntoFormAndBackIntoFile();
     void createdAndItemDb2ListsTakeGeneratedLines();
+    void untouchedCorpusLinesStayByteForByte();
+    void typedValuesThatWouldBreakALineAreRefused();
 };
 
 void ListRoadUiTest::lineFromListIntoFormAndBackIntoFile() {
@@ -174,6 +177,105 @@ void ListRoadUiTest::createdAndItemDb2ListsTakeGeneratedLines() {
         QCOMPARE(ReadFile(dir.filePath(QStringLiteral("item_db2.txt"))),
                  kLine1 + "\r\n" + QByteArray::fromStdString(made) + "\r\n");
         QVERIFY(prompt.Messages.size() == 1 && prompt.Messages[0].Text == QStringLiteral("Speichern?"));
+    }
+    QDir::setCurrent(previous);
+}
+
+// "Einfügen" then "überschreiben" without an edit, on lines of the real item
+// database that the form cannot show exactly: the file stays as it was.
+void ListRoadUiTest::untouchedCorpusLinesStayByteForByte() {
+    const QString corpus = QStringLiteral(VELTRIK_CORPUS_DIR "/item_db.txt");
+    if (!QFile::exists(corpus)) QSKIP("corpus not present");
+    const QByteArray original = ReadFile(corpus);
+    const QList<QByteArray> lines = original.split('\n');
+    // A nested script, type 18, an empty gender, a quoted brace, a comment.
+    QList<int> rows;
+    for (const QByteArray& needle : {QByteArray("{ if ("), QByteArray(",18,"), QByteArray(",,0x"),
+                                     QByteArray("autobonus \"{"), QByteArray("//")}) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(needle) && !rows.contains(i)) {
+                rows << i;
+                break;
+            }
+    }
+    QCOMPARE(rows.size(), 5);
+
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("db")));
+    const QString db = dir.filePath(QStringLiteral("db"));
+    WriteFile(QStringLiteral("conf.ini"), db.toUtf8() + "\r\n" + dir.path().toUtf8() + "\r\n1\r\n4.0.0\r\n");
+    WriteFile(db + QStringLiteral("/item_db.txt"), original);
+    RecordingPrompt prompt;
+    {
+        ui::Session session;
+        ui::AppWindows windows;
+        ui::CreateWindows(session, windows);
+        windows.Main->show();
+        QTest::mouseClick(Child<QWidget>(windows.Main.get(), "Label4"), Qt::LeftButton);
+        QWidget* list = windows.ItemDb.get();
+        QVERIFY(list->isVisible());
+        for (int row : rows) {
+            // Selected as with the keyboard: a pick, wherever the row lies.
+            auto* view = Child<QListView>(list, "ListBox1");
+            view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
+                                                    QItemSelectionModel::ClearAndSelect);
+            QCOMPARE(QByteArray::fromStdString(session.PickBuffer), lines[row]);
+            QTest::mouseClick(Child<QPushButton>(list, "Button1"), Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(list, "Button2"), Qt::LeftButton);
+            QVERIFY2(prompt.Messages.empty(), prompt.Messages.empty() ? "" : qPrintable(prompt.Messages[0].Text));
+            QVERIFY2(ReadFile(db + QStringLiteral("/item_db.txt")) == original, lines[row].constData());
+        }
+        prompt.Answers.push_back(PromptAnswer::No);
+        list->close();
+    }
+    QDir::setCurrent(previous);
+}
+
+void ListRoadUiTest::typedValuesThatWouldBreakALineAreRefused() {
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    WriteFile(QStringLiteral("conf.ini"), dir.path().toUtf8() + "\r\n" + dir.path().toUtf8() + "\r\n1\r\n4.0.0\r\n");
+    RecordingPrompt prompt;
+    {
+        ui::Session session;
+        ui::AppWindows windows;
+        ui::CreateWindows(session, windows);
+        QWidget* main = windows.Main.get();
+        main->show();
+        const struct {
+            const char* Field;
+            QString Text;
+            QString Named; // in the error box
+        } cases[] = {
+            {"Edit18", QStringLiteral("Red\nPotion"), QStringLiteral("\"Name:\"")},
+            {"Edit17", QStringLiteral("Red,Potion"), QStringLiteral("\"@item Name:\"")},
+            {"Edit28", QString::fromUtf8("\xE4\xB8\x80"), QStringLiteral("U+4E00")},
+            {"Edit10", QStringLiteral("if (a) { b;"), QStringLiteral("\"{script}\"")},
+        };
+        for (const auto& c : cases) {
+            auto* edit = Child<QLineEdit>(main, c.Field);
+            const QString before = edit->text();
+            edit->setText(c.Text);
+            prompt.Messages.clear();
+            session.Texts.ItemLine = "before";
+            Child<QPushButton>(main, "Button2")->click();
+            QVERIFY2(prompt.Messages.size() == 1, c.Field);
+            QCOMPARE(prompt.Messages[0].Kind, ui::PromptKind::Error);
+            QVERIFY2(prompt.Messages[0].Text.contains(c.Named), qPrintable(prompt.Messages[0].Text));
+            QCOMPARE(session.Texts.ItemLine, std::string("before"));
+            edit->setText(before);
+        }
+        // A field takes any length, and the line carries all of it.
+        const QString longScript = QStringLiteral("x").repeated(100000);
+        Child<QLineEdit>(main, "Edit10")->setText(longScript);
+        QCOMPARE(Child<QLineEdit>(main, "Edit10")->text().size(), 100000);
+        prompt.Messages.clear();
+        Child<QPushButton>(main, "Button2")->click();
+        QVERIFY(prompt.Messages.empty());
+        QVERIFY(session.Texts.ItemLine.find("{" + std::string(100000, 'x') + "}") != std::string::npos);
     }
     QDir::setCurrent(previous);
 }
