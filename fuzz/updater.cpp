@@ -87,7 +87,7 @@ class TServerPort : public IUpdaterPort {
 public:
     explicit TServerPort(std::vector<std::string_view> parts) : parts_(std::move(parts)) {}
 
-    bool DownloadToStrings(const std::string& url, LineList& lines) override {
+    void DownloadToStrings(const std::string& url, LineList& lines) override {
         std::optional<std::string_view> reply;
         if (url.ends_with("/info.txt") && parts_.size() > 1) reply = parts_[1];
         if (url.ends_with("/down.txt")) {
@@ -100,13 +100,11 @@ public:
             lines.Assign(SplitLines(body));
             if (url.ends_with("/info.txt")) infoLines_ = lines.Lines();
             if (url.ends_with("/down.txt")) downloadListRead_ = true;
-            return true;
         } catch (const VeltrikError& e) {
             error_ = e.what();
-            return false;
+            throw;
         }
     }
-    std::string LastErrorText() override { return error_; }
 
     std::int64_t HeadTotalSize(const std::string&) override {
         const THttpHead head = Exchange(NextReply(), true, -1, nullptr);

@@ -1,20 +1,20 @@
 #pragma once
 // The item, generator state and texts as JSON for veltrik-cli. JSON strings
 // are UTF-8; the records hold Windows-1252 bytes, converted at this edge.
+#include "common/Error.h"
 #include "model/ItemDefinition.h"
 
 #include <nlohmann/json.hpp>
 
-#include <stdexcept>
 #include <string>
 
 namespace veltrik::cli {
 
 // Bad input for the command-line tool (exit status 2). The message names what
 // is wrong and where, e.g. "item 2: key \"Slots\": index 7 is past the list".
-class InputError : public std::runtime_error {
+class InputError : public VeltrikError {
 public:
-    explicit InputError(const std::string& message) : std::runtime_error(message) {}
+    using VeltrikError::VeltrikError;
 };
 
 // Every field of the item under the names ItemFromJson accepts: texts as
@@ -44,10 +44,3 @@ nlohmann::json TextToJson(const std::string& bytes);
 std::string TextFromJson(const std::string& utf8, const std::string& where);
 
 } // namespace veltrik::cli
-
-// The codec is also reachable unqualified, as the subcommands call it.
-using veltrik::cli::InputError;
-using veltrik::cli::ItemFromJson;
-using veltrik::cli::ItemToJson;
-using veltrik::cli::StateToJson;
-using veltrik::cli::TextsToJson;

@@ -18,14 +18,12 @@ public:
 
     TDownload() = default;
 
-    // Empties the error text and the buffer, then GETs the URL into the
-    // buffer. On failure (also an answer longer than the maximum size) stores
-    // its text, which names the URL, in LastErrorText and returns false.
-    bool DownloadToMemory(const QString& url);
+    // Empties the buffer, then GETs the URL into it. A failure (also an
+    // answer longer than the maximum size) throws VeltrikError naming the URL.
+    void DownloadToMemory(const QString& url);
     // DownloadToMemory, then the buffer split into lines replaces the list.
     // On failure the list is left untouched.
-    bool DownloadToStrings(const QString& url, LineList& lines);
-    const QString& LastErrorText() const { return lastError_; }
+    void DownloadToStrings(const QString& url, LineList& lines);
     const QByteArray& Buffer() const { return buffer_; }
 
     void SetMaxSize(std::int64_t bytes) { maxSize_ = bytes; }
@@ -36,7 +34,6 @@ public:
 private:
     THttpClient client_;
     QByteArray buffer_;
-    QString lastError_;
     std::int64_t maxSize_ = kMaxTextSize;
 };
 

@@ -47,7 +47,12 @@ void TUpdater::Check() {
     info_.Clear();
     downloads_.Clear();
     settings_.Assign(ReadLineFile(BuildPath(kSettingsFile)));
-    if (!port_.DownloadToStrings(baseUrl_ + "info.txt", info_)) port_.ShowError(port_.LastErrorText());
+    try {
+        port_.DownloadToStrings(baseUrl_ + "info.txt", info_);
+    } catch (const VeltrikError& e) {
+        // The check goes on: line 0 of the empty list reports itself.
+        port_.ShowError(e.what());
+    }
     SetView(&TUpdaterView::Version, settings_.At(3));
     const std::string& server = info_.At(0);
     CheckServerVersion(server);
@@ -66,10 +71,12 @@ void TUpdater::RunUpdate() {
     // Without a version from the server the run would blank line 3.
     if (!serverVersionKnown_) throw VeltrikError("no server version was read from \"info.txt\": nothing to update");
     BusyScope scope(busy_);
-    if (!port_.DownloadToStrings(baseUrl_ + "down.txt", downloads_)) {
+    try {
+        port_.DownloadToStrings(baseUrl_ + "down.txt", downloads_);
+    } catch (const VeltrikError& e) {
         // Nothing is fetched and the version is not recorded, so the update
         // stays on offer.
-        port_.ShowError(port_.LastErrorText());
+        port_.ShowError(e.what());
         return;
     }
     const std::size_t count = downloads_.Count();

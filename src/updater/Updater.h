@@ -21,10 +21,10 @@ class IUpdaterPort {
 public:
     virtual ~IUpdaterPort() = default;
 
-    // The download object for "info.txt" and "down.txt": false on failure,
-    // with the failure's text in LastErrorText; the list is left untouched then.
-    virtual bool DownloadToStrings(const std::string& url, LineList& lines) = 0;
-    virtual std::string LastErrorText() = 0;
+    // The download object for "info.txt" and "down.txt": the lines replace
+    // the list. Throws VeltrikError naming the URL on failure, and the list
+    // is left untouched then.
+    virtual void DownloadToStrings(const std::string& url, LineList& lines) = 0;
 
     // The window's HTTP client. HeadTotalSize returns the length the server
     // gives, -1 without one; both throw VeltrikError with the failure's text.

@@ -246,11 +246,10 @@ void TfrmMain::Work(std::int64_t received) {
     }
 }
 
-bool TfrmMain::DownloadToStrings(const std::string& url, LineList& lines) {
-    return download_->DownloadToStrings(ui::FromBytes(url), lines);
+void TfrmMain::DownloadToStrings(const std::string& url, LineList& lines) {
+    download_->DownloadToStrings(ui::FromBytes(url), lines);
 }
 
-std::string TfrmMain::LastErrorText() { return ui::ToBytes(download_->LastErrorText()); }
 
 std::int64_t TfrmMain::HeadTotalSize(const std::string& url) { return http_->Head(ui::FromBytes(url)); }
 

@@ -94,8 +94,7 @@ private:
     void Handle(const std::function<void()>& step);
 
     // IUpdaterPort
-    bool DownloadToStrings(const std::string& url, LineList& lines) override;
-    std::string LastErrorText() override;
+    void DownloadToStrings(const std::string& url, LineList& lines) override;
     std::int64_t HeadTotalSize(const std::string& url) override;
     void GetInto(const std::string& url, TTargetFile& file, std::int64_t maxBytes) override;
     void TransferStarted(std::int64_t totalSize, const TTargetFile& file) override;

@@ -417,7 +417,6 @@ public:
     std::vector<std::string> failing;          // urls that fail
     std::vector<std::string> calls;
     std::vector<std::string> errors;
-    std::string lastError;
     std::vector<std::int64_t> limits;          // maxBytes of every GetInto
     TUpdater* updater = nullptr;  // to try re-entering during a transfer
     int reentered = 0;
@@ -425,16 +424,11 @@ public:
     bool Fails(const std::string& url) const {
         return std::find(failing.begin(), failing.end(), url) != failing.end() || !files.count(url);
     }
-    bool DownloadToStrings(const std::string& url, LineList& lines) override {
+    void DownloadToStrings(const std::string& url, LineList& lines) override {
         calls.push_back("GET " + url);
-        if (Fails(url)) {
-            lastError = "HTTP/1.1 404 Not Found (" + url + ")";
-            return false;
-        }
+        if (Fails(url)) throw VeltrikError("HTTP/1.1 404 Not Found (" + url + ")");
         lines.Assign(SplitLines(files[url]));
-        return true;
     }
-    std::string LastErrorText() override { return lastError; }
     std::int64_t HeadTotalSize(const std::string& url) override {
         calls.push_back("HEAD " + url);
         if (Fails(url)) throw VeltrikError("HEAD failed " + url);
