@@ -3,13 +3,18 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "generate/ItemLine.h"
+#include "lists/DuplicateLookup.h"
+#include "lists/ItemCheck.h"
 #include "lists/ItemList.h"
+#include "lists/ListFilter.h"
 #include "lists/LineReader.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <optional>
 #include <span>
 
 #include <chrono>
@@ -335,5 +340,50 @@ void BM_ReadBackAndGenerate(benchmark::State& state) {
     state.counters["EarlierMs"] = 1000 * cut / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ReadBackAndGenerate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+
+// Finding, checking and the duplicate lookup on the same file, each next to
+// LoadList in the same run (asked: filter at most 1x, check at most 5x), and
+// the lookup of one item on the unchanged 200,000-line file next to the same
+// lookup on a 2,000-line file (asked: at most 2x).
+void BM_FindCheckAndLookUp(benchmark::State& state) {
+    if (!Ready(state)) return;
+    const BigListFixture& fx = Fixture();
+    const std::string small = fx.Root + "/small";
+    std::filesystem::create_directories(small);
+    {
+        std::string bytes;
+        for (std::size_t i = 0; i < 2000; ++i) bytes += fx.Lines[i] + "\n";
+        std::ofstream(small + "/item_db.txt", std::ios::binary) << bytes;
+    }
+    veltrik::ItemList list(veltrik::ListKind::ItemDb);
+    veltrik::ItemFileIndex index;
+    const std::string probe = "1201,Knife,Knife,4,,,,,,,,,,,,,,,,{},{},{}";
+    veltrik::FindClashes(probe, index, fx.Db, nullptr); // both indexes built once
+    veltrik::FindClashes(probe, index, small, nullptr);
+    double load = 0, filter = 0, check = 0, lookBig = 0, lookSmall = 0;
+    const auto time = [](auto&& fn) {
+        const auto t0 = Clock::now();
+        fn();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        load += time([&] { list.LoadList(fx.Db); });
+        filter += time([&] { benchmark::DoNotOptimize(veltrik::FilterLines(list.Lines(), "knife").size()); });
+        check += time([&] {
+            benchmark::DoNotOptimize(veltrik::CheckItemFiles({fx.Db + "/item_db.txt"}, std::nullopt).size());
+        });
+        lookBig += time([&] {
+            for (int k = 0; k < 1000; ++k) benchmark::DoNotOptimize(veltrik::FindClashes(probe, index, fx.Db, nullptr).size());
+        });
+        lookSmall += time([&] {
+            for (int k = 0; k < 1000; ++k) benchmark::DoNotOptimize(veltrik::FindClashes(probe, index, small, nullptr).size());
+        });
+    }
+    state.counters["FilterToLoad"] = filter / load;
+    state.counters["CheckToLoad"] = check / load;
+    state.counters["LookupBigToSmall"] = lookBig / lookSmall;
+}
+BENCHMARK(BM_FindCheckAndLookUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

@@ -140,6 +140,46 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
+void ForEachLineOfFile(const std::string& path,
+                       const std::function<void(std::size_t number, std::string_view line)>& each) {
+    errno = 0;
+    FilePtr f(std::fopen(path.c_str(), "rb"));
+    if (!f) Fail(kCannotOpen, path, errno);
+    struct stat st {};
+    if (::fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) Fail(kCannotOpen, path, EISDIR);
+    std::string line;
+    std::size_t number = 0;
+    bool afterCr = false;
+    char buf[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < got; ++i) {
+            const char c = buf[i];
+            if (c != '\n' && c != '\r') continue;
+            if (c == '\n' && afterCr && i == start && line.empty()) {
+                // The LF of a CR LF whose CR ended the previous piece.
+                afterCr = false;
+                start = i + 1;
+                continue;
+            }
+            line.append(buf + start, i - start);
+            each(++number, line);
+            line.clear();
+            afterCr = c == '\r';
+            if (afterCr && i + 1 < got && buf[i + 1] == '\n') {
+                ++i;
+                afterCr = false;
+            }
+            start = i + 1;
+        }
+        if (start < got) afterCr = false;
+        line.append(buf + start, got - start);
+    }
+    if (std::ferror(f.get())) Fail(kCannotRead, path, errno ? errno : EIO);
+    if (!line.empty()) each(++number, line);
+}
+
 std::vector<std::string> ReadLineFile(const std::string& path) { return SplitLines(ReadWholeFile(path)); }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -1,7 +1,9 @@
 #pragma once
 // Whole-file reading and writing of line lists, and appending, for every
 // text file of both programs. Bytes are taken as they are (Windows-1252).
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,12 @@ LineEnd FirstLineEnd(std::string_view text);
 std::string JoinLines(const std::vector<std::string>& lines);
 
 bool FileExists(const std::string& path);
+
+// Hands each line of the file to `each` with its number (from 1) as it is
+// read, split as SplitLines splits; a file of any size. Throws VeltrikError
+// naming the path and the reason.
+void ForEachLineOfFile(const std::string& path,
+                       const std::function<void(std::size_t number, std::string_view line)>& each);
 
 // Throws VeltrikError naming the path and the system's reason.
 std::string ReadWholeFile(const std::string& path);

@@ -3,9 +3,20 @@
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
+#include "lists/ItemCheck.h"
 #include "lists/LineReader.h"
+#include "lists/ListFilter.h"
+#include "lists/ProblemsWindow.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QShortcut>
+
+#include <algorithm>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPalette>
@@ -18,15 +29,45 @@ namespace veltrik::ui {
 ItemListModel::ItemListModel(const ItemList& list, QObject* parent) : QAbstractListModel(parent), list_(list) {}
 
 int ItemListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(list_.Lines().size());
+    if (parent.isValid()) return 0;
+    return static_cast<int>(rows_ ? rows_->size() : list_.Lines().size());
+}
+
+std::size_t ItemListModel::PositionOf(int row) const {
+    const auto r = static_cast<std::size_t>(row);
+    return rows_ ? (r < rows_->size() ? (*rows_)[r] : list_.Lines().size()) : r;
+}
+
+std::optional<int> ItemListModel::RowOf(std::size_t position) const {
+    if (position >= list_.Lines().size()) return std::nullopt;
+    if (!rows_) return static_cast<int>(position);
+    const auto it = std::lower_bound(rows_->begin(), rows_->end(), position);
+    // A find by ID puts that line first: look there too.
+    if (it != rows_->end() && *it == position) return static_cast<int>(it - rows_->begin());
+    const auto any = std::find(rows_->begin(), rows_->end(), position);
+    if (any == rows_->end()) return std::nullopt;
+    return static_cast<int>(any - rows_->begin());
+}
+
+void ItemListModel::MeasureWidth(const QFontMetrics& metrics) {
+    // The longest line in bytes stands for the widest one.
+    const auto& lines = list_.Lines();
+    std::size_t longest = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        if (lines[i].size() > lines[longest].size()) longest = i;
+    const int width = lines.empty() ? 0 : metrics.horizontalAdvance(FromBytes(lines[longest])) + 8;
+    rowSize_ = QSize(width, metrics.height() + 2);
 }
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.column() != 0) return {};
+    if (!index.isValid() || index.column() != 0) return {};
+    if (role == Qt::SizeHintRole && rowSize_.isValid()) return rowSize_;
+    if (role != Qt::DisplayRole) return {};
     const auto& lines = list_.Lines();
-    const auto row = static_cast<std::size_t>(index.row());
-    if (index.row() < 0 || row >= lines.size()) return {};
-    return FromBytes(lines[row]);
+    if (index.row() < 0) return {};
+    const std::size_t position = PositionOf(index.row());
+    if (position >= lines.size()) return {};
+    return FromBytes(lines[position]);
 }
 
 ItemListModel::ResetScope::ResetScope(ItemListModel& model) : model_(model) { model_.beginResetModel(); }
@@ -70,7 +111,11 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
     // A modeless top-level window of fixed size with close and minimise boxes.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
-    setFixedSize(look.Client);
+    // Opens at its own size and can be resized: the list fills the window,
+    // the buttons stay at the bottom.
+    resize(look.Client);
+    setMinimumSize(169, 60);
+    listInset_ = look.Client.width() - 337; // the item_db2 window is a pixel wider than its list
     move(look.Position);
     // Closing a list window never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -78,8 +123,8 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
     model_ = new ItemListModel(list_, this);
     view_ = new QListView(this);
     view_->setObjectName(QStringLiteral("ListBox1"));
-    view_->setGeometry(0, 0, 337, 217);
     view_->setUniformItemSizes(true);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A freshly loaded list is laid out in batches after the first paint, so
     // a long file shows as fast as it loads; changes to a shown list are laid
     // out at once (LayOutNow) so that the scroll position stays.
@@ -96,7 +141,35 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
     insertButton_->setGeometry(0, 217, 169, 17);
     overwriteButton_ = new QPushButton(QStringLiteral("\u00FCberschreiben"), this);
     overwriteButton_->setObjectName(QStringLiteral("Button2"));
-    overwriteButton_->setGeometry(169, 217, 169, 17);
+
+    findEdit_ = new QLineEdit(this);
+    findEdit_->setObjectName(QStringLiteral("FindEdit"));
+    findEdit_->setPlaceholderText(QStringLiteral("Suchen"));
+    findEdit_->setClearButtonEnabled(true);
+    findEdit_->installEventFilter(this);
+    findEdit_->hide();
+    findCount_ = new QLabel(this);
+    findCount_->setObjectName(QStringLiteral("FindCount"));
+    findCount_->hide();
+    PlaceChildren();
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] { ShowFind(); });
+    connect(findEdit_, &QLineEdit::textChanged, this, [this] { Guard(this, [&] { ApplyFind(); }); });
+    connect(findEdit_, &QLineEdit::returnPressed, this, [this] {
+        // The first match is picked, as a click picks it.
+        if (model_->rowCount() == 0) return;
+        view_->selectionModel()->setCurrentIndex(model_->index(0), QItemSelectionModel::ClearAndSelect);
+        view_->scrollTo(model_->index(0));
+    });
+
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        QAction* check = menu.addAction(QStringLiteral("Pr\u00FCfen\u2026"));
+        check->setObjectName(QStringLiteral("CheckAction"));
+        if (menu.exec(view_->viewport()->mapToGlobal(at)) == check) ShowProblems();
+    });
 
     // A pick is the user's selection by mouse or keyboard, also a click on
     // the line already selected.
@@ -114,6 +187,8 @@ bool ListWindow::Open() {
     const bool opened = Guard(this, [&] {
         ItemListModel::ResetScope reset(*model_);
         list_.OpenList(context_.Config.DbFolder);
+        if (model_->Filtered()) model_->SetRows(FilterLines(list_.Lines(), ToBytes(findEdit_->text())));
+        model_->MeasureWidth(view_->fontMetrics());
     });
     if (!opened) {
         // The lines are as they were; show them as they were.
@@ -141,16 +216,124 @@ void ListWindow::SetBorderLook(bool bordered) {
 }
 
 void ListWindow::AddLine(std::string line) {
+    if (model_->Filtered()) {
+        list_.AddLine(std::move(line));
+        AfterListChanged();
+        return;
+    }
     model_->BeginAppend();
     list_.AddLine(std::move(line));
     model_->EndAppend();
+    model_->MeasureWidth(view_->fontMetrics());
     LayOutNow();
 }
 
 void ListWindow::Refresh() {
-    { ItemListModel::ResetScope reset(*model_); }
+    AfterListChanged();
+    ShowSelection();
+}
+
+void ListWindow::AfterListChanged() {
+    {
+        ItemListModel::ResetScope reset(*model_);
+        if (model_->Filtered()) model_->SetRows(FilterLines(list_.Lines(), ToBytes(findEdit_->text())));
+        model_->MeasureWidth(view_->fontMetrics());
+    }
+    if (model_->Filtered()) findCount_->setText(QStringLiteral("%1 von %2").arg(model_->rowCount()).arg(list_.Lines().size()));
+    LayOutNow();
+}
+
+void ListWindow::ApplyFind() {
+    if (!findEdit_->isVisible()) return;
+    {
+        ItemListModel::ResetScope reset(*model_);
+        model_->SetRows(FilterLines(list_.Lines(), ToBytes(findEdit_->text())));
+    }
+    findCount_->setText(QStringLiteral("%1 von %2").arg(model_->rowCount()).arg(list_.Lines().size()));
     LayOutNow();
     ShowSelection();
+}
+
+void ListWindow::ShowFind() {
+    if (!findEdit_->isVisible()) {
+        findEdit_->show();
+        findCount_->show();
+        findHeight_ = findEdit_->sizeHint().height();
+        resize(width(), height() + findHeight_);
+        PlaceChildren();
+        ApplyFind();
+    }
+    findEdit_->setFocus();
+    findEdit_->selectAll();
+}
+
+void ListWindow::CloseFind() {
+    if (!findEdit_->isVisible()) return;
+    const int findHeight = findHeight_;
+    findHeight_ = 0;
+    findEdit_->hide();
+    findCount_->hide();
+    {
+        ItemListModel::ResetScope reset(*model_);
+        model_->SetRows(std::nullopt);
+    }
+    resize(width(), height() - findHeight);
+    PlaceChildren();
+    LayOutNow();
+    ShowSelection(); // the selection is kept
+    view_->setFocus();
+}
+
+void ListWindow::SelectLine(std::size_t position) {
+    list_.Select(position);
+    if (!model_->RowOf(position)) CloseFind();
+    ShowSelection();
+}
+
+void ListWindow::ShowProblems() {
+    Guard(this, [&] {
+        if (!problems_) {
+            problems_ = new ProblemsWindow(this);
+            connect(problems_, &ProblemsWindow::LineActivated, this, [this](std::size_t line) {
+                if (line > 0) SelectLine(line - 1);
+                raise();
+                activateWindow();
+            });
+        }
+        const std::string caption(ListInstance(list_.Kind()).Caption);
+        problems_->Show(FromBytes(caption), CheckItemLines(caption, list_.Lines()));
+    });
+}
+
+void ListWindow::PlaceChildren() {
+    // As the look's numbers have it at the opening size: the list 16 pixels
+    // short of the bottom, the two buttons of 17 pixels below it, each half
+    // the width; the find row, when shown, under them.
+    const int findHeight = findHeight_;
+    const int w = width(), h = height() - findHeight;
+    const int half = (w + 1) / 2;
+    view_->setGeometry(0, 0, std::max(w - listInset_, 0), std::max(h - 16, 0));
+    insertButton_->setGeometry(0, h - 16, half, 17);
+    overwriteButton_->setGeometry(half, h - 16, half, 17);
+    if (findHeight) {
+        const int countWidth = 90;
+        findEdit_->setGeometry(0, h + 1, std::max(w - countWidth, 0), findHeight - 1);
+        findCount_->setGeometry(w - countWidth + 4, h + 1, countWidth - 4, findHeight - 1);
+    }
+}
+
+void ListWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceChildren();
+}
+
+bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == findEdit_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        CloseFind();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ListWindow::LayOutNow() {
@@ -163,8 +346,9 @@ void ListWindow::LayOutNow() {
 void ListWindow::ShowSelection() {
     selecting_ = true;
     const auto selected = list_.Selected();
-    if (selected && *selected < list_.Lines().size()) {
-        const QModelIndex index = model_->index(static_cast<int>(*selected));
+    const std::optional<int> row = selected ? model_->RowOf(*selected) : std::nullopt;
+    if (row) {
+        const QModelIndex index = model_->index(*row);
         view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         view_->scrollTo(index);
     } else {
@@ -180,7 +364,7 @@ void ListWindow::UserSelected() {
             list_.Select(std::nullopt);
             return;
         }
-        list_.Select(static_cast<std::size_t>(rows.front().row()));
+        list_.Select(model_->PositionOf(rows.front().row()));
         list_.PickLine(context_.PickBuffer);
     });
 }
@@ -200,12 +384,11 @@ void ListWindow::Overwrite() {
         struct Reshow {
             ListWindow& window;
             ~Reshow() {
-                window.LayOutNow();
+                window.AfterListChanged();
                 window.ShowSelection();
             }
         } reshow{*this};
         if (context_.FormToItem) context_.FormToItem();
-        ItemListModel::ResetScope reset(*model_);
         list_.OverwriteSelected(context_.Item, context_.State, context_.Texts, context_.Config.DbFolder);
     });
     // The texts may be new even when the save failed.

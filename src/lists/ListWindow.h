@@ -6,14 +6,22 @@
 #include "settings/Settings.h"
 
 #include <QAbstractListModel>
+#include <QSize>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <string>
 
+class QFontMetrics;
+class QLabel;
+class QLineEdit;
 class QListView;
 class QPushButton;
 
 namespace veltrik::ui {
+
+class ProblemsWindow;
 
 struct ListWindowContext {
     TItemDefinition& Item;
@@ -57,8 +65,22 @@ public:
     void BeginAppend();
     void EndAppend();
 
+    // Shows only the lines at these positions (a find), or all of them.
+    // Call inside a ResetScope.
+    void SetRows(std::optional<std::vector<std::size_t>> rows) { rows_ = std::move(rows); }
+    bool Filtered() const { return rows_.has_value(); }
+    // The list position of a row of the view, and the row of a position
+    // (none when a find hides it).
+    std::size_t PositionOf(int row) const;
+    std::optional<int> RowOf(std::size_t position) const;
+    // Every row is as wide as the longest line, so the view scrolls
+    // sideways far enough; measured anew after each change.
+    void MeasureWidth(const QFontMetrics& metrics);
+
 private:
     const ItemList& list_;
+    std::optional<std::vector<std::size_t>> rows_;
+    QSize rowSize_;
 };
 
 class ListWindow : public QWidget {
@@ -76,11 +98,24 @@ public:
     void AddLine(std::string line);
     // Shows the list's lines and selection anew (after a change made on List()).
     void Refresh();
+    // Ctrl+F: the find field below the buttons; the window grows by its
+    // height. Escape closes it and shows every line again.
+    void ShowFind();
+    void CloseFind();
+    // Selects a line from the program (no pick) and shows it, closing a find
+    // that hides it.
+    void SelectLine(std::size_t position);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void PlaceChildren();
+    void ApplyFind();
+    void AfterListChanged();
+    void ShowProblems();
     void LayOutNow();
     void ShowSelection();
     void UserSelected();
@@ -94,7 +129,12 @@ private:
     QListView* view_ = nullptr;
     QPushButton* insertButton_ = nullptr;
     QPushButton* overwriteButton_ = nullptr;
+    QLineEdit* findEdit_ = nullptr;
+    QLabel* findCount_ = nullptr;
+    ProblemsWindow* problems_ = nullptr;
     bool selecting_ = false; // the program is selecting: no pick
+    int findHeight_ = 0;     // of the find row while it is shown
+    int listInset_ = 0;      // how much narrower than the window the list is
 };
 
 } // namespace veltrik::ui

@@ -2,7 +2,9 @@
 // of a line from a file into the item and back into the file.
 #include "lists/ListWindow.h"
 
-#include "../scripts/RecordingPrompt.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
+#include "support/qt/RecordingPrompt.h"
 #include "common/LineFile.h"
 #include "common/qt/QtText.h"
 
@@ -12,7 +14,11 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -49,22 +55,21 @@ QByteArray Joined(const std::vector<std::string>& lines, bool lastUnterminated =
     return bytes;
 }
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll();
-}
+QByteArray ReadFile(const QString& path) { return QByteArray::fromStdString(test::GetFile(path.toStdString())); }
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    try {
+        test::PutFile(path.toStdString(), bytes.toStdString());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // The main program's state for one list window, in a temporary folder that
 // is both the db folder and the current directory.
 struct Fixture {
-    QTemporaryDir dir;
-    QString previousCurrent = QDir::currentPath();
+    test::TempDir dir;
     TItemDefinition item;
     TGeneratorState state;
     TItemTexts texts;
@@ -77,18 +82,15 @@ struct Fixture {
     std::unique_ptr<ListWindow> window;
 
     explicit Fixture(ListKind kind) {
-        QDir::setCurrent(dir.path());
-        config.DbFolder = dir.path().toStdString();
+        dir.EnterAsCurrentDirectory();
+        config.DbFolder = dir.Path();
         window = std::make_unique<ListWindow>(
             kind, ui::ListWindowContext{item, state, texts, pickBuffer, codeScratch, config,
                                         [this] { ++itemReads; }, [this] { ++textsShown; }});
     }
-    ~Fixture() {
-        window.reset();
-        QDir::setCurrent(previousCurrent);
-    }
+    ~Fixture() { window.reset(); }
 
-    QString File(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString File(const char* name) const { return QString::fromStdString(dir / name); }
     QListView* View() const { return window->findChild<QListView*>(QStringLiteral("ListBox1")); }
     QPushButton* Button(const char* name) const { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
     int Rows() const { return View()->model()->rowCount(); }
@@ -133,6 +135,9 @@ private slots:
     void createdListIsCreatedWhenMissing();
     void addedLinesShowAtOnceAndReopenKeepsThem();
     void longListKeepsItsPlaceOnChanges();
+    void findNarrowsThePicksAndTheFileStays();
+    void resizableWithASidewaysScrollBar();
+    void checkWindowListsProblemsAndSelectsTheirLine();
 };
 
 void ListWindowUiTest::windowsLook_data() {
@@ -160,8 +165,9 @@ void ListWindowUiTest::windowsLook() {
     QVERIFY(w.isWindow());
     QVERIFY(!w.isVisible());
     QCOMPARE(w.size(), client);
-    QCOMPARE(w.minimumSize(), client);
-    QCOMPARE(w.maximumSize(), client);
+    // It opens at its size and can be made larger or smaller.
+    QVERIFY(w.minimumSize().width() < client.width() && w.minimumSize().height() < client.height());
+    QVERIFY(w.maximumSize().width() > client.width() && w.maximumSize().height() > client.height());
     QCOMPARE(w.pos(), position);
     QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -297,7 +303,7 @@ void ListWindowUiTest::overwriteSaveFailureShowsErrorAndKeepsLine() {
     f.ClickRow(1);
     f.item.Id = "77";
     // The folder is gone: the save fails.
-    f.config.DbFolder = f.dir.filePath(QStringLiteral("gone")).toStdString();
+    f.config.DbFolder = f.dir / "gone";
     QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
     QCOMPARE(f.prompt.Messages.size(), std::size_t(1));
     QCOMPARE(f.prompt.Messages[0].Kind, ui::PromptKind::Error);
@@ -341,7 +347,7 @@ void ListWindowUiTest::closeWithFailedSaveStaysOpen() {
     Fixture f(ListKind::ItemDb);
     QVERIFY(WriteFile(f.File("item_db.txt"), kFixture));
     QVERIFY(f.OpenShown());
-    f.config.DbFolder = f.dir.filePath(QStringLiteral("gone")).toStdString();
+    f.config.DbFolder = f.dir / "gone";
     f.Close(PromptAnswer::Yes);
     QCOMPARE(f.prompt.Messages.size(), std::size_t(2));
     QCOMPARE(f.prompt.Messages[1].Kind, ui::PromptKind::Error);
@@ -369,7 +375,7 @@ void ListWindowUiTest::missingFile() {
     QCOMPARE(f.prompt.Messages.size(), std::size_t(1));
     QCOMPARE(f.prompt.Messages[0].Kind, ui::PromptKind::Error);
     QVERIFY2(f.prompt.Messages[0].Text.contains(file), qPrintable(f.prompt.Messages[0].Text));
-    QVERIFY(!QFile::exists(f.dir.filePath(file)));
+    QVERIFY(!QFile::exists(QString::fromStdString(f.dir / file.toStdString())));
     // Lines already held stay when the load fails.
     f.window->AddLine("kept");
     QVERIFY(!f.window->Open());
@@ -380,7 +386,7 @@ void ListWindowUiTest::missingFile() {
 void ListWindowUiTest::createdListIsCreatedWhenMissing() {
     Fixture f(ListKind::Created);
     // The db folder does not matter for the created list.
-    f.config.DbFolder = f.dir.filePath(QStringLiteral("nowhere")).toStdString();
+    f.config.DbFolder = f.dir / "nowhere";
     f.window->AddLine("1,Made");
     QVERIFY(f.OpenShown());
     QVERIFY(f.prompt.Messages.empty());
@@ -452,6 +458,90 @@ void ListWindowUiTest::longListKeepsItsPlaceOnChanges() {
     QVERIFY(lastRowInView());
     QApplication::processEvents();
     QVERIFY(lastRowInView());
+}
+
+
+// Ctrl+F, a text, Enter and "Einfügen" read an item without the mouse;
+// "überschreiben" on a found line writes that line of the file; Escape shows
+// every line again with the selection kept.
+void ListWindowUiTest::findNarrowsThePicksAndTheFileStays() {
+    Fixture f(ListKind::ItemDb);
+    QVERIFY(WriteFile(f.File("item_db.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    const int height = f.window->height();
+    QTest::keyClick(f.View(), Qt::Key_F, Qt::ControlModifier);
+    auto* find = f.window->findChild<QLineEdit*>(QStringLiteral("FindEdit"));
+    auto* count = f.window->findChild<QLabel*>(QStringLiteral("FindCount"));
+    QVERIFY(find && find->isVisible() && find->hasFocus());
+    QVERIFY(f.window->height() > height);
+    QCOMPARE(f.View()->geometry().height(), 217); // the list's own layout stays
+    QTest::keyClicks(find, QStringLiteral("RED POTION"));
+    QCOMPARE(f.Rows(), 1);
+    QCOMPARE(count->text(), QStringLiteral("1 von 4"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(f.pickBuffer, kFixtureLines[3]);
+    QTest::mouseClick(f.Button("Button1"), Qt::LeftButton);
+    QCOMPARE(f.item.Id, std::string("501"));
+
+    // "überschreiben" on the found line replaces line 4 of the file alone.
+    f.item.DisplayName = "Blue Potion";
+    QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
+    QVERIFY(f.prompt.Messages.empty());
+    std::vector<std::string> expected = kFixtureLines;
+    expected[3] = f.texts.ItemLine;
+    QCOMPARE(ReadFile(f.File("item_db.txt")), Joined(expected, true));
+    QCOMPARE(f.Rows(), 0); // "red potion" is gone from the line: no match
+    QCOMPARE(count->text(), QStringLiteral("0 von 4"));
+
+    // Digits alone: the line with that ID first.
+    find->setText(QStringLiteral("1234"));
+    QCOMPARE(f.Rows(), 1);
+    QCOMPARE(f.RowText(0), QString::fromStdString(kFixtureLines[0]));
+
+    QTest::keyClick(find, Qt::Key_Escape);
+    QVERIFY(!find->isVisible());
+    QCOMPARE(f.window->height(), height);
+    QCOMPARE(f.Rows(), 4);
+    QCOMPARE(f.SelectedRow(), 3); // still the line overwritten
+    QCOMPARE(f.window->List().Lines(), expected);
+}
+
+void ListWindowUiTest::resizableWithASidewaysScrollBar() {
+    Fixture f(ListKind::ItemDb2);
+    const std::string longLine = "1," + std::string(3000, 'x') + ",,,,,,,,,,,,,,,,,,{},{},{}";
+    QVERIFY(WriteFile(f.File("item_db2.txt"), "1,a\n" + QByteArray::fromStdString(longLine) + "\n"));
+    QVERIFY(f.OpenShown());
+    f.window->resize(600, 400);
+    QTRY_COMPARE(f.View()->geometry(), QRect(0, 0, 599, 384)); // a pixel short, as at the opening size
+    QCOMPARE(f.Button("Button1")->geometry(), QRect(0, 384, 300, 17));
+    QCOMPARE(f.Button("Button2")->geometry(), QRect(300, 384, 300, 17));
+    QTRY_VERIFY(f.View()->horizontalScrollBar()->maximum() > 0);
+}
+
+void ListWindowUiTest::checkWindowListsProblemsAndSelectsTheirLine() {
+    Fixture f(ListKind::Created);
+    QVERIFY(WriteFile(f.File("created.txt"), "1,a,a,4,,,,,,,,,,,,,,,,{},{},{}\n// x\n1,b,b,4,5O,,,,,,,,,,,,,,,{},{},{}\n"));
+    QVERIFY(f.OpenShown());
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("CheckAction")) menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    emit f.View()->customContextMenuRequested(QPoint(5, 5));
+    auto* problems = f.window->findChild<QWidget*>(QStringLiteral("ProblemsWindow"));
+    QVERIFY(problems && problems->isVisible());
+    auto* tree = problems->findChild<QTreeWidget*>(QStringLiteral("ProblemList"));
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    tree->sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("3"));
+    QVERIFY(tree->topLevelItem(0)->text(1).contains(QStringLiteral("not-a-number")));
+    QVERIFY(tree->topLevelItem(1)->text(1).contains(QStringLiteral("duplicate-id")));
+    emit tree->itemDoubleClicked(tree->topLevelItem(1), 0);
+    QCOMPARE(f.SelectedRow(), 2);
+    QCOMPARE(f.window->List().Selected(), std::optional<std::size_t>(2));
+    f.Close(PromptAnswer::No);
 }
 
 QTEST_MAIN(ListWindowUiTest)

@@ -1,0 +1,78 @@
+// veltrik-cli check [--data FOLDER] [--json] FILE...: checks item database
+// files the way the server reads them.
+#include "cli/Commands.h"
+#include "cli/ItemJson.h"
+
+#include "common/Encoding.h"
+#include "common/Error.h"
+#include "lists/ItemCheck.h"
+
+#include <nlohmann/json.hpp>
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrik::cli {
+
+int RunCheck(const Arguments& args, std::istream&, std::ostream& out, std::ostream& err) {
+    constexpr const char* kUsage = "usage: veltrik-cli check [--data FOLDER] [--json] FILE...";
+    std::optional<std::string> dataFolder;
+    bool asJson = false;
+    std::vector<std::string> files;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--json") {
+            asJson = true;
+        } else if (arg == "--data") {
+            if (i + 1 >= args.size()) {
+                err << "veltrik-cli check: --data needs a FOLDER (" << kUsage << ")\n";
+                return 2;
+            }
+            dataFolder = args[++i];
+        } else if (arg.starts_with("--")) {
+            err << "veltrik-cli check: unknown argument \"" << arg << "\" (" << kUsage << ")\n";
+            return 2;
+        } else {
+            files.emplace_back(arg);
+        }
+    }
+    if (files.empty()) {
+        err << "veltrik-cli check: no FILE given (" << kUsage << ")\n";
+        return 2;
+    }
+
+    std::vector<TCheckProblem> problems;
+    try {
+        problems = CheckItemFiles(files, dataFolder);
+    } catch (const VeltrikError& e) {
+        err << "veltrik-cli check: " << Cp1252ToUtf8(e.what()) << '\n';
+        return 2;
+    }
+    bool errors = false;
+    if (asJson) {
+        nlohmann::ordered_json json = nlohmann::ordered_json::array();
+        for (const TCheckProblem& p : problems) {
+            json.push_back({{"file", Cp1252ToUtf8(p.FileName())},
+                           {"line", p.Line},
+                           {"severity", p.Severity == CheckSeverity::Error ? "error" : "warning"},
+                           {"code", std::string(p.Code)},
+                           {"message", Cp1252ToUtf8(p.Message())}});
+        }
+        out << json.dump(2) << '\n';
+    } else {
+        for (const TCheckProblem& p : problems) out << Cp1252ToUtf8(FormatProblem(p)) << '\n';
+    }
+    for (const TCheckProblem& p : problems) errors = errors || p.Severity == CheckSeverity::Error;
+    out.flush();
+    if (!out) {
+        err << "veltrik-cli check: cannot write standard output\n";
+        return 2;
+    }
+    return errors ? 1 : 0;
+}
+
+} // namespace veltrik::cli

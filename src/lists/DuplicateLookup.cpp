@@ -1,0 +1,93 @@
+#include "lists/DuplicateLookup.h"
+
+#include "common/LineFile.h"
+#include "common/Path.h"
+#include "generate/LineFields.h"
+
+#include <sys/stat.h>
+
+namespace veltrik {
+namespace {
+
+struct TKey {
+    std::string_view Id, Name, DisplayName;
+};
+
+TKey KeyOf(std::string_view line) {
+    const TLineFields f = SplitLineFields(line);
+    return {f.Raw[0], f.Count > 1 ? f.Raw[1] : std::string_view(), f.Count > 2 ? f.Raw[2] : std::string_view()};
+}
+
+bool Skipped(std::string_view line) {
+    return line.starts_with("//") || line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+void AddTo(ItemFileIndex::TIndex& index, std::size_t number, std::string_view line) {
+    if (Skipped(line)) return;
+    const TKey key = KeyOf(line);
+    ItemFileIndex::TEntry entry{number, std::string(key.Id), std::string(key.DisplayName)};
+    if (!key.Id.empty()) index.ById[std::string(key.Id)].push_back(entry);
+    if (!key.Name.empty()) index.ByName[std::string(key.Name)].push_back(std::move(entry));
+}
+
+void Collect(const ItemFileIndex::TIndex& index, const TKey& key, const std::string& where, std::vector<TClash>& out) {
+    if (!key.Id.empty())
+        if (const auto it = index.ById.find(std::string(key.Id)); it != index.ById.end())
+            for (const auto& e : it->second) out.push_back({true, where, e.Line, e.DisplayName, e.Id});
+    if (!key.Name.empty())
+        if (const auto it = index.ByName.find(std::string(key.Name)); it != index.ByName.end())
+            for (const auto& e : it->second) out.push_back({false, where, e.Line, e.DisplayName, e.Id});
+}
+
+} // namespace
+
+const ItemFileIndex::TIndex& ItemFileIndex::Of(const std::string& path) {
+    TCached& cached = files_[path];
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    const std::int64_t size = exists ? static_cast<std::int64_t>(st.st_size) : -1;
+    const std::int64_t modified =
+        exists ? static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec : -1;
+    if (cached.Seen && cached.Exists == exists && cached.Size == size && cached.ModifiedNs == modified)
+        return cached.Index;
+    TIndex index;
+    if (exists) {
+        ForEachLineOfFile(path, [&](std::size_t number, std::string_view line) { AddTo(index, number, line); });
+        ++builds_;
+    }
+    cached = {true, exists, size, modified, std::move(index)};
+    return cached.Index;
+}
+
+std::vector<TClash> FindClashes(std::string_view line, ItemFileIndex& files, const std::string& dbFolder,
+                                const ItemList* target) {
+    const TKey key = KeyOf(line);
+    std::vector<TClash> out;
+    for (const char* name : {"\\item_db.txt", "\\item_db2.txt"})
+        Collect(files.Of(BuildPath(dbFolder, name)), key, std::string(name + 1), out);
+    if (target) {
+        ItemFileIndex::TIndex index;
+        const auto& lines = target->Lines();
+        for (std::size_t i = 0; i < lines.size(); ++i) AddTo(index, i + 1, lines[i]);
+        Collect(index, key, "der Liste \"" + std::string(ListInstance(target->Kind()).Caption) + "\"", out);
+    }
+    return out;
+}
+
+std::string ClashQuestion(std::string_view line, const std::vector<TClash>& clashes) {
+    const TKey key = KeyOf(line);
+    std::string text;
+    if (key.Id.empty()) text += "Das Item hat keine ID.\n";
+    for (const TClash& c : clashes) {
+        if (c.ById)
+            text += "ID " + std::string(key.Id) + " steht schon in " + c.Where + ", Zeile " + std::to_string(c.Line) +
+                    " (" + c.DisplayName + ").\n";
+        else
+            text += "@item Name " + std::string(key.Name) + " steht schon in " + c.Where + ", Zeile " +
+                    std::to_string(c.Line) + " (ID " + c.Id + ").\n";
+    }
+    if (text.empty()) return text;
+    return text + "\nTrotzdem fortfahren?";
+}
+
+} // namespace veltrik

@@ -1,0 +1,32 @@
+#pragma once
+// "Prüfen…" of a list window: the problems the check found in its lines,
+// sortable by line, kind and message; a double click selects the line in
+// the list window.
+#include "lists/ItemCheck.h"
+
+#include <QWidget>
+
+#include <cstddef>
+#include <vector>
+
+class QTreeWidget;
+
+namespace veltrik::ui {
+
+class ProblemsWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProblemsWindow(QWidget* parent = nullptr);
+
+    // Shows the problems of the list captioned `caption`.
+    void Show(const QString& caption, const std::vector<TCheckProblem>& problems);
+
+signals:
+    // A problem's line (from 1) was double-clicked.
+    void LineActivated(std::size_t line);
+
+private:
+    QTreeWidget* tree_ = nullptr;
+};
+
+} // namespace veltrik::ui

@@ -1,0 +1,212 @@
+#include "mainwindow/CreatePage.h"
+
+#include "common/Error.h"
+#include "common/qt/ErrorGuard.h"
+#include "common/qt/FieldSync.h"
+#include "common/qt/Prompt.h"
+#include "common/qt/QtText.h"
+#include "generate/ColourCodes.h"
+#include "generate/ItemLine.h"
+#include "lists/DuplicateLookup.h"
+#include "lists/ItemList.h"
+#include "lists/ListWindow.h"
+#include "mainwindow/PageLayout.h"
+#include "mainwindow/Startup.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace veltrik::ui {
+namespace {
+
+// Display of a generated text: CR LF as the widget's line break.
+QString Display(const std::string& text) {
+    QString shown = FromBytes(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+QPlainTextEdit* Memo(const QString& name, QWidget* parent) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(name);
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return memo;
+}
+
+} // namespace
+
+namespace {
+
+// A description entry as rich text: each "^RRGGBB" colours what follows it.
+QString ColouredHtml(const std::string& entry) {
+    QString html;
+    for (const TColouredRun& run : ColourRuns(entry)) {
+        QString text = FromBytes(run.Text).toHtmlEscaped();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+        text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        html += QStringLiteral("<span style=\"color:#%1\">%2</span>").arg(run.Colour, 6, 16, QLatin1Char('0')).arg(text);
+    }
+    return html.isEmpty() ? html : QStringLiteral("<qt>") + html + QStringLiteral("</qt>");
+}
+
+} // namespace
+
+CreatePage::CreatePage(Session& session, AppWindows& windows, THooks hooks, QWidget* parent)
+    : QWidget(parent), session_(session), windows_(windows), hooks_(std::move(hooks)) {
+    Build();
+}
+
+void CreatePage::Build() {
+    auto* layout = PageGrid(this, 3);
+
+    const TEditGroup script = EditGroup(QStringLiteral("item DB script:"), QStringLiteral("Edit15"), this);
+    edit15_ = script.Edit;
+    edit15_->setReadOnly(true);
+    // The read-only line shows one of any length too.
+    FieldSync::AllowAnyLength(edit15_);
+    layout->addWidget(script.Group, 0, 0, 1, 2);
+
+    struct MemoPlace {
+        const char* Name;
+        const char* Title;
+        int Row;
+        int Column;
+    };
+    const std::array<MemoPlace, 7> places{{
+        {"Memo1", "idnum2itemdesctable.txt:", 1, 0},
+        {"Memo2", "idnum2itemdisplaynametable.txt", 2, 0},
+        {"Memo3", "idnum2itemresnametable.txt:", 3, 0},
+        {"Memo4", "num2itemdesctable.txt:", 1, 1},
+        {"Memo5", "num2itemdisplaynametable.txt:", 2, 1},
+        {"Memo6", "num2itemresnametable.txt:", 3, 1},
+        {"Memo7", "itemslotcounttable.txt:", 4, 0},
+    }};
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        auto* group = new QGroupBox(QString::fromUtf8(places[i].Title), this);
+        auto* groupLayout = new QVBoxLayout(group);
+        Compact(groupLayout);
+        memos_[i] = Memo(QString::fromUtf8(places[i].Name), group);
+        if (places[i].Row != 1) memos_[i]->setFixedHeight(34);
+        groupLayout->addWidget(memos_[i]);
+        layout->addWidget(group, places[i].Row, places[i].Column);
+    }
+    memos_[0]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    auto* buttons = new QWidget(this);
+    auto* buttonGrid = new QGridLayout(buttons);
+    buttonGrid->setContentsMargins(0, 6, 0, 0);
+    buttonGrid->setSpacing(4);
+    auto makeButton = [&](const char* name, const QString& caption, int r, int c) {
+        auto* button = new QPushButton(caption, buttons);
+        button->setObjectName(QString::fromUtf8(name));
+        button->setFont(Bold(button->font()));
+        buttonGrid->addWidget(button, r, c);
+        return button;
+    };
+    auto* button2 = makeButton("Button2", QStringLiteral("ERSTELLEN"), 0, 0);
+    auto* button22 = makeButton("Button22", QStringLiteral("ERSTELLEN2"), 0, 1);
+    auto* button15 = makeButton("Button15", QStringLiteral("IN ITEM_DB2"), 1, 1);
+    auto* button14 = makeButton("Button14", QString::fromUtf8("IN TXT DATEN EINF\xC3\x9CGEN"), 1, 0);
+    auto* button16 = makeButton("Button16", QStringLiteral("UPDATE CHECK"), 2, 0);
+    auto* button23 = makeButton("Button23", QStringLiteral("NEU"), 2, 1);
+    button23->setToolTip(QStringLiteral("Neues Item (Strg+N)"));
+    QPalette blue = button16->palette();
+    blue.setColor(QPalette::ButtonText, Qt::blue);
+    button16->setPalette(blue);
+    buttonGrid->setRowStretch(3, 1);
+    layout->addWidget(buttons, 4, 1);
+
+    layout->setRowStretch(1, 1);
+    connect(button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(button22, &QPushButton::clicked, this, [this] { Button22Click(); });
+    connect(button15, &QPushButton::clicked, this, [this] { Button15Click(); });
+    connect(button14, &QPushButton::clicked, this, [this] { Button14Click(); });
+    connect(button16, &QPushButton::clicked, this, &CreatePage::UpdateCheckClicked);
+    connect(button23, &QPushButton::clicked, this, [this] { NewItem(); });
+}
+
+void CreatePage::ShowTexts() {
+    const TItemTexts& t = session_.Texts;
+    edit15_->setText(FromBytes(t.ItemLine));
+    edit15_->setCursorPosition(0); // the line is shown from its start (ID, name)
+    const std::array<const std::string*, 7> memoTexts{
+        &t.IdNum2ItemDescTable, &t.IdNum2ItemDisplayNameTable, &t.IdNum2ItemResNameTable, &t.Num2ItemDescTable,
+        &t.Num2ItemDisplayNameTable, &t.Num2ItemResNameTable, &t.ItemSlotCountTable};
+    for (std::size_t i = 0; i < memos_.size(); ++i) memos_[i]->setPlainText(Display(*memoTexts[i]));
+    // The two descriptions as the client draws them.
+    memos_[0]->setToolTip(ColouredHtml(t.IdNum2ItemDescTable));
+    memos_[3]->setToolTip(ColouredHtml(t.Num2ItemDescTable));
+}
+
+void CreatePage::NewItem() {
+    Guard(this, [&] {
+        bool fresh = false;
+        try {
+            if (hooks_.FormToItem) hooks_.FormToItem();
+            fresh = AtStartValues(session_.Item);
+        } catch (const VeltrikError&) {
+            // A field the item cannot take differs from the start anyway.
+        }
+        if (!fresh && !AskYesNo(this, FromBytes(kResetFormQuestion))) return;
+        session_.Item = TItemDefinition{};
+        if (hooks_.ItemChanged) hooks_.ItemChanged();
+    });
+}
+
+bool CreatePage::ConfirmNoClash(const std::string& line, const ItemList* target) {
+    const std::string question =
+        ClashQuestion(line, FindClashes(line, session_.Files, session_.Config.DbFolder, target));
+    return question.empty() || AskYesNo(this, FromBytes(question));
+}
+
+void CreatePage::Button2Click() {
+    Guard(this, [&] {
+        if (hooks_.FormToItem) hooks_.FormToItem();
+        GenerateItemTexts(session_.Item, session_.State, session_.Texts);
+        if (hooks_.TextsGenerated) hooks_.TextsGenerated();
+    });
+}
+
+void CreatePage::Button22Click() {
+    Guard(this, [&] {
+        if (hooks_.FormToItem) hooks_.FormToItem();
+        GenerateThenAddLine(session_.Item, session_.State, session_.Texts, [this](std::string line) {
+            // The new texts show before the line joins the list.
+            if (hooks_.TextsGenerated) hooks_.TextsGenerated();
+            if (!windows_.Created) throw VeltrikError("Das Fenster \"Erstellte Items\" fehlt.");
+            if (!ConfirmNoClash(line, &windows_.Created->List())) return;
+            windows_.Created->AddLine(std::move(line));
+        });
+    });
+}
+
+void CreatePage::Button15Click() {
+    Guard(this, [&] {
+        if (!windows_.ItemDb2) throw VeltrikError("Das Fenster \"item_db2\" fehlt.");
+        if (!ConfirmNoClash(session_.Texts.ItemLine, &windows_.ItemDb2->List())) return;
+        windows_.ItemDb2->AddLine(session_.Texts.ItemLine);
+    });
+}
+
+void CreatePage::Button14Click() {
+    Guard(this, [&] {
+        if (!AskYesNo(this, FromBytes(kDataFilesQuestion))) return;
+        const DataFileChoice chosen = hooks_.ChosenDataFiles ? hooks_.ChosenDataFiles() : DataFileChoice{};
+        // Row 0 is item_db2.txt, where the line lands.
+        if (chosen[0] && !ConfirmNoClash(session_.Texts.ItemLine, nullptr)) return;
+        const veltrik::Settings& config = session_.Config;
+        const TDataFilesResult result = WriteDataFiles(session_.Texts, chosen, config.DbFolder, config.DataFolder);
+        if (result.Ok)
+            ShowInformation(this, FromBytes(kDataFilesWrittenMessage));
+        else
+            ShowError(this, FromBytes(DataFilesFailureText(result, config.DbFolder, config.DataFolder)));
+    });
+}
+
+} // namespace veltrik::ui

@@ -1,0 +1,64 @@
+// veltrik-cli check as a process: the text and JSON forms and the exit status.
+#include "CliRun.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <string>
+
+namespace veltrik {
+namespace {
+
+using nlohmann::json;
+using test::RunCli;
+using test::ShellQuote;
+using test::TempDir;
+
+const std::string kGood = "1201,Knife,Knife,4,50,,400,17,,1,3,0xFFFFFFFF,7,2,2,1,,1,1,{ bonus bStr,1; },{},{}";
+
+TEST(CheckCommand, TextJsonAndExitStatus) {
+    TempDir dir;
+    const std::string a = dir / "item_db.txt", b = dir / "item_db2.txt", clean = dir / "clean.txt";
+    std::ofstream(a, std::ios::binary) << kGood << "\r\n// x\r\n1202,Bad,Bad,4,5O,,,,,,,,,,,,,,,{},{},{}\r\n";
+    std::ofstream(b, std::ios::binary) << "1201,Knife2,Knife,4,50,,400,17,,1,3,0x1,7,2,2,1,,1,1,{},{},{}\n";
+    std::ofstream(clean, std::ios::binary) << kGood << "\n";
+
+    auto run = RunCli("check " + ShellQuote(a) + " " + ShellQuote(b));
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(run.Out, a + ":3: error: Das Feld Buy \"5O\" ist keine ganze Zahl. [not-a-number]\n" + b +
+                           ":1: warning: ID 1201 steht schon in " + a + ", Zeile 1; diese Zeile gilt. [duplicate-id]\n");
+
+    run = RunCli("check --json " + ShellQuote(a) + " " + ShellQuote(b));
+    EXPECT_EQ(run.Status, 1);
+    const json problems = json::parse(run.Out);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[1], (json{{"file", b},
+                                 {"line", 1},
+                                 {"severity", "warning"},
+                                 {"code", "duplicate-id"},
+                                 {"message", "ID 1201 steht schon in " + a + ", Zeile 1; diese Zeile gilt."}}));
+
+    // Warnings alone: success.
+    run = RunCli("check " + ShellQuote(clean) + " " + ShellQuote(b));
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_NE(run.Out.find("[duplicate-id]"), std::string::npos);
+    run = RunCli("check --json " + ShellQuote(clean));
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(json::parse(run.Out), json::array());
+}
+
+TEST(CheckCommand, UsageAndUnreadableFilesAreExitTwo) {
+    TempDir dir;
+    for (const std::string args : {std::string("check"), std::string("check --data"), std::string("check --frob x"),
+                                   "check " + ShellQuote(dir / "missing.txt"),
+                                   "check --data " + ShellQuote(dir / "nowhere") + " " + ShellQuote(dir.Path())}) {
+        const auto run = RunCli(args);
+        EXPECT_EQ(run.Status, 2) << args;
+        EXPECT_EQ(run.Out, "") << args;
+        EXPECT_FALSE(run.Err.empty()) << args;
+    }
+}
+
+} // namespace
+} // namespace veltrik

@@ -1,0 +1,138 @@
+// The checker on small files that each show one fault, on line ends and
+// nested braces, and on the real item database's duplicates.
+#include "lists/ItemCheck.h"
+
+#include "support/Files.h"
+#include "support/TempDir.h"
+#include "common/Error.h"
+#include "common/LineFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace veltrik {
+namespace {
+
+using test::PutFile;
+using test::TempDir;
+
+// A line the server takes without a word.
+const std::string kGood = "1201,Knife,Knife,4,50,,400,17,,1,3,0xFFFFFFFF,7,2,2,1,,1,1,{ bonus bStr,1; },{},{}";
+
+std::string With(std::size_t field, const std::string& value, const std::string& line = kGood) {
+    std::vector<std::string> f;
+    std::size_t pos = 0;
+    for (int i = 0; i < 19; ++i) {
+        const auto comma = line.find(',', pos);
+        f.push_back(line.substr(pos, comma - pos));
+        pos = comma + 1;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < f.size(); ++i) out += (i == field ? value : f[i]) + ",";
+    return out + line.substr(pos);
+}
+
+struct Fault {
+    const char* Code;
+    std::vector<std::string> Lines;
+    CheckSeverity Severity;
+    std::size_t Line;          // where it is reported
+    const char* InMessage;     // part of the message
+};
+
+TEST(ItemCheck, EachCodeOnAFixtureThatShowsIt) {
+    const std::vector<Fault> faults{
+        {"field-count", {"1201,Knife,Knife,4,50,,400,17,,1,3,0x1,7,2,2,1,,1,1,{},{}"}, CheckSeverity::Error, 1, "21 Felder"},
+        {"field-count", {kGood + ",{}"}, CheckSeverity::Error, 1, "23 Felder"},
+        {"not-a-number", {With(6, "4O0")}, CheckSeverity::Error, 1, "Weight \"4O0\""},
+        {"not-a-number", {With(0, " 1201")}, CheckSeverity::Error, 1, "ID"},
+        {"bad-mask", {With(11, "0xFFFFFFFFF")}, CheckSeverity::Error, 1, "Job"},
+        {"bad-mask", {With(14, "$8000")}, CheckSeverity::Error, 1, "Loc"},
+        {"unbalanced-braces", {"1,a,b,4,,,,,,,,,,,,,,,,{ if (a) { b; },{},{}"}, CheckSeverity::Error, 1, "Klammern"},
+        {"unbalanced-braces", {"1,a,b,4,,,,,,,,,,,,,,,,{ a; }},{},{}"}, CheckSeverity::Error, 1, "Klammern"},
+        {"line-too-long", {"1,a,b,4,,,,,,,,,,,,,,,,{" + std::string(1010, 'x') + "},{},{}"}, CheckSeverity::Error, 1,
+         "1041 Bytes"},
+        {"duplicate-id", {kGood, "// between", With(1, "Knife2")}, CheckSeverity::Warning, 3, "Zeile 1"},
+        {"duplicate-name", {kGood, With(0, "1202")}, CheckSeverity::Warning, 2, "Knife"},
+        {"unknown-code", {With(3, "9")}, CheckSeverity::Warning, 1, "Type"},
+        {"unknown-code", {With(13, "3")}, CheckSeverity::Warning, 1, "Gender"},
+        {"unknown-code", {With(17, "2")}, CheckSeverity::Warning, 1, "Refineable"},
+        {"unknown-code", {With(15, "5")}, CheckSeverity::Warning, 1, "wLV"},
+        {"unknown-code", {With(10, "5")}, CheckSeverity::Warning, 1, "Slots"},
+        {"sell-price", {With(5, "40")}, CheckSeverity::Warning, 1, "40"},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.Code + std::string(": ") + f.Lines[0].substr(0, 60));
+        const std::vector<TCheckProblem> problems = CheckItemLines("item_db.txt", f.Lines);
+        ASSERT_EQ(problems.size(), 1u) << (problems.size() > 1 ? FormatProblem(problems[1]) : "");
+        EXPECT_EQ(problems[0].Code, f.Code);
+        EXPECT_EQ(problems[0].Severity, f.Severity);
+        EXPECT_EQ(problems[0].Line, f.Line);
+        EXPECT_NE(problems[0].Message().find(f.InMessage), std::string::npos) << problems[0].Message();
+    }
+}
+
+TEST(ItemCheck, WhatTheServerTakesGivesNoProblem) {
+    const std::vector<std::string> lines{
+        kGood,
+        "// a comment, {unbalanced",
+        "",
+        "   ",
+        // 30 / 75 = 0.4 is not more than 50 / 124 = 0.403
+        With(5, "30", With(1, "Knife2", With(0, "2"))),
+        "3,a,b,18,,,,,,,,,,,,,,,,{ if (a) { autobonus \"{ bonus bStr,1; }\",1,1; } },{},{}",
+        With(11, "0x0000000", With(1, "Knife4", With(0, "4"))),
+        With(14, "-1", With(1, "Knife5", With(0, "5"))),
+        With(0, "6", With(1, "")), // no AegisName: nothing to compare
+        With(0, "7", With(1, "")),
+    };
+    for (const TCheckProblem& p : CheckItemLines("x", lines)) ADD_FAILURE() << FormatProblem(p);
+}
+
+TEST(ItemCheck, FilesWithEveryLineEndAndALaterFileOverriding) {
+    TempDir dir;
+    const std::string a = dir / "item_db.txt", b = dir / "item_db2.txt";
+    PutFile(a, "// head\r" + kGood + "\r\n\n" + With(1, "Knife9", With(0, "x1")) + "\r");
+    PutFile(b, With(1, "Other") + "\n");
+    const std::vector<TCheckProblem> problems = CheckItemFiles({a, b}, std::nullopt);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(FormatProblem(problems[0]),
+              a + ":4: error: Das Feld ID \"x1\" ist keine ganze Zahl. [not-a-number]");
+    EXPECT_EQ(problems[1].FileName(), b);
+    EXPECT_EQ(problems[1].Line, 1u);
+    EXPECT_EQ(problems[1].Code, "duplicate-id");
+    EXPECT_NE(problems[1].Message().find(a + ", Zeile 2"), std::string::npos) << problems[1].Message();
+    EXPECT_THROW(CheckItemFiles({dir / "missing.txt"}, std::nullopt), VeltrikError);
+}
+
+TEST(ItemCheck, MissingClientEntry) {
+    TempDir dir;
+    PutFile(dir / "idnum2itemdisplaynametable.txt", "1201#Knife#\r\n1202#Cutter#\r\n");
+    PutFile(dir / "num2itemdisplaynametable.txt", "1201#Knife#\r\n");
+    PutFile(dir / "item_db.txt", kGood + "\n" + With(1, "Cutter", With(0, "1202")) + "\n");
+    const std::vector<TCheckProblem> problems = CheckItemFiles({dir / "item_db.txt"}, dir.Path());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].Code, "missing-client-entry");
+    EXPECT_EQ(problems[0].Line, 2u);
+}
+
+TEST(ItemCheckCorpus, TheRealDuplicatesAtTheirLines) {
+    const std::string file = std::string(VELTRIK_CORPUS_DIR) + "/item_db.txt";
+    if (!FileExists(file)) GTEST_SKIP() << "corpus not present";
+    const std::vector<TCheckProblem> problems = CheckItemFiles({file}, std::nullopt);
+    std::vector<std::string> seen;
+    for (const TCheckProblem& p : problems) {
+        EXPECT_EQ(p.Severity, CheckSeverity::Warning) << FormatProblem(p);
+        seen.push_back(std::to_string(p.Line) + " " + std::string(p.Code));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"4686 duplicate-name", "6722 duplicate-name", "6723 duplicate-name",
+                                              "6724 duplicate-name", "6725 duplicate-name", "6740 duplicate-id",
+                                              "6740 duplicate-name"}));
+    EXPECT_NE(problems[5].Message().find("18503 steht schon in " + file + ", Zeile 6620"), std::string::npos);
+}
+
+} // namespace
+} // namespace veltrik
