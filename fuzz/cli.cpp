@@ -77,7 +77,7 @@ TRun Run(int (*command)(int, char**), std::vector<std::string> args, const fs::p
 }
 
 int Generate(int argc, char** argv) { return veltrik::cli::RunGenerate(argc, argv); }
-int Read(int argc, char** argv) { return RunRead(argc, argv); }
+int Read(int argc, char** argv) { return veltrik::cli::RunRead(argc, argv); }
 
 nlohmann::json Parsed(const std::string& text) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);

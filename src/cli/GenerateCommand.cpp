@@ -6,10 +6,10 @@
 #include "common/Error.h"
 #include "generate/ItemLine.h"
 
-#include <cstdio>
 #include <functional>
+#include <istream>
 #include <optional>
-#include <iostream>
+#include <ostream>
 #include <string>
 
 namespace veltrik::cli {
@@ -54,12 +54,12 @@ void ForEachElement(TInputStream& input, const std::function<void(const nlohmann
 
 } // namespace
 
-int RunGenerate(int argc, char** argv) {
-    if (argc > 2) {
-        std::fputs(UsageText(), stderr);
+int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (args.size() > 2) {
+        err << UsageText();
         return 2;
     }
-    const std::string file = argc == 2 ? argv[1] : "-";
+    const std::string file = args.size() == 2 ? args[1] : "-";
 
     // Two passes over the input, so that memory does not grow with the
     // number of items: the first checks every item, so that bad input leaves
@@ -67,12 +67,12 @@ int RunGenerate(int argc, char** argv) {
     // result as soon as it is parsed.
     std::optional<TInputStream> input;
     try {
-        input.emplace(file);
+        input.emplace(file, in);
         ForEachElement(*input, [](const nlohmann::json& element, const std::string& where) {
             ElementItem(element, where);
         });
     } catch (const InputError& e) {
-        std::fprintf(stderr, "veltrik-cli generate: %s\n", e.what());
+        err << "veltrik-cli generate: " << e.what() << '\n';
         return 2;
     }
 
@@ -81,7 +81,7 @@ int RunGenerate(int argc, char** argv) {
     TItemTexts texts;
     bool failed = false;
     std::size_t count = 0;
-    std::cout << '[';
+    out << '[';
     try {
         ForEachElement(*input, [&](const nlohmann::json& element, const std::string& where) {
             const TItemDefinition item = ElementItem(element, where);
@@ -95,18 +95,18 @@ int RunGenerate(int argc, char** argv) {
             nlohmann::json result = TextsToJson(texts);
             result["State"] = StateToJson(state);
             result["Error"] = std::move(error);
-            std::cout << (count++ ? ",\n" : "\n") << result.dump();
+            out << (count++ ? ",\n" : "\n") << result.dump();
         });
     } catch (const InputError& e) {
         // The input changed between the two passes.
-        std::cout.flush();
-        std::fprintf(stderr, "veltrik-cli generate: %s\n", e.what());
+        out.flush();
+        err << "veltrik-cli generate: " << e.what() << '\n';
         return 1;
     }
-    std::cout << (count == 0 ? "]\n" : "\n]\n");
-    std::cout.flush();
-    if (!std::cout) {
-        std::fputs("veltrik-cli generate: cannot write standard output\n", stderr);
+    out << (count == 0 ? "]\n" : "\n]\n");
+    out.flush();
+    if (!out) {
+        err << "veltrik-cli generate: cannot write standard output\n";
         return 1;
     }
     return failed ? 1 : 0;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <unistd.h>
@@ -27,11 +26,11 @@ std::string WithoutExceptionTag(std::string what) {
 
 } // namespace
 
-std::string ReadInput(const std::string& file) {
+std::string ReadInput(const std::string& file, std::istream& standardInput) {
     if (file == "-") {
         std::ostringstream buffer;
-        buffer << std::cin.rdbuf();
-        if (std::cin.bad()) throw InputError("standard input: cannot be read");
+        buffer << standardInput.rdbuf();
+        if (standardInput.bad()) throw InputError("standard input: cannot be read");
         return buffer.str();
     }
     CheckNotFolder(file);
@@ -42,8 +41,8 @@ std::string ReadInput(const std::string& file) {
     return text;
 }
 
-nlohmann::json ParseJsonInput(const std::string& file, const std::string& source) {
-    const std::string text = ReadInput(file);
+nlohmann::json ParseJsonInput(const std::string& file, const std::string& source, std::istream& standardInput) {
+    const std::string text = ReadInput(file, standardInput);
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
@@ -53,7 +52,7 @@ nlohmann::json ParseJsonInput(const std::string& file, const std::string& source
     }
 }
 
-TInputStream::TInputStream(const std::string& file) {
+TInputStream::TInputStream(const std::string& file, std::istream& standardInput) {
     if (file != "-") {
         source_ = file;
         CheckNotFolder(file);
@@ -72,11 +71,11 @@ TInputStream::TInputStream(const std::string& file) {
     ::unlink(path.c_str());
     if (!stream_) throw InputError("standard input: cannot create a temporary file");
     char buffer[1 << 16];
-    while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
-        stream_.write(buffer, std::cin.gcount());
+    while (standardInput.read(buffer, sizeof buffer) || standardInput.gcount() > 0) {
+        stream_.write(buffer, standardInput.gcount());
         if (!stream_) throw InputError("standard input: cannot be copied into a temporary file");
     }
-    if (std::cin.bad()) throw InputError("standard input: cannot be read");
+    if (standardInput.bad()) throw InputError("standard input: cannot be read");
 }
 
 std::istream& TInputStream::FromStart() {

@@ -8,21 +8,21 @@
 
 namespace veltrik::cli {
 
-// The whole of file ("-": standard input) as bytes; throws InputError naming
-// the file when it cannot be read.
-std::string ReadInput(const std::string& file);
+// The whole of file ("-": the command's standard input) as bytes; throws
+// InputError naming the file when it cannot be read.
+std::string ReadInput(const std::string& file, std::istream& standardInput);
 
 // ReadInput parsed as JSON; throws InputError "<source>: not valid JSON: ..."
 // with the line and column of the fault.
-nlohmann::json ParseJsonInput(const std::string& file, const std::string& source);
+nlohmann::json ParseJsonInput(const std::string& file, const std::string& source, std::istream& standardInput);
 
 // A command's input that can be read more than once without being held in
-// memory: the file itself, or standard input copied into a temporary file
-// that is gone as soon as the command ends. Throws InputError naming the
-// source when it cannot be opened or read.
+// memory: the file itself, or standard input ("-") copied into a temporary
+// file that is gone as soon as the command ends. Throws InputError naming
+// the source when it cannot be opened or read.
 class TInputStream {
 public:
-    explicit TInputStream(const std::string& file);
+    TInputStream(const std::string& file, std::istream& standardInput);
     // The input from its start.
     std::istream& FromStart();
     const std::string& Source() const { return source_; }

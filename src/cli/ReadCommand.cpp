@@ -7,10 +7,10 @@
 #include "common/LineFile.h"
 #include "lists/LineReader.h"
 
-#include <cstdio>
 #include <functional>
-#include <iostream>
+#include <istream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -25,17 +25,17 @@ struct ReadOptions {
 };
 
 // Throws InputError naming the argument at fault.
-ReadOptions ParseReadArguments(int argc, char** argv) {
+ReadOptions ParseReadArguments(const Arguments& args) {
     ReadOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
         if (arg == "--each-line") {
             if (options.EachLine) throw InputError("--each-line given twice");
             options.EachLine = true;
         } else if (arg == "--item") {
             if (options.ItemFile) throw InputError("--item given twice");
-            if (i + 1 >= argc) throw InputError("--item needs a FILE");
-            options.ItemFile = argv[++i];
+            if (i + 1 >= args.size()) throw InputError("--item needs a FILE");
+            options.ItemFile = args[++i];
         } else {
             throw InputError("unknown argument \"" + std::string(arg) + "\" (" + kReadUsage + ")");
         }
@@ -45,12 +45,12 @@ ReadOptions ParseReadArguments(int argc, char** argv) {
 
 // The item every line is read into: the form as it starts, or the item
 // object of FILE.
-TItemDefinition BaseItem(const ReadOptions& options) {
+TItemDefinition BaseItem(const ReadOptions& options, std::istream& in) {
     if (!options.ItemFile) return TItemDefinition{};
     const std::string& file = *options.ItemFile;
     const std::string source = file == "-" ? std::string("--item standard input") : file;
     if (file == "-") throw InputError("--item cannot read standard input, which holds the lines");
-    const nlohmann::json j = ParseJsonInput(file, source);
+    const nlohmann::json j = ParseJsonInput(file, source, in);
     if (!j.is_object()) throw InputError(source + ": expected a JSON item object, got " + j.type_name());
     return ItemFromJson(j, TItemDefinition{}, source);
 }
@@ -82,12 +82,12 @@ std::string ReadOne(const TItemDefinition& base, std::string pickBuffer, bool pr
 // Hands every line of standard input to `each` as it is read, split as a
 // list window splits a file: CR LF, LF and CR each end a line, and a break
 // at the very end adds no empty line.
-void ForEachInputLine(const std::function<void(std::string)>& each) {
+void ForEachInputLine(std::istream& in, const std::function<void(std::string)>& each) {
     std::string line;
     bool afterCr = false;
     char buffer[1 << 16];
-    while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
-        const std::streamsize got = std::cin.gcount();
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const std::streamsize got = in.gcount();
         for (std::streamsize i = 0; i < got; ++i) {
             const char c = buffer[i];
             if (c == '\n' && afterCr) {
@@ -103,45 +103,43 @@ void ForEachInputLine(const std::function<void(std::string)>& each) {
             }
         }
     }
-    if (std::cin.bad()) throw InputError("standard input: cannot be read");
+    if (in.bad()) throw InputError("standard input: cannot be read");
     if (!line.empty()) each(std::move(line));
 }
 
 } // namespace
-} // namespace veltrik::cli
 
-int RunRead(int argc, char** argv) {
-    using namespace veltrik;
-    using namespace veltrik::cli;
-
+int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err) {
     TItemDefinition base;
     ReadOptions options;
     try {
-        options = ParseReadArguments(argc, argv);
-        base = BaseItem(options);
+        options = ParseReadArguments(args);
+        base = BaseItem(options, in);
         if (!options.EachLine) {
-            std::string input = ReadInput("-");
+            std::string input = ReadInput("-", in);
             DropTrailingLineEnd(input);
-            std::cout << ReadOne(base, std::move(input), true) << '\n';
+            out << ReadOne(base, std::move(input), true) << '\n';
         } else {
             // Each line is printed as soon as it is read, so memory does not
             // grow with the number of lines.
             std::size_t count = 0;
-            std::cout << '[';
-            ForEachInputLine([&](std::string line) {
-                std::cout << (count++ ? ",\n" : "\n") << ReadOne(base, std::move(line), false);
+            out << '[';
+            ForEachInputLine(in, [&](std::string line) {
+                out << (count++ ? ",\n" : "\n") << ReadOne(base, std::move(line), false);
             });
-            std::cout << (count == 0 ? "]\n" : "\n]\n");
+            out << (count == 0 ? "]\n" : "\n]\n");
         }
     } catch (const InputError& e) {
-        std::cout.flush();
-        std::fprintf(stderr, "veltrik-cli read: %s\n", e.what());
+        out.flush();
+        err << "veltrik-cli read: " << e.what() << '\n';
         return 2;
     }
-    std::cout.flush();
-    if (!std::cout) {
-        std::fputs("veltrik-cli read: cannot write standard output\n", stderr);
+    out.flush();
+    if (!out) {
+        err << "veltrik-cli read: cannot write standard output\n";
         return 1;
     }
     return 0;
 }
+
+} // namespace veltrik::cli

@@ -104,6 +104,12 @@ void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& s
     Select(noted);
 }
 
+void GenerateThenAddLine(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
+                         const std::function<void(std::string line)>& addLine) {
+    GenerateItemTexts(item, state, texts);
+    addLine(texts.ItemLine);
+}
+
 bool AnyUnsaved(std::span<ItemList* const> lists) {
     for (const ItemList* list : lists)
         if (list && list->Unsaved()) return true;

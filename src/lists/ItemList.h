@@ -4,6 +4,7 @@
 #include "model/ItemDefinition.h"
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <optional>
 #include <string>
@@ -80,6 +81,12 @@ private:
     bool unsaved_ = false;
     std::optional<std::size_t> selected_;
 };
+
+// "ERSTELLEN2": generates the item's texts and, only when that succeeds,
+// hands the new item line to `addLine` (the created-items list's AddLine). A
+// failing generation throws VeltrikError and adds nothing.
+void GenerateThenAddLine(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
+                         const std::function<void(std::string line)>& addLine);
 
 // Whether any of the lists holds changes its file has not.
 bool AnyUnsaved(std::span<ItemList* const> lists);

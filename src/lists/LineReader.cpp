@@ -1,11 +1,32 @@
 #include "lists/LineReader.h"
 
+#include "generate/ItemColumns.h"
 #include "generate/LineFields.h"
 
 #include <span>
 
 namespace veltrik {
 namespace {
+
+// The read table of each choice, by the item field it sets.
+struct TChoiceReadTable {
+    int TItemDefinition::*Choice;
+    std::span<const TReadCodeRow> Rows;
+};
+
+const std::array<TChoiceReadTable, 5> kChoiceReadTables{{
+    {&TItemDefinition::ItemType, ReadItemTypeTable},
+    {&TItemDefinition::Slots, ReadSlotsTable},
+    {&TItemDefinition::Gender, ReadGenderTable},
+    {&TItemDefinition::WeaponLevel, ReadWeaponLevelTable},
+    {&TItemDefinition::Refineable, ReadRefineTable},
+}};
+
+std::span<const TReadCodeRow> ReadTableOf(int TItemDefinition::*choice) {
+    for (const auto& table : kChoiceReadTables)
+        if (table.Choice == choice) return table.Rows;
+    return {};
+}
 
 // A value matching no row leaves the choice as it was.
 void Decode(std::span<const TReadCodeRow> table, std::string_view value, int& choice) {
@@ -21,38 +42,30 @@ void Decode(std::span<const TReadCodeRow> table, std::string_view value, int& ch
 
 void ReadItemLine(TItemDefinition& item, std::string& pickBuffer, std::string& codeScratch) {
     const TLineFields fields = SplitLineFields(pickBuffer);
-    auto value = [&fields](std::size_t index) { return std::string(FieldValue(fields, index)); };
-    auto code = [&](std::size_t index, std::span<const TReadCodeRow> table, int& choice) {
-        codeScratch = value(index);
-        Decode(table, codeScratch, choice);
-    };
-
-    item.Id = value(0);
-    item.ItemName = value(1);
-    item.DisplayName = value(2);
-    code(3, ReadItemTypeTable, item.ItemType);
-    item.Price = value(4);
-    item.Sell = value(5);
-    item.Weight = value(6);
-    item.Attack = value(7);
-    item.Defence = value(8);
-    item.Range = value(9);
-    code(10, ReadSlotsTable, item.Slots);
-    codeScratch = value(11);
-    item.JobMaskFromFile = codeScratch;
-    item.UseJobMaskFromFile = true;
-    item.Upper = value(12);
-    code(13, ReadGenderTable, item.Gender);
-    codeScratch = value(14);
-    item.LocationMaskFromFile = codeScratch;
-    item.UseLocationMaskFromFile = true;
-    code(15, ReadWeaponLevelTable, item.WeaponLevel);
-    item.EquipLevel = value(16);
-    code(17, ReadRefineTable, item.Refineable);
-    item.ViewId = value(18);
-    item.Script = value(kFirstBlockField);
-    item.EquipScript = value(kFirstBlockField + 1);
-    item.UnequipScript = value(kFirstBlockField + 2);
+    // The columns in line order; every code and mask passes through
+    // codeScratch, which is left holding the last (the refineable code).
+    for (std::size_t index = 0; index < ItemColumnTable.size(); ++index) {
+        const TItemColumn& column = ItemColumnTable[index];
+        const std::string_view value = FieldValue(fields, index);
+        switch (column.Kind) {
+        case ColumnKind::Text:
+        case ColumnKind::Script: item.*column.Text = value; break;
+        case ColumnKind::Choice:
+            codeScratch = value;
+            Decode(ReadTableOf(column.Choice), codeScratch, item.*column.Choice);
+            break;
+        case ColumnKind::JobMask:
+            codeScratch = value;
+            item.*column.Text = codeScratch;
+            item.UseJobMaskFromFile = true;
+            break;
+        case ColumnKind::LocationMask:
+            codeScratch = value;
+            item.*column.Text = codeScratch;
+            item.UseLocationMaskFromFile = true;
+            break;
+        }
+    }
 
     std::string rest;
     if (fields.Count == kLineFieldCount) {

@@ -18,28 +18,29 @@ namespace veltrik {
 void ReadItemLine(TItemDefinition& item, std::string& pickBuffer, std::string& codeScratch);
 
 // One row of a code table read backwards: the field's value (compared whole
-// and exactly) and the list index it selects. Some tables have a row for the
-// empty value that the generation never writes.
+// and exactly) and the list index it selects.
 struct TReadCodeRow {
     std::string_view Value;
     int Choice;
 };
 
-inline constexpr std::array<TReadCodeRow, 10> ReadItemTypeTable{{
-    {"0", 0}, {"2", 1}, {"3", 2}, {"4", 3}, {"5", 4},
-    {"6", 5}, {"7", 6}, {"8", 7}, {"10", 8}, {"11", 9},
-}};
-inline constexpr std::array<TReadCodeRow, 6> ReadSlotsTable{{
-    {"", 0}, {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},
-}};
-inline constexpr std::array<TReadCodeRow, 3> ReadGenderTable{{
-    {"0", 1}, {"1", 0}, {"2", 2},
-}};
-inline constexpr std::array<TReadCodeRow, 5> ReadWeaponLevelTable{{
-    {"", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},
-}};
-inline constexpr std::array<TReadCodeRow, 3> ReadRefineTable{{
-    {"", 1}, {"0", 1}, {"1", 0},
-}};
+// The rows of a code table of the model read backwards, each code selecting
+// its row, followed by `extra` rows for values the generation never writes.
+template <typename Row, std::size_t N, std::size_t E = 0>
+constexpr std::array<TReadCodeRow, N + E> ReadTableOf(const std::array<Row, N>& rows,
+                                                      const std::array<TReadCodeRow, E>& extra = {}) {
+    std::array<TReadCodeRow, N + E> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = {rows[i].Code, static_cast<int>(i)};
+    for (std::size_t i = 0; i < E; ++i) out[N + i] = extra[i];
+    return out;
+}
+
+inline constexpr auto ReadItemTypeTable = ReadTableOf(ItemTypeTable);
+// A slot count of "0" reads as "Keine", like the empty field written for it.
+inline constexpr auto ReadSlotsTable = ReadTableOf(SlotsCodeTable, std::array<TReadCodeRow, 1>{{{"0", 0}}});
+inline constexpr auto ReadGenderTable = ReadTableOf(GenderCodeTable);
+inline constexpr auto ReadWeaponLevelTable = ReadTableOf(WeaponLevelCodeTable);
+// An empty refine field reads as "Nein", like "0".
+inline constexpr auto ReadRefineTable = ReadTableOf(RefineCodeTable, std::array<TReadCodeRow, 1>{{{"", 1}}});
 
 } // namespace veltrik

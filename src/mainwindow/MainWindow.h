@@ -1,73 +1,31 @@
 #pragma once
 // TForm1, the main window: its own title bar with the Border switch, "_" and
-// "X", the four labels that open the other windows, the banner and the
-// notebook with the item form. The window holds no rules: it shows the
-// session's records and calls the logic.
+// "X", the four labels that open the other windows, the banner, the hidden
+// menu, the tray icon, and the notebook whose four pages own the item's
+// controls. The window holds no rules: its pages show the session's records
+// and call the logic.
 #include "mainwindow/Session.h"
 
-#include <QColor>
-#include <QLabel>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 
 class QCheckBox;
-class QComboBox;
-class QLineEdit;
+class QLabel;
 class QMenuBar;
-class QPlainTextEdit;
 class QSystemTrayIcon;
 class QTabWidget;
-
-namespace veltrik::ui {
-class FieldSync;
-}
 
 namespace veltrik::ui {
 
 struct AppWindows;
 class AmountDialog;
+class CreatePage;
+class DragArea;
+class ExtrasPage;
+class ItemFormPage;
 class ListWindow;
 class ScriptPage;
-
-// A label of the title bar and the label row: red while the mouse is over it,
-// with the clickable cursor.
-class HoverLabel : public QLabel {
-    Q_OBJECT
-public:
-    HoverLabel(const QString& text, QWidget* parent);
-
-signals:
-    void clicked();
-
-protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    // Hidden or minimized under the pointer, the label gets no leave.
-    void hideEvent(QHideEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void SetTextColour(const QColor& colour);
-};
-
-// Panel2: the title bar; any mouse button drags the window.
-class TitleBar : public QLabel {
-    Q_OBJECT
-public:
-    explicit TitleBar(QWidget* parent);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    // A move by hand: where the window's corner lies from the pointer.
-    bool dragging_ = false;
-    QPoint dragOffset_;
-};
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -93,9 +51,6 @@ public:
 
     void AttachAmountDialog(AmountDialog* dialog);
 
-    // Colours of a locked field (the menu bar's) and of an editable one.
-    static QColor LockedFieldColour();
-    static QColor EditableFieldColour();
     ScriptPage* Scripts() const { return scriptPage_; }
     QSystemTrayIcon* TrayIcon() const { return tray_; }
 
@@ -110,6 +65,9 @@ public:
 signals:
     // The window was closed: the program ends.
     void Closed();
+    // The look was switched, the window's own colours last: the windows it
+    // recolours follow (the start-up code, which owns them, connects them).
+    void BorderLookChanged(bool bordered);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -117,22 +75,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* BuildMainPage();
-    QWidget* BuildExtrasPage();
-    QWidget* BuildCreatePage();
+    void BuildChrome();
+    void BuildNotebook();
     void BuildMenu();
     void BuildTray();
-    void BindItemFields();
 
     void Label2Click();
     void Label3Click();
     void OpenList(ListWindow* window);
-    void Button2Click();
-    bool Generate();
-    void Button22Click();
-    void Button15Click();
-    void Button14Click();
-    void ShowDetail(std::size_t row);
     void SetWindowFrame(bool framed);
     void SetClientSize(int width, int height);
     void SetBackground(bool bordered);
@@ -151,35 +101,16 @@ private:
     static constexpr int kFrameHeight = 32;
     Launcher launcher_;
 
-    TitleBar* panel2_ = nullptr;
+    DragArea* panel2_ = nullptr;
     QCheckBox* border_ = nullptr;
     QLabel* image1_ = nullptr;
     QTabWidget* notebook_ = nullptr;
     QMenuBar* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    ItemFormPage* formPage_ = nullptr;
     ScriptPage* scriptPage_ = nullptr;
-    FieldSync* fieldSync_ = nullptr;
-
-    // Page "Haupteigenschaften"
-    std::array<QLineEdit*, 13> textEdits_{}; // Edit16 ... Edit28
-    std::array<QComboBox*, 5> combos_{};     // ComboBox6 ... ComboBox10
-    std::array<QCheckBox*, JobMaskTable.size()> jobs_{};
-    std::array<QCheckBox*, EquipLocationTable.size()> locations_{};
-    QCheckBox* allJobs_ = nullptr;
-    QCheckBox* jobsFromFile_ = nullptr;
-    QCheckBox* locationsFromFile_ = nullptr;
-    QLineEdit* description_ = nullptr;
-    // Page "Extras"
-    QLineEdit* unidentifiedDescription_ = nullptr;
-    QLineEdit* unidentifiedName_ = nullptr;
-    std::array<QCheckBox*, kDetailCount> detailBoxes_{};
-    std::array<QLineEdit*, kDetailCount> detailEdits_{};
-    QCheckBox* jobsAsHex_ = nullptr;
-    std::array<QCheckBox*, 9> dataFileBoxes_{}; // rows of DataFileTable
-    QLineEdit* edit38_ = nullptr;
-    // Page "Erstellen"
-    QLineEdit* edit15_ = nullptr;
-    std::array<QPlainTextEdit*, 7> memos_{};
+    ExtrasPage* extrasPage_ = nullptr;
+    CreatePage* createPage_ = nullptr;
 };
 
 } // namespace veltrik::ui

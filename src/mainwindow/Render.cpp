@@ -1,5 +1,9 @@
-// veltrik-render FOLDER: draws every window and page of the main program into
-// PNG files, offscreen, so the look can be checked by eye.
+// veltrik-render FOLDER [LIST_FILE]: draws every window and page of the main
+// program into PNG files, offscreen, so the look can be checked by eye: the
+// notebook's pages with the script page's own tabs and its three popup
+// menus, the dialogs, and the three list windows showing the lines of
+// LIST_FILE (an item database file such as item_db.txt; without one a few
+// lines of its own), each in both looks.
 #include "common/qt/Prompt.h"
 #include "lists/ListWindow.h"
 #include "mainwindow/MainWindow.h"
@@ -12,12 +16,21 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
+
+// Lines for the list windows when no file is given.
+const char* const kSampleLines = "// Weapons\r\n"
+                                 "1101,Sword,Sword,4,100,,500,25,,1,3,0x000654E2,7,2,2,1,2,1,2,{},{},{}\r\n"
+                                 "1102,Sword_,Sword,4,100,,500,25,,1,3,0x000654E2,7,2,2,1,2,1,2,{},{},{}\r\n"
+                                 "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,"
+                                 "{ itemheal rand(45,65),0; },{},{}\r\n";
 
 // Answers every question without showing anything.
 class SilentPrompt final : public veltrik::ui::IPrompt {
@@ -68,32 +81,82 @@ void SaveTabs(QTabWidget* tabs, const QString& folder, const QString& prefix, QW
     tabs->setCurrentIndex(0);
 }
 
+// The popup menus of the script page's bonus buttons.
+void SaveMenus(QWidget* main, const QString& folder) {
+    for (int i = 1; i <= 3; ++i) {
+        const QString name = QStringLiteral("PopupMenu%1").arg(i);
+        auto* menu = main->findChild<QMenu*>(name);
+        if (!menu) {
+            Save(nullptr, folder, name);
+            continue;
+        }
+        menu->popup(QPoint(10, 10));
+        Save(menu, folder, name);
+        menu->hide();
+    }
+}
+
+// The list files of the working folder (the db folder too), all with the
+// same lines.
+bool WriteListFiles(const QString& work, const QByteArray& lines) {
+    for (const char* name : {"item_db.txt", "item_db2.txt", "created.txt"}) {
+        QFile file(QDir(work).filePath(QString::fromLatin1(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size()) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: veltrik-render FOLDER\n");
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: veltrik-render FOLDER [LIST_FILE]\n");
         return 2;
     }
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(folder);
+    QByteArray lines = kSampleLines;
+    if (argc == 3) {
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "veltrik-render: cannot read %s\n", argv[2]);
+            return 2;
+        }
+        lines = file.readAll();
+    }
 
     // Run in an empty folder of its own, so no conf.ini of the user is touched.
     QTemporaryDir work;
     QDir::setCurrent(work.path());
+    if (!WriteListFiles(work.path(), lines)) {
+        std::fprintf(stderr, "veltrik-render: cannot write the list files\n");
+        return 1;
+    }
     SilentPrompt prompt;
     veltrik::ui::SetPrompt(&prompt);
 
     veltrik::ui::Session session;
+    session.Item.Script = " bonus bStr,10; bonus bAgi,3;";
+    session.Item.EquipScript = " itemheal rand(5,5),0;";
+    session.Script.BonusAmount = "10";
+    session.Heal.SpMode = veltrik::HealMode::Percent;
     veltrik::ui::AppWindows w;
     veltrik::ui::CreateWindows(session, w);
     if (!w.Main) return 1;
+    session.Config.DbFolder = work.path().toStdString();
+    for (veltrik::ui::ListWindow* list : {w.ItemDb.get(), w.ItemDb2.get(), w.Created.get()}) {
+        if (!list || !list->Open()) continue;
+        list->List().Select(1);
+        list->Refresh();
+        list->hide();
+    }
 
     auto* tabs = w.Main->findChild<QTabWidget*>(QStringLiteral("TabbedNotebook1"));
     w.Main->show();
     SaveTabs(tabs, folder, QStringLiteral("TForm1"), w.Main.get());
+    SaveMenus(w.Main.get(), folder);
     Save(w.DbPicker.get(), folder, QStringLiteral("TAboutBox"));
     Save(w.DataPicker.get(), folder, QStringLiteral("TAboutBox1"));
     Save(w.Info.get(), folder, QStringLiteral("TAboutBox2"));
@@ -103,11 +166,13 @@ int main(int argc, char** argv) {
     Save(w.Created.get(), folder, QStringLiteral("TForm7"));
     Save(w.Amount.get(), folder, QStringLiteral("TAboutBox4"));
 
-    // The bordered look of the main window and the recoloured dialogs.
+    // The bordered look of the main window, the recoloured dialogs and lists.
     w.Main->SetBorderBox(true);
     SaveTabs(tabs, folder, QStringLiteral("TForm1-bordered"), w.Main.get());
     Save(w.SettingsBox.get(), folder, QStringLiteral("TAboutBox3-bordered"));
     Save(w.ItemDb.get(), folder, QStringLiteral("TForm4-bordered"));
+    Save(w.ItemDb2.get(), folder, QStringLiteral("TForm8-bordered"));
+    Save(w.Created.get(), folder, QStringLiteral("TForm7-bordered"));
     w.Main->SetBorderBox(false);
     Save(w.Main.get(), folder, QStringLiteral("TForm1-borderless-again"));
 

@@ -47,6 +47,17 @@ std::unique_ptr<ListWindow> MakeListWindow(ListKind kind, Session& session, Main
     return window;
 }
 
+// The main window's look switch recolours the two folder pickers, the
+// settings dialog and the three lists with it; the amount dialog and the
+// "Info" dialog keep their look. Windows not created (yet) are passed over.
+void FollowBorderLook(AppWindows& w, bool bordered) {
+    if (w.DbPicker) w.DbPicker->SetBorderLook(bordered);
+    if (w.DataPicker) w.DataPicker->SetBorderLook(bordered);
+    if (w.SettingsBox) w.SettingsBox->SetBorderLook(bordered);
+    for (ListWindow* list : {w.ItemDb.get(), w.ItemDb2.get(), w.Created.get()})
+        if (list) list->SetBorderLook(bordered);
+}
+
 } // namespace
 
 void CreateWindows(Session& session, AppWindows& w) {
@@ -54,6 +65,9 @@ void CreateWindows(Session& session, AppWindows& w) {
     Guard(nullptr, [&] { w.Main = std::make_unique<MainWindow>(session, w); });
     MainWindow* main = w.Main.get();
     QWidget* parent = main;
+    if (main)
+        QObject::connect(main, &MainWindow::BorderLookChanged, main,
+                         [&w](bool bordered) { FollowBorderLook(w, bordered); });
 
     // 2. The two folder pickers, the "Info" dialog, the item_db list.
     Guard(parent, [&] { w.DbPicker = std::make_unique<FolderPicker>(FolderKind::Db, session.Config); });

@@ -34,6 +34,14 @@ std::optional<std::string_view> TableEntry(CodeTable table, int index) {
     });
 }
 
+int ChoiceIndexOfText(CodeTable table, std::string_view text) {
+    return WithTable(table, [text](const auto& rows) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].Entry == text) return static_cast<int>(i);
+        return -1;
+    });
+}
+
 std::optional<std::string> LookupCode(CodeTable table, int index) {
     return WithTable(table, [index](const auto& rows) -> std::optional<std::string> {
         if (auto i = RowIndex(rows, index)) return std::string(rows[*i].Code);

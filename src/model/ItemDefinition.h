@@ -119,6 +119,10 @@ enum class CodeTable { ItemType, Slots, Gender, Refine, WeaponLevel };
 std::size_t TableSize(CodeTable table);
 // The list entry of a row (nullopt outside the table).
 std::optional<std::string_view> TableEntry(CodeTable table, int index);
+// The choice of a text typed into a choice box: the index of the first row
+// whose list entry is exactly that text (case and spaces count), -1 when no
+// entry is (no entry selected).
+int ChoiceIndexOfText(CodeTable table, std::string_view text);
 // The code of the row with that index; nullopt for an index outside the table
 // (the caller then keeps its stored code). An empty code is a code.
 std::optional<std::string> LookupCode(CodeTable table, int index);
@@ -255,5 +259,10 @@ struct TItemTexts {
 
     bool operator==(const TItemTexts&) const = default;
 };
+
+// The form as it starts ("NEU" asks before it throws a changed one away).
+inline bool AtStartValues(const TItemDefinition& item) { return item == TItemDefinition{}; }
+inline constexpr std::string_view kResetFormQuestion =
+    "Das Formular auf den Anfang zur\xFC" "cksetzen? Alle Eingaben gehen verloren.";
 
 } // namespace veltrik

@@ -8,8 +8,15 @@ namespace veltrik {
 namespace {
 
 // What each line of conf.ini holds, as the messages name it.
-constexpr std::array<std::string_view, 4> kLineNames{"Pfad zum DB Ordner", "Pfad zum Data Ordner", "Optionscode",
-                                                     "Version"};
+constexpr std::string_view LineName(std::size_t line) {
+    switch (line) {
+    case kDbFolderLine: return "Pfad zum DB Ordner";
+    case kDataFolderLine: return "Pfad zum Data Ordner";
+    case kOptionCodeLine: return "Optionscode";
+    case kVersionLine: return "Version";
+    default: return {};
+    }
+}
 
 const TOptionCodeRow* FindOptionCode(std::string_view code) {
     for (const auto& row : OptionCodeTable)
@@ -37,9 +44,9 @@ bool Settings::LoadSettings() {
     SettingsList.Assign(ReadLineFile(path_));
     // Each line is taken in turn, so a short file fills what it holds
     // before the missing line is reported.
-    DbFolder = Line(0);
-    DataFolder = Line(1);
-    return AskAtStart(Line(2));
+    DbFolder = Line(kDbFolderLine);
+    DataFolder = Line(kDataFolderLine);
+    return AskAtStart(Line(kOptionCodeLine));
 }
 
 const std::string& Settings::Line(std::size_t i) const {
@@ -50,7 +57,7 @@ const std::string& Settings::Line(std::size_t i) const {
     if (count == 0) message += "ist leer";
     else message += "hat nur " + std::to_string(count) + (count == 1 ? " Zeile" : " Zeilen");
     message += ": Zeile " + std::to_string(i + 1);
-    if (i < kLineNames.size()) message += " (" + std::string(kLineNames[i]) + ")";
+    if (const std::string_view name = LineName(i); !name.empty()) message += " (" + std::string(name) + ")";
     message += " fehlt.";
     throw VeltrikError(message);
 }
@@ -62,10 +69,10 @@ void Settings::StoreSettings(const std::string& dbFolder, const std::string& dat
     // Settings not kept are not stored: only looking at them (OK is the
     // dialog's only way out) must not bring the dialog back at every start.
     if (!keep) return;
-    SettingsList.Set(0, dbFolder);
-    SettingsList.Set(1, dataFolder);
-    SettingsList.Set(2, border ? "2" : "1");
-    SettingsList.Set(3, std::string(ProgramVersion));
+    SettingsList.Set(kDbFolderLine, dbFolder);
+    SettingsList.Set(kDataFolderLine, dataFolder);
+    SettingsList.Set(kOptionCodeLine, border ? "2" : "1");
+    SettingsList.Set(kVersionLine, std::string(ProgramVersion));
     WriteLineFile(path_, SettingsList.Lines());
 }
 
@@ -77,23 +84,23 @@ void Settings::PickFolder(FolderKind which, const std::string& path) {
 
 void Settings::WriteVersionOnClose() {
     // Without folders and option code there is nothing worth keeping.
-    if (SettingsList.Count() < 3) return;
-    SettingsList.Set(3, std::string(ProgramVersion));
+    if (SettingsList.Count() <= kOptionCodeLine) return;
+    SettingsList.Set(kVersionLine, std::string(ProgramVersion));
     WriteLineFile(path_, SettingsList.Lines());
 }
 
 std::optional<bool> Settings::BorderFromCreatedWindow() const {
     // A file without option code has been reported once by LoadSettings.
-    if (!FileExists(path_) || SettingsList.Count() <= 2) return std::nullopt;
-    const std::string& code = SettingsList.At(2);
+    if (!FileExists(path_) || SettingsList.Count() <= kOptionCodeLine) return std::nullopt;
+    const std::string& code = SettingsList.At(kOptionCodeLine);
     if (code == "1") return true;
     if (code == "0") return false;
     return std::nullopt;
 }
 
 std::optional<bool> Settings::BorderFromAmountDialog() const {
-    if (!FileExists(path_) || SettingsList.Count() <= 2) return std::nullopt;
-    return BorderAtStart(SettingsList.At(2));
+    if (!FileExists(path_) || SettingsList.Count() <= kOptionCodeLine) return std::nullopt;
+    return BorderAtStart(SettingsList.At(kOptionCodeLine));
 }
 
 } // namespace veltrik

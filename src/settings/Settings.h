@@ -2,6 +2,8 @@
 // The settings file "conf.ini" shared by both programs, as the main program
 // keeps it: db folder, data folder, option code and version.
 #include "common/LineList.h"
+#include "common/SettingsFile.h"
+#include "common/Version.h"
 
 #include <array>
 #include <optional>
@@ -9,9 +11,6 @@
 #include <string_view>
 
 namespace veltrik {
-
-inline constexpr std::string_view ProgramVersion = "4.0.0";
-inline constexpr std::string_view kSettingsFileName = "conf.ini";
 
 struct TOptionCodeRow {
     std::string_view Code;

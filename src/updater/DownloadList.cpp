@@ -3,16 +3,13 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
+#include "common/UpdateServer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
-
-#ifndef VELTRIK_UPDATE_BASE_URL
-#define VELTRIK_UPDATE_BASE_URL "http://localhost:8080/veltrik/"
-#endif
 
 namespace veltrik::updater {
 namespace {
@@ -147,7 +144,7 @@ std::optional<std::string> ReadUpdateBaseUrl(const std::string& iniPath) {
     return std::nullopt;
 }
 
-std::string DefaultUpdateBaseUrl() { return VELTRIK_UPDATE_BASE_URL; }
+std::string DefaultUpdateBaseUrl() { return std::string(kDefaultUpdateBaseUrl); }
 
 std::string UpdateBaseUrl() {
     if (auto url = ReadUpdateBaseUrl(BuildPath("update.ini"))) return *url;

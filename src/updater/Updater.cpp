@@ -3,12 +3,11 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
+#include "common/SettingsFile.h"
 #include "updater/DownloadList.h"
 
 namespace veltrik::updater {
 namespace {
-
-const char* const kSettingsFile = "conf.ini";
 
 class BusyScope {
 public:
@@ -46,14 +45,14 @@ void TUpdater::Check() {
     settings_.Clear();
     info_.Clear();
     downloads_.Clear();
-    settings_.Assign(ReadLineFile(BuildPath(kSettingsFile)));
+    settings_.Assign(ReadLineFile(BuildPath(kSettingsFileName)));
     try {
         port_.DownloadToStrings(baseUrl_ + "info.txt", info_);
     } catch (const VeltrikError& e) {
         // The check goes on: line 0 of the empty list reports itself.
         port_.ShowError(e.what());
     }
-    SetView(&TUpdaterView::Version, settings_.At(3));
+    SetView(&TUpdaterView::Version, settings_.At(kVersionLine));
     const std::string& server = info_.At(0);
     CheckServerVersion(server);
     SetView(&TUpdaterView::Version2, server);
@@ -85,8 +84,8 @@ void TUpdater::RunUpdate() {
         if (line.empty()) continue;
         FetchEntry(line);
     }
-    settings_.Set(3, view_.Version2);
-    WriteLineFile(BuildPath(kSettingsFile), settings_.Lines());
+    settings_.Set(kVersionLine, view_.Version2);
+    WriteLineFile(BuildPath(kSettingsFileName), settings_.Lines());
     Check();
 }
 

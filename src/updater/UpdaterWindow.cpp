@@ -1,26 +1,24 @@
 #include "updater/UpdaterWindow.h"
 
+#include "common/CursorFiles.h"
 #include "common/qt/AppCursor.h"
+#include "common/qt/ClickLabel.h"
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
+#include "updater/UpdaterBackground.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QFont>
 #include <QLocale>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QProgressBar>
-#include <QSvgRenderer>
 #include <QTimer>
-#include <QWindow>
+
+#include <string>
 
 namespace veltrik::updater {
 namespace {
-
-const char* const kCursorNormal = "cur\\cursor.anis";
-const char* const kCursorClick = "cur\\cursor2.anis";
 
 char LocaleSeparator() {
     const QString point = QLocale::system().decimalPoint();
@@ -29,66 +27,6 @@ char LocaleSeparator() {
 }
 
 } // namespace
-
-// --- TClickLabel -------------------------------------------------------------
-
-void TClickLabel::mousePressEvent(QMouseEvent* event) { event->accept(); }
-
-void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
-}
-
-void TClickLabel::enterEvent(QEnterEvent* event) {
-    QLabel::enterEvent(event);
-    emit entered();
-}
-
-void TClickLabel::leaveEvent(QEvent* event) {
-    QLabel::leaveEvent(event);
-    emit left();
-}
-
-// --- TBackground -------------------------------------------------------------
-
-TBackground::TBackground(QWidget* parent) : QWidget(parent) {
-    if (QFile::exists(QString::fromLatin1(kPictureResource))) {
-        picture_ = new QSvgRenderer(QString::fromLatin1(kPictureResource), this);
-        if (!picture_->isValid()) {
-            delete picture_;
-            picture_ = nullptr;
-        }
-    }
-}
-
-TBackground::~TBackground() = default;
-
-void TBackground::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    if (picture_) picture_->render(&painter, QRectF(rect()));
-}
-
-void TBackground::mousePressEvent(QMouseEvent* event) {
-    // Any button drags the window, the system's interactive move where the
-    // platform has one.
-    event->accept();
-    QWidget* win = window();
-    QWindow* handle = win->windowHandle();
-    manualMove_ = !(handle && handle->startSystemMove());
-    grabOffset_ = event->globalPosition().toPoint() - win->frameGeometry().topLeft();
-}
-
-void TBackground::mouseMoveEvent(QMouseEvent* event) {
-    if (manualMove_ && event->buttons() != Qt::NoButton)
-        window()->move(event->globalPosition().toPoint() - grabOffset_);
-}
-
-void TBackground::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->buttons() == Qt::NoButton) manualMove_ = false;
-}
-
-// --- TfrmMain ----------------------------------------------------------------
 
 TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
@@ -121,7 +59,7 @@ TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
         return label;
     };
 
-    label1_ = new TClickLabel(QStringLiteral("X"), image1_);
+    label1_ = new ui::ClickLabel(QStringLiteral("X"), image1_);
     label1_->setObjectName(QStringLiteral("Label1"));
     QFont bold = label1_->font();
     bold.setBold(true);
@@ -148,7 +86,7 @@ TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
     progressBar1_->setValue(0);
     progressBar1_->setTextVisible(false);
 
-    label7_ = new TClickLabel(QStringLiteral("Update"), image1_);
+    label7_ = new ui::ClickLabel(QStringLiteral("Update"), image1_);
     label7_->setObjectName(QStringLiteral("Label7"));
     QFont deco(QStringLiteral("Ink Swipes BRK"));
     deco.setPixelSize(21);
@@ -161,12 +99,9 @@ TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
     timer1_->setInterval(1);
     timer1_->setTimerType(Qt::PreciseTimer);
 
-    connect(label1_, &TClickLabel::clicked, this, &TfrmMain::Label1Click);
-    connect(label1_, &TClickLabel::entered, this, [this] { ui::Guard(this, [] { ui::SetAppCursor(kCursorClick); }); });
-    connect(label1_, &TClickLabel::left, this, [this] { ui::Guard(this, [] { ui::SetAppCursor(kCursorNormal); }); });
-    connect(label7_, &TClickLabel::clicked, this, &TfrmMain::Label7Click);
-    connect(label7_, &TClickLabel::entered, this, [this] { ui::Guard(this, [] { ui::SetAppCursor(kCursorClick); }); });
-    connect(label7_, &TClickLabel::left, this, [this] { ui::Guard(this, [] { ui::SetAppCursor(kCursorNormal); }); });
+    // The labels swap to the clickable cursor while the mouse is over them.
+    connect(label1_, &ui::ClickLabel::clicked, this, &TfrmMain::Label1Click);
+    connect(label7_, &ui::ClickLabel::clicked, this, &TfrmMain::Label7Click);
     connect(timer1_, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
 
     http_->OnWorkBegin = [this] { WorkBegin(); };
@@ -182,7 +117,7 @@ void TfrmMain::SetHttpLimits(const THttpLimits& limits) {
 }
 
 void TfrmMain::FormCreate() {
-    ui::Guard(this, [] { ui::SetAppCursor(kCursorNormal); });
+    ui::Guard(this, [] { ui::SetAppCursor(std::string(kNormalCursorFile)); });
     Handle([this] { updater_.CheckForUpdate(); });
     CloseIfAsked();
 }

@@ -8,7 +8,6 @@
 #include "updater/Updater.h"
 
 #include <QLabel>
-#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
@@ -17,50 +16,15 @@
 #include <string>
 
 class QProgressBar;
-class QSvgRenderer;
 class QTimer;
+
+namespace veltrik::ui {
+class ClickLabel;
+}
 
 namespace veltrik::updater {
 
-// A label that reports clicks and the mouse entering and leaving it.
-class TClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-signals:
-    void clicked();
-    void entered();
-    void left();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-};
-
-// The background picture, which is also the window's drag area.
-class TBackground : public QWidget {
-    Q_OBJECT
-public:
-    // The picture drawn behind everything; without it the area is white.
-    static constexpr const char* kPictureResource = ":/veltrik/updater-background.svg";
-
-    explicit TBackground(QWidget* parent);
-    ~TBackground() override;
-    bool HasPicture() const { return picture_ != nullptr; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QSvgRenderer* picture_ = nullptr;
-    bool manualMove_ = false;
-    QPoint grabOffset_;
-};
+class TBackground;
 
 class TfrmMain : public QWidget, private IUpdaterPort {
     Q_OBJECT
@@ -113,14 +77,14 @@ private:
     bool closeAsked_ = false;
 
     TBackground* image1_;
-    TClickLabel* label1_;
+    ui::ClickLabel* label1_;
     QLabel* version_;
     QLabel* version2_;
     QLabel* update1_;
     QLabel* speed1_;
     QLabel* label8_;
     QProgressBar* progressBar1_;
-    TClickLabel* label7_;
+    ui::ClickLabel* label7_;
     QTimer* timer1_;
 };
 

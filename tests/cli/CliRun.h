@@ -1,17 +1,20 @@
 #pragma once
-// Runs the built veltrik-cli on a given input and collects what it did.
+// Runs veltrik-cli's subcommands for the tests: in this process on string
+// streams (RunCommand), or the built program through the shell (RunCli) for
+// what only a process shows, the exit status of main and its own streams.
+#include "cli/Commands.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <sstream>
+#include <stdexcept>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
-namespace veltrik::testing {
+namespace veltrik::test {
 
 struct TCliRun {
     int Status = -1;
@@ -19,41 +22,39 @@ struct TCliRun {
     std::string Err;
 };
 
-inline std::string SlurpFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::string ShellQuote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
-// A private folder for one test, removed at the end.
-using TTempDir = testing_support::TempDir;
-
-// args is appended to the command line as it stands (already quoted);
-// stdinText, when given, is the process's standard input.
-inline TCliRun RunCli(const std::string& args, const std::string* stdinText = nullptr) {
-    TTempDir dir;
-    std::string command = ShellQuote(VELTRIK_CLI_PATH) + " " + args;
-    if (stdinText) {
-        std::ofstream(std::filesystem::path(dir.Path()) / "in", std::ios::binary) << *stdinText;
-        command += " < " + ShellQuote((std::filesystem::path(dir.Path()) / "in").string());
-    } else {
-        command += " < /dev/null";
-    }
-    command += " > " + ShellQuote((std::filesystem::path(dir.Path()) / "out").string()) + " 2> " + ShellQuote((std::filesystem::path(dir.Path()) / "err").string());
+// The subcommand args[0] ("generate", "read" or "check") with `input` as its
+// standard input.
+inline TCliRun RunCommand(const cli::Arguments& args, const std::string& input = {}) {
+    std::istringstream in(input);
+    std::ostringstream out, err;
     TCliRun run;
-    const int raw = std::system(command.c_str());
-    run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.Out = SlurpFile(std::filesystem::path(dir.Path()) / "out");
-    run.Err = SlurpFile(std::filesystem::path(dir.Path()) / "err");
+    if (args.at(0) == "generate") run.Status = cli::RunGenerate(args, in, out, err);
+    else if (args.at(0) == "read") run.Status = cli::RunRead(args, in, out, err);
+    else if (args.at(0) == "check") run.Status = cli::RunCheck(args, in, out, err);
+    else throw std::invalid_argument("no subcommand " + args.at(0));
+    run.Out = out.str();
+    run.Err = err.str();
     return run;
 }
 
-} // namespace veltrik::testing
+// The built veltrik-cli: args is appended to the command line as it stands
+// (already quoted); stdinText, when given, is the process's standard input.
+inline TCliRun RunCli(const std::string& args, const std::string* stdinText = nullptr) {
+    TempDir dir;
+    std::string command = ShellQuote(VELTRIK_CLI_PATH) + " " + args;
+    if (stdinText) {
+        PutFile(dir / "in", *stdinText);
+        command += " < " + ShellQuote(dir / "in");
+    } else {
+        command += " < /dev/null";
+    }
+    command += " > " + ShellQuote(dir / "out") + " 2> " + ShellQuote(dir / "err");
+    TCliRun run;
+    const int raw = std::system(command.c_str());
+    run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.Out = GetFile(dir / "out");
+    run.Err = GetFile(dir / "err");
+    return run;
+}
+
+} // namespace veltrik::test

@@ -12,9 +12,9 @@ namespace veltrik {
 namespace {
 
 using nlohmann::json;
-using testing::RunCli;
-using testing::ShellQuote;
-using testing::TTempDir;
+using test::RunCli;
+using test::RunCommand;
+using test::TempDir;
 
 const json kRedRibbon = {
     {"Id", "30001"},          {"ItemName", "Red_Ribbon"}, {"DisplayName", "Red Ribbon"}, {"ItemType", 4},
@@ -32,7 +32,7 @@ const std::string kHead =
 
 json RunOk(const json& input, int expectedStatus) {
     const std::string text = input.dump();
-    const auto run = RunCli("generate", &text);
+    const auto run = RunCommand({"generate"}, text);
     EXPECT_EQ(run.Status, expectedStatus) << run.Err;
     EXPECT_EQ(run.Err, "");
     return json::parse(run.Out);
@@ -60,10 +60,10 @@ TEST(GenerateCommand, WorkedExampleFromStandardInput) {
 }
 
 TEST(GenerateCommand, ItemsFromAFileShareOneStateAndKeysLeftOutTakeTheInitialValue) {
-    TTempDir dir;
+    TempDir dir;
     const json input = json::array({kRedRibbon, {{"Slots", -1}, {"ItemType", -1}, {"JobsAsHex", true}}, json::object()});
-    std::ofstream(dir / "items.json") << input.dump();
-    const auto run2 = RunCli("generate " + ShellQuote(dir / "items.json"));
+    test::PutFile(dir / "items.json", input.dump());
+    const auto run2 = RunCommand({"generate", dir / "items.json"});
     ASSERT_EQ(run2.Status, 0) << run2.Err;
     const json out = json::parse(run2.Out);
     ASSERT_EQ(out.size(), 3u);
@@ -115,7 +115,7 @@ std::ostream& operator<<(std::ostream& os, const BadInputCase& c) { return os <<
 class BadInputTest : public ::testing::TestWithParam<BadInputCase> {};
 
 TEST_P(BadInputTest, OneLineOnStandardErrorAndNothingOnStandardOutput) {
-    const auto run = RunCli("generate", &GetParam().Input);
+    const auto run = RunCommand({"generate"}, GetParam().Input);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     ASSERT_FALSE(run.Err.empty());
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct UsageCase {
     const char* Name;
-    std::string Args;
+    cli::Arguments Args;
     std::string Message;
 };
 
@@ -181,29 +181,29 @@ std::ostream& operator<<(std::ostream& os, const UsageCase& c) { return os << c.
 class UsageTest : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageTest, ExitTwoWithMessageAndNoOutput) {
-    const auto run = RunCli(GetParam().Args);
+    const auto run = RunCommand(GetParam().Args);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_NE(run.Err.find(GetParam().Message), std::string::npos) << run.Err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UsageTest,
-                         ::testing::Values(UsageCase{"NoCommand", "", "usage: veltrik-cli generate [FILE]"},
-                                           UsageCase{"UnknownCommand", "frobnicate", "unknown command \"frobnicate\""},
-                                           UsageCase{"TooManyFiles", "generate a b", "usage:"},
-                                           UsageCase{"MissingFile", "generate /nonexistent/items.json",
+                         ::testing::Values(UsageCase{"TooManyFiles", {"generate", "a", "b"}, "usage:"},
+                                           UsageCase{"MissingFile", {"generate", "/nonexistent/items.json"},
                                                      "/nonexistent/items.json: cannot open the file"},
-                                           UsageCase{"FolderAsFile", "generate /tmp", "/tmp: is a folder"}),
+                                           UsageCase{"FolderAsFile", {"generate", "/tmp"}, "/tmp: is a folder"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(GenerateCommand, NestingUpToTheLimitIsJustBadItems) {
     // 63 levels inside the top array are still parsed, and then refused as
     // no item object (not as nesting).
     const std::string input = "[" + std::string(63, '[') + std::string(63, ']') + "]";
-    const auto run = RunCli("generate", &input);
+    const auto run = RunCommand({"generate"}, input);
     EXPECT_EQ(run.Status, 2);
     EXPECT_NE(run.Err.find("items[0]: expected an item object"), std::string::npos) << run.Err;
 }
+
+// ------------------------------------------------------------ the program
 
 TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
     for (const char* args : {"--help", "-h", "help"}) {
@@ -214,11 +214,58 @@ TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
     }
 }
 
+TEST(Cli, MissingOrUnknownCommandExitsTwoWithTheUsage) {
+    const struct {
+        const char* Args;
+        const char* Message;
+    } cases[] = {{"", "usage: veltrik-cli generate [FILE]"}, {"frobnicate", "unknown command \"frobnicate\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        const auto run = RunCli(c.Args);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("usage: veltrik-cli generate [FILE]"), std::string::npos) << run.Err;
+    }
+}
+
+// The program's exit status is the subcommand's, and its own standard
+// streams carry what the subcommand writes on the streams it is given.
+TEST(Cli, SubcommandsOnTheProcessStreams) {
+    const std::string good = json::array({kRedRibbon}).dump();
+    const std::string failing = json::array({{{"UseLocationMaskFromFile", true}, {"LocationMaskFromFile", "x"}}}).dump();
+    const std::string line = "1201,Knife,Knife ,18,50,,400,17,,1,03,0x00000000,7,,0X2,1,,,1, {bonus bStr,1;},{},{}\r\n";
+    const struct {
+        const char* Name;
+        cli::Arguments Args;
+        std::string Input;
+        int Status;
+    } cases[] = {
+        {"generated", {"generate"}, good, 0},
+        {"a generation failed", {"generate"}, failing, 1},
+        {"bad input", {"generate"}, "{}", 2},
+        {"read", {"read"}, line, 0},
+        {"read each line", {"read", "--each-line"}, line + line, 0},
+        {"bad argument", {"read", "--bogus"}, line, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string args;
+        for (const std::string& arg : c.Args) args += (args.empty() ? "" : " ") + test::ShellQuote(arg);
+        const auto process = RunCli(args, &c.Input);
+        const auto inProcess = RunCommand(c.Args, c.Input);
+        EXPECT_EQ(process.Status, c.Status) << process.Err;
+        EXPECT_EQ(inProcess.Status, c.Status) << inProcess.Err;
+        EXPECT_EQ(process.Out, inProcess.Out);
+        EXPECT_EQ(process.Err, inProcess.Err);
+    }
+}
+
 // What read prints, edited in one value and given to generate, changes that
 // field of the line alone.
 TEST(GenerateCommand, OneEditOfAReadItemChangesOneField) {
     const std::string line = "1201,Knife,Knife ,18,50,,400,17,,1,03,0x00000000,7,,0X2,1,,,1, {bonus bStr,1;},{},{}";
-    const auto read = RunCli("read", &line);
+    const auto read = RunCommand({"read"}, line);
     ASSERT_EQ(read.Status, 0) << read.Err;
     const json printed = json::parse(read.Out);
     const std::vector<std::tuple<const char*, json, std::string>> edits{
@@ -234,8 +281,7 @@ TEST(GenerateCommand, OneEditOfAReadItemChangesOneField) {
         edited["Item"][key] = value;
         items.push_back(edited);
     }
-    const std::string input = items.dump();
-    const auto run = RunCli("generate", &input);
+    const auto run = RunCommand({"generate"}, items.dump());
     ASSERT_EQ(run.Status, 0) << run.Err;
     const json results = json::parse(run.Out);
     ASSERT_EQ(results.size(), edits.size() + 1);

@@ -1,6 +1,6 @@
 #include "CliRun.h"
 
-#include "../lists/CorpusLines.h"
+#include "support/Corpus.h"
 #include "cli/ItemJson.h"
 #include "common/LineFile.h"
 #include "lists/LineReader.h"
@@ -15,15 +15,15 @@ namespace veltrik {
 namespace {
 
 using nlohmann::json;
-using testing::RunCli;
-using testing::ShellQuote;
-using testing::TTempDir;
+using test::RunCommand;
+using test::TCliRun;
+using test::TempDir;
 
 const std::string kExample =
     "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
 
 // One line on standard error, nothing on standard output.
-void ExpectBadUsage(const testing::TCliRun& run) {
+void ExpectBadUsage(const TCliRun& run) {
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     ASSERT_FALSE(run.Err.empty());
@@ -34,7 +34,7 @@ TEST(ReadCommand, WorkedExampleWithEveryLineEnd) {
     for (const std::string end : {"", "\n", "\r\n", "\r"}) {
         SCOPED_TRACE(::testing::Message() << "line end of " << end.size());
         const std::string input = kExample + end;
-        const auto run = RunCli("read", &input);
+        const auto run = RunCommand({"read"}, input);
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Err, "");
         const json out = json::parse(run.Out);
@@ -88,7 +88,7 @@ TEST(ReadCommand, OnlyOneTrailingLineEndIsDropped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(json(c.Input).dump());
-        const auto run = RunCli("read", &c.Input);
+        const auto run = RunCommand({"read"}, c.Input);
         ASSERT_EQ(run.Status, 0) << run.Err;
         const json out = json::parse(run.Out);
         EXPECT_EQ(out["Item"]["FromFile"]["Line"], c.Line);
@@ -97,7 +97,7 @@ TEST(ReadCommand, OnlyOneTrailingLineEndIsDropped) {
 
 TEST(ReadCommand, Windows1252BytesComeOutAsUtf8) {
     const std::string input = "1,\xC4pfel,Gr\xFC\x6E \x80,,,,,,,,,,,,,,,,,{\xE9},{},{}\n";
-    const auto run = RunCli("read", &input);
+    const auto run = RunCommand({"read"}, input);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const json out = json::parse(run.Out);
     EXPECT_EQ(out["Item"]["ItemName"], "\xC3\x84pfel");
@@ -106,13 +106,13 @@ TEST(ReadCommand, Windows1252BytesComeOutAsUtf8) {
 }
 
 TEST(ReadCommand, IntoTheItemOfAFile) {
-    TTempDir dir;
+    TempDir dir;
     const json base = {{"ItemType", 5}, {"Gender", 0}, {"ResourceName", "res"}, {"Jobs", {"Novice"}},
                        {"Description", "D\xC3\xA4"}};
-    std::ofstream(dir / "item.json") << base.dump();
+    test::PutFile(dir / "item.json", base.dump());
     // Type " 4" and an empty gender match no row: the file's choices stay.
     const std::string input = "1, n,,  4,,,,,,,,,,,,,,,,{},{},{}";
-    const auto run = RunCli("read --item " + ShellQuote(dir / "item.json"), &input);
+    const auto run = RunCommand({"read", "--item", dir / "item.json"}, input);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const json i = json::parse(run.Out)["Item"];
     EXPECT_EQ(i["ItemName"], " n");
@@ -125,11 +125,10 @@ TEST(ReadCommand, IntoTheItemOfAFile) {
 }
 
 TEST(ReadCommand, EachLineIntoAFreshCopy) {
-    TTempDir dir;
-    std::ofstream(dir / "item.json") << json{{"ItemType", 6}, {"Slots", 4}}.dump();
+    TempDir dir;
+    test::PutFile(dir / "item.json", json{{"ItemType", 6}, {"Slots", 4}}.dump());
     const std::string input = kExample + "\n\n// Weapons\r9,x,y,zz,,,,,,,7,\r\n";
-    const auto run =
-        RunCli("read --each-line --item " + ShellQuote(dir / "item.json"), &input);
+    const auto run = RunCommand({"read", "--each-line", "--item", dir / "item.json"}, input);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const json out = json::parse(run.Out);
     ASSERT_TRUE(out.is_array());
@@ -148,45 +147,45 @@ TEST(ReadCommand, EachLineIntoAFreshCopy) {
     for (const json& o : out) EXPECT_EQ(o.size(), 3u);
 
     const std::string none;
-    const auto empty = RunCli("read --each-line", &none);
+    const auto empty = RunCommand({"read", "--each-line"}, none);
     ASSERT_EQ(empty.Status, 0) << empty.Err;
     EXPECT_EQ(json::parse(empty.Out), json::array());
 }
 
 TEST(ReadCommand, BadArgumentsAndItemFiles) {
-    TTempDir dir;
+    TempDir dir;
     const auto put = [&](const char* name, const std::string& text) {
-        std::ofstream(dir / name) << text;
-        return ShellQuote(dir / name);
+        test::PutFile(dir / name, text);
+        return dir / name;
     };
-    const std::string cases[] = {
-        "read --bogus",
-        "read extra",
-        "read --item",
-        "read --each-line --each-line",
-        "read --item " + ShellQuote(dir / "missing.json"),
-        "read --item " + put("bad.json", "{ not json"),
-        "read --item " + put("array.json", "[{}]"),
-        "read --item " + put("key.json", R"({"Nope": 1})"),
-        "read --item " + put("type.json", R"({"Slots": "1"})"),
-        "read --item " + put("index.json", R"({"Gender": 3})"),
-        "read --item " + put("cp.json", R"({"Id": "\u4e00"})"),
+    const cli::Arguments cases[] = {
+        {"read", "--bogus"},
+        {"read", "extra"},
+        {"read", "--item"},
+        {"read", "--each-line", "--each-line"},
+        {"read", "--item", dir / "missing.json"},
+        {"read", "--item", "-"},
+        {"read", "--item", put("bad.json", "{ not json")},
+        {"read", "--item", put("array.json", "[{}]")},
+        {"read", "--item", put("key.json", R"({"Nope": 1})")},
+        {"read", "--item", put("type.json", R"({"Slots": "1"})")},
+        {"read", "--item", put("index.json", R"({"Gender": 3})")},
+        {"read", "--item", put("cp.json", R"({"Id": "\u4e00"})")},
     };
-    const std::string input = kExample;
-    for (const std::string& args : cases) {
-        SCOPED_TRACE(args);
-        ExpectBadUsage(RunCli(args, &input));
+    for (const cli::Arguments& args : cases) {
+        SCOPED_TRACE(args.back());
+        ExpectBadUsage(RunCommand(args, kExample));
     }
 }
 
 // ------------------------------------------------------------ the corpus
 
 TEST(ReadCommandCorpus, EachLineMatchesTheReaderFieldByField) {
-    const std::string file = testing_support::CorpusItemDb();
+    const std::string file = test::CorpusItemDb();
     if (!FileExists(file)) GTEST_SKIP() << "corpus not present";
     const std::string bytes = ReadWholeFile(file);
     const std::vector<std::string> lines = SplitLines(bytes);
-    const auto run = RunCli("read --each-line", &bytes);
+    const auto run = RunCommand({"read", "--each-line"}, bytes);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const json out = json::parse(run.Out);
     ASSERT_EQ(out.size(), lines.size());
@@ -203,8 +202,8 @@ TEST(ReadCommandCorpus, EachLineMatchesTheReaderFieldByField) {
 
 // The generate results for read's output; items taken out of the objects
 // unless `whole` (generate then gets read's output as it stands).
-json ReadThenGenerate(const std::string& bytes, bool whole, testing::TCliRun* generateRun) {
-    const auto read = RunCli("read --each-line", &bytes);
+json ReadThenGenerate(const std::string& bytes, bool whole, TCliRun* generateRun) {
+    const auto read = RunCommand({"read", "--each-line"}, bytes);
     EXPECT_EQ(read.Status, 0) << read.Err;
     std::string input = read.Out;
     if (!whole) {
@@ -212,7 +211,7 @@ json ReadThenGenerate(const std::string& bytes, bool whole, testing::TCliRun* ge
         for (const json& o : json::parse(read.Out)) items.push_back(o["Item"]);
         input = items.dump();
     }
-    *generateRun = RunCli("generate", &input);
+    *generateRun = RunCommand({"generate"}, input);
     return generateRun->Out.empty() ? json() : json::parse(generateRun->Out);
 }
 
@@ -231,20 +230,20 @@ void ExpectRegeneratedFile(const std::vector<std::string>& lines, const json& re
 }
 
 TEST(ReadCommandCorpus, ReadEachLineThenGenerateRegeneratesTheFile) {
-    const std::string file = testing_support::CorpusItemDb();
+    const std::string file = test::CorpusItemDb();
     if (!FileExists(file)) GTEST_SKIP() << "corpus not present";
     const std::string bytes = ReadWholeFile(file);
-    testing::TCliRun gen;
+    TCliRun gen;
     const json results = ReadThenGenerate(bytes, false, &gen);
     EXPECT_EQ(gen.Status, 0) << gen.Err;
     ExpectRegeneratedFile(SplitLines(bytes), results);
 }
 
 TEST(ReadCommandCorpus, ReadOutputPipedStraightIntoGenerate) {
-    const std::string file = testing_support::CorpusItemDb();
+    const std::string file = test::CorpusItemDb();
     if (!FileExists(file)) GTEST_SKIP() << "corpus not present";
     const std::string bytes = ReadWholeFile(file);
-    testing::TCliRun gen;
+    TCliRun gen;
     const json results = ReadThenGenerate(bytes, true, &gen);
     ASSERT_EQ(gen.Status, 0) << gen.Err;
     ExpectRegeneratedFile(SplitLines(bytes), results);

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 using namespace veltrik;
-using veltrik::testing_support::TempDir;
+using veltrik::test::TempDir;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,9 @@ using namespace veltrik;
 namespace fs = std::filesystem;
 
 namespace {
-using testing_support::TempDir;
-using testing_support::PutFile;
-using testing_support::GetFile;
+using test::TempDir;
+using test::PutFile;
+using test::GetFile;
 
 // Runs fn as an ordinary user (in a child process when the tests run as
 // root, which may write anywhere) and returns its result, or -1.

@@ -10,7 +10,7 @@
 namespace veltrik {
 namespace {
 
-using testing::RedRibbon;
+using test::RedRibbon;
 
 TItemTexts Generate(const TItemDefinition& item) {
     TGeneratorState state;

@@ -9,8 +9,8 @@
 namespace veltrik {
 namespace {
 
-using testing::LocationRow;
-using testing::RedRibbon;
+using test::LocationRow;
+using test::RedRibbon;
 
 class DetailLinesTest : public ::testing::Test {
 protected:

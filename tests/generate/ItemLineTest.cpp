@@ -12,9 +12,9 @@
 namespace veltrik {
 namespace {
 
-using testing::JobRow;
-using testing::LocationRow;
-using testing::RedRibbon;
+using test::JobRow;
+using test::LocationRow;
+using test::RedRibbon;
 
 std::string Generate(const TItemDefinition& item) {
     TGeneratorState state;
@@ -263,7 +263,7 @@ struct ParseCase {
     std::optional<std::int32_t> Value; // nullopt: rejected
 };
 
-std::ostream& operator<<(std::ostream& os, const ParseCase& c) { return os << testing::Printable(c.Text); }
+std::ostream& operator<<(std::ostream& os, const ParseCase& c) { return os << test::Printable(c.Text); }
 
 class ParseIntegerTest : public ::testing::TestWithParam<ParseCase> {};
 

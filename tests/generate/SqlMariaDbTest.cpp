@@ -1,72 +1,27 @@
-// Runs generated INSERT statements against a private MariaDB server and reads
-// every row back. The server lives in a temporary folder, listens only on a
-// Unix socket there, and is stopped and removed at the end.
+// Runs generated INSERT statements against a private MariaDB server
+// (support/MariaDbServer.h) and reads every row back.
 #include "generate/ItemLine.h"
 
 #include "TestItems.h"
+#include "support/Ci.h"
+#include "support/MariaDbServer.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
-
-#include <chrono>
-#include <functional>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <optional>
-#include <ostream>
+#include <functional>
 #include <sstream>
-#include <thread>
+#include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace veltrik {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::JobRow;
-using testing::LocationRow;
-using testing::RedRibbon;
-
-bool InCi() {
-    const char* ci = std::getenv("CI");
-    return ci && std::string_view(ci) == "true";
-}
-
-std::optional<fs::path> FindProgram(std::initializer_list<const char*> names) {
-    std::vector<fs::path> folders;
-    if (const char* path = std::getenv("PATH")) {
-        std::stringstream ss(path);
-        for (std::string dir; std::getline(ss, dir, ':');)
-            if (!dir.empty()) folders.emplace_back(dir);
-    }
-    for (const char* dir : {"/usr/sbin", "/usr/bin", "/usr/local/sbin", "/usr/local/bin", "/sbin"})
-        folders.emplace_back(dir);
-    for (const char* name : names)
-        for (const fs::path& dir : folders)
-            if (access((dir / name).c_str(), X_OK) == 0) return dir / name;
-    return std::nullopt;
-}
-
-std::string Quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::JobRow;
+using test::LocationRow;
+using test::RedRibbon;
 
 std::string Hex(std::string_view bytes) {
     static const char* digits = "0123456789ABCDEF";
@@ -78,128 +33,6 @@ std::string Hex(std::string_view bytes) {
     }
     return out;
 }
-
-struct TShellResult {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-class TMariaDbServer {
-public:
-    // Empty when the server runs; otherwise why it could not be started.
-    std::string Start() {
-        const auto server = FindProgram({"mariadbd", "mysqld"});
-        const auto install = FindProgram({"mariadb-install-db", "mysql_install_db"});
-        const auto client = FindProgram({"mariadb", "mysql"});
-        if (!server || !install || !client) return "mariadbd, mariadb-install-db or mariadb not found";
-        Client_ = *client;
-
-        // A socket path must stay short, so the folder goes below /tmp when TMPDIR is long.
-        fs::path base = fs::temp_directory_path();
-        if (base.string().size() > 60) base = "/tmp";
-        std::string pattern = (base / "veltrik-sql-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return "cannot create a temporary folder";
-        Dir_ = pattern;
-        Socket_ = Dir_ / "mysqld.sock";
-
-        const bool root = geteuid() == 0;
-        const std::string user = root ? " --user=root" : "";
-        const std::string installCommand = Quote(install->string()) + " --no-defaults --datadir=" +
-                                           Quote((Dir_ / "data").string()) + user +
-                                           " --auth-root-authentication-method=normal --skip-test-db > " +
-                                           Quote((Dir_ / "install.log").string()) + " 2>&1";
-        if (std::system(installCommand.c_str()) != 0)
-            return "mariadb-install-db failed: " + Slurp(Dir_ / "install.log");
-
-        std::vector<std::string> args = {server->string(),
-                                         "--no-defaults",
-                                         "--datadir=" + (Dir_ / "data").string(),
-                                         "--socket=" + Socket_.string(),
-                                         "--pid-file=" + (Dir_ / "mysqld.pid").string(),
-                                         "--log-error=" + (Dir_ / "error.log").string(),
-                                         "--tmpdir=" + Dir_.string(),
-                                         "--skip-networking",
-                                         "--skip-grant-tables",
-                                         "--skip-log-bin",
-                                         "--innodb-use-native-aio=0"};
-        if (root) args.emplace_back("--user=root");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, (Dir_ / "server.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int spawned = posix_spawn(&Pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            Pid_ = -1;
-            return "cannot start mariadbd";
-        }
-
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(Pid_, &status, WNOHANG) == Pid_) {
-                Pid_ = -1;
-                return "mariadbd ended at start: " + Slurp(Dir_ / "error.log");
-            }
-            if (fs::exists(Socket_) && Sql("SELECT 1").Status == 0) return "";
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "mariadbd did not answer within 20 s: " + Slurp(Dir_ / "error.log");
-    }
-
-    ~TMariaDbServer() {
-        if (Pid_ > 0) {
-            kill(Pid_, SIGTERM);
-            int status = 0;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-            while (waitpid(Pid_, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    kill(Pid_, SIGKILL);
-                    waitpid(Pid_, &status, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-        if (!Dir_.empty()) {
-            std::error_code ec;
-            fs::remove_all(Dir_, ec);
-        }
-    }
-
-    // Runs the client with input from a file (or -e sql) in the latin1 character set.
-    TShellResult Client(const std::string& options, const std::optional<fs::path>& input = std::nullopt) {
-        const fs::path out = Dir_ / "client.out";
-        const fs::path err = Dir_ / "client.err";
-        std::string command = Quote(Client_.string()) + " --no-defaults --socket=" + Quote(Socket_.string()) +
-                              " -u root --default-character-set=latin1 " + options;
-        command += " < " + Quote(input ? input->string() : std::string("/dev/null"));
-        command += " > " + Quote(out.string()) + " 2> " + Quote(err.string());
-        TShellResult r;
-        const int raw = std::system(command.c_str());
-        r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.Out = Slurp(out);
-        r.Err = Slurp(err);
-        return r;
-    }
-
-    TShellResult Sql(const std::string& sql, const std::string& database = "") {
-        return Client("--batch --raw -N " + (database.empty() ? "" : Quote(database) + " ") + "-e " + Quote(sql));
-    }
-
-    fs::path Folder() const { return Dir_; }
-
-private:
-    fs::path Dir_;
-    fs::path Socket_;
-    fs::path Client_;
-    pid_t Pid_ = -1;
-};
 
 // Our own table for the statement's 23 columns: numbers are nullable integers,
 // and the comment column added afterwards as a user would.
@@ -313,7 +146,7 @@ const std::vector<SqlCase>& Cases() {
 class SqlOnMariaDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Server = new TMariaDbServer;
+        Server = new test::MariaDbServer;
         StartError = Server->Start();
         if (!StartError.empty()) return;
         const fs::path schema = Server->Folder() / "schema.sql";
@@ -327,15 +160,15 @@ protected:
     }
     void SetUp() override {
         if (StartError.empty()) return;
-        if (InCi()) FAIL() << "no MariaDB server in CI: " << StartError;
+        if (test::InCi()) FAIL() << "no MariaDB server in CI: " << StartError;
         GTEST_SKIP() << "no MariaDB server: " << StartError;
     }
 
-    static TMariaDbServer* Server;
+    static test::MariaDbServer* Server;
     static std::string StartError;
 };
 
-TMariaDbServer* SqlOnMariaDb::Server = nullptr;
+test::MariaDbServer* SqlOnMariaDb::Server = nullptr;
 std::string SqlOnMariaDb::StartError;
 
 std::vector<std::string> SplitTabs(const std::string& line) {

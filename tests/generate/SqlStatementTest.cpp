@@ -10,8 +10,8 @@
 namespace veltrik {
 namespace {
 
-using testing::kSqlHead;
-using testing::RedRibbon;
+using test::kSqlHead;
+using test::RedRibbon;
 
 std::string Statement(const TItemDefinition& item) {
     TGeneratorState state;
@@ -67,7 +67,7 @@ struct BareCase {
     std::string Sql;
 };
 
-std::ostream& operator<<(std::ostream& os, const BareCase& c) { return os << testing::Printable(c.Text); }
+std::ostream& operator<<(std::ostream& os, const BareCase& c) { return os << test::Printable(c.Text); }
 
 class SqlBareTest : public ::testing::TestWithParam<BareCase> {};
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltrik::testing {
+namespace veltrik::test {
 
 inline std::size_t JobRow(std::string_view caption) {
     for (std::size_t i = 0; i < JobMaskTable.size(); ++i)
@@ -63,4 +63,4 @@ inline const std::string kSqlHead =
     "`weapon_level`, `equip_level`, `refineable`, `view`, `script`, `equip_script`, `unequip_script`, `comment`) "
     "VALUES (";
 
-} // namespace veltrik::testing
+} // namespace veltrik::test

@@ -1,13 +1,13 @@
 #pragma once
-// The real item database for the reader's and the command-line tool's tests.
+// Lines of the real item database as the reader's and the command-line
+// tool's tests take them apart.
 #include "generate/ItemLine.h"
+#include "support/Corpus.h"
 
 #include <string>
 #include <vector>
 
-namespace veltrik::testing_support {
-
-inline std::string CorpusItemDb() { return std::string(VELTRIK_CORPUS_DIR) + "/item_db.txt"; }
+namespace veltrik::test {
 
 // The 22 fields of a line whose three script blocks hold no braces of
 // their own; empty when the line is not of that form.
@@ -37,4 +37,4 @@ inline std::vector<std::string> SimpleFields(const std::string& line) {
     return fields;
 }
 
-} // namespace veltrik::testing_support
+} // namespace veltrik::test

@@ -1,11 +1,14 @@
 #include "lists/DataFiles.h"
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <string>
@@ -13,39 +16,9 @@
 namespace veltrik {
 namespace {
 
-using testing_support::GetFile;
-using testing_support::PutFile;
-using testing_support::TempDir;
-
-TEST(DataFileTable, NineRowsInWritingOrder) {
-    const struct {
-        const char* CheckBox;
-        const char* Caption;
-        DataFolderKind Folder;
-        std::string TItemTexts::*Text;
-    } rows[] = {
-        {"CheckBox9", "item_db2.txt", DataFolderKind::Db, &TItemTexts::ItemLine},
-        {"CheckBox18", "item_db2.sql", DataFolderKind::Db, &TItemTexts::SqlStatement},
-        {"CheckBox10", "idnum2itemdesctable.txt", DataFolderKind::Data, &TItemTexts::IdNum2ItemDescTable},
-        {"CheckBox11", "idnum2itemdisplaynametable.txt", DataFolderKind::Data, &TItemTexts::IdNum2ItemDisplayNameTable},
-        {"CheckBox12", "idnum2itemresnametable.txt", DataFolderKind::Data, &TItemTexts::IdNum2ItemResNameTable},
-        {"CheckBox13", "num2itemdesctable.txt", DataFolderKind::Data, &TItemTexts::Num2ItemDescTable},
-        {"CheckBox14", "num2itemdisplaynametable.txt", DataFolderKind::Data, &TItemTexts::Num2ItemDisplayNameTable},
-        {"CheckBox15", "num2itemresnametable.txt", DataFolderKind::Data, &TItemTexts::Num2ItemResNameTable},
-        {"CheckBox16", "itemslotcounttable.txt", DataFolderKind::Data, &TItemTexts::ItemSlotCountTable},
-    };
-    for (std::size_t i = 0; i < 9; ++i) {
-        SCOPED_TRACE(rows[i].Caption);
-        const TDataFileRow& row = DataFileTable[i];
-        EXPECT_EQ(row.CheckBox, rows[i].CheckBox);
-        EXPECT_EQ(row.Caption, rows[i].Caption);
-        EXPECT_EQ(row.Folder, rows[i].Folder);
-        EXPECT_EQ(row.FileName, "\\" + std::string(rows[i].Caption));
-        EXPECT_EQ(row.Text, rows[i].Text);
-    }
-    EXPECT_EQ(DataFilePath(DataFileTable[0], "", "/data"), "/item_db2.txt");
-    EXPECT_EQ(DataFilePath(DataFileTable[8], "/db", "/data"), "/data/itemslotcounttable.txt");
-}
+using test::GetFile;
+using test::PutFile;
+using test::TempDir;
 
 // Texts that tell the rows apart; the description tables end with CR LF as
 // the generation leaves them.
@@ -73,6 +46,46 @@ struct Folders {
     }
     std::string Of(std::size_t row) { return DataFilePath(DataFileTable[row], db, data); }
 };
+
+// Which file each row writes, named here in full, and which text: each row
+// chosen alone on fresh folders writes that one file and no other.
+TEST(WriteDataFiles, EachRowAppendsItsTextToItsOwnFile) {
+    const struct {
+        const char* File; // below the test's folder: the db folder "db", the data folder "data"
+        std::string TItemTexts::*Text;
+    } rows[] = {
+        {"db/item_db2.txt", &TItemTexts::ItemLine},
+        {"db/item_db2.sql", &TItemTexts::SqlStatement},
+        {"data/idnum2itemdesctable.txt", &TItemTexts::IdNum2ItemDescTable},
+        {"data/idnum2itemdisplaynametable.txt", &TItemTexts::IdNum2ItemDisplayNameTable},
+        {"data/idnum2itemresnametable.txt", &TItemTexts::IdNum2ItemResNameTable},
+        {"data/num2itemdesctable.txt", &TItemTexts::Num2ItemDescTable},
+        {"data/num2itemdisplaynametable.txt", &TItemTexts::Num2ItemDisplayNameTable},
+        {"data/num2itemresnametable.txt", &TItemTexts::Num2ItemResNameTable},
+        {"data/itemslotcounttable.txt", &TItemTexts::ItemSlotCountTable},
+    };
+    static_assert(std::size(rows) == DataFileTable.size());
+    const TItemTexts texts = SampleTexts();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].File);
+        Folders f;
+        const TDataFilesResult r = WriteDataFiles(texts, DataFileChoice().set(i), f.db, f.data);
+        ASSERT_TRUE(r.Ok) << r.Error;
+        EXPECT_EQ(r.WrittenRows, std::vector<std::size_t>{i});
+        EXPECT_EQ(GetFile(f.dir / rows[i].File), texts.*rows[i].Text + "\r\n");
+        std::size_t files = 0;
+        for (const std::string& folder : {f.db, f.data})
+            files += static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+        EXPECT_EQ(files, 1u);
+    }
+    // All chosen: written in that order.
+    Folders f;
+    EXPECT_EQ(WriteDataFiles(texts, DataFileChoice().set(), f.db, f.data).WrittenRows,
+              (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    // The folder text and the name are joined as they stand.
+    EXPECT_EQ(DataFilePath(DataFileTable[0], "", "/data"), "/item_db2.txt");
+    EXPECT_EQ(DataFilePath(DataFileTable[8], "/db", "/data"), "/data/itemslotcounttable.txt");
+}
 
 TEST(WriteDataFiles, AppendsEveryChosenTextAndCreatesMissingFiles) {
     Folders f;

@@ -294,8 +294,8 @@ TEST(ReadItemLine, NoLengthLimitOnALineOrAField) {
 
 // ------------------------------------------------------------ the corpus
 
-using testing_support::CorpusItemDb;
-using testing_support::SimpleFields;
+using test::CorpusItemDb;
+using test::SimpleFields;
 
 TEST(ReadItemLineCorpus, EveryLineOfItemDb) {
     if (!FileExists(CorpusItemDb())) GTEST_SKIP() << "corpus not present";

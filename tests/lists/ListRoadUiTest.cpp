@@ -3,10 +3,11 @@
 // back by "überschreiben"; lines added by "ERSTELLEN2" and "IN ITEM_DB2".
 #include "lists/ListWindow.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/Session.h"
-#include "mainwindow/Startup.h"
 
-#include "../scripts/RecordingPrompt.h"
+#include "support/Corpus.h"
+#include "support/Files.h"
+#include "support/qt/StartedProgram.h"
+#include "support/qt/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,11 +17,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace veltrik;
-using veltrik::test::RecordingPrompt;
+using veltrik::test::Child;
+using veltrik::test::GetFile;
+using veltrik::test::PutFile;
+using veltrik::test::StartedProgram;
 using veltrik::ui::PromptAnswer;
 
 namespace {
@@ -28,23 +31,13 @@ namespace {
 const QByteArray kLine0 = "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
 const QByteArray kLine1 = "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}";
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll();
+// A file of the program's working folder.
+QByteArray ReadFile(const StartedProgram& p, const char* name) {
+    return QByteArray::fromStdString(GetFile(p.Work / name));
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-template <typename T>
-T* Child(QWidget* window, const char* name) {
-    T* child = window->findChild<T*>(QString::fromLatin1(name));
-    if (!child) qFatal("no %s in %s", name, qPrintable(window->objectName()));
-    return child;
+void WriteFile(const StartedProgram& p, const char* name, const QByteArray& bytes) {
+    PutFile(p.Work / name, bytes.toStdString());
 }
 
 void ClickRow(QWidget* listWindow, int row) {
@@ -74,19 +67,12 @@ private slots:
 };
 
 void ListRoadUiTest::lineFromListIntoFormAndBackIntoFile() {
-    QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("db")));
-    const QString db = dir.filePath(QStringLiteral("db"));
-    WriteFile(QStringLiteral("conf.ini"), db.toUtf8() + "\r\n" + dir.path().toUtf8() + "\r\n1\r\n4.0.0\r\n");
-    WriteFile(db + QStringLiteral("/item_db.txt"), kLine0 + "\n" + kLine1 + "\n");
-
-    RecordingPrompt prompt;
+    // The db folder "db" of the working folder.
+    StartedProgram p;
+    auto& [work, prompt, session, windows] = p;
+    QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("db")));
+    WriteFile(p, "db/item_db.txt", kLine0 + "\n" + kLine1 + "\n");
     {
-        ui::Session session;
-        ui::AppWindows windows;
-        ui::CreateWindows(session, windows);
         QVERIFY(windows.Main && windows.ItemDb);
         QVERIFY(prompt.Messages.empty());
         windows.Main->show();
@@ -122,7 +108,7 @@ void ListRoadUiTest::lineFromListIntoFormAndBackIntoFile() {
         const QByteArray written = QByteArray::fromStdString(session.Texts.ItemLine);
         QVERIFY(written.startsWith("1234,My_Item,Renamed Item,4,100,50,80,40,0,1,2,0x01,"));
         QVERIFY(written.endsWith(",{ bonus bStr,2; },{},{}"));
-        QCOMPARE(ReadFile(db + QStringLiteral("/item_db.txt")), written + "\n" + kLine1 + "\n");
+        QCOMPARE(ReadFile(p, "db/item_db.txt"), written + "\n" + kLine1 + "\n");
         // The main window shows the new texts.
         QCOMPARE(Child<QLineEdit>(main, "Edit15")->text(), QString::fromLatin1(written));
 
@@ -130,23 +116,16 @@ void ListRoadUiTest::lineFromListIntoFormAndBackIntoFile() {
         prompt.Answers.push_back(PromptAnswer::No);
         list->close();
         QVERIFY(!list->isVisible());
-        QCOMPARE(ReadFile(db + QStringLiteral("/item_db.txt")), written + "\n" + kLine1 + "\n");
+        QCOMPARE(ReadFile(p, "db/item_db.txt"), written + "\n" + kLine1 + "\n");
     }
-    QDir::setCurrent(previous);
 }
 
 void ListRoadUiTest::createdAndItemDb2ListsTakeGeneratedLines() {
-    QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    WriteFile(QStringLiteral("conf.ini"), dir.path().toUtf8() + "\r\n" + dir.path().toUtf8() + "\r\n1\r\n4.0.0\r\n");
-    WriteFile(dir.filePath(QStringLiteral("item_db2.txt")), kLine1 + "\r\n");
-
-    RecordingPrompt prompt;
+    StartedProgram p;
+    auto& [work, prompt, session, windows] = p;
+    QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("db")));
+    WriteFile(p, "db/item_db2.txt", kLine1 + "\r\n");
     {
-        ui::Session session;
-        ui::AppWindows windows;
-        ui::CreateWindows(session, windows);
         QWidget* main = windows.Main.get();
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
@@ -162,7 +141,7 @@ void ListRoadUiTest::createdAndItemDb2ListsTakeGeneratedLines() {
         QWidget* created = windows.Created.get();
         QVERIFY(created->isVisible());
         QCOMPARE(Rows(created), 1);
-        QCOMPARE(ReadFile(QStringLiteral("created.txt")), QByteArray::fromStdString(made) + "\r\n");
+        QCOMPARE(ReadFile(p, "created.txt"), QByteArray::fromStdString(made) + "\r\n");
 
         // "IN ITEM_DB2" with its window open shows the line at once; Ja saves.
         QTest::mouseClick(Child<QWidget>(main, "Label6"), Qt::LeftButton);
@@ -174,19 +153,18 @@ void ListRoadUiTest::createdAndItemDb2ListsTakeGeneratedLines() {
         prompt.Answers.push_back(PromptAnswer::Yes);
         db2->close();
         QVERIFY(!db2->isVisible());
-        QCOMPARE(ReadFile(dir.filePath(QStringLiteral("item_db2.txt"))),
+        QCOMPARE(ReadFile(p, "db/item_db2.txt"),
                  kLine1 + "\r\n" + QByteArray::fromStdString(made) + "\r\n");
         QVERIFY(prompt.Messages.size() == 1 && prompt.Messages[0].Text == QStringLiteral("Speichern?"));
     }
-    QDir::setCurrent(previous);
 }
 
 // "Einfügen" then "überschreiben" without an edit, on lines of the real item
 // database that the form cannot show exactly: the file stays as it was.
 void ListRoadUiTest::untouchedCorpusLinesStayByteForByte() {
-    const QString corpus = QStringLiteral(VELTRIK_CORPUS_DIR "/item_db.txt");
-    if (!QFile::exists(corpus)) QSKIP("corpus not present");
-    const QByteArray original = ReadFile(corpus);
+    const std::string corpus = veltrik::test::CorpusItemDb();
+    if (!QFile::exists(QString::fromStdString(corpus))) QSKIP("corpus not present");
+    const QByteArray original = QByteArray::fromStdString(GetFile(corpus));
     const QList<QByteArray> lines = original.split('\n');
     // A nested script, type 18, an empty gender, a quoted brace, a comment.
     QList<int> rows;
@@ -200,18 +178,11 @@ void ListRoadUiTest::untouchedCorpusLinesStayByteForByte() {
     }
     QCOMPARE(rows.size(), 5);
 
-    QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("db")));
-    const QString db = dir.filePath(QStringLiteral("db"));
-    WriteFile(QStringLiteral("conf.ini"), db.toUtf8() + "\r\n" + dir.path().toUtf8() + "\r\n1\r\n4.0.0\r\n");
-    WriteFile(db + QStringLiteral("/item_db.txt"), original);
-    RecordingPrompt prompt;
+    StartedProgram p;
+    auto& [work, prompt, session, windows] = p;
+    QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("db")));
+    WriteFile(p, "db/item_db.txt", original);
     {
-        ui::Session session;
-        ui::AppWindows windows;
-        ui::CreateWindows(session, windows);
         windows.Main->show();
         QTest::mouseClick(Child<QWidget>(windows.Main.get(), "Label4"), Qt::LeftButton);
         QWidget* list = windows.ItemDb.get();
@@ -225,24 +196,17 @@ void ListRoadUiTest::untouchedCorpusLinesStayByteForByte() {
             QTest::mouseClick(Child<QPushButton>(list, "Button1"), Qt::LeftButton);
             QTest::mouseClick(Child<QPushButton>(list, "Button2"), Qt::LeftButton);
             QVERIFY2(prompt.Messages.empty(), prompt.Messages.empty() ? "" : qPrintable(prompt.Messages[0].Text));
-            QVERIFY2(ReadFile(db + QStringLiteral("/item_db.txt")) == original, lines[row].constData());
+            QVERIFY2(ReadFile(p, "db/item_db.txt") == original, lines[row].constData());
         }
         prompt.Answers.push_back(PromptAnswer::No);
         list->close();
     }
-    QDir::setCurrent(previous);
 }
 
 void ListRoadUiTest::typedValuesThatWouldBreakALineAreRefused() {
-    QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    WriteFile(QStringLiteral("conf.ini"), dir.path().toUtf8() + "\r\n" + dir.path().toUtf8() + "\r\n1\r\n4.0.0\r\n");
-    RecordingPrompt prompt;
+    StartedProgram p;
+    auto& [work, prompt, session, windows] = p;
     {
-        ui::Session session;
-        ui::AppWindows windows;
-        ui::CreateWindows(session, windows);
         QWidget* main = windows.Main.get();
         main->show();
         const struct {
@@ -277,7 +241,6 @@ void ListRoadUiTest::typedValuesThatWouldBreakALineAreRefused() {
         QVERIFY(prompt.Messages.empty());
         QVERIFY(session.Texts.ItemLine.find("{" + std::string(100000, 'x') + "}") != std::string::npos);
     }
-    QDir::setCurrent(previous);
 }
 
 QTEST_MAIN(ListRoadUiTest)

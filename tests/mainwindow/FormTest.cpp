@@ -1,8 +1,11 @@
 // The item form: fields into the item, generation into the page "Erstellen",
 // the data files, the detail boxes, "All Jobs", the Border look.
-#include "TestSupport.h"
+#include "support/Files.h"
+#include "support/qt/StartedProgram.h"
+#include "support/qt/Widgets.h"
 
 #include "lists/ListWindow.h"
+#include "mainwindow/ExtrasPage.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
 #include "scripts/AmountDialog.h"
@@ -18,44 +21,36 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QShortcut>
 #include <QTest>
 
 using namespace veltrik;
 using namespace veltrik::ui;
-using namespace testing_support;
+using namespace veltrik::test;
 
 namespace {
 
 const std::string kItemLine =
     "30001,Red_Ribbon,Red Ribbon,5,20,10,100,,3,,1,3,7,2,256,,10,1,0,{bonus bStr,2;},{},{}";
 
-// One started program in a fresh folder, with a settings file whose folders
-// are the two given.
-struct Program {
-    explicit Program(const std::string& settings = "db\r\ndata\r\n1\r\n4.0.0\r\n") {
-        WriteBytes(work.Path(QStringLiteral("conf.ini")), settings);
-        CreateWindows(session, windows);
-        windows.Main->show();
+// One started program with its main window shown, on a settings file whose
+// folders are the two given.
+struct Program : StartedProgram {
+    explicit Program(const std::string& settings = kStartedSettingsFile) : StartedProgram(settings) {
+        Windows.Main->show();
     }
     template <typename T>
     T* Get(const char* name) {
-        T* widget = windows.Main->findChild<T*>(QString::fromUtf8(name));
-        if (!widget) qFatal("no widget %s", name);
-        return widget;
+        return Child<T>(Windows.Main.get(), name);
     }
     QLineEdit* Edit(const char* name) { return Get<QLineEdit>(name); }
     QCheckBox* Box(const char* name) { return Get<QCheckBox>(name); }
     void Click(const char* name) { QTest::mouseClick(Get<QPushButton>(name), Qt::LeftButton); }
     // The item with what was typed carried into it, as before any action.
     const TItemDefinition& Item() {
-        windows.Main->SyncForm();
-        return session.Item;
+        Windows.Main->SyncForm();
+        return Session.Item;
     }
-
-    WorkFolder work;
-    TestPrompt prompt;
-    Session session;
-    AppWindows windows;
 };
 
 // The worked example item typed into the form.
@@ -90,11 +85,11 @@ private slots:
         FillExample(p);
         QCOMPARE(p.Edit("Edit2")->text(), QStringLiteral("Armor"));
         p.Click("Button2");
-        QVERIFY(p.prompt.Messages.empty());
+        QVERIFY(p.Prompt.Messages.empty());
         QCOMPARE(p.Edit("Edit15")->text().toStdString(), kItemLine);
         QVERIFY(p.Edit("Edit15")->isReadOnly());
         // The statement is kept in the hidden field.
-        QCOMPARE(p.Edit("Edit38")->text().toStdString(), p.session.Texts.SqlStatement);
+        QCOMPARE(p.Edit("Edit38")->text().toStdString(), p.Session.Texts.SqlStatement);
         QVERIFY(p.Edit("Edit38")->text().contains(QStringLiteral("(30001,'Red_Ribbon','Red Ribbon',5,20,10,100,")));
         const std::vector<std::pair<const char*, std::string>> memos{
             {"Memo1", "30001#\nA red ribbon.\nClass : ^777777Armor^000000\nWeight : ^777777100^000000\n#\n"},
@@ -112,90 +107,167 @@ private slots:
         }
 
         // The folders as typed into the settings dialog.
-        QVERIFY(QDir(p.work.Path()).mkdir(QStringLiteral("server")));
-        QVERIFY(QDir(p.work.Path()).mkdir(QStringLiteral("client")));
-        p.windows.SettingsBox->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(p.work.Path(QStringLiteral("server")));
-        p.windows.SettingsBox->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(p.work.Path(QStringLiteral("client")));
-        const QString db = p.work.Path(QStringLiteral("server/item_db2.txt"));
-        WriteBytes(db, "old line\r\n");
+        QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("server")));
+        QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("client")));
+        p.Windows.SettingsBox->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(p.Path("server"));
+        p.Windows.SettingsBox->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(p.Path("client"));
+        const std::string db = p.Work / "server/item_db2.txt";
+        PutFile(db, "old line\r\n");
         for (const char* box : {"CheckBox9", "CheckBox18", "CheckBox10", "CheckBox16"}) p.Box(box)->setChecked(true);
 
         // Nein: nothing written, nothing shown after the question.
-        p.prompt.Answers = {PromptAnswer::No};
+        p.Prompt.Answers = {PromptAnswer::No};
         p.Click("Button14");
-        QCOMPARE(p.prompt.Messages.size(), std::size_t{1});
-        QCOMPARE(p.prompt.Messages[0].Kind, PromptKind::Warning);
-        QCOMPARE(p.prompt.Messages[0].Text, QStringLiteral("Wirklich alle daten in die txt files schreiben?"));
-        QCOMPARE(ReadBytes(db), std::string("old line\r\n"));
-        QVERIFY(!QFile::exists(p.work.Path(QStringLiteral("client/itemslotcounttable.txt"))));
+        QCOMPARE(p.Prompt.Messages.size(), std::size_t{1});
+        QCOMPARE(p.Prompt.Messages[0].Kind, PromptKind::Warning);
+        QCOMPARE(p.Prompt.Messages[0].Text, QStringLiteral("Wirklich alle daten in die txt files schreiben?"));
+        QCOMPARE(GetFile(db), std::string("old line\r\n"));
+        QVERIFY(!QFile::exists(p.Path("client/itemslotcounttable.txt")));
 
         // Ja: each chosen text and CR LF at the end of its file.
-        p.prompt.Messages.clear();
-        p.prompt.Answers = {PromptAnswer::Yes};
+        p.Prompt.Messages.clear();
+        p.Prompt.Answers = {PromptAnswer::Yes};
         p.Click("Button14");
-        QCOMPARE(p.prompt.Texts(PromptKind::Information), QStringList{QStringLiteral("Files wurde erfolgreich geschrieben.")});
-        QCOMPARE(ReadBytes(db), "old line\r\n" + kItemLine + "\r\n");
-        QCOMPARE(ReadBytes(p.work.Path(QStringLiteral("server/item_db2.sql"))),
-                 p.session.Texts.SqlStatement + "\r\n");
-        QCOMPARE(ReadBytes(p.work.Path(QStringLiteral("client/idnum2itemdesctable.txt"))),
+        QCOMPARE(p.Prompt.Texts(PromptKind::Information), QStringList{QStringLiteral("Files wurde erfolgreich geschrieben.")});
+        QCOMPARE(GetFile(db), "old line\r\n" + kItemLine + "\r\n");
+        QCOMPARE(GetFile(p.Work / "server/item_db2.sql"),
+                 p.Session.Texts.SqlStatement + "\r\n");
+        QCOMPARE(GetFile(p.Work / "client/idnum2itemdesctable.txt"),
                  std::string("30001#\r\nA red ribbon.\r\nClass : ^777777Armor^000000\r\nWeight : ^777777100^000000\r\n#\r\n\r\n"));
-        QCOMPARE(ReadBytes(p.work.Path(QStringLiteral("client/itemslotcounttable.txt"))), std::string("30001#1#\r\n"));
-        QVERIFY(!QFile::exists(p.work.Path(QStringLiteral("client/num2itemdesctable.txt"))));
+        QCOMPARE(GetFile(p.Work / "client/itemslotcounttable.txt"), std::string("30001#1#\r\n"));
+        QVERIFY(!QFile::exists(p.Path("client/num2itemdesctable.txt")));
 
         // A data folder that does not exist: the db rows are written first.
-        p.windows.SettingsBox->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(p.work.Path(QStringLiteral("nowhere")));
-        p.prompt.Messages.clear();
-        p.prompt.Answers = {PromptAnswer::Yes};
+        p.Windows.SettingsBox->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(p.Path("nowhere"));
+        p.Prompt.Messages.clear();
+        // The ID stands in item_db2.txt now: the warning asks first.
+        p.Prompt.Answers = {PromptAnswer::Yes, PromptAnswer::Yes};
         p.Click("Button14");
+        const QStringList warnings = p.Prompt.Texts(PromptKind::Warning);
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY2(warnings[1].startsWith(QStringLiteral("ID 30001 steht schon in item_db2.txt, Zeile 2 (Red Ribbon).")),
+                 qPrintable(warnings[1]));
         // "Flascher Pfad!", the file that failed and why, and what was written.
-        const QStringList errors = p.prompt.Texts(PromptKind::Error);
+        const QStringList errors = p.Prompt.Texts(PromptKind::Error);
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors[0].startsWith(QStringLiteral("Flascher Pfad!\n\n")));
         QVERIFY2(errors[0].contains(QStringLiteral("idnum2itemdesctable.txt")), qPrintable(errors[0]));
         QVERIFY2(errors[0].contains(QStringLiteral("Schon geschrieben:")), qPrintable(errors[0]));
-        QVERIFY(p.prompt.Texts(PromptKind::Information).isEmpty());
-        QCOMPARE(ReadBytes(db), "old line\r\n" + kItemLine + "\r\n" + kItemLine + "\r\n");
+        QVERIFY(p.Prompt.Texts(PromptKind::Information).isEmpty());
+        QCOMPARE(GetFile(db), "old line\r\n" + kItemLine + "\r\n" + kItemLine + "\r\n");
+    }
+
+    void duplicatesAskBeforeAnItemLands() {
+        Program p;
+        QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("db")));
+        PutFile(p.Work / "db/item_db.txt", "// head\n30001,Red_Ribbon,Old Ribbon,5,,,,,,,,,,,,,,,,{},{},{}\n");
+        FillExample(p);
+        // "ERSTELLEN2": Nein adds nothing, Ja adds the line.
+        p.Prompt.Answers = {PromptAnswer::No};
+        p.Click("Button22");
+        QStringList warnings = p.Prompt.Texts(PromptKind::Warning);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].startsWith(QStringLiteral("ID 30001 steht schon in item_db.txt, Zeile 2 (Old Ribbon).\n"
+                                                       "@item Name Red_Ribbon steht schon in item_db.txt, Zeile 2")),
+                 qPrintable(warnings[0]));
+        QVERIFY(p.Windows.Created->List().Lines().empty());
+        p.Prompt.Answers = {PromptAnswer::Yes};
+        p.Click("Button22");
+        QCOMPARE(p.Windows.Created->List().Lines(), std::vector<std::string>{kItemLine});
+        // The list in memory counts too: a second "ERSTELLEN2" names it.
+        p.Prompt.Messages.clear();
+        p.Prompt.Answers = {PromptAnswer::No};
+        p.Click("Button22");
+        QVERIFY(p.Prompt.Texts(PromptKind::Warning)[0].contains(QStringLiteral("der Liste \"Erstellte Items\", Zeile 1")));
+        QCOMPARE(p.Windows.Created->List().Lines().size(), std::size_t(1));
+        // A new ID that is nowhere: no question.
+        p.Edit("Edit16")->setText(QStringLiteral("30002"));
+        p.Edit("Edit17")->setText(QStringLiteral("Blue_Ribbon"));
+        p.Prompt.Messages.clear();
+        p.Click("Button22");
+        QVERIFY(p.Prompt.Messages.empty());
+        QCOMPARE(p.Windows.Created->List().Lines().size(), std::size_t(2));
+    }
+
+    void newItemResetsTheFormAfterAQuestion() {
+        Program p;
+        // The form as it starts: no question.
+        p.Click("Button23");
+        QVERIFY(p.Prompt.Messages.empty());
+        FillExample(p);
+        p.Prompt.Answers = {PromptAnswer::No};
+        // Ctrl+N does the same as "NEU".
+        QShortcut* ctrlN = nullptr;
+        for (QShortcut* shortcut : p.Windows.Main->findChildren<QShortcut*>())
+            if (shortcut->key() == QKeySequence(QKeySequence::New)) ctrlN = shortcut;
+        QVERIFY(ctrlN);
+        emit ctrlN->activated();
+        QCOMPARE(p.Prompt.Texts(PromptKind::Warning).size(), 1);
+        QCOMPARE(p.Item().Id, std::string("30001"));
+        p.Prompt.Answers = {PromptAnswer::Yes};
+        p.Click("Button23");
+        QVERIFY(AtStartValues(p.Item()));
+        QCOMPARE(p.Edit("Edit16")->text(), QString());
+        QCOMPARE(p.Edit("Edit25")->text(), QStringLiteral("7"));
+        QCOMPARE(p.Edit("Edit10")->text(), QString());
+        QVERIFY(!p.Box("CheckBox1")->isChecked());
+        QVERIFY(!p.Box("CheckBox42")->isChecked());
+    }
+
+    void descriptionTooltipShowsTheColours() {
+        Program p;
+        FillExample(p);
+        p.Click("Button2");
+        const QString tip = p.Get<QPlainTextEdit>("Memo1")->toolTip();
+        QVERIFY2(tip.contains(QStringLiteral("<span style=\"color:#777777\">Armor</span>")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("<span style=\"color:#000000\"><br>#<br></span>")), qPrintable(tip));
+        QVERIFY(!tip.contains(QLatin1Char('^')));
+        QVERIFY(p.Get<QPlainTextEdit>("Memo4")->toolTip().contains(QStringLiteral("A plain hat.")));
     }
 
     void linesIntoTheListsInMemory() {
         Program p;
-        // Before any generation "IN ITEM_DB2" takes the empty line.
+        // Before any generation "IN ITEM_DB2" takes the empty line, after the
+        // warning that it has no ID.
+        p.Prompt.Answers = {PromptAnswer::Yes};
         p.Click("Button15");
-        QCOMPARE(p.windows.ItemDb2->List().Lines(), std::vector<std::string>{""});
+        QCOMPARE(p.Prompt.Texts(PromptKind::Warning),
+                 QStringList{QStringLiteral("Das Item hat keine ID.\n\nTrotzdem fortfahren?")});
+        QCOMPARE(p.Windows.ItemDb2->List().Lines(), std::vector<std::string>{""});
         FillExample(p);
         p.Click("Button22"); // generates, then into the created-items list
         QCOMPARE(p.Edit("Edit15")->text().toStdString(), kItemLine);
-        QCOMPARE(p.windows.Created->List().Lines(), std::vector<std::string>{kItemLine});
+        QCOMPARE(p.Windows.Created->List().Lines(), std::vector<std::string>{kItemLine});
         p.Click("Button15");
-        QCOMPARE(p.windows.ItemDb2->List().Lines(), (std::vector<std::string>{"", kItemLine}));
+        QCOMPARE(p.Windows.ItemDb2->List().Lines(), (std::vector<std::string>{"", kItemLine}));
 
         // A failing generation appends nothing.
-        p.session.Item.UseLocationMaskFromFile = true;
-        p.session.Item.LocationMaskFromFile = "abc";
-        p.windows.Main->ShowItem();
+        p.Session.Item.UseLocationMaskFromFile = true;
+        p.Session.Item.LocationMaskFromFile = "abc";
+        p.Windows.Main->ShowItem();
         p.Click("Button22");
-        QCOMPARE(p.prompt.Texts(PromptKind::Error).size(), 1);
-        QVERIFY(p.prompt.Texts(PromptKind::Error)[0].contains(QStringLiteral("abc")));
-        QCOMPARE(p.windows.Created->List().Lines().size(), std::size_t{1});
+        QCOMPARE(p.Prompt.Texts(PromptKind::Error).size(), 1);
+        QVERIFY(p.Prompt.Texts(PromptKind::Error)[0].contains(QStringLiteral("abc")));
+        QCOMPARE(p.Windows.Created->List().Lines().size(), std::size_t{1});
     }
 
     void lineFromTheListBackIntoTheForm() {
         Program p;
         const std::string line = "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
-        QVERIFY(QDir(p.work.Path()).mkdir(QStringLiteral("server")));
-        WriteBytes(p.work.Path(QStringLiteral("server/item_db.txt")), "first,line\r\n" + line + "\r\n");
-        p.windows.SettingsBox->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(p.work.Path(QStringLiteral("server")));
+        QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("server")));
+        PutFile(p.Work / "server/item_db.txt", "first,line\r\n" + line + "\r\n");
+        p.Windows.SettingsBox->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(p.Path("server"));
         p.Box("CheckBox72")->setChecked(true);
         // "item_db" opens the list window on the db folder's file.
         QTest::mouseClick(p.Get<QLabel>("Label4"), Qt::LeftButton);
-        ListWindow& list = *p.windows.ItemDb;
+        ListWindow& list = *p.Windows.ItemDb;
         QVERIFY(list.isVisible());
         QCOMPARE(list.List().Lines().size(), std::size_t{2});
         auto* view = list.findChild<QAbstractItemView*>(QStringLiteral("ListBox1"));
         view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
-        QCOMPARE(p.session.PickBuffer, line);
+        QCOMPARE(p.Session.PickBuffer, line);
         QTest::mouseClick(list.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
-        QVERIFY(p.prompt.Messages.empty());
+        QVERIFY(p.Prompt.Messages.empty());
         // Every field and both "Aus Datei gelesen" boxes in the form.
         QCOMPARE(p.Edit("Edit16")->text(), QStringLiteral("1234"));
         QCOMPARE(p.Edit("Edit18")->text(), QStringLiteral("My Item"));
@@ -206,7 +278,7 @@ private slots:
         QCOMPARE(p.Edit("Edit10")->text(), QStringLiteral(" bonus bStr,2; "));
         QVERIFY(p.Box("CheckBox19")->isChecked());
         QVERIFY(p.Box("CheckBox20")->isChecked());
-        QCOMPARE(p.session.State.PositionText, std::string("Upper ")); // no position handler ran
+        QCOMPARE(p.Session.State.PositionText, std::string("Upper ")); // no position handler ran
         // Generated again, the line comes back unchanged.
         p.Click("Button2");
         QCOMPARE(p.Edit("Edit15")->text().toStdString(), line);
@@ -236,27 +308,27 @@ private slots:
         QVERIFY(p.Item().UseJobMaskFromFile && p.Item().UseLocationMaskFromFile && p.Item().JobsAsHex);
         p.Box("CheckBox82")->setChecked(true);
         QVERIFY(p.Item().Locations[10]);
-        QCOMPARE(p.session.State.PositionText, std::string("Arrow "));
+        QCOMPARE(p.Session.State.PositionText, std::string("Arrow "));
     }
 
     void showItemFillsTheFormWithoutRunningHandlers() {
         Program p;
         p.Box("CheckBox72")->setChecked(true);
-        p.session.Item.Id = "1234";
-        p.session.Item.ItemName = "My_Item";
-        p.session.Item.ItemType = 3;
-        p.session.Item.Gender = 0;
-        p.session.Item.Slots = -1;
-        p.session.Item.Jobs.reset();
-        p.session.Item.Jobs[0] = true;
-        p.session.Item.Locations.reset();
-        p.session.Item.Locations[0] = true;
-        p.session.Item.Locations[1] = true;
-        p.session.Item.UseJobMaskFromFile = true;
-        p.session.Item.UseLocationMaskFromFile = true;
-        p.session.Item.Description = "Text";
-        const TItemDefinition expected = p.session.Item;
-        p.windows.Main->ShowItem();
+        p.Session.Item.Id = "1234";
+        p.Session.Item.ItemName = "My_Item";
+        p.Session.Item.ItemType = 3;
+        p.Session.Item.Gender = 0;
+        p.Session.Item.Slots = -1;
+        p.Session.Item.Jobs.reset();
+        p.Session.Item.Jobs[0] = true;
+        p.Session.Item.Locations.reset();
+        p.Session.Item.Locations[0] = true;
+        p.Session.Item.Locations[1] = true;
+        p.Session.Item.UseJobMaskFromFile = true;
+        p.Session.Item.UseLocationMaskFromFile = true;
+        p.Session.Item.Description = "Text";
+        const TItemDefinition expected = p.Session.Item;
+        p.Windows.Main->ShowItem();
         QCOMPARE(p.Edit("Edit16")->text(), QStringLiteral("1234"));
         QCOMPARE(p.Edit("Edit17")->text(), QStringLiteral("My_Item"));
         QCOMPARE(p.Edit("Edit1")->text(), QStringLiteral("Text"));
@@ -268,7 +340,7 @@ private slots:
         QVERIFY(p.Box("CheckBox72")->isChecked() && p.Box("CheckBox73")->isChecked());
         QVERIFY(p.Box("CheckBox19")->isChecked() && p.Box("CheckBox20")->isChecked());
         // The position words of the boxes set by the program did not run.
-        QCOMPARE(p.session.State.PositionText, std::string("Upper "));
+        QCOMPARE(p.Session.State.PositionText, std::string("Upper "));
         QCOMPARE(p.Item(), expected);
     }
 
@@ -276,13 +348,13 @@ private slots:
         Program p;
         auto locked = [&](const char* edit) {
             QLineEdit* e = p.Edit(edit);
-            return e->isReadOnly() && e->palette().color(QPalette::Base) == MainWindow::LockedFieldColour();
+            return e->isReadOnly() && e->palette().color(QPalette::Base) == ExtrasPage::LockedFieldColour();
         };
         auto editable = [&](const char* edit) {
             QLineEdit* e = p.Edit(edit);
-            return !e->isReadOnly() && e->palette().color(QPalette::Base) == MainWindow::EditableFieldColour();
+            return !e->isReadOnly() && e->palette().color(QPalette::Base) == ExtrasPage::EditableFieldColour();
         };
-        QVERIFY(MainWindow::LockedFieldColour() != MainWindow::EditableFieldColour());
+        QVERIFY(ExtrasPage::LockedFieldColour() != ExtrasPage::EditableFieldColour());
         for (const char* edit : {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9"}) QVERIFY(locked(edit));
 
         p.Get<QComboBox>("ComboBox10")->setCurrentIndex(3); // Weapon
@@ -356,13 +428,13 @@ private slots:
 
     void borderSwitchBothWays() {
         Program p;
-        MainWindow& main = *p.windows.Main;
+        MainWindow& main = *p.Windows.Main;
         auto* notebook = p.Get<QTabWidget>("TabbedNotebook1");
         auto* banner = p.Get<QLabel>("Image1");
         const QColor face = QApplication::palette().color(QPalette::Button);
         QVERIFY(face != QColor(Qt::white));
         auto windowColour = [](QWidget* w) { return w->palette().color(QPalette::Window); };
-        const QColor amountColour = p.windows.Amount->palette().color(QPalette::Window);
+        const QColor amountColour = p.Windows.Amount->palette().color(QPalette::Window);
 
         p.Box("CheckBox21")->setChecked(true);
         QVERIFY(main.Bordered());
@@ -377,11 +449,11 @@ private slots:
         QCOMPARE(main.minimumSize(), main.maximumSize());
         QVERIFY(bordered.height() > notebook->geometry().bottom());
         QCOMPARE(windowColour(&main), face);
-        QCOMPARE(windowColour(p.windows.SettingsBox.get()), face);
-        QCOMPARE(windowColour(p.windows.DbPicker.get()), face);
-        QCOMPARE(windowColour(p.windows.DataPicker.get()), face);
+        QCOMPARE(windowColour(p.Windows.SettingsBox.get()), face);
+        QCOMPARE(windowColour(p.Windows.DbPicker.get()), face);
+        QCOMPARE(windowColour(p.Windows.DataPicker.get()), face);
         // The amount dialog keeps its own look.
-        QCOMPARE(p.windows.Amount->palette().color(QPalette::Window), amountColour);
+        QCOMPARE(p.Windows.Amount->palette().color(QPalette::Window), amountColour);
         QVERIFY(p.Get<QLabel>("Panel2")->isVisible());
 
         p.Box("CheckBox21")->setChecked(false);
@@ -391,8 +463,8 @@ private slots:
         QCOMPARE(notebook->y(), 176);
         QCOMPARE(main.size(), QSize(601, 681));
         QCOMPARE(windowColour(&main), QColor(Qt::white));
-        QCOMPARE(windowColour(p.windows.SettingsBox.get()), QColor(Qt::white));
-        QCOMPARE(windowColour(p.windows.DbPicker.get()), QColor(Qt::white));
+        QCOMPARE(windowColour(p.Windows.SettingsBox.get()), QColor(Qt::white));
+        QCOMPARE(windowColour(p.Windows.DbPicker.get()), QColor(Qt::white));
 
         // Both ways again give the same sizes.
         p.Box("CheckBox21")->setChecked(true);
@@ -403,34 +475,36 @@ private slots:
 
     void folderPickerFillsTheSettingsField() {
         Program p;
-        QVERIFY(QDir(p.work.Path()).mkdir(QStringLiteral("picked")));
-        const QString folder = p.work.Path(QStringLiteral("picked"));
+        QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("picked")));
+        const QString folder = p.Path("picked");
         bool selected = false;
-        p.prompt.OnDialog = [&](QDialog& dialog) {
+        p.Prompt.OnExec = [&](QDialog& dialog) {
             auto* picker = qobject_cast<FolderPicker*>(&dialog);
-            if (!picker) return int(QDialog::Rejected);
+            if (!picker) {
+                dialog.done(QDialog::Rejected);
+                return;
+            }
             if (picker->Kind() == FolderKind::Db) selected = picker->SelectPath(folder);
             // The data picker is confirmed with nothing selected.
             QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
-            return dialog.result();
         };
-        auto* settings = p.windows.SettingsBox.get();
+        auto* settings = p.Windows.SettingsBox.get();
         QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
         QVERIFY(selected);
         QCOMPARE(settings->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QDir::toNativeSeparators(folder));
-        QCOMPARE(p.session.Config.DbFolder, QDir::toNativeSeparators(folder).toStdString());
+        QCOMPARE(p.Session.Config.DbFolder, QDir::toNativeSeparators(folder).toStdString());
         const QString dataBefore = settings->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text();
         QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
         // Nothing selected: the field keeps its folder.
         QCOMPARE(settings->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), dataBefore);
-        QCOMPARE(p.session.Config.DataFolder, dataBefore.toStdString());
+        QCOMPARE(p.Session.Config.DataFolder, dataBefore.toStdString());
 
         // OK with "Einstellungen dauerhaft behalten." stores the folders.
         settings->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
         settings->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(true);
         QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
         QCOMPARE(settings->result(), int(QDialog::Accepted));
-        QCOMPARE(ReadBytes(p.work.Path(QStringLiteral("conf.ini"))),
+        QCOMPARE(GetFile(p.Work / "conf.ini"),
                  QDir::toNativeSeparators(folder).toStdString() + "\r\n" + dataBefore.toStdString() + "\r\n2\r\n4.0.0\r\n");
     }
 };

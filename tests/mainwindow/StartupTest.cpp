@@ -1,5 +1,7 @@
 // Start-up, close and the chrome of the main window.
-#include "TestSupport.h"
+#include "support/Files.h"
+#include "support/qt/StartedProgram.h"
+#include "support/qt/Widgets.h"
 
 #include "common/qt/AppCursor.h"
 #include "lists/ListWindow.h"
@@ -27,29 +29,11 @@
 #include <QTimer>
 
 using namespace veltrik::ui;
-using namespace testing_support;
+using namespace veltrik::test;
 
 namespace {
 
 const std::string kFileOf = "db\r\ndata\r\n";
-
-// The program started in a fresh working folder on the given settings file,
-// its prompts answered by a test prompt.
-struct StartedProgram {
-    explicit StartedProgram(const std::string& settingsFile) {
-        WriteBytes(Work.Path(QStringLiteral("conf.ini")), settingsFile);
-        CreateWindows(Session, Windows);
-    }
-    WorkFolder Work;
-    TestPrompt Prompt;
-    veltrik::ui::Session Session;
-    AppWindows Windows;
-};
-
-template <typename T>
-T* Child(QWidget* parent, const char* name) {
-    return parent ? parent->findChild<T*>(QString::fromUtf8(name)) : nullptr;
-}
 
 bool BorderChecked(AppWindows& w) { return Child<QCheckBox>(w.Main.get(), "CheckBox21")->isChecked(); }
 
@@ -60,19 +44,20 @@ class StartupTest : public QObject {
 
 private slots:
     void withoutSettingsFileTheDialogComesFirst() {
-        WorkFolder work;
-        TestPrompt prompt;
+        TempDir work;
+        work.EnterAsCurrentDirectory();
+        RecordingPrompt prompt;
         Session session;
         AppWindows w;
         bool mainHidden = false;
         QString edit1 = QStringLiteral("unset");
         bool boxes = true;
-        prompt.OnDialog = [&](QDialog& dialog) {
+        prompt.OnExec = [&](QDialog& dialog) {
             mainHidden = w.Main && !w.Main->isVisible();
             edit1 = Child<QLineEdit>(&dialog, "Edit1")->text();
             boxes = Child<QCheckBox>(&dialog, "CheckBox1")->isChecked() || Child<QCheckBox>(&dialog, "CheckBox2")->isChecked();
             // The later windows do not exist yet.
-            return w.ItemDb2 ? 99 : QDialog::Accepted;
+            dialog.done(w.ItemDb2 ? 99 : QDialog::Accepted);
         };
         CreateWindows(session, w);
         QCOMPARE(prompt.Dialogs, QStringList{QStringLiteral("TAboutBox3")});
@@ -143,14 +128,15 @@ private slots:
         QFETCH(QString, code);
         QFETCH(bool, asks);
         QFETCH(bool, bordered);
-        WorkFolder work;
-        WriteBytes(work.Path(QStringLiteral("conf.ini")), kFileOf + code.toStdString() + "\r\n3.1.0\r\nextra\r\n");
-        TestPrompt prompt;
+        TempDir work;
+        work.EnterAsCurrentDirectory();
+        PutFile(work / "conf.ini", kFileOf + code.toStdString() + "\r\n3.1.0\r\nextra\r\n");
+        RecordingPrompt prompt;
         QString edit1, edit2;
-        prompt.OnDialog = [&](QDialog& dialog) {
+        prompt.OnExec = [&](QDialog& dialog) {
             edit1 = Child<QLineEdit>(&dialog, "Edit1")->text();
             edit2 = Child<QLineEdit>(&dialog, "Edit2")->text();
-            return QDialog::Rejected;
+            dialog.done(QDialog::Rejected);
         };
         Session session;
         AppWindows w;
@@ -193,15 +179,16 @@ private slots:
         QFETCH(QString, data);
         QFETCH(bool, keepWithBorder);
         QFETCH(QByteArray, after);
-        WorkFolder work;
-        WriteBytes(work.Path(QStringLiteral("conf.ini")), file.toStdString());
-        TestPrompt prompt;
+        TempDir work;
+        work.EnterAsCurrentDirectory();
+        PutFile(work / "conf.ini", file.toStdString());
+        RecordingPrompt prompt;
         Session session;
         AppWindows w;
         QString edit1, edit2;
         std::size_t messagesBefore = 99;
         bool mainHidden = false;
-        prompt.OnDialog = [&](QDialog& dialog) {
+        prompt.OnExec = [&](QDialog& dialog) {
             messagesBefore = prompt.Messages.size();
             mainHidden = w.Main && !w.Main->isVisible();
             edit1 = Child<QLineEdit>(&dialog, "Edit1")->text();
@@ -209,7 +196,6 @@ private slots:
             Child<QCheckBox>(&dialog, "CheckBox1")->setChecked(keepWithBorder);
             Child<QCheckBox>(&dialog, "CheckBox2")->setChecked(keepWithBorder);
             Child<QPushButton>(&dialog, "OKButton")->click();
-            return dialog.result();
         };
         CreateWindows(session, w);
         // One box naming the file, then the dialog as without a file.
@@ -225,7 +211,7 @@ private slots:
         // option code only once one is stored.
         QVERIFY(w.Created && w.Amount && w.ItemDb2);
         QCOMPARE(BorderChecked(w), keepWithBorder);
-        QCOMPARE(QByteArray::fromStdString(ReadBytes(work.Path(QStringLiteral("conf.ini")))), after);
+        QCOMPARE(QByteArray::fromStdString(GetFile(work / "conf.ini")), after);
     }
 
     void closeWritesTheVersionLine_data() {
@@ -247,7 +233,7 @@ private slots:
             w.Main->findChild<QAction*>(how)->trigger();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!w.Main->isVisible());
-        QCOMPARE(ReadBytes(work.Path(QStringLiteral("conf.ini"))),
+        QCOMPARE(GetFile(work / "conf.ini"),
                  kFileOf + "1\r\n4.0.0\r\nfour\r\nfive\r\n");
         QVERIFY(prompt.Messages.empty());
     }
@@ -273,13 +259,13 @@ private slots:
         for (const Case& c : cases) {
             StartedProgram program(kFileOf + "1\r\n4.0.0\r\n");
             auto& [work, prompt, session, w] = program;
-            WriteBytes(work.Path(QStringLiteral("created.txt")), "1,old\n");
+            PutFile(work / "created.txt", "1,old\n");
             QVERIFY(w.Created->Open());
             w.Created->hide(); // the lines stay in memory
             if (c.Unsaved) w.Created->AddLine("30001,added");
             if (!c.FileWritable) {
-                QVERIFY(QFile::remove(work.Path(QStringLiteral("created.txt"))));
-                QVERIFY(QDir(work.Path()).mkdir(QStringLiteral("created.txt")));
+                QVERIFY(QFile::remove(QString::fromStdString(work / "created.txt")));
+                QVERIFY(QDir(QString::fromStdString(work.Path())).mkdir(QStringLiteral("created.txt")));
             }
             w.Main->show();
             prompt.Messages.clear();
@@ -291,7 +277,7 @@ private slots:
             if (c.Questions) QCOMPARE(warnings[0], QStringLiteral("Ungespeicherte Listen speichern?"));
             QVERIFY2(closed.count() == (c.Ends ? 1 : 0), c.Name);
             QVERIFY2(w.Main->isVisible() == !c.Ends, c.Name);
-            if (c.FileWritable) QVERIFY2(ReadBytes(work.Path(QStringLiteral("created.txt"))) == c.File, c.Name);
+            if (c.FileWritable) QVERIFY2(GetFile(work / "created.txt") == c.File, c.Name);
             else QVERIFY2(prompt.Texts(PromptKind::Error).size() == 1, c.Name);
             if (!c.Ends) QVERIFY2(w.Created->List().Unsaved(), c.Name);
         }
@@ -317,15 +303,15 @@ private slots:
         auto& [work, prompt, session, w] = program;
         const auto errorsAtStart = prompt.Texts(PromptKind::Error).size();
         // A folder where the settings file should be: the write fails.
-        QVERIFY(QFile::remove(work.Path(QStringLiteral("conf.ini"))));
-        QVERIFY(QDir(work.Path()).mkdir(QStringLiteral("conf.ini")));
+        QVERIFY(QFile::remove(QString::fromStdString(work / "conf.ini")));
+        QVERIFY(QDir(QString::fromStdString(work.Path())).mkdir(QStringLiteral("conf.ini")));
         w.Main->show();
         QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
         w.Main->close();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!w.Main->isVisible());
         QCOMPARE(prompt.Texts(PromptKind::Error).size(), errorsAtStart + 1);
-        QVERIFY(QFileInfo(work.Path(QStringLiteral("conf.ini"))).isDir());
+        QVERIFY(QFileInfo(QString::fromStdString(work / "conf.ini")).isDir());
     }
 
     void updateCheckWritesThenStartsTheUpdater() {
@@ -336,7 +322,7 @@ private slots:
         std::string fileWhenStarted;
         w.Main->SetUpdaterLauncher([&](const QString& program) {
             started = program;
-            fileWhenStarted = ReadBytes(work.Path(QStringLiteral("conf.ini")));
+            fileWhenStarted = GetFile(work / "conf.ini");
         });
         QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
         Child<QWidget>(w.Main.get(), "Button16")->setFocus();

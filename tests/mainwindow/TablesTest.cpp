@@ -1,7 +1,8 @@
 // The controls of the main window, the settings dialog and the pickers as the
 // user meets them: names, captions, groups, pages, list entries, initial
 // values and locks, written out here as literals.
-#include "TestSupport.h"
+#include "support/qt/StartedProgram.h"
+#include "support/qt/Widgets.h"
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,26 +26,14 @@
 #include <QTreeView>
 
 using namespace veltrik::ui;
-using namespace testing_support;
+using namespace veltrik::test;
 
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-struct Program {
-    Program() {
-        WriteBytes(work.Path(QStringLiteral("conf.ini")), "db\r\ndata\r\n1\r\n4.0.0\r\n");
-        CreateWindows(session, windows);
-    }
-    QWidget* Find(const char* name) const {
-        auto* widget = windows.Main->findChild<QWidget*>(U(name));
-        if (!widget) qFatal("no widget %s", name);
-        return widget;
-    }
-    WorkFolder work;
-    TestPrompt prompt;
-    Session session;
-    AppWindows windows;
+struct Program : StartedProgram {
+    QWidget* Find(const char* name) const { return Child<QWidget>(Windows.Main.get(), name); }
 };
 
 QString GroupOf(const QWidget* widget) {
@@ -53,14 +43,14 @@ QString GroupOf(const QWidget* widget) {
 }
 
 QString PageOf(const Program& p, const QWidget* widget) {
-    const auto* notebook = p.windows.Main->findChild<QTabWidget*>(QStringLiteral("TabbedNotebook1"));
+    const auto* notebook = p.Windows.Main->findChild<QTabWidget*>(QStringLiteral("TabbedNotebook1"));
     for (int i = 0; i < notebook->count(); ++i)
         if (notebook->widget(i)->isAncestorOf(widget)) return notebook->tabText(i);
     return QStringLiteral("<none>");
 }
 
 QString LabelOf(const Program& p, const QWidget* field) {
-    for (const auto* label : p.windows.Main->findChildren<QLabel*>())
+    for (const auto* label : p.Windows.Main->findChildren<QLabel*>())
         if (label->buddy() == field) return label->text();
     return QStringLiteral("<none>");
 }
@@ -215,6 +205,36 @@ private slots:
         QVERIFY(sql->isHidden());
     }
 
+    // Each file box chosen alone and "IN TXT DATEN EINF\xC3\x9CGEN" answered
+    // with Ja: the one file written is the one its caption names, in the db
+    // or the data folder.
+    void eachFileBoxWritesTheFileItsCaptionNames() {
+        const std::vector<std::pair<const char*, const char*>> boxes{
+            {"CheckBox9", "db/item_db2.txt"},
+            {"CheckBox18", "db/item_db2.sql"},
+            {"CheckBox10", "data/idnum2itemdesctable.txt"},
+            {"CheckBox11", "data/idnum2itemdisplaynametable.txt"},
+            {"CheckBox12", "data/idnum2itemresnametable.txt"},
+            {"CheckBox13", "data/num2itemdesctable.txt"},
+            {"CheckBox14", "data/num2itemdisplaynametable.txt"},
+            {"CheckBox15", "data/num2itemresnametable.txt"},
+            {"CheckBox16", "data/itemslotcounttable.txt"},
+        };
+        for (const auto& [box, file] : boxes) {
+            Program p; // the folders "db" and "data" of its working folder
+            QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("db")) && QDir(p.Path()).mkdir(QStringLiteral("data")));
+            qobject_cast<QCheckBox*>(p.Find(box))->setChecked(true);
+            // Ja, and Ja to the warning that the (empty) line has no ID.
+            p.Prompt.Answers = {PromptAnswer::Yes, PromptAnswer::Yes};
+            qobject_cast<QPushButton*>(p.Find("Button14"))->click();
+            QStringList written;
+            for (const char* folder : {"db", "data"})
+                for (const QString& name : QDir(p.Path(folder)).entryList(QDir::Files))
+                    written << QString::fromLatin1(folder) + QLatin1Char('/') + name;
+            QCOMPARE(written, QStringList{QString::fromLatin1(file)});
+        }
+    }
+
     void pageErstellenAndTheChrome() {
         Program p;
         const std::vector<std::pair<const char*, const char*>> outputs{
@@ -272,13 +292,9 @@ private slots:
 
     void settingsDialogAndPickers() {
         Program p;
-        SettingsDialog& settings = *p.windows.SettingsBox;
+        SettingsDialog& settings = *p.Windows.SettingsBox;
         QCOMPARE(settings.size(), QSize(302, 213));
-        auto child = [](QWidget& parent, const char* name) {
-            auto* widget = parent.findChild<QWidget*>(U(name));
-            if (!widget) qFatal("no widget %s", name);
-            return widget;
-        };
+        auto child = [](QWidget& parent, const char* name) { return Child<QWidget>(&parent, name); };
         QCOMPARE(CaptionOf(child(settings, "Label1")), QStringLiteral("Bitte den Pfad zum data Ordner und zum db Ordner angeben."));
         for (const char* name : {"Button1", "Button2"}) QCOMPARE(CaptionOf(child(settings, name)), QStringLiteral("..."));
         QCOMPARE(CaptionOf(child(settings, "CheckBox2")), QStringLiteral("Border"));
@@ -291,23 +307,23 @@ private slots:
         QCOMPARE(ok->text(), QStringLiteral("OK"));
         QVERIFY(ok->isDefault());
 
-        for (FolderPicker* picker : {p.windows.DbPicker.get(), p.windows.DataPicker.get()}) {
+        for (FolderPicker* picker : {p.Windows.DbPicker.get(), p.Windows.DataPicker.get()}) {
             QCOMPARE(picker->size(), QSize(298, 213));
             QVERIFY(qobject_cast<QTreeView*>(child(*picker, "ShellTreeView1")));
             auto* pickerOk = qobject_cast<QPushButton*>(child(*picker, "OKButton"));
             QCOMPARE(pickerOk->text(), QStringLiteral("OK"));
             QVERIFY(pickerOk->isDefault());
         }
-        QCOMPARE(CaptionOf(child(*p.windows.Info, "Button1")), QStringLiteral("Einlesen"));
-        QVERIFY(qobject_cast<QListWidget*>(child(*p.windows.Info, "ListBox1")));
+        QCOMPARE(CaptionOf(child(*p.Windows.Info, "Button1")), QStringLiteral("Einlesen"));
+        QVERIFY(qobject_cast<QListWidget*>(child(*p.Windows.Info, "ListBox1")));
     }
 
     void dialogsWithoutCloseBoxCloseOnlyByOk() {
         // A window manager may draw a close box all the same; its close does
         // not end the settings dialog or a picker.
         Program p;
-        for (QDialog* dialog : std::vector<QDialog*>{p.windows.SettingsBox.get(), p.windows.DbPicker.get(),
-                                                     p.windows.DataPicker.get()}) {
+        for (QDialog* dialog : std::vector<QDialog*>{p.Windows.SettingsBox.get(), p.Windows.DbPicker.get(),
+                                                     p.Windows.DataPicker.get()}) {
             dialog->show();
             QVERIFY(!dialog->close());
             QVERIFY2(dialog->isVisible(), qPrintable(dialog->objectName()));
@@ -319,7 +335,7 @@ private slots:
 
     void itemLineShownFromItsStart() {
         Program p;
-        p.windows.Main->show();
+        p.Windows.Main->show();
         QTest::keyClicks(qobject_cast<QLineEdit*>(p.Find("Edit16")), QStringLiteral("30001"));
         QTest::keyClicks(qobject_cast<QLineEdit*>(p.Find("Edit17")), QString(300, QLatin1Char('N')));
         QTest::mouseClick(qobject_cast<QPushButton*>(p.Find("Button2")), Qt::LeftButton);

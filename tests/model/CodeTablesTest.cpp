@@ -1,55 +1,121 @@
+// The code tables as the generation, the reader and the detail lines use them.
+#include "generate/DetailLines.h"
+#include "generate/ItemLine.h"
+#include "generate/LineFields.h"
+#include "lists/LineReader.h"
 #include "model/ItemDefinition.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
-
-#include <set>
+#include <string>
 
 namespace veltrik {
 namespace {
 
-struct CodeCase {
+// Every entry of the five choice lists as the program uses it: the code it
+// writes into the item line (an empty code is a code and gives an empty
+// field), the entry a line holding that code selects when it is read back,
+// and for the item types the words the Class detail line proposes.
+struct ChoiceCase {
     CodeTable Table;
+    int TItemDefinition::*Choice;
+    std::size_t Column; // field of the item line
     int Index;
-    std::optional<std::string> Code;
+    const char* Entry;
+    const char* Field;
+    const char* ClassWords = nullptr;
 };
 
-std::ostream& operator<<(std::ostream& os, const CodeCase& c) {
-    return os << "table " << static_cast<int>(c.Table) << " index " << c.Index;
+std::ostream& operator<<(std::ostream& os, const ChoiceCase& c) {
+    static constexpr const char* kNames[] = {"ItemType", "Slots", "Gender", "Refine", "WeaponLevel"};
+    return os << kNames[static_cast<int>(c.Table)] << " " << c.Index;
 }
 
-class LookupCodeTest : public ::testing::TestWithParam<CodeCase> {};
+class ChoiceEntryTest : public ::testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(LookupCodeTest, GivesTheRowsCode) {
-    const CodeCase& c = GetParam();
-    EXPECT_EQ(LookupCode(c.Table, c.Index), c.Code);
+TEST_P(ChoiceEntryTest, GivesItsCodeInTheLineAndIsReadBack) {
+    const ChoiceCase& c = GetParam();
+    EXPECT_EQ(TableEntry(c.Table, c.Index), c.Entry);
+
+    TItemDefinition item;
+    item.*c.Choice = c.Index;
+    TGeneratorState state;
+    TItemTexts texts;
+    GenerateItemTexts(item, state, texts);
+    EXPECT_EQ(FieldValue(SplitLineFields(texts.ItemLine), c.Column), c.Field) << texts.ItemLine;
+
+    TItemDefinition back;
+    back.*c.Choice = -1;
+    std::string buffer = texts.ItemLine, scratch;
+    ReadItemLine(back, buffer, scratch);
+    EXPECT_EQ(back.*c.Choice, c.Index);
+
+    if (c.ClassWords) {
+        SetDetailEnabled(item, state, DetailKind::DetailClass, true);
+        EXPECT_EQ(item.Detail(DetailKind::DetailClass).Text, c.ClassWords);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, LookupCodeTest, ::testing::Values(
-    // An empty code is a code, not the absence of one.
-    CodeCase{CodeTable::Slots, 0, ""}, CodeCase{CodeTable::Slots, 4, "4"},
-    CodeCase{CodeTable::WeaponLevel, 0, ""}, CodeCase{CodeTable::WeaponLevel, 3, "3"},
-    CodeCase{CodeTable::Gender, 0, "1"}, CodeCase{CodeTable::Gender, 1, "0"}, CodeCase{CodeTable::Gender, 2, "2"},
-    CodeCase{CodeTable::Refine, 0, "1"}, CodeCase{CodeTable::Refine, 1, "0"},
-    CodeCase{CodeTable::ItemType, 0, "0"}, CodeCase{CodeTable::ItemType, 1, "2"},
-    CodeCase{CodeTable::ItemType, 8, "10"}, CodeCase{CodeTable::ItemType, 9, "11"},
-    // Outside the table there is no code.
-    CodeCase{CodeTable::Slots, -1, std::nullopt}, CodeCase{CodeTable::Slots, 5, std::nullopt},
-    CodeCase{CodeTable::Gender, -1, std::nullopt}, CodeCase{CodeTable::Refine, 2, std::nullopt},
-    CodeCase{CodeTable::ItemType, -1, std::nullopt}, CodeCase{CodeTable::ItemType, 10, std::nullopt},
-    CodeCase{CodeTable::WeaponLevel, -1, std::nullopt}));
+constexpr auto kType = CodeTable::ItemType;
+constexpr auto kSlots = CodeTable::Slots;
+constexpr auto kGender = CodeTable::Gender;
+constexpr auto kRefine = CodeTable::Refine;
+constexpr auto kWeaponLevel = CodeTable::WeaponLevel;
 
-TEST(CodeTables, EntriesOfTheChoiceLists) {
-    EXPECT_EQ(TableEntry(CodeTable::Gender, 0), "M\xE4nnlich");
-    EXPECT_EQ(TableEntry(CodeTable::Gender, 2), "Beide");
-    EXPECT_EQ(TableEntry(CodeTable::ItemType, 9), "Scrolls or skillitems (like gemstones)");
-    EXPECT_EQ(TableEntry(CodeTable::Slots, 0), "Keine");
-    EXPECT_EQ(TableEntry(CodeTable::WeaponLevel, 0), "Keins");
-    EXPECT_EQ(TableEntry(CodeTable::Refine, -1), std::nullopt);
-    EXPECT_EQ(ClassWordsOf(0), "Healing Item");
-    EXPECT_EQ(ClassWordsOf(9), "Scroll");
+INSTANTIATE_TEST_SUITE_P(Entries, ChoiceEntryTest, ::testing::Values(
+    ChoiceCase{kType, &TItemDefinition::ItemType, 3, 0, "Usable Healing", "0", "Healing Item"},
+    ChoiceCase{kType, &TItemDefinition::ItemType, 3, 1, "Usable Other", "2", "Usable Item"},
+    ChoiceCase{kType, &TItemDefinition::ItemType, 3, 2, "Misc", "3", "Misc"},
+    ChoiceCase{kType, &TItemDefinition::ItemType, 3, 3, "Weapon", "4", "Weapon"},
+    ChoiceCase{kType, &TItemDefinition::ItemType, 3, 4, "Armor", "5", "Armor"},
+    ChoiceCase{kType, &TItemDefinition::ItemType, 3, 5, "Card", "6", "Card"},
+    ChoiceCase{kType, &TItemDefinition::ItemType, 3, 6, "Pet Egg", "7", "Pet Egg"},
+    ChoiceCase{kType, &TItemDefinition::ItemType, 3, 7, "Pet Equipment", "8", "Pet Equipment"},
+    ChoiceCase{kType, &TItemDefinition::ItemType, 3, 8, "Arrow", "10", "Arrow"},
+    ChoiceCase{kType, &TItemDefinition::ItemType, 3, 9, "Scrolls or skillitems (like gemstones)", "11", "Scroll"},
+    ChoiceCase{kSlots, &TItemDefinition::Slots, 10, 0, "Keine", ""},
+    ChoiceCase{kSlots, &TItemDefinition::Slots, 10, 1, "1", "1"},
+    ChoiceCase{kSlots, &TItemDefinition::Slots, 10, 2, "2", "2"},
+    ChoiceCase{kSlots, &TItemDefinition::Slots, 10, 3, "3", "3"},
+    ChoiceCase{kSlots, &TItemDefinition::Slots, 10, 4, "4", "4"},
+    ChoiceCase{kGender, &TItemDefinition::Gender, 13, 0, "M\xE4nnlich", "1"},
+    ChoiceCase{kGender, &TItemDefinition::Gender, 13, 1, "Weiblich", "0"},
+    ChoiceCase{kGender, &TItemDefinition::Gender, 13, 2, "Beide", "2"},
+    ChoiceCase{kWeaponLevel, &TItemDefinition::WeaponLevel, 15, 0, "Keins", ""},
+    ChoiceCase{kWeaponLevel, &TItemDefinition::WeaponLevel, 15, 1, "1", "1"},
+    ChoiceCase{kWeaponLevel, &TItemDefinition::WeaponLevel, 15, 2, "2", "2"},
+    ChoiceCase{kWeaponLevel, &TItemDefinition::WeaponLevel, 15, 3, "3", "3"},
+    ChoiceCase{kWeaponLevel, &TItemDefinition::WeaponLevel, 15, 4, "4", "4"},
+    ChoiceCase{kRefine, &TItemDefinition::Refineable, 17, 0, "Ja", "1"},
+    ChoiceCase{kRefine, &TItemDefinition::Refineable, 17, 1, "Nein", "0"}));
+
+// Values a line may hold that the generation never writes: a slot count of
+// "0" reads as "Keine", an empty refine field as "Nein"; a value of no row
+// leaves the choice as it was.
+TEST(CodeTables, ValuesTheGenerationNeverWritesAreStillRead) {
+    TItemDefinition item;
+    item.Slots = 3;
+    item.Refineable = 0;
+    item.Gender = 1;
+    std::string line = "1,a,b,4,,,,,,,0,,7,9,,,,,0,{},{},{}", scratch;
+    ReadItemLine(item, line, scratch);
+    EXPECT_EQ(item.Slots, 0);
+    EXPECT_EQ(item.Refineable, 1);
+    EXPECT_EQ(item.Gender, 1);
+}
+
+TEST(CodeTables, OutsideATableThereIsNoEntryAndNoCode) {
+    for (CodeTable table : {kType, kSlots, kGender, kRefine, kWeaponLevel}) {
+        const int size = static_cast<int>(TableSize(table));
+        for (int index : {-1, size}) {
+            EXPECT_EQ(TableEntry(table, index), std::nullopt) << index;
+            EXPECT_EQ(LookupCode(table, index), std::nullopt) << index;
+        }
+    }
     EXPECT_EQ(ClassWordsOf(-1), std::nullopt);
+    EXPECT_EQ(ClassWordsOf(10), std::nullopt);
 }
 
 TEST(CodeTables, MaskBitsAreDistinctPowersOfTwoSummingToTheFullMasks) {

@@ -1,7 +1,7 @@
 // Page "Itemscript" and the amount dialog, driven through their widgets.
 #include "scripts/AmountDialog.h"
 #include "scripts/ScriptPage.h"
-#include "RecordingPrompt.h"
+#include "support/qt/RecordingPrompt.h"
 
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
@@ -242,7 +242,7 @@ void ScriptPageUiTest::everyBonusControlAppendsToEveryTarget() {
     const TBonusRow& bonus = BonusCommandTable[row];
     f.PressBonus(bonus);
 
-    QCOMPARE(f.prompt.ExecCount, 1);
+    QCOMPARE(f.prompt.Dialogs.size(), 1);
     const std::string before[3] = {"a", "b", "c"};
     const int t = static_cast<int>(target);
     for (int i = 0; i < 3; ++i) {
@@ -315,7 +315,7 @@ void ScriptPageUiTest::amountDialogKeepsAmountAndCloseBoxAppendsNothing() {
         QCOMPARE(f.script.BonusAmount, amount.toStdString());
         QVERIFY(!f.dialog->isVisible());
     }
-    QCOMPARE(f.prompt.ExecCount, 5);
+    QCOMPARE(f.prompt.Dialogs.size(), 5);
     QVERIFY(f.prompt.Messages.empty());
 }
 

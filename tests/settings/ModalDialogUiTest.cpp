@@ -4,11 +4,11 @@
 #include "common/qt/Prompt.h"
 #include "settings/FolderPicker.h"
 #include "settings/SettingsDialog.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -39,8 +39,8 @@ void ShowModal(QWidget& window) {
 
 // A stand-in for the main window, the settings dialog and its pickers.
 struct Windows {
-    QTemporaryDir dir;
-    Settings settings{dir.filePath(QStringLiteral("conf.ini")).toStdString()};
+    test::TempDir dir;
+    Settings settings{dir / "conf.ini"};
     QWidget main;
     ui::FolderPicker dbPicker{FolderKind::Db, settings};
     ui::FolderPicker dataPicker{FolderKind::Data, settings};

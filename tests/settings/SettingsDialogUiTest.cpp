@@ -1,18 +1,18 @@
 // The settings dialog and the two folder pickers, driven through their widgets.
 #include "settings/FolderPicker.h"
 #include "settings/SettingsDialog.h"
-#include "scripts/RecordingPrompt.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
+#include "support/qt/RecordingPrompt.h"
 
 #include "common/Error.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -23,22 +23,15 @@ using veltrik::test::RecordingPrompt;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
+QByteArray ReadAll(const QString& path) { return QByteArray::fromStdString(test::GetFile(path.toStdString())); }
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+void WriteAll(const QString& path, const QByteArray& bytes) { test::PutFile(path.toStdString(), bytes.toStdString()); }
 
 // The settings of one run of the program: conf.ini in a fresh folder, the
 // two pickers and the settings dialog over them.
 struct Fixture {
-    QTemporaryDir dir;
-    QString conf = dir.filePath(QStringLiteral("conf.ini"));
+    test::TempDir dir;
+    QString conf = QString::fromStdString(dir / "conf.ini");
     Settings settings{conf.toStdString()};
     RecordingPrompt prompt;
     std::unique_ptr<ui::FolderPicker> dbPicker = std::make_unique<ui::FolderPicker>(FolderKind::Db, settings);
@@ -75,8 +68,8 @@ private slots:
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<bool>("asksNext");
         const QByteArray kept = "db\r\ndata\r\n1\r\n3.9\r\nfive\r\n";
-        QTest::newRow("no file, not kept") << QByteArray() << false << false << QByteArray("<none>") << true;
-        QTest::newRow("no file, not kept, Border") << QByteArray() << false << true << QByteArray("<none>") << true;
+        QTest::newRow("no file, not kept") << QByteArray() << false << false << QByteArray("<missing>") << true;
+        QTest::newRow("no file, not kept, Border") << QByteArray() << false << true << QByteArray("<missing>") << true;
         QTest::newRow("kept file, not kept, Border") << kept << false << true << kept << false;
         QTest::newRow("code 0 file, not kept") << QByteArray("db\ndata\n0\n") << false << false
                                                << QByteArray("db\ndata\n0\n") << true;
@@ -150,7 +143,7 @@ private slots:
         QFETCH(QString, after);
         Fixture f;
         // Enough folders that the one asked for lies below the tree's first screen.
-        const QString tree = f.dir.filePath(QStringLiteral("tree"));
+        const QString tree = QString::fromStdString(f.dir / "tree");
         for (int i = 0; i < 40; ++i) QVERIFY(QDir().mkpath(tree + QStringLiteral("/f%1").arg(i, 2, 10, QLatin1Char('0'))));
         QVERIFY(QDir().mkpath(tree + QStringLiteral("/f37/inner")));
         const auto full = [&](const QString& relative) {
@@ -202,7 +195,7 @@ private slots:
         };
         QTest::mouseClick(f.Find<QPushButton>(f.dialog.get(), db ? "Button1" : "Button2"), Qt::LeftButton);
 
-        QCOMPARE(f.prompt.ExecCount, 1);
+        QCOMPARE(f.prompt.Dialogs.size(), 1);
         QCOMPARE(pickerName, db ? QStringLiteral("TAboutBox") : QStringLiteral("TAboutBox1"));
         QCOMPARE(shownPath, full(shown));
         QCOMPARE(isSelected, selected);
@@ -216,7 +209,7 @@ private slots:
 
     void pickerFollowsTheFieldFromOneOpeningToTheNext() {
         Fixture f;
-        const QString a = f.dir.filePath(QStringLiteral("a")), b = f.dir.filePath(QStringLiteral("b"));
+        const QString a = QString::fromStdString(f.dir / "a"), b = QString::fromStdString(f.dir / "b");
         QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
         f.dialog->show();
         auto* edit = f.Find<QLineEdit>(f.dialog.get(), "Edit1");

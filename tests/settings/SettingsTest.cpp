@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 #include "common/Error.h"
 #include "common/LineFile.h"
@@ -14,9 +15,9 @@
 namespace veltrik {
 namespace {
 
-using testing_support::GetFile;
-using testing_support::PutFile;
-using testing_support::TempDir;
+using test::GetFile;
+using test::PutFile;
+using test::TempDir;
 using Lines = std::vector<std::string>;
 
 TEST(OptionCode, WholeExactTexts) {

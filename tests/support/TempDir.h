@@ -1,50 +1,30 @@
 #pragma once
-// A fresh folder per test, removed afterwards; optionally the current
-// directory while the test runs (for the bare names "created.txt", "conf.ini").
-#include <gtest/gtest.h>
-
+// A fresh folder per test, removed afterwards with all it holds; optionally
+// the current directory while the test runs (for the bare names "conf.ini",
+// "created.txt", "cur\cursor.anis").
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
+#include <string_view>
 
-namespace veltrik::testing_support {
+namespace veltrik::test {
 
 class TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "veltrik-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed";
-        dir_ = tmpl;
-    }
-    ~TempDir() {
-        if (!oldCwd_.empty()) std::filesystem::current_path(oldCwd_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    // Throws std::runtime_error when no folder can be made.
+    TempDir();
+    ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& Path() const { return dir_; }
-    std::string operator/(const std::string& name) const { return dir_ + "/" + name; }
-    void EnterAsCurrentDirectory() {
-        oldCwd_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
+    // The path of `name` (which may hold folders: "db/item_db.txt") in the folder.
+    std::string operator/(std::string_view name) const;
+    // The folder is the current directory until the end of this object.
+    void EnterAsCurrentDirectory();
 
 private:
     std::string dir_;
     std::filesystem::path oldCwd_;
 };
 
-inline void PutFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string GetFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-} // namespace veltrik::testing_support
+} // namespace veltrik::test

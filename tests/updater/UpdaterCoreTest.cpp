@@ -36,7 +36,7 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    veltrik::testing_support::TempDir dir_;
+    veltrik::test::TempDir dir_;
 };
 
 } // namespace
@@ -754,7 +754,7 @@ TEST_F(UpdaterRun, EntryNamesAreAskedForLiterally) {
 }
 
 TEST_F(UpdaterRun, NoWriteThroughALinkOutOfTheFolder) {
-    veltrik::testing_support::TempDir outside;
+    veltrik::test::TempDir outside;
     const std::string out = outside.Path();
     const std::string here = fs::current_path().string();
     WriteFileAtomically(out + "/target.txt", "outside");
@@ -808,7 +808,7 @@ TEST_F(UpdaterRun, NoWriteThroughALinkOutOfTheFolder) {
 }
 
 TEST_F(UpdaterRun, StaleDownloadsOfAKilledRunGoAtTheStart) {
-    veltrik::testing_support::TempDir outside;
+    veltrik::test::TempDir outside;
     fs::create_directories("sub/deep");
     fs::create_directory_symlink(outside.Path(), "lnk");
     const std::vector<std::string> stale = {"A.txt.update.part0123abcd", "other/B.txt.update.partdeadbeef",

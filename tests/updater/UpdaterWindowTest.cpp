@@ -4,22 +4,17 @@
 #include "common/qt/Prompt.h"
 #include "updater/UpdaterWindow.h"
 
-#include <httplib.h>
+#include "support/HttpServers.h"
+#include "support/TempDir.h"
+#include "support/qt/RecordingPrompt.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -36,284 +31,15 @@
 namespace fs = std::filesystem;
 using namespace veltrik;
 using namespace veltrik::updater;
+using veltrik::test::Fault;
+using veltrik::test::RawServer;
+using veltrik::test::RecordingPrompt;
+using veltrik::test::UpdateServer;
 
 namespace {
 
 const char* const kAgent = "Mozilla/3.0 (compatible; Indy Library)";
 const char* const kAccept = "text/html, */*";
-
-enum class Fault { None, NotFound, Redirect, NotFoundOnGet, RedirectOnGet, Drop, NoLength, Slow, Stall, StallMidBody };
-
-struct Recorded {
-    std::string method;
-    std::string path;
-    httplib::Headers headers;
-};
-
-// Serves the files of a folder below "/veltrik/", with faults per file, and
-// records every request.
-class UpdateServer {
-public:
-    explicit UpdateServer(std::string root) : root_(std::move(root)) {
-        server_.Get(R"(/veltrik/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            Serve(req, res);
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~UpdateServer() {
-        released_ = true;
-        server_.stop();
-        thread_.join();
-    }
-
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/veltrik/"; }
-    void SetFault(const std::string& name, Fault fault) {
-        std::lock_guard lock(mutex_);
-        faults_[name] = fault;
-    }
-    std::vector<Recorded> Requests() {
-        std::lock_guard lock(mutex_);
-        return requests_;
-    }
-    // "METHOD /path" of every request.
-    QStringList Sequence() {
-        QStringList out;
-        for (const auto& r : Requests()) out << QString::fromStdString(r.method + " " + r.path);
-        return out;
-    }
-    void ClearRequests() {
-        std::lock_guard lock(mutex_);
-        requests_.clear();
-    }
-
-private:
-    void Serve(const httplib::Request& req, httplib::Response& res) {
-        const std::string name = req.matches[1];
-        Fault fault = Fault::None;
-        {
-            std::lock_guard lock(mutex_);
-            requests_.push_back({req.method, req.path, req.headers});
-            if (faults_.count(name)) fault = faults_[name];
-        }
-        const bool get = req.method == "GET";
-        if (fault == Fault::Stall) {
-            WaitForRelease();  // accepted, never answered
-            return;
-        }
-        if (fault == Fault::NotFound || (fault == Fault::NotFoundOnGet && get)) {
-            res.status = 404;
-            res.set_content("not here", "text/plain");
-            return;
-        }
-        if (fault == Fault::Redirect || (fault == Fault::RedirectOnGet && get)) {
-            res.set_redirect(BaseUrl() + "A.txt", 302);
-            return;
-        }
-        std::string body;
-        try {
-            body = ReadWholeFile(root_ + "/" + name);
-        } catch (const std::exception&) {
-            res.status = 404;
-            return;
-        }
-        if (name == "info.txt") res.set_header("Set-Cookie", "session=abc; Path=/");
-        auto data = std::make_shared<std::string>(std::move(body));
-        static constexpr std::size_t kPiece = 65536;
-        switch (fault) {
-        case Fault::Drop:
-            res.set_content_provider(data->size(), "application/octet-stream",
-                                     [data](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                         if (offset >= data->size() / 2) return false;  // connection dropped
-                                         sink.write(data->data(), data->size() / 2);
-                                         return true;
-                                     });
-            return;
-        case Fault::StallMidBody:
-            res.set_content_provider(data->size(), "application/octet-stream",
-                                     [this, data](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                         if (offset == 0) return sink.write(data->data(), data->size() / 2);
-                                         WaitForRelease();  // the rest never comes
-                                         return false;
-                                     });
-            return;
-        case Fault::NoLength:
-            res.set_chunked_content_provider("application/octet-stream",
-                                             [data](std::size_t offset, httplib::DataSink& sink) {
-                                                 if (offset >= data->size()) {
-                                                     sink.done();
-                                                     return true;
-                                                 }
-                                                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                                                 sink.write(data->data() + offset, std::min(kPiece, data->size() - offset));
-                                                 return true;
-                                             });
-            return;
-        case Fault::Slow:
-            res.set_content_provider(data->size(), "application/octet-stream",
-                                     [data](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                                         sink.write(data->data() + offset, std::min(kPiece, data->size() - offset));
-                                         return true;
-                                     });
-            return;
-        default:
-            res.set_content(*data, "application/octet-stream");
-        }
-    }
-
-    void WaitForRelease() const {
-        while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-
-    std::string root_;
-    std::atomic<bool> released_{false};
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::map<std::string, Fault> faults_;
-    std::vector<Recorded> requests_;
-};
-
-
-// A server on 127.0.0.1 that answers with raw bytes, for the answers an HTTP
-// library does not send: broken chunks, endless and dripping bodies, error
-// answers that go on. One request per connection.
-class RawServer {
-public:
-    struct Conn {
-        std::string method;
-        int fd = -1;
-        const std::atomic<bool>* stop = nullptr;
-        std::int64_t sent = 0;
-
-        bool Head() const { return method == "HEAD"; }
-        // False once the client has gone or the server stops.
-        bool Send(std::string_view bytes) {
-            while (!bytes.empty()) {
-                if (*stop) return false;
-                const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-                if (n <= 0) return false;
-                bytes.remove_prefix(static_cast<std::size_t>(n));
-                sent += n;
-            }
-            return true;
-        }
-        bool Pause(int milliseconds) const {
-            for (int i = 0; i < milliseconds && !*stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return !*stop;
-        }
-        // Body bytes until the client goes, up to `cap`.
-        void Endless(std::int64_t cap = std::int64_t{128} << 20) {
-            const std::string piece(65536, 'x');
-            for (std::int64_t n = 0; n < cap && Send(piece); n += static_cast<std::int64_t>(piece.size())) {
-            }
-        }
-    };
-    using Handler = std::function<void(Conn&)>;
-
-    RawServer() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listen_, 16);
-        socklen_t len = sizeof addr;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        accepter_ = std::thread([this] { AcceptLoop(); });
-    }
-    ~RawServer() {
-        stop_ = true;
-        accepter_.join();
-        {
-            std::lock_guard lock(mutex_);
-            for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
-        }
-        for (auto& t : workers_) t.join();
-        ::close(listen_);
-    }
-
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/veltrik/"; }
-    // The handler of the name below "/veltrik/", as the request spells it.
-    void Route(const std::string& name, Handler handler) {
-        std::lock_guard lock(mutex_);
-        routes_[name] = std::move(handler);
-    }
-    void Serve(const std::string& name, const std::string& body) {
-        Route(name, [body](Conn& c) {
-            if (c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n") && !c.Head())
-                c.Send(body);
-        });
-    }
-    QStringList Sequence() {
-        std::lock_guard lock(mutex_);
-        return sequence_;
-    }
-    // Bytes sent for the name over all its finished requests.
-    std::int64_t Sent(const std::string& name) {
-        std::lock_guard lock(mutex_);
-        return sent_[name];
-    }
-
-private:
-    void AcceptLoop() {
-        while (!stop_) {
-            pollfd p{listen_, POLLIN, 0};
-            if (::poll(&p, 1, 10) <= 0) continue;
-            const int fd = ::accept(listen_, nullptr, nullptr);
-            if (fd < 0) continue;
-            std::lock_guard lock(mutex_);
-            open_.insert(fd);
-            workers_.emplace_back([this, fd] { Answer(fd); });
-        }
-    }
-    void Answer(int fd) {
-        std::string request;
-        char buf[4096];
-        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536 && !stop_) {
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            request.append(buf, static_cast<std::size_t>(n));
-        }
-        Conn conn;
-        conn.fd = fd;
-        conn.stop = &stop_;
-        conn.method = request.substr(0, request.find(' '));
-        const std::size_t start = request.find(' ') + 1;
-        const std::string path = request.substr(start, request.find(' ', start) - start);
-        const std::string name = path.rfind("/veltrik/", 0) == 0 ? path.substr(9) : path;
-        Handler handler;
-        {
-            std::lock_guard lock(mutex_);
-            sequence_ << QString::fromStdString(conn.method + " " + path);
-            if (routes_.count(name)) handler = routes_[name];
-        }
-        if (handler) handler(conn);
-        else conn.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-        std::lock_guard lock(mutex_);
-        sent_[name] += conn.sent;
-        open_.erase(fd);
-        ::shutdown(fd, SHUT_WR);
-        ::close(fd);
-    }
-
-    int listen_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread accepter_;
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::set<int> open_;
-    std::map<std::string, RawServer::Handler> routes_;
-    std::map<std::string, std::int64_t> sent_;
-    QStringList sequence_;
-};
 
 // Hostile answers, each for HEAD and GET of one name.
 enum class Hostile {
@@ -406,16 +132,12 @@ RawServer::Handler HostileHandler(Hostile kind) {
     return {};
 }
 
-class RecordingPrompt : public ui::IPrompt {
-public:
-    QStringList errors;
-    ui::PromptAnswer Message(QWidget*, ui::PromptKind kind, const QString& text, ui::PromptButtons) override {
-        if (kind == ui::PromptKind::Error) errors << text;
-        else errors << QStringLiteral("(not an error) ") + text;
-        return ui::PromptAnswer::Ok;
-    }
-    int Exec(QDialog&) override { return 0; }
-};
+// "METHOD /path" of a server's requests as the window tests compare them.
+QStringList Listed(const std::vector<std::string>& requests) {
+    QStringList out;
+    for (const std::string& r : requests) out << QString::fromStdString(r);
+    return out;
+}
 
 std::string Pattern(std::size_t size, char seed) {
     std::string s(size, '\0');
@@ -431,14 +153,20 @@ class TestUpdaterWindow : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> work_;
-    std::unique_ptr<QTemporaryDir> served_;
+    std::unique_ptr<test::TempDir> work_;
+    std::unique_ptr<test::TempDir> served_;
     std::unique_ptr<UpdateServer> server_;
     RecordingPrompt prompt_;
-    QString oldDir_;
 
     void Serve(const std::string& name, const std::string& body) {
-        WriteFileAtomically(served_->filePath(QString::fromStdString(name)).toStdString(), body);
+        WriteFileAtomically(*served_ / name, body);
+    }
+    // Every message shown: an error as its text, any other kind marked.
+    QStringList Shown() const {
+        QStringList out;
+        for (const auto& m : prompt_.Messages)
+            out << (m.Kind == ui::PromptKind::Error ? m.Text : QStringLiteral("(not an error) ") + m.Text);
+        return out;
     }
     std::unique_ptr<TfrmMain> OpenWindow() { return OpenWindowAt(server_->BaseUrl()); }
     std::unique_ptr<TfrmMain> OpenWindowAt(const std::string& base, const THttpLimits& limits = {},
@@ -469,22 +197,19 @@ private:
 
 private slots:
     void init() {
-        work_ = std::make_unique<QTemporaryDir>();
-        served_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(work_->isValid() && served_->isValid());
-        oldDir_ = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(work_->path()));
+        work_ = std::make_unique<test::TempDir>();
+        served_ = std::make_unique<test::TempDir>();
+        work_->EnterAsCurrentDirectory();
         fs::create_directory("other");
         WriteFileAtomically("conf.ini", kConf);
-        server_ = std::make_unique<UpdateServer>(served_->path().toStdString());
+        server_ = std::make_unique<UpdateServer>(served_->Path());
         Serve("info.txt", "4.1.0\r\nnot read\r\n");
-        prompt_.errors.clear();
+        prompt_.Messages.clear();
         ui::SetPrompt(&prompt_);
     }
     void cleanup() {
         ui::SetPrompt(nullptr);
         server_.reset();
-        QDir::setCurrent(oldDir_);
         work_.reset();
         served_.reset();
     }
@@ -502,20 +227,20 @@ private slots:
         QCOMPARE(Text(*w, "update1"), QStringLiteral("Yes"));
         QVERIFY(UpdateShown(*w));
         ClickUpdate(*w);
-        QCOMPARE(prompt_.errors, QStringList());
-        QCOMPARE(server_->Sequence(), (QStringList{"GET /veltrik/info.txt", "GET /veltrik/down.txt",
+        QCOMPARE(Shown(), QStringList());
+        QCOMPARE(Listed(server_->Sequence()), (QStringList{"GET /veltrik/info.txt", "GET /veltrik/down.txt",
                                                    "HEAD /veltrik/A.bin", "GET /veltrik/A.bin",
                                                    "HEAD /veltrik/B.bin", "GET /veltrik/B.bin",
                                                    "GET /veltrik/info.txt"}));
         for (const auto& r : server_->Requests()) {
-            QCOMPARE(QString::fromStdString(r.headers.find("User-Agent")->second), QString::fromLatin1(kAgent));
-            QCOMPARE(QString::fromStdString(r.headers.find("Accept")->second), QString::fromLatin1(kAccept));
-            QCOMPARE(r.headers.count("User-Agent"), 1u);
+            QCOMPARE(QString::fromStdString(r.Headers.find("User-Agent")->second), QString::fromLatin1(kAgent));
+            QCOMPARE(QString::fromStdString(r.Headers.find("Accept")->second), QString::fromLatin1(kAccept));
+            QCOMPARE(r.Headers.count("User-Agent"), 1u);
         }
         // The download object keeps the cookie of "info.txt".
         const auto down = server_->Requests()[1];
-        QVERIFY(down.headers.count("Cookie"));
-        QVERIFY(down.headers.find("Cookie")->second.find("session=abc") != std::string::npos);
+        QVERIFY(down.Headers.count("Cookie"));
+        QVERIFY(down.Headers.find("Cookie")->second.find("session=abc") != std::string::npos);
         QVERIFY(ReadWholeFile("A.bin") == a);
         QVERIFY(ReadWholeFile("other/B.bin") == b);
         QVERIFY(!fs::exists("B.bin"));
@@ -550,18 +275,18 @@ private slots:
         QCOMPARE(Text(*w, "version2"), server);
         QCOMPARE(Text(*w, "update1"), update);
         QCOMPARE(UpdateShown(*w), update == "Yes");
-        QCOMPARE(prompt_.errors, QStringList());
+        QCOMPARE(Shown(), QStringList());
     }
 
     void emptyDownloadList() {
         Serve("down.txt", "");
         auto w = OpenWindow();
         ClickUpdate(*w);
-        QCOMPARE(server_->Sequence(),
+        QCOMPARE(Listed(server_->Sequence()),
                  (QStringList{"GET /veltrik/info.txt", "GET /veltrik/down.txt", "GET /veltrik/info.txt"}));
         QCOMPARE(QString::fromStdString(ReadLineFile("conf.ini")[3]), QStringLiteral("4.1.0"));
         QCOMPARE(Text(*w, "update1"), QStringLiteral("No"));
-        QCOMPARE(prompt_.errors, QStringList());
+        QCOMPARE(Shown(), QStringList());
     }
 
     void failedEntry_data() {
@@ -593,9 +318,9 @@ private slots:
         auto w = OpenWindow();
         server_->ClearRequests();
         ClickUpdate(*w);
-        QCOMPARE(prompt_.errors.size(), 1);
-        QVERIFY2(prompt_.errors[0].contains(message), qPrintable(prompt_.errors[0]));
-        const QStringList seq = server_->Sequence();
+        QCOMPARE(Shown().size(), 1);
+        QVERIFY2(Shown()[0].contains(message), qPrintable(Shown()[0]));
+        const QStringList seq = Listed(server_->Sequence());
         QVERIFY(!seq.join(' ').contains("C.bin"));
         QCOMPARE(seq.contains("GET /veltrik/Bad.bin"), fetched);
         QCOMPARE(seq.last().startsWith("GET /veltrik/info.txt"), false);  // no check after a failed run
@@ -649,7 +374,7 @@ private slots:
         watch.start();
         ClickUpdate(*w);
         watch.stop();
-        QCOMPARE(prompt_.errors, QStringList());
+        QCOMPARE(Shown(), QStringList());
         QVERIFY(clicked);
         QVERIFY(w->isVisible());
         QVERIFY(sawTimer);
@@ -659,7 +384,7 @@ private slots:
         bool sawSpeed = false;
         for (const QString& s : speedTexts) sawSpeed = sawSpeed || s.endsWith(" KB/s");
         QVERIFY(sawSpeed);
-        QCOMPARE(server_->Sequence().count("GET /veltrik/down.txt"), 1);
+        QCOMPARE(Listed(server_->Sequence()).count("GET /veltrik/down.txt"), 1);
         QVERIFY(ReadWholeFile("other/big.bin") == body);
         QCOMPARE(Text(*w, "Label8"), QStringLiteral("Done"));
         QCOMPARE(bar->value(), bar->maximum());
@@ -717,14 +442,14 @@ private slots:
         raw.Serve("down.txt", "A.bin\r\n");
         raw.Serve("A.bin", "alpha");
         auto w = OpenWindowAt(raw.BaseUrl());
-        QVERIFY(!prompt_.errors.isEmpty());
-        QVERIFY2(prompt_.errors[0].contains(message) && prompt_.errors[0].contains("info.txt"),
-                 qPrintable(prompt_.errors[0]));
+        QVERIFY(!Shown().isEmpty());
+        QVERIFY2(Shown()[0].contains(message) && Shown()[0].contains("info.txt"),
+                 qPrintable(Shown()[0]));
         QCOMPARE(Text(*w, "version"), QStringLiteral("4.0.0"));
         QCOMPARE(Text(*w, "version2"), QString());
         QVERIFY(!UpdateShown(*w));
         QVERIFY_THROWS_EXCEPTION(VeltrikError, w->Updater().RunUpdate());
-        QCOMPARE(raw.Sequence(), QStringList{"GET /veltrik/info.txt"});
+        QCOMPARE(Listed(raw.Sequence()), QStringList{"GET /veltrik/info.txt"});
         QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
         QVERIFY(!fs::exists("A.bin"));
         QTRY_VERIFY(Idle(raw, "info.txt"));
@@ -771,12 +496,12 @@ private slots:
         raw.Route(target.toStdString(), HostileHandler(static_cast<Hostile>(kind)));
         auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{600, 1024, 1000});
         w->Updater().SetMaxUnsizedBody(1 << 20);
-        QCOMPARE(prompt_.errors, QStringList());
+        QCOMPARE(Shown(), QStringList());
         ClickUpdate(*w);
-        QCOMPARE(prompt_.errors.size(), 1);
-        QVERIFY2(prompt_.errors[0].contains(message) && prompt_.errors[0].contains(target),
-                 qPrintable(prompt_.errors[0]));
-        const QString sequence = raw.Sequence().join(' ');
+        QCOMPARE(Shown().size(), 1);
+        QVERIFY2(Shown()[0].contains(message) && Shown()[0].contains(target),
+                 qPrintable(Shown()[0]));
+        const QString sequence = Listed(raw.Sequence()).join(' ');
         QVERIFY2(!sequence.contains("C.bin"), qPrintable(sequence));
         QCOMPARE(sequence.contains("A.bin"), target == "Bad.bin");
         QCOMPARE(fs::exists("A.bin"), target == "Bad.bin");
@@ -819,7 +544,7 @@ private slots:
         });
         auto w = OpenWindowAt(raw.BaseUrl());
         ClickUpdate(*w);
-        QCOMPARE(prompt_.errors, QStringList());
+        QCOMPARE(Shown(), QStringList());
         QCOMPARE(QString::fromStdString(ReadWholeFile("F.bin")), body);
         QCOMPARE(QString::fromStdString(ReadLineFile("conf.ini")[3]), QStringLiteral("4.1.0"));
     }
@@ -852,7 +577,7 @@ private slots:
         QTimer watch;
         watch.setInterval(5);
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (fired || !raw.Sequence().contains(request)) return;
+            if (fired || !Listed(raw.Sequence()).contains(request)) return;
             fired = true;
             QTest::qWait(30);  // some bytes of the drip arrive
             sinceX.start();
@@ -868,8 +593,8 @@ private slots:
         QVERIFY(sinceX.isValid());
         QVERIFY2(sinceX.elapsed() < 10000, qPrintable(QString::number(sinceX.elapsed())));
         QVERIFY(!w->isVisible());
-        QCOMPARE(prompt_.errors, QStringList());
-        QCOMPARE(raw.Sequence().last(), request);  // nothing asked after it
+        QCOMPARE(Shown(), QStringList());
+        QCOMPARE(Listed(raw.Sequence()).last(), request);  // nothing asked after it
         QVERIFY(ReadWholeFile("Bad.bin") == old);
         QVERIFY(!fs::exists("C.bin"));
         QCOMPARE(PartFiles(), QStringList());
@@ -883,7 +608,7 @@ private slots:
         Serve("down.txt", "A.bin\r\n");
         Serve("A.bin", "alpha");
         QProcess driver;
-        driver.setWorkingDirectory(work_->path());
+        driver.setWorkingDirectory(QString::fromStdString(work_->Path()));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
@@ -893,7 +618,7 @@ private slots:
         const QString err = QString::fromLocal8Bit(driver.readAllStandardError());
         QCOMPARE(driver.exitCode(), 1);
         QVERIFY2(err.contains("404") && err.contains("no update run"), qPrintable(err));
-        QCOMPARE(server_->Sequence(), QStringList{"GET /veltrik/info.txt"});
+        QCOMPARE(Listed(server_->Sequence()), QStringList{"GET /veltrik/info.txt"});
         QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
         QVERIFY(!fs::exists("A.bin"));
     }
@@ -901,10 +626,10 @@ private slots:
     void infoFails() {
         server_->SetFault("info.txt", Fault::NotFound);
         auto w = OpenWindow();
-        QCOMPARE(prompt_.errors.size(), 2);
-        QVERIFY2(prompt_.errors[0].contains("404") && prompt_.errors[0].contains("info.txt"),
-                 qPrintable(prompt_.errors[0]));
-        QVERIFY2(prompt_.errors[1].contains("0"), qPrintable(prompt_.errors[1]));
+        QCOMPARE(Shown().size(), 2);
+        QVERIFY2(Shown()[0].contains("404") && Shown()[0].contains("info.txt"),
+                 qPrintable(Shown()[0]));
+        QVERIFY2(Shown()[1].contains("0"), qPrintable(Shown()[1]));
         QCOMPARE(Text(*w, "version"), QStringLiteral("4.0.0"));
         QCOMPARE(Text(*w, "version2"), QString());
         QCOMPARE(Text(*w, "update1"), QString());
@@ -916,9 +641,9 @@ private slots:
         Serve("A.bin", "alpha");
         auto w = OpenWindow();
         ClickUpdate(*w);
-        QCOMPARE(prompt_.errors.size(), 1);
-        QVERIFY2(prompt_.errors[0].contains("302"), qPrintable(prompt_.errors[0]));
-        QCOMPARE(server_->Sequence(), (QStringList{"GET /veltrik/info.txt", "GET /veltrik/down.txt"}));
+        QCOMPARE(Shown().size(), 1);
+        QVERIFY2(Shown()[0].contains("302"), qPrintable(Shown()[0]));
+        QCOMPARE(Listed(server_->Sequence()), (QStringList{"GET /veltrik/info.txt", "GET /veltrik/down.txt"}));
         QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
         QCOMPARE(Text(*w, "update1"), QStringLiteral("Yes"));
         QVERIFY(UpdateShown(*w));
@@ -938,8 +663,8 @@ private slots:
         fs::remove("conf.ini");
         if (present) WriteFileAtomically("conf.ini", "a\r\nb\r\n1\r\n");
         auto w = OpenWindow();
-        QCOMPARE(prompt_.errors.size(), 1);
-        QVERIFY2(prompt_.errors[0].contains(message), qPrintable(prompt_.errors[0]));
+        QCOMPARE(Shown().size(), 1);
+        QVERIFY2(Shown()[0].contains(message), qPrintable(Shown()[0]));
         QCOMPARE(server_->Requests().size(), static_cast<std::size_t>(requests));
         for (const char* name : {"version", "version2", "update1", "speed1", "Label8"})
             QCOMPARE(Text(*w, name), QString());

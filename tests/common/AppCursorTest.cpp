@@ -3,13 +3,14 @@
 #include "common/CursorFile.h"
 
 #include "CursorFixtures.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -21,15 +22,11 @@ class AppCursorTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir_;
+    veltrik::test::TempDir dir_;
 
-    void Write(const QString& name, const std::string& bytes) {
-        QFile f(QDir(dir_.path()).filePath(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
+    void Write(const QString& name, const std::string& bytes) { veltrik::test::PutFile(dir_ / name.toStdString(), bytes); }
 
-    QString PathOf(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+    QString PathOf(const QString& name) const { return QString::fromStdString(dir_ / name.toStdString()); }
 
     static std::string Png(int width, int height, QRgb colour) {
         QImage picture(width, height, QImage::Format_ARGB32);
@@ -45,9 +42,8 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(dir_.isValid());
-        QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("cur")));
-        QDir::setCurrent(dir_.path());
+        QVERIFY(QDir(PathOf(QString())).mkdir(QStringLiteral("cur")));
+        dir_.EnterAsCurrentDirectory();
     }
 
     void missingFileShowsTheArrow() {
@@ -59,7 +55,7 @@ private slots:
     }
 
     void animatedCursorCyclesItsFrames() {
-        using namespace fixtures;
+        using namespace veltrik::test;
         Write(QStringLiteral("cur/anim.anis"),
               Ani({SolidCursor(0xFFFF0000u, 2, 3), SolidCursor(0xFF00FF00u, 2, 3)}, 1, {1, 1}, {}));
         SetAppCursor("cur\\anim.anis");
@@ -80,7 +76,7 @@ private slots:
     }
 
     void stillCursorAndPlainPicture() {
-        Write(QStringLiteral("cur/still.cur"), fixtures::SolidCursor(0xFF0000FFu, 1, 1));
+        Write(QStringLiteral("cur/still.cur"), veltrik::test::SolidCursor(0xFF0000FFu, 1, 1));
         SetAppCursor("cur\\still.cur");
         QVERIFY(CurrentCursorLoaded());
         QCOMPARE(CurrentCursorFrameCount(), 1);
@@ -88,13 +84,13 @@ private slots:
 
         QImage picture(5, 5, QImage::Format_ARGB32);
         picture.fill(0xFF336699u);
-        QVERIFY(picture.save(QDir(dir_.path()).filePath(QStringLiteral("cur/picture.png"))));
+        QVERIFY(picture.save(PathOf(QStringLiteral("cur/picture.png"))));
         SetAppCursor("cur\\picture.png");
         QVERIFY(CurrentCursorLoaded());
         QCOMPARE(QApplication::overrideCursor()->pixmap().toImage().pixel(2, 2), 0xFF336699u);
 
         // A cursor whose picture is a PNG.
-        Write(QStringLiteral("cur/png.cur"), fixtures::IconFile(2, 16, 4, 5, Png(16, 16, 0xFF884422u)));
+        Write(QStringLiteral("cur/png.cur"), veltrik::test::IconFile(2, 16, 4, 5, Png(16, 16, 0xFF884422u)));
         SetAppCursor("cur\\png.cur");
         QVERIFY(CurrentCursorLoaded());
         QCOMPARE(QApplication::overrideCursor()->hotSpot(), QPoint(4, 5));
@@ -102,7 +98,7 @@ private slots:
     }
 
     void eachFileIsDecodedOncePerRun() {
-        using namespace fixtures;
+        using namespace veltrik::test;
         Write(QStringLiteral("cur/two.anis"), Ani({SolidCursor(0xFFFF0000u), SolidCursor(0xFF00FF00u)}, 30, {}, {}));
         Write(QStringLiteral("cur/one.cur"), SolidCursor(0xFF0000FFu));
         const std::size_t before = veltrik::DecodedCursorPictures();
@@ -136,7 +132,7 @@ private slots:
     }
 
     void craftedFilesShowTheArrowAndNameTheFile() {
-        using namespace fixtures;
+        using namespace veltrik::test;
         Write(QStringLiteral("cur/entries.cur"),
               ManyPictureCursor(65535, 256, Dib32(256, [](int, int) { return 0xFF000000u; })));
         Write(QStringLiteral("cur/frames.anis"), Ani(std::vector<std::string>(65, SolidCursor(0xFFFF0000u)), 5, {}, {}));
@@ -178,7 +174,7 @@ private slots:
     void shippedCursorsLoad() {
         for (const char* name : {"cursor.anis", "cursor2.anis", "move.anis"}) {
             const QString from = QStringLiteral(VELTRIK_SOURCE_DIR "/resources/cur/") + QString::fromUtf8(name);
-            const QString to = QDir(dir_.path()).filePath(QStringLiteral("cur/") + QString::fromUtf8(name));
+            const QString to = PathOf(QStringLiteral("cur/") + QString::fromUtf8(name));
             QFile::remove(to);
             QVERIFY(QFile::copy(from, to));
             SetAppCursor(std::string("cur\\") + name);

@@ -3,6 +3,7 @@
 #include "common/Error.h"
 
 #include "CursorFixtures.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include <optional>
 
 using namespace veltrik;
-using namespace fixtures;
+using namespace veltrik::test;
 
 TEST(CursorFile, CursorTakesHotspotAndPixelsTopDown) {
     // Top-left pixel red and opaque, bottom-right transparent, the rest blue.
@@ -182,9 +183,9 @@ TEST(CursorFile, PictureSizeIsCappedByItsOwnHeader) {
 }
 
 TEST(CursorFile, FileSizeIsCappedBeforeParsing) {
-    testing_support::TempDir dir;
+    test::TempDir dir;
     const std::string path = dir / "cursor.anis";
-    testing_support::PutFile(path, "");
+    test::PutFile(path, "");
     std::filesystem::resize_file(path, kMaxCursorFileBytes);
     EXPECT_EQ(ReadCursorBytes(path).size(), kMaxCursorFileBytes);
     std::filesystem::resize_file(path, kMaxCursorFileBytes + 1);

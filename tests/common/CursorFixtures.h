@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace fixtures {
+namespace veltrik::test {
 
 inline void Put16(std::string& s, std::uint32_t v) {
     s.push_back(static_cast<char>(v & 0xFF));
@@ -191,4 +191,4 @@ inline std::string SolidCursor(std::uint32_t argb, int hotX = 1, int hotY = 2) {
     return IconFile(2, 4, hotX, hotY, Dib32(4, [argb](int, int) { return argb; }));
 }
 
-} // namespace fixtures
+} // namespace veltrik::test

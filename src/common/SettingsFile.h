@@ -1,0 +1,18 @@
+#pragma once
+// The settings file both programs share, in the current directory: its name
+// and what each line holds (indices from 0).
+#include <cstddef>
+#include <string_view>
+
+namespace veltrik {
+
+inline constexpr std::string_view kSettingsFileName = "conf.ini";
+
+inline constexpr std::size_t kDbFolderLine = 0;
+inline constexpr std::size_t kDataFolderLine = 1;
+inline constexpr std::size_t kOptionCodeLine = 2;
+// The installed version: the main program writes its own, the updater the
+// server's after a complete update.
+inline constexpr std::size_t kVersionLine = 3;
+
+} // namespace veltrik

@@ -1,0 +1,154 @@
+#include "mainwindow/ExtrasPage.h"
+
+#include "common/qt/ErrorGuard.h"
+#include "common/qt/QtText.h"
+#include "generate/DetailLines.h"
+#include "mainwindow/PageLayout.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace veltrik::ui {
+
+QColor ExtrasPage::LockedFieldColour() { return QApplication::palette().color(QPalette::Window); }
+QColor ExtrasPage::EditableFieldColour() { return QApplication::palette().color(QPalette::Base); }
+
+ExtrasPage::ExtrasPage(TItemDefinition& item, TGeneratorState& state, std::function<void()> formToItem,
+                       QWidget* parent)
+    : QWidget(parent), item_(item), state_(state), formToItem_(std::move(formToItem)) {
+    Build();
+    Bind();
+}
+
+void ExtrasPage::Build() {
+    auto* layout = PageGrid(this, 4);
+
+    const TEditGroup unidentifiedDescription =
+        EditGroup(QStringLiteral("Unidentifizierte item description:"), QStringLiteral("Edit39"), this);
+    unidentifiedDescription_ = unidentifiedDescription.Edit;
+    layout->addWidget(unidentifiedDescription.Group, 0, 0);
+    const TEditGroup unidentifiedName =
+        EditGroup(QStringLiteral("Unidentifizierter item name:"), QStringLiteral("Edit40"), this);
+    unidentifiedName_ = unidentifiedName.Edit;
+    layout->addWidget(unidentifiedName.Group, 0, 1);
+
+    auto* details = new QGroupBox(QString::fromUtf8("Erweiterte Einstellungen f\xC3\xBCr die Data Tables:"), this);
+    auto* detailGrid = new QGridLayout(details);
+    Compact(detailGrid);
+    for (std::size_t i = 0; i < kDetailCount; ++i) {
+        auto* box = new QCheckBox(FromBytes(DetailTable[i].Caption), details);
+        box->setObjectName(FromBytes(DetailTable[i].CheckBox));
+        auto* edit = new QLineEdit(details);
+        edit->setObjectName(FromBytes(DetailTable[i].Edit));
+        edit->setAutoFillBackground(true);
+        detailBoxes_[i] = box;
+        detailEdits_[i] = edit;
+        detailGrid->addWidget(box, static_cast<int>(i), 0);
+        detailGrid->addWidget(edit, static_cast<int>(i), 1);
+    }
+    detailGrid->setColumnStretch(1, 1);
+    layout->addWidget(details, 1, 0, 1, 2);
+
+    auto* files = new QGroupBox(QStringLiteral("In welche files soll geschrieben werden?"), this);
+    auto* filesGrid = new QGridLayout(files);
+    Compact(filesGrid);
+    filesGrid->setVerticalSpacing(0);
+    int placed = 0;
+    auto* additional = new QGroupBox(QStringLiteral("Additional"), this);
+    auto* additionalLayout = new QHBoxLayout(additional);
+    Compact(additionalLayout);
+    for (std::size_t r = 0; r < DataFileTable.size(); ++r) {
+        const auto& row = DataFileTable[r];
+        const bool inAdditional = row.CheckBox == "CheckBox18";
+        auto* box = new QCheckBox(FromBytes(row.Caption), inAdditional ? additional : files);
+        box->setObjectName(FromBytes(row.CheckBox));
+        if (row.CheckBox == "CheckBox9") box->setToolTip(QStringLiteral("Schreibt die item_db2.txt"));
+        dataFileBoxes_[r] = box;
+        if (inAdditional) continue;
+        filesGrid->addWidget(box, placed / 2, placed % 2);
+        ++placed;
+    }
+    layout->addWidget(files, 2, 0, 1, 2);
+
+    jobsAsHex_ = new QCheckBox(QStringLiteral("Job ins Hex format Convertieren"), additional);
+    jobsAsHex_->setObjectName(QStringLiteral("CheckBox17"));
+    additionalLayout->addWidget(jobsAsHex_);
+    for (auto* box : dataFileBoxes_)
+        if (box->parent() == additional) additionalLayout->addWidget(box);
+    edit38_ = new QLineEdit(additional);
+    edit38_->setObjectName(QStringLiteral("Edit38"));
+    edit38_->setReadOnly(true);
+    edit38_->setVisible(false);
+    additionalLayout->addStretch(1);
+    layout->addWidget(additional, 3, 0, 1, 2);
+
+    layout->setRowStretch(4, 1);
+}
+
+void ExtrasPage::Bind() {
+    connect(jobsAsHex_, &QCheckBox::toggled, this, [this](bool on) { Guard(this, [&] { item_.JobsAsHex = on; }); });
+    fieldSync_.Bind(unidentifiedDescription_, &item_.UnidentifiedDescription, "Unidentifizierte item description:",
+                    "Edit39");
+    fieldSync_.Bind(unidentifiedName_, &item_.UnidentifiedName, "Unidentifizierter item name:", "Edit40");
+    for (std::size_t i = 0; i < kDetailCount; ++i) {
+        connect(detailBoxes_[i], &QCheckBox::toggled, this, [this, i](bool on) {
+            Guard(this, [&] {
+                if (formToItem_) formToItem_();
+                SetDetailEnabled(item_, state_, DetailTable[i].Kind, on);
+                ShowDetail(i);
+            });
+        });
+        fieldSync_.Bind(detailEdits_[i], &item_.Details[i].Text, std::string(DetailTable[i].Caption),
+                        std::string(DetailTable[i].Edit));
+    }
+    // The read-only statement shows one of any length too.
+    FieldSync::AllowAnyLength(edit38_);
+}
+
+void ExtrasPage::ShowDetail(std::size_t row) {
+    const TDetailLine& line = item_.Details[row];
+    QLineEdit* edit = detailEdits_[row];
+    {
+        const QSignalBlocker block(edit);
+        if (ToBytes(edit->text()) != line.Text) edit->setText(FromBytes(line.Text));
+    }
+    {
+        const QSignalBlocker block(detailBoxes_[row]);
+        detailBoxes_[row]->setChecked(line.Enabled);
+    }
+    const bool locked = DetailLocked(item_, DetailTable[row].Kind);
+    edit->setReadOnly(locked);
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, locked ? LockedFieldColour() : EditableFieldColour());
+    edit->setPalette(p);
+}
+
+void ExtrasPage::ShowItem() {
+    {
+        const QSignalBlocker block(jobsAsHex_);
+        jobsAsHex_->setChecked(item_.JobsAsHex);
+    }
+    for (const auto& [edit, text] : {std::pair{unidentifiedDescription_, &item_.UnidentifiedDescription},
+                                     std::pair{unidentifiedName_, &item_.UnidentifiedName}}) {
+        const QSignalBlocker block(edit);
+        edit->setText(FromBytes(*text));
+    }
+    for (std::size_t i = 0; i < kDetailCount; ++i) ShowDetail(i);
+}
+
+void ExtrasPage::ShowSqlStatement(const TItemTexts& texts) { edit38_->setText(FromBytes(texts.SqlStatement)); }
+
+void ExtrasPage::SyncFields() { fieldSync_.Sync(); }
+
+DataFileChoice ExtrasPage::ChosenDataFiles() const {
+    DataFileChoice chosen;
+    for (std::size_t r = 0; r < dataFileBoxes_.size(); ++r) chosen[r] = dataFileBoxes_[r]->isChecked();
+    return chosen;
+}
+
+} // namespace veltrik::ui

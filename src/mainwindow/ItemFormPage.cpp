@@ -1,0 +1,243 @@
+#include "mainwindow/ItemFormPage.h"
+
+#include "common/Error.h"
+#include "common/qt/ErrorGuard.h"
+#include "common/qt/QtText.h"
+#include "generate/DetailLines.h"
+#include "mainwindow/PageLayout.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace veltrik::ui {
+namespace {
+
+// The text fields of group "Item Konstruktion:".
+struct TextField {
+    const char* Control;
+    const char* Label;
+    std::string TItemDefinition::*Field;
+};
+const std::array<TextField, 13> kTextFields{{
+    {"Edit16", "ID:", &TItemDefinition::Id},
+    {"Edit17", "@item Name:", &TItemDefinition::ItemName},
+    {"Edit18", "Name:", &TItemDefinition::DisplayName},
+    {"Edit19", "Preis:", &TItemDefinition::Price},
+    {"Edit20", "Verkauf:", &TItemDefinition::Sell},
+    {"Edit21", "Gewicht:", &TItemDefinition::Weight},
+    {"Edit22", "ATK:", &TItemDefinition::Attack},
+    {"Edit23", "VER:", &TItemDefinition::Defence},
+    {"Edit24", "Weite:", &TItemDefinition::Range},
+    {"Edit25", "Upper:", &TItemDefinition::Upper},
+    {"Edit26", "View ID:", &TItemDefinition::ViewId},
+    {"Edit27", "Ben\xC3\xB6tigter Lv:", &TItemDefinition::EquipLevel},
+    {"Edit28", "Resname:", &TItemDefinition::ResourceName},
+}};
+
+// The five choices.
+struct ChoiceField {
+    const char* Control;
+    const char* Label;
+    CodeTable Table;
+    int TItemDefinition::*Field;
+};
+const std::array<ChoiceField, 5> kChoiceFields{{
+    {"ComboBox6", "Slot:", CodeTable::Slots, &TItemDefinition::Slots},
+    {"ComboBox7", "Geschlecht:", CodeTable::Gender, &TItemDefinition::Gender},
+    {"ComboBox8", "Refine:", CodeTable::Refine, &TItemDefinition::Refineable},
+    {"ComboBox9", "Waffen Lv:", CodeTable::WeaponLevel, &TItemDefinition::WeaponLevel},
+    {"ComboBox10", "Typ:", CodeTable::ItemType, &TItemDefinition::ItemType},
+}};
+
+// Form order of group "Item Konstruktion:": text field index, or ~choice.
+const std::array<int, 18> kFormOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, ~0, 9, ~1, ~2, ~3, 10, 11, 12, ~4};
+
+// The choice of the text in a choice box; a character Windows-1252 lacks is
+// in no entry either.
+int TypedChoice(CodeTable table, const QString& text) {
+    try {
+        return ChoiceIndexOfText(table, ToBytesStrict(text));
+    } catch (const VeltrikError&) {
+        return -1;
+    }
+}
+
+} // namespace
+
+ItemFormPage::ItemFormPage(TItemDefinition& item, TGeneratorState& state, QWidget* parent)
+    : QWidget(parent), item_(item), state_(state) {
+    Build();
+    Bind();
+}
+
+void ItemFormPage::Build() {
+    auto* layout = PageGrid(this, 4);
+
+    // Item Konstruktion: three label/field pairs a row.
+    auto* construction = new QGroupBox(QStringLiteral("Item Konstruktion:"), this);
+    auto* grid = new QGridLayout(construction);
+    Compact(grid);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(1);
+    for (std::size_t i = 0; i < kFormOrder.size(); ++i) {
+        // Rows of three pairs; the last row holds the type alone.
+        const bool typeRow = i + 1 == kFormOrder.size();
+        const int r = typeRow ? 6 : static_cast<int>(i / 3);
+        const int c = typeRow ? 0 : static_cast<int>(i % 3) * 2;
+        QWidget* field = nullptr;
+        QString label;
+        if (kFormOrder[i] >= 0) {
+            const auto& f = kTextFields[static_cast<std::size_t>(kFormOrder[i])];
+            auto* edit = new QLineEdit(construction);
+            edit->setObjectName(QString::fromUtf8(f.Control));
+            textEdits_[static_cast<std::size_t>(kFormOrder[i])] = edit;
+            field = edit;
+            label = QString::fromUtf8(f.Label);
+        } else {
+            const auto index = static_cast<std::size_t>(~kFormOrder[i]);
+            const auto& f = kChoiceFields[index];
+            auto* combo = new QComboBox(construction);
+            combo->setObjectName(QString::fromUtf8(f.Control));
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            for (std::size_t e = 0; e < TableSize(f.Table); ++e)
+                combo->addItem(FromBytes(*TableEntry(f.Table, static_cast<int>(e))));
+            combo->setMinimumContentsLength(4);
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combos_[index] = combo;
+            field = combo;
+            label = QString::fromUtf8(f.Label);
+        }
+        field->setFixedHeight(21);
+        auto* caption = new QLabel(label, construction);
+        caption->setBuddy(field);
+        grid->addWidget(caption, r, c);
+        // The type, last, takes the rest of its row for its long entries.
+        const bool last = i + 1 == kFormOrder.size();
+        grid->addWidget(field, r, c + 1, 1, last ? 5 - c : 1);
+    }
+    for (int c = 1; c < 6; c += 2) grid->setColumnStretch(c, 1);
+    layout->addWidget(construction, 0, 0, 1, 2);
+
+    // Job: 29 jobs, "All Jobs" and "Aus Datei gelesen".
+    auto* jobGroup = new QGroupBox(QStringLiteral("Job:"), this);
+    auto* jobGrid = new QGridLayout(jobGroup);
+    Compact(jobGrid);
+    jobGrid->setVerticalSpacing(0);
+    constexpr int kJobColumns = 3;
+    for (std::size_t i = 0; i < JobMaskTable.size(); ++i) {
+        auto* box = new QCheckBox(FromBytes(JobMaskTable[i].Caption), jobGroup);
+        box->setObjectName(FromBytes(JobMaskTable[i].Control));
+        jobs_[i] = box;
+        jobGrid->addWidget(box, static_cast<int>(i) / kJobColumns, static_cast<int>(i) % kJobColumns);
+    }
+    const int nextJobRow = static_cast<int>(JobMaskTable.size() + kJobColumns - 1) / kJobColumns;
+    allJobs_ = new QCheckBox(QStringLiteral("All Jobs"), jobGroup);
+    allJobs_->setObjectName(QStringLiteral("CheckBox71"));
+    allJobs_->setFont(Bold(allJobs_->font()));
+    jobGrid->addWidget(allJobs_, nextJobRow - 1, 2);
+    jobsFromFile_ = new QCheckBox(QStringLiteral("Aus Datei gelesen"), jobGroup);
+    jobsFromFile_->setObjectName(QStringLiteral("CheckBox19"));
+    jobGrid->addWidget(jobsFromFile_, nextJobRow, 0, 1, 2);
+    layout->addWidget(jobGroup, 1, 0);
+
+    // Position des Equipment: 11 positions and "Aus Datei gelesen".
+    auto* positionGroup = new QGroupBox(QStringLiteral("Position des Equipment:"), this);
+    auto* positionGrid = new QGridLayout(positionGroup);
+    Compact(positionGrid);
+    positionGrid->setVerticalSpacing(1);
+    for (std::size_t i = 0; i < EquipLocationTable.size(); ++i) {
+        auto* box = new QCheckBox(FromBytes(EquipLocationTable[i].Caption), positionGroup);
+        box->setObjectName(FromBytes(EquipLocationTable[i].Control));
+        locations_[i] = box;
+        positionGrid->addWidget(box, static_cast<int>(i), 0);
+    }
+    locationsFromFile_ = new QCheckBox(QStringLiteral("Aus Datei gelesen"), positionGroup);
+    locationsFromFile_->setObjectName(QStringLiteral("CheckBox20"));
+    positionGrid->addWidget(locationsFromFile_, static_cast<int>(EquipLocationTable.size()), 0);
+    layout->addWidget(positionGroup, 1, 1, 2, 1);
+
+    // Item Description.
+    const TEditGroup description = EditGroup(QStringLiteral("Item Description:"), QStringLiteral("Edit1"), this);
+    description_ = description.Edit;
+    layout->addWidget(description.Group, 2, 0);
+
+    layout->setColumnStretch(0, 3);
+    layout->setColumnStretch(1, 2);
+    layout->setRowStretch(1, 1);
+}
+
+void ItemFormPage::Bind() {
+    for (std::size_t i = 0; i < kTextFields.size(); ++i)
+        fieldSync_.Bind(textEdits_[i], &(item_.*kTextFields[i].Field), ToBytes(QString::fromUtf8(kTextFields[i].Label)),
+                        kTextFields[i].Control);
+    for (std::size_t i = 0; i < kChoiceFields.size(); ++i) {
+        const ChoiceField& f = kChoiceFields[i];
+        QComboBox* combo = combos_[i];
+        // Typed text that is no entry leaves no entry selected: index -1.
+        auto take = [this, combo, &f] {
+            Guard(this, [&] { item_.*f.Field = TypedChoice(f.Table, combo->currentText()); });
+        };
+        connect(combo, &QComboBox::editTextChanged, this, take);
+        connect(combo, &QComboBox::currentIndexChanged, this, take);
+    }
+    for (std::size_t i = 0; i < jobs_.size(); ++i)
+        connect(jobs_[i], &QCheckBox::toggled, this, [this, i](bool on) { Guard(this, [&] { item_.Jobs[i] = on; }); });
+    connect(allJobs_, &QCheckBox::toggled, this, [this](bool on) {
+        Guard(this, [&] {
+            SetAllJobs(item_, on);
+            for (std::size_t i = 0; i < jobs_.size(); ++i) {
+                const QSignalBlocker block(jobs_[i]);
+                jobs_[i]->setChecked(item_.Jobs[i]);
+            }
+        });
+    });
+    for (std::size_t i = 0; i < locations_.size(); ++i)
+        connect(locations_[i], &QCheckBox::toggled, this, [this, i](bool on) {
+            Guard(this, [&] {
+                item_.Locations[i] = on;
+                AppendPositionWord(state_, i, on);
+            });
+        });
+    connect(jobsFromFile_, &QCheckBox::toggled, this,
+            [this](bool on) { Guard(this, [&] { item_.UseJobMaskFromFile = on; }); });
+    connect(locationsFromFile_, &QCheckBox::toggled, this,
+            [this](bool on) { Guard(this, [&] { item_.UseLocationMaskFromFile = on; }); });
+    fieldSync_.Bind(description_, &item_.Description, "Item Description:", "Edit1");
+}
+
+void ItemFormPage::ShowItem() {
+    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
+        const QSignalBlocker block(textEdits_[i]);
+        textEdits_[i]->setText(FromBytes(item_.*(kTextFields[i].Field)));
+    }
+    for (std::size_t i = 0; i < kChoiceFields.size(); ++i) {
+        const QSignalBlocker block(combos_[i]);
+        const int index = item_.*(kChoiceFields[i].Field);
+        combos_[i]->setCurrentIndex(index >= 0 && index < combos_[i]->count() ? index : -1);
+    }
+    for (std::size_t i = 0; i < jobs_.size(); ++i) {
+        const QSignalBlocker block(jobs_[i]);
+        jobs_[i]->setChecked(item_.Jobs[i]);
+    }
+    for (std::size_t i = 0; i < locations_.size(); ++i) {
+        const QSignalBlocker block(locations_[i]);
+        locations_[i]->setChecked(item_.Locations[i]);
+    }
+    for (const auto& [box, on] : {std::pair{jobsFromFile_, item_.UseJobMaskFromFile},
+                                  std::pair{locationsFromFile_, item_.UseLocationMaskFromFile}}) {
+        const QSignalBlocker block(box);
+        box->setChecked(on);
+    }
+    const QSignalBlocker block(description_);
+    description_->setText(FromBytes(item_.Description));
+}
+
+void ItemFormPage::SyncFields() { fieldSync_.Sync(); }
+
+} // namespace veltrik::ui

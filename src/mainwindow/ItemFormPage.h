@@ -1,0 +1,47 @@
+#pragma once
+// Page "Haupteigenschaften" of the main window: the item's texts and choices
+// (group "Item Konstruktion:"), its jobs, its equipment positions and its
+// description.
+#include "common/qt/FieldSync.h"
+#include "model/ItemDefinition.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace veltrik::ui {
+
+class ItemFormPage : public QWidget {
+    Q_OBJECT
+public:
+    ItemFormPage(TItemDefinition& item, TGeneratorState& state, QWidget* parent = nullptr);
+
+    // The item's fields of this page; the boxes' handlers do not run.
+    void ShowItem();
+    // Carries what was typed since into the item (FieldSync::Sync): every
+    // field is carried, the first refused one is thrown.
+    void SyncFields();
+
+private:
+    void Build();
+    void Bind();
+
+    TItemDefinition& item_;
+    TGeneratorState& state_;
+    FieldSync fieldSync_;
+
+    std::array<QLineEdit*, 13> textEdits_{}; // Edit16 ... Edit28
+    std::array<QComboBox*, 5> combos_{};     // ComboBox6 ... ComboBox10
+    std::array<QCheckBox*, JobMaskTable.size()> jobs_{};
+    std::array<QCheckBox*, EquipLocationTable.size()> locations_{};
+    QCheckBox* allJobs_ = nullptr;           // CheckBox71
+    QCheckBox* jobsFromFile_ = nullptr;      // CheckBox19
+    QCheckBox* locationsFromFile_ = nullptr; // CheckBox20
+    QLineEdit* description_ = nullptr;       // Edit1
+};
+
+} // namespace veltrik::ui

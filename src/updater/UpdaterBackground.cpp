@@ -1,0 +1,27 @@
+#include "updater/UpdaterBackground.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace veltrik::updater {
+
+TBackground::TBackground(QWidget* parent) : ui::DragArea(parent) {
+    if (QFile::exists(QString::fromLatin1(kPictureResource))) {
+        picture_ = new QSvgRenderer(QString::fromLatin1(kPictureResource), this);
+        if (!picture_->isValid()) {
+            delete picture_;
+            picture_ = nullptr;
+        }
+    }
+}
+
+TBackground::~TBackground() = default;
+
+void TBackground::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (picture_) picture_->render(&painter, QRectF(rect()));
+}
+
+} // namespace veltrik::updater

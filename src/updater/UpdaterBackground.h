@@ -1,0 +1,26 @@
+#pragma once
+// The updater window's background picture, which is also its drag area.
+#include "common/qt/DragArea.h"
+
+class QSvgRenderer;
+
+namespace veltrik::updater {
+
+class TBackground : public ui::DragArea {
+    Q_OBJECT
+public:
+    // The picture drawn behind everything; without it the area is white.
+    static constexpr const char* kPictureResource = ":/veltrik/updater-background.svg";
+
+    explicit TBackground(QWidget* parent);
+    ~TBackground() override;
+    bool HasPicture() const { return picture_ != nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSvgRenderer* picture_ = nullptr;
+};
+
+} // namespace veltrik::updater

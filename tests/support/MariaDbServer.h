@@ -1,0 +1,47 @@
+#pragma once
+// A private MariaDB server for one test program: it lives in a temporary
+// folder, listens only on a Unix socket there, and is stopped and removed at
+// the end. The client runs in the latin1 character set, so Windows-1252
+// bytes go in and come out unchanged.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace veltrik::test {
+
+struct ShellResult {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+class MariaDbServer {
+public:
+    MariaDbServer() = default;
+    ~MariaDbServer();
+    MariaDbServer(const MariaDbServer&) = delete;
+    MariaDbServer& operator=(const MariaDbServer&) = delete;
+
+    // Empty when the server runs; otherwise why it could not be started
+    // (the programs are missing, the folder or the server failed).
+    std::string Start();
+
+    // Runs the client with options, its standard input from `input` (else
+    // nothing).
+    ShellResult Client(const std::string& options, const std::optional<std::filesystem::path>& input = std::nullopt);
+    // One statement in batch mode, tab-separated raw output without names.
+    ShellResult Sql(const std::string& sql, const std::string& database = "");
+
+    // The server's folder, where a test may put its input files.
+    std::filesystem::path Folder() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path socket_;
+    std::filesystem::path client_;
+    pid_t pid_ = -1;
+};
+
+} // namespace veltrik::test

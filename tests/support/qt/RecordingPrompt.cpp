@@ -1,0 +1,42 @@
+#include "support/qt/RecordingPrompt.h"
+
+#include <QDialog>
+
+namespace veltrik::test {
+
+RecordingPrompt::RecordingPrompt() { ui::SetPrompt(this); }
+
+RecordingPrompt::~RecordingPrompt() { ui::SetPrompt(nullptr); }
+
+ui::PromptAnswer RecordingPrompt::Message(QWidget*, ui::PromptKind kind, const QString& text,
+                                          ui::PromptButtons buttons) {
+    Messages.push_back({kind, text, buttons});
+    if (buttons == ui::PromptButtons::Ok) return ui::PromptAnswer::Ok;
+    if (Answers.empty()) return ui::PromptAnswer::No;
+    const ui::PromptAnswer answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+}
+
+int RecordingPrompt::Exec(QDialog& dialog) {
+    Dialogs << dialog.objectName();
+    dialog.setResult(0);
+    dialog.show();
+    if (OnExec)
+        OnExec(dialog);
+    else
+        dialog.close();
+    if (dialog.isVisible()) dialog.close();
+    // A dialog that refuses to close (only its OK ends it) is ended as it stands.
+    if (dialog.isVisible()) dialog.done(dialog.result());
+    return dialog.result();
+}
+
+QStringList RecordingPrompt::Texts(ui::PromptKind kind) const {
+    QStringList out;
+    for (const auto& m : Messages)
+        if (m.Kind == kind) out << m.Text;
+    return out;
+}
+
+} // namespace veltrik::test
