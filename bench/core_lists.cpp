@@ -230,7 +230,6 @@ void BM_ReadItemLineAll(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadItemLineAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-
 // The cut-based reader this program had before blocks were found by counting
 // braces: every cut copies the rest of the buffer, at most 999 characters.
 // Kept here only as the yardstick of the lossless reader.
@@ -248,8 +247,10 @@ void DropThrough(std::string& buffer, char c, std::size_t k) {
         return;
     }
     const std::size_t count = std::min<std::size_t>(999, buffer.size() - start);
-    if (start == 0) buffer.resize(count);
-    else buffer = buffer.substr(start, count);
+    if (start == 0)
+        buffer.resize(count);
+    else
+        buffer = buffer.substr(start, count);
 }
 void Decode(std::span<const veltrik::TReadCodeRow> table, const std::string& value, int& choice) {
     for (const auto& row : table)
@@ -319,8 +320,7 @@ double ReadAndGenerateSeconds(const std::vector<std::string>& lines, Read read, 
         try {
             veltrik::GenerateItemTexts(item, gen, texts);
             ++generated;
-        } catch (const veltrik::VeltrikError&) {
-        }
+        } catch (const veltrik::VeltrikError&) {}
         benchmark::DoNotOptimize(texts.ItemLine.data());
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -340,7 +340,6 @@ void BM_ReadBackAndGenerate(benchmark::State& state) {
     state.counters["EarlierMs"] = 1000 * cut / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ReadBackAndGenerate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
 
 // Finding, checking and the duplicate lookup on the same file, each next to
 // LoadList in the same run (asked: filter at most 1x, check at most 5x), and
@@ -370,14 +369,15 @@ void BM_FindCheckAndLookUp(benchmark::State& state) {
     for (auto _ : state) {
         load += time([&] { list.LoadList(fx.Db); });
         filter += time([&] { benchmark::DoNotOptimize(veltrik::FilterLines(list.Lines(), "knife").size()); });
-        check += time([&] {
-            benchmark::DoNotOptimize(veltrik::CheckItemFiles({fx.Db + "/item_db.txt"}, std::nullopt).size());
-        });
+        check += time(
+            [&] { benchmark::DoNotOptimize(veltrik::CheckItemFiles({fx.Db + "/item_db.txt"}, std::nullopt).size()); });
         lookBig += time([&] {
-            for (int k = 0; k < 1000; ++k) benchmark::DoNotOptimize(veltrik::FindClashes(probe, index, fx.Db, nullptr).size());
+            for (int k = 0; k < 1000; ++k)
+                benchmark::DoNotOptimize(veltrik::FindClashes(probe, index, fx.Db, nullptr).size());
         });
         lookSmall += time([&] {
-            for (int k = 0; k < 1000; ++k) benchmark::DoNotOptimize(veltrik::FindClashes(probe, index, small, nullptr).size());
+            for (int k = 0; k < 1000; ++k)
+                benchmark::DoNotOptimize(veltrik::FindClashes(probe, index, small, nullptr).size());
         });
     }
     state.counters["FilterToLoad"] = filter / load;

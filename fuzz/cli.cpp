@@ -177,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TRun read = Run(Read, {"read"}, inputFile);
         VELTRIK_FUZZ_CHECK(read.Status == 0);
         const nlohmann::json j = Parsed(read.Output);
-        VELTRIK_FUZZ_CHECK(j.is_object() && j.contains("Item") && j.contains("PickBuffer") && j.contains("CodeScratch"));
+        VELTRIK_FUZZ_CHECK(j.is_object() && j.contains("Item") && j.contains("PickBuffer") &&
+                           j.contains("CodeScratch"));
         break;
     }
     case 2: ReadEachLineAndBack(input, {}); break;

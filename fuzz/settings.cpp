@@ -23,8 +23,10 @@ namespace fs = std::filesystem;
 using namespace veltrik;
 
 std::vector<std::string> WithLine(std::vector<std::string> lines, std::size_t i, std::string text) {
-    if (i < lines.size()) lines[i] = std::move(text);
-    else if (i == lines.size()) lines.push_back(std::move(text));
+    if (i < lines.size())
+        lines[i] = std::move(text);
+    else if (i == lines.size())
+        lines.push_back(std::move(text));
     return lines;
 }
 
@@ -73,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!code) {
         VELTRIK_FUZZ_CHECK(!created && !amount);
     } else {
-        VELTRIK_FUZZ_CHECK(created == (*code == "1" ? std::optional(true)
+        VELTRIK_FUZZ_CHECK(created == (*code == "1"   ? std::optional(true)
                                        : *code == "0" ? std::optional(false)
                                                       : std::nullopt));
         VELTRIK_FUZZ_CHECK(amount == (*code == "2" || *code == "3"));

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
         }
         {
             // The window exists from start-up on; opening is what the user waits for.
-            ui::ListWindow window(ListKind::ItemDb, ui::ListWindowContext{item, state, texts, pick, scratch, config, {}});
+            ui::ListWindow window(ListKind::ItemDb,
+                                  ui::ListWindowContext{item, state, texts, pick, scratch, config, {}});
             PaintWatch watch;
             window.findChild<QListView*>(QStringLiteral("ListBox1"))->viewport()->installEventFilter(&watch);
             QElapsedTimer timer;

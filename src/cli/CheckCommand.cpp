@@ -57,10 +57,10 @@ int RunCheck(const Arguments& args, std::istream&, std::ostream& out, std::ostre
         nlohmann::ordered_json json = nlohmann::ordered_json::array();
         for (const TCheckProblem& p : problems) {
             json.push_back({{"file", Cp1252ToUtf8(p.FileName())},
-                           {"line", p.Line},
-                           {"severity", p.Severity == CheckSeverity::Error ? "error" : "warning"},
-                           {"code", std::string(p.Code)},
-                           {"message", Cp1252ToUtf8(p.Message())}});
+                            {"line", p.Line},
+                            {"severity", p.Severity == CheckSeverity::Error ? "error" : "warning"},
+                            {"code", std::string(p.Code)},
+                            {"message", Cp1252ToUtf8(p.Message())}});
         }
         out << json.dump(2) << '\n';
     } else {

@@ -22,7 +22,9 @@ const char* UsageText() {
            "exit status: 0 success, 1 a generation failed (check: an error found), 2 bad input or usage\n";
 }
 
-int RunGenerate(int argc, char** argv) { return RunGenerate(Arguments(argv, argv + argc), std::cin, std::cout, std::cerr); }
+int RunGenerate(int argc, char** argv) {
+    return RunGenerate(Arguments(argv, argv + argc), std::cin, std::cout, std::cerr);
+}
 int RunRead(int argc, char** argv) { return RunRead(Arguments(argv, argv + argc), std::cin, std::cout, std::cerr); }
 int RunCheck(int argc, char** argv) { return RunCheck(Arguments(argv, argv + argc), std::cin, std::cout, std::cerr); }
 

@@ -25,8 +25,7 @@ TItemDefinition ElementItem(const nlohmann::json& element, const std::string& wh
             const std::string& key = entry.key();
             const nlohmann::json& value = entry.value();
             if (key == "Item") continue;
-            if (key != "PickBuffer" && key != "CodeScratch")
-                throw InputError(where + ": unknown key \"" + key + "\"");
+            if (key != "PickBuffer" && key != "CodeScratch") throw InputError(where + ": unknown key \"" + key + "\"");
             if (!value.is_string())
                 throw InputError(where + "." + key + ": expected a string, got " + value.type_name());
         }
@@ -68,9 +67,8 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
     std::optional<TInputStream> input;
     try {
         input.emplace(file, in);
-        ForEachElement(*input, [](const nlohmann::json& element, const std::string& where) {
-            ElementItem(element, where);
-        });
+        ForEachElement(*input,
+                       [](const nlohmann::json& element, const std::string& where) { ElementItem(element, where); });
     } catch (const InputError& e) {
         err << "veltrik-cli generate: " << e.what() << '\n';
         return 2;

@@ -33,8 +33,8 @@ bool BoolFrom(const json& value, const std::string& where) {
 
 int ChoiceFrom(const json& value, CodeTable table, const std::string& where) {
     if (!value.is_number_integer())
-        Bad(where, "expected a list index (an integer from -1 to " + std::to_string(TableSize(table) - 1) +
-                       "), got " + (value.is_number() ? value.dump() : TypeName(value)));
+        Bad(where, "expected a list index (an integer from -1 to " + std::to_string(TableSize(table) - 1) + "), got " +
+                       (value.is_number() ? value.dump() : TypeName(value)));
     const auto last = static_cast<std::int64_t>(TableSize(table)) - 1;
     if (value.is_number_unsigned()) {
         const auto index = value.get<std::uint64_t>();
@@ -44,7 +44,8 @@ int ChoiceFrom(const json& value, CodeTable table, const std::string& where) {
     }
     const auto index = value.get<std::int64_t>();
     if (index < -1) Bad(where, "index " + value.dump() + " is below -1");
-    if (index > last) Bad(where, "index " + value.dump() + " is past the list (last index " + std::to_string(last) + ")");
+    if (index > last)
+        Bad(where, "index " + value.dump() + " is past the list (last index " + std::to_string(last) + ")");
     return static_cast<int>(index);
 }
 
@@ -72,11 +73,15 @@ json CaptionsTo(const std::bitset<N>& set, const Rows& rows) {
 }
 
 TDetailLine DetailFrom(const json& value, TDetailLine base, const std::string& where) {
-    if (!value.is_object()) Bad(where, "expected an object {\"Enabled\": bool, \"Text\": string}, got " + TypeName(value));
+    if (!value.is_object())
+        Bad(where, "expected an object {\"Enabled\": bool, \"Text\": string}, got " + TypeName(value));
     for (const auto& [key, field] : value.items()) {
-        if (key == "Enabled") base.Enabled = BoolFrom(field, where + ".Enabled");
-        else if (key == "Text") base.Text = StringFrom(field, where + ".Text");
-        else Bad(where, "unknown key " + Quote(key) + " (expected \"Enabled\" or \"Text\")");
+        if (key == "Enabled")
+            base.Enabled = BoolFrom(field, where + ".Enabled");
+        else if (key == "Text")
+            base.Text = StringFrom(field, where + ".Text");
+        else
+            Bad(where, "unknown key " + Quote(key) + " (expected \"Enabled\" or \"Text\")");
     }
     return base;
 }
@@ -183,18 +188,18 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
         f.emplace_back("ResourceName", Text(&D::ResourceName));
         f.emplace_back("ItemType", Choice(&D::ItemType, CodeTable::ItemType));
         f.emplace_back("Jobs", TField{[](D& item, const json& v, const std::string& w) {
-                                          item.Jobs = CaptionsFrom<decltype(JobMaskTable), JobSet().size()>(
-                                              v, JobMaskTable, w);
+                                          item.Jobs =
+                                              CaptionsFrom<decltype(JobMaskTable), JobSet().size()>(v, JobMaskTable, w);
                                       },
                                       [](const D& item) { return CaptionsTo(item.Jobs, JobMaskTable); }});
         f.emplace_back("UseJobMaskFromFile", Flag(&D::UseJobMaskFromFile));
         f.emplace_back("JobMaskFromFile", Text(&D::JobMaskFromFile));
-        f.emplace_back("Locations", TField{[](D& item, const json& v, const std::string& w) {
-                                               item.Locations =
-                                                   CaptionsFrom<decltype(EquipLocationTable), LocationSet().size()>(
-                                                       v, EquipLocationTable, w);
-                                           },
-                                           [](const D& item) { return CaptionsTo(item.Locations, EquipLocationTable); }});
+        f.emplace_back("Locations",
+                       TField{[](D& item, const json& v, const std::string& w) {
+                                  item.Locations = CaptionsFrom<decltype(EquipLocationTable), LocationSet().size()>(
+                                      v, EquipLocationTable, w);
+                              },
+                              [](const D& item) { return CaptionsTo(item.Locations, EquipLocationTable); }});
         f.emplace_back("UseLocationMaskFromFile", Flag(&D::UseLocationMaskFromFile));
         f.emplace_back("LocationMaskFromFile", Text(&D::LocationMaskFromFile));
         f.emplace_back("JobsAsHex", Flag(&D::JobsAsHex));
@@ -204,31 +209,29 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
         f.emplace_back("UnequipScript", Text(&D::UnequipScript));
         f.emplace_back("UnidentifiedDescription", Text(&D::UnidentifiedDescription));
         f.emplace_back("UnidentifiedName", Text(&D::UnidentifiedName));
-        f.emplace_back("Details", TField{[](D& item, const json& v, const std::string& w) {
-                                             if (!v.is_object())
-                                                 Bad(w, "expected an object keyed by detail names, got " + TypeName(v));
-                                             for (const auto& [key, value] : v.items()) {
-                                                 std::size_t k = 0;
-                                                 while (k < DetailTable.size() && DetailTable[k].Name != key) ++k;
-                                                 if (k == DetailTable.size())
-                                                     Bad(w, "unknown detail " + Quote(key) +
-                                                                " (expected DetailClass ... DetailProperty)");
-                                                 item.Details[k] = DetailFrom(value, item.Details[k], w + "." + key);
-                                             }
-                                         },
-                                         [](const D& item) {
-                                             json out = json::object();
-                                             for (const TDetailRow& row : DetailTable) {
-                                                 const TDetailLine& d = item.Detail(row.Kind);
-                                                 out[std::string(row.Name)] = {{"Enabled", d.Enabled},
-                                                                               {"Text", TextToJson(d.Text)}};
-                                             }
-                                             return out;
-                                         }});
-        f.emplace_back("FromFile", TField{[](D& item, const json& v, const std::string& w) {
-                                              item.FromFile = OriginFrom(v, w);
-                                          },
-                                          [](const D& item) { return OriginTo(item.FromFile); }});
+        f.emplace_back(
+            "Details",
+            TField{[](D& item, const json& v, const std::string& w) {
+                       if (!v.is_object()) Bad(w, "expected an object keyed by detail names, got " + TypeName(v));
+                       for (const auto& [key, value] : v.items()) {
+                           std::size_t k = 0;
+                           while (k < DetailTable.size() && DetailTable[k].Name != key) ++k;
+                           if (k == DetailTable.size())
+                               Bad(w, "unknown detail " + Quote(key) + " (expected DetailClass ... DetailProperty)");
+                           item.Details[k] = DetailFrom(value, item.Details[k], w + "." + key);
+                       }
+                   },
+                   [](const D& item) {
+                       json out = json::object();
+                       for (const TDetailRow& row : DetailTable) {
+                           const TDetailLine& d = item.Detail(row.Kind);
+                           out[std::string(row.Name)] = {{"Enabled", d.Enabled}, {"Text", TextToJson(d.Text)}};
+                       }
+                       return out;
+                   }});
+        f.emplace_back("FromFile",
+                       TField{[](D& item, const json& v, const std::string& w) { item.FromFile = OriginFrom(v, w); },
+                              [](const D& item) { return OriginTo(item.FromFile); }});
         return f;
     }();
     return fields;
@@ -267,16 +270,11 @@ TItemDefinition ItemFromJson(const json& j, TItemDefinition base, const std::str
 
 json StateToJson(const TGeneratorState& state) {
     return json{
-        {"SlotsCode", TextToJson(state.SlotsCode)},
-        {"GenderCode", TextToJson(state.GenderCode)},
-        {"RefineCode", TextToJson(state.RefineCode)},
-        {"WeaponLevelCode", TextToJson(state.WeaponLevelCode)},
-        {"TypeCode", TextToJson(state.TypeCode)},
-        {"JobMask", state.JobMask},
-        {"LocationMask", state.LocationMask},
-        {"JobMaskHex", TextToJson(state.JobMaskHex)},
-        {"ClassText", TextToJson(state.ClassText)},
-        {"PositionText", TextToJson(state.PositionText)},
+        {"SlotsCode", TextToJson(state.SlotsCode)},   {"GenderCode", TextToJson(state.GenderCode)},
+        {"RefineCode", TextToJson(state.RefineCode)}, {"WeaponLevelCode", TextToJson(state.WeaponLevelCode)},
+        {"TypeCode", TextToJson(state.TypeCode)},     {"JobMask", state.JobMask},
+        {"LocationMask", state.LocationMask},         {"JobMaskHex", TextToJson(state.JobMaskHex)},
+        {"ClassText", TextToJson(state.ClassText)},   {"PositionText", TextToJson(state.PositionText)},
     };
 }
 

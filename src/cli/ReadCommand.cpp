@@ -57,8 +57,10 @@ TItemDefinition BaseItem(const ReadOptions& options, std::istream& in) {
 
 // One line end at the very end of the input is not part of the buffer.
 void DropTrailingLineEnd(std::string& text) {
-    if (text.ends_with("\r\n")) text.resize(text.size() - 2);
-    else if (text.ends_with('\n') || text.ends_with('\r')) text.pop_back();
+    if (text.ends_with("\r\n"))
+        text.resize(text.size() - 2);
+    else if (text.ends_with('\n') || text.ends_with('\r'))
+        text.pop_back();
 }
 
 // {"Item": ..., "PickBuffer": ..., "CodeScratch": ...} in that order, pretty

@@ -139,8 +139,10 @@ std::optional<TCursorImage> DecodeDib(std::string_view dib, const Where& where) 
 
 CursorFormat DetectCursorFormat(std::string_view bytes) {
     const Reader r(bytes);
-    if (r.Has(0, 12) && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "ACON") return CursorFormat::AnimatedCursor;
-    if (r.Has(0, 6) && r.U16(0) == 0 && (r.U16(2) == 1 || r.U16(2) == 2) && r.U16(4) > 0) return CursorFormat::CursorOrIcon;
+    if (r.Has(0, 12) && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "ACON")
+        return CursorFormat::AnimatedCursor;
+    if (r.Has(0, 6) && r.U16(0) == 0 && (r.U16(2) == 1 || r.U16(2) == 2) && r.U16(4) > 0)
+        return CursorFormat::CursorOrIcon;
     return CursorFormat::Other;
 }
 
@@ -277,7 +279,8 @@ std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes, std::stri
         step.Frame = !sequence.empty() ? sequence[s] : s % frames.size();
         if (step.Frame >= frames.size()) continue;
         if (state[step.Frame] == Frame::Untried) {
-            auto image = ReadCursorOrIcon(frames[step.Frame], Where{fileName, "frame " + std::to_string(step.Frame) + ": "});
+            auto image =
+                ReadCursorOrIcon(frames[step.Frame], Where{fileName, "frame " + std::to_string(step.Frame) + ": "});
             state[step.Frame] = image ? Frame::Good : Frame::Bad;
             if (image) file.Frames[step.Frame] = std::move(*image);
         }
@@ -319,7 +322,8 @@ std::string ReadCursorBytes(const std::string& path) {
             RefuseCursorFile(path, "more than " + std::to_string(kMaxCursorFileBytes) + " bytes");
         data.append(buf, got);
     }
-    if (std::ferror(f.get())) throw VeltrikError("cannot read file \"" + path + "\": " + std::strerror(errno ? errno : EIO));
+    if (std::ferror(f.get()))
+        throw VeltrikError("cannot read file \"" + path + "\": " + std::strerror(errno ? errno : EIO));
     return data;
 }
 

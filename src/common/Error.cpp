@@ -13,7 +13,9 @@ std::string SystemReason(int err) {
     case EACCES: return "Zugriff verweigert";
     case EPERM: return "Vorgang nicht erlaubt";
     case ENOSPC: return "Kein Platz mehr auf dem Datentr\xE4ger";
-    case EDQUOT: return "Speicherkontingent \xFC" "berschritten";
+    case EDQUOT:
+        return "Speicherkontingent \xFC"
+               "berschritten";
     case EROFS: return "Das Dateisystem ist nur lesbar";
     case EISDIR: return "Ist ein Ordner";
     case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner";

@@ -15,7 +15,9 @@ namespace veltrik {
 namespace {
 
 struct FileCloser {
-    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
@@ -23,7 +25,8 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
     throw VeltrikError("Die Datei \"" + path + "\" " + what + ": " + SystemReason(err ? err : EIO));
 }
 
-constexpr const char* kCannotOpen = "kann nicht ge\xF6" "ffnet werden";
+constexpr const char* kCannotOpen = "kann nicht ge\xF6"
+                                    "ffnet werden";
 constexpr const char* kCannotRead = "kann nicht gelesen werden";
 constexpr const char* kCannotWrite = "kann nicht geschrieben werden";
 
@@ -45,8 +48,10 @@ void SplitLinesInto(std::string_view text, std::vector<std::string>& lines) {
     std::size_t count = 0;
     auto emit = [&](const char* from, const char* to) {
         const auto length = static_cast<std::size_t>(to - from);
-        if (count < lines.size()) lines[count].assign(from, length);
-        else lines.emplace_back(from, length);
+        if (count < lines.size())
+            lines[count].assign(from, length);
+        else
+            lines.emplace_back(from, length);
         ++count;
     };
     const char* cur = begin;
@@ -269,15 +274,19 @@ void AppendTextLine(const std::string& path, std::string_view text) {
     if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
     if (err != 0) {
         // Nothing half-written stays: the file gets its old length back.
-        if (!existed) ::unlink(path.c_str());
-        else if (::ftruncate(fd, oldSize) != 0) { /* the error below is what counts */ }
+        if (!existed)
+            ::unlink(path.c_str());
+        else if (::ftruncate(fd, oldSize) != 0) { /* the error below is what counts */
+        }
         ::close(fd);
         Fail(kCannotWrite, path, err);
     }
     if (::close(fd) != 0) {
         err = errno;
-        if (!existed) ::unlink(path.c_str());
-        else if (::truncate(path.c_str(), oldSize) != 0) { /* the error below is what counts */ }
+        if (!existed)
+            ::unlink(path.c_str());
+        else if (::truncate(path.c_str(), oldSize) != 0) { /* the error below is what counts */
+        }
         Fail(kCannotWrite, path, err);
     }
 }

@@ -16,9 +16,12 @@ const std::string& LineList::At(std::size_t i) const {
 }
 
 void LineList::Set(std::size_t i, std::string text) {
-    if (i < lines_.size()) lines_[i] = std::move(text);
-    else if (i == lines_.size()) lines_.push_back(std::move(text));
-    else IndexError(i);
+    if (i < lines_.size())
+        lines_[i] = std::move(text);
+    else if (i == lines_.size())
+        lines_.push_back(std::move(text));
+    else
+        IndexError(i);
 }
 
 } // namespace veltrik

@@ -21,8 +21,10 @@ std::vector<TColouredRun> ColourRuns(std::string_view text) {
             bool code = true;
             for (std::size_t k = 1; k <= 6 && code; ++k) {
                 const int d = Hex(text[i + k]);
-                if (d < 0) code = false;
-                else colour = (colour << 4) | static_cast<std::uint32_t>(d);
+                if (d < 0)
+                    code = false;
+                else
+                    colour = (colour << 4) | static_cast<std::uint32_t>(d);
             }
             if (code) {
                 if (!current.Text.empty()) runs.push_back(current);

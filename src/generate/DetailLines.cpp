@@ -36,8 +36,10 @@ void AppendPositionWord(TGeneratorState& state, std::size_t row, bool on) {
 }
 
 void SetAllJobs(TItemDefinition& item, bool on) {
-    if (on) item.Jobs.set();
-    else item.Jobs.reset();
+    if (on)
+        item.Jobs.set();
+    else
+        item.Jobs.reset();
 }
 
 } // namespace veltrik

@@ -18,7 +18,8 @@ namespace {
     throw VeltrikError("Feld \"" + std::string(caption) + "\" (" + std::string(key) + "): " + std::string(why));
 }
 
-constexpr std::string_view kNoLineBreak = "Zeilenumbr\xFC" "che sind hier nicht erlaubt.";
+constexpr std::string_view kNoLineBreak = "Zeilenumbr\xFC"
+                                          "che sind hier nicht erlaubt.";
 constexpr std::string_view kNoComma = "ein Komma w\xFCrde die folgenden Felder der Itemzeile verschieben.";
 constexpr std::string_view kUnbalanced =
     "die geschweiften Klammern oder Anf\xFChrungszeichen des Scripts sind nicht ausgeglichen.";
@@ -67,8 +68,10 @@ std::optional<std::int32_t> TryParseInteger(std::string_view text) {
     }
     const std::string_view rest = text.substr(i);
     std::size_t prefix = 0;
-    if (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X')) prefix = 1;
-    else if (rest.starts_with("0x") || rest.starts_with("0X")) prefix = 2;
+    if (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X'))
+        prefix = 1;
+    else if (rest.starts_with("0x") || rest.starts_with("0X"))
+        prefix = 2;
 
     if (prefix > 0) {
         const std::string_view digits = rest.substr(prefix);
@@ -239,11 +242,13 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
     // 7. a typed text that is no integer ends the generation here; the text
     // of a line read back is written back as it stood, whatever it holds
     if (item.UseLocationMaskFromFile) {
-        const bool asRead =
-            item.FromFile && ColumnAsRead(item, SplitLineFields(item.FromFile->Line), kLocationColumn);
-        if (item.LocationMaskFromFile.empty()) state.LocationMask = 0;
-        else if (!asRead) state.LocationMask = ParseInteger(item.LocationMaskFromFile);
-        else if (auto value = TryParseInteger(item.LocationMaskFromFile)) state.LocationMask = *value;
+        const bool asRead = item.FromFile && ColumnAsRead(item, SplitLineFields(item.FromFile->Line), kLocationColumn);
+        if (item.LocationMaskFromFile.empty())
+            state.LocationMask = 0;
+        else if (!asRead)
+            state.LocationMask = ParseInteger(item.LocationMaskFromFile);
+        else if (auto value = TryParseInteger(item.LocationMaskFromFile))
+            state.LocationMask = *value;
     }
     // 8. - 10.
     texts.ItemLine = BuildItemLine(item, state);

@@ -13,16 +13,23 @@ struct TBraceScan {
 
     void Step(char c) {
         if (InString) {
-            if (Escaped) Escaped = false;
-            else if (c == '\\') Escaped = true;
-            else if (c == '"') InString = false;
+            if (Escaped)
+                Escaped = false;
+            else if (c == '\\')
+                Escaped = true;
+            else if (c == '"')
+                InString = false;
             return;
         }
-        if (c == '{') ++Depth;
+        if (c == '{')
+            ++Depth;
         else if (c == '}') {
-            if (Depth > 0) --Depth;
-            else Stray = true;
-        } else if (c == '"' && Depth > 0) InString = true;
+            if (Depth > 0)
+                --Depth;
+            else
+                Stray = true;
+        } else if (c == '"' && Depth > 0)
+            InString = true;
     }
     bool AtTop() const { return Depth == 0 && !InString; }
 };

@@ -61,12 +61,15 @@ std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState
     for (std::size_t index = 0; index < ItemColumnTable.size(); ++index) {
         const TItemColumn& column = ItemColumnTable[index];
         if (index > 0) sql += ',';
-        if (column.Kind == ColumnKind::Script) sql += SqlQuoted(ScriptAsWritten(item.*column.Text));
-        else if (column.SqlQuoted) sql += SqlQuoted(line.Fields[index]);
+        if (column.Kind == ColumnKind::Script)
+            sql += SqlQuoted(ScriptAsWritten(item.*column.Text));
+        else if (column.SqlQuoted)
+            sql += SqlQuoted(line.Fields[index]);
         else if (column.Kind == ColumnKind::LocationMask && !line.Fields[index].empty() &&
                  TryParseInteger(line.Fields[index]))
             sql += std::to_string(state.LocationMask); // the mask's value, in decimal
-        else sql += SqlBare(line.Fields[index]);
+        else
+            sql += SqlBare(line.Fields[index]);
     }
     sql += kTail;
     return sql;

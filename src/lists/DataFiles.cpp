@@ -29,8 +29,8 @@ std::string DataFilePath(const TDataFileRow& row, const std::string& dbFolder, c
     return BuildPath(row.Folder == DataFolderKind::Db ? dbFolder : dataFolder, row.FileName);
 }
 
-TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& chosen,
-                                const std::string& dbFolder, const std::string& dataFolder) {
+TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& chosen, const std::string& dbFolder,
+                                const std::string& dataFolder) {
     TDataFilesResult result;
     for (std::size_t i = 0; i < DataFileTable.size(); ++i) {
         if (!chosen[i]) continue;
@@ -54,8 +54,7 @@ std::string DataFilesFailureText(const TDataFilesResult& result, const std::stri
                                  const std::string& dataFolder) {
     std::string text(kDataFilesFailedMessage);
     if (!result.Error.empty()) text += "\n\n" + result.Error + ".";
-    if (result.FailedRow)
-        text += "\nDiese Datei und die folgenden wurden nicht ge\xE4ndert.";
+    if (result.FailedRow) text += "\nDiese Datei und die folgenden wurden nicht ge\xE4ndert.";
     if (result.WrittenRows.empty()) {
         text += "\nEs wurde keine Datei geschrieben.";
     } else {

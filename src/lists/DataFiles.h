@@ -18,8 +18,8 @@ struct TDataFileRow {
     std::string_view CheckBox; // "CheckBox9" ...
     std::string_view Caption;  // "item_db2.txt" ...
     DataFolderKind Folder;
-    std::string_view FileName;        // "\item_db2.txt" ...
-    std::string TItemTexts::*Text;    // the text written
+    std::string_view FileName;     // "\item_db2.txt" ...
+    std::string TItemTexts::*Text; // the text written
 };
 
 // The nine rows in the fixed order in which they are written.
@@ -37,18 +37,18 @@ using DataFileChoice = std::bitset<9>; // index: row of DataFileTable
 
 struct TDataFilesResult {
     bool Ok = true;
-    std::size_t RowsWritten = 0; // rows written before a failure
+    std::size_t RowsWritten = 0;          // rows written before a failure
     std::vector<std::size_t> WrittenRows; // rows of DataFileTable written, in order
     std::optional<std::size_t> FailedRow; // row of DataFileTable that failed
-    std::string Error;           // the failure's message (path and reason)
+    std::string Error;                    // the failure's message (path and reason)
 };
 
 // Appends each chosen text as one entry with the file's own line end,
 // creating missing files (AppendTextLine: whole or not at all); stops at the
 // first failure (rows after it are not written). The window asks before and
 // shows "Files wurde erfolgreich geschrieben." or DataFilesFailureText.
-TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& chosen,
-                                const std::string& dbFolder, const std::string& dataFolder);
+TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& chosen, const std::string& dbFolder,
+                                const std::string& dataFolder);
 
 // "Flascher Pfad!", then which file failed and why, and which files were
 // written before it.

@@ -54,8 +54,21 @@ struct TNumberColumn {
     const char* Name;
 };
 constexpr std::array<TNumberColumn, 15> kNumbers{{
-    {0, "ID"}, {3, "Type"}, {4, "Buy"}, {5, "Sell"}, {6, "Weight"}, {7, "ATK"}, {8, "DEF"}, {9, "Range"},
-    {10, "Slots"}, {12, "Upper"}, {13, "Gender"}, {15, "wLV"}, {16, "eLV"}, {17, "Refineable"}, {18, "View"},
+    {0, "ID"},
+    {3, "Type"},
+    {4, "Buy"},
+    {5, "Sell"},
+    {6, "Weight"},
+    {7, "ATK"},
+    {8, "DEF"},
+    {9, "Range"},
+    {10, "Slots"},
+    {12, "Upper"},
+    {13, "Gender"},
+    {15, "wLV"},
+    {16, "eLV"},
+    {17, "Refineable"},
+    {18, "View"},
 }};
 
 struct TCodeRange {
@@ -86,7 +99,8 @@ TCounted CountFields(std::string_view line) {
     if (c.Fields.Count < kLineFieldCount) {
         // A block left open swallows the fields after it.
         for (std::size_t i = kFirstBlockField; i < c.Fields.Count; ++i)
-            if (BlockEnd(c.Fields.Raw[i]) == std::string_view::npos && c.Fields.Raw[i].find('{') != std::string_view::npos)
+            if (BlockEnd(c.Fields.Raw[i]) == std::string_view::npos &&
+                c.Fields.Raw[i].find('{') != std::string_view::npos)
                 c.Balanced = false;
         return c;
     }
@@ -108,9 +122,12 @@ TCounted CountFields(std::string_view line) {
         // After the last block: more fields at the top level, or stray braces.
         int depth = 0;
         for (const char ch : raw.substr(close + 1)) {
-            if (ch == '{') ++depth;
-            else if (ch == '}' && --depth < 0) c.Balanced = false;
-            else if (ch == ',' && depth == 0) ++c.Count;
+            if (ch == '{')
+                ++depth;
+            else if (ch == '}' && --depth < 0)
+                c.Balanced = false;
+            else if (ch == ',' && depth == 0)
+                ++c.Count;
         }
         if (depth > 0) c.Balanced = false;
     }
@@ -222,13 +239,15 @@ std::string TCheckProblem::Message() const {
     if (Code == "unbalanced-braces") return "Die geschweiften Klammern eines Scripts sind nicht ausgeglichen.";
     if (Code == "field-count")
         return "Die Zeile hat " + std::to_string(Count) + " Felder statt " + std::to_string(kLineFieldCount) + ".";
-    if (Code == "not-a-number") return std::string("Das Feld ") + Field + " " + Quoted(Value) + " ist keine ganze Zahl.";
+    if (Code == "not-a-number")
+        return std::string("Das Feld ") + Field + " " + Quoted(Value) + " ist keine ganze Zahl.";
     if (Code == "bad-mask")
-        return std::string("Das Feld ") + Field + " " + Quoted(Value) + " ist keine Zahl (dezimal oder 0x hexadezimal).";
+        return std::string("Das Feld ") + Field + " " + Quoted(Value) +
+               " ist keine Zahl (dezimal oder 0x hexadezimal).";
     if (Code == "unknown-code") return "Der Wert " + Value + " im Feld " + Field + " ist kein bekannter Code.";
     if (Code == "sell-price")
-        return "Verkaufspreis " + (Value.empty() ? std::string("(halber Kaufpreis)") : Value) + " zu Kaufpreis " + Other +
-               ": billig kaufen und teuer verkaufen bringt Geld.";
+        return "Verkaufspreis " + (Value.empty() ? std::string("(halber Kaufpreis)") : Value) + " zu Kaufpreis " +
+               Other + ": billig kaufen und teuer verkaufen bringt Geld.";
     if (Code == "duplicate-id") return "ID " + Value + " steht schon in " + before + "; diese Zeile gilt.";
     if (Code == "duplicate-name") return "Der Name " + Value + " steht schon in " + before + ".";
     if (Code == "missing-client-entry")
@@ -287,7 +306,8 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
     const std::string_view buyText = field(4), sellText = field(5);
     if ((buyText.empty() || IsInteger(buyText)) && (sellText.empty() || IsInteger(sellText)) &&
         !(buyText.empty() && sellText.empty())) {
-        const double sell = sellText.empty() ? static_cast<double>(Value(buyText)) / 2 : static_cast<double>(Value(sellText));
+        const double sell =
+            sellText.empty() ? static_cast<double>(Value(buyText)) / 2 : static_cast<double>(Value(sellText));
         const double buy = buyText.empty() ? sell * 2 : static_cast<double>(Value(buyText));
         if (sell / 75 > buy / 124) {
             TCheckProblem& p = warning("sell-price");
@@ -340,7 +360,8 @@ std::vector<TCheckProblem> CheckItemFiles(const std::vector<std::string>& files,
     ItemChecker checker;
     if (dataFolder) checker.SetClientIds(ReadClientIds(*dataFolder));
     for (const std::string& file : files)
-        ForEachLineOfFile(file, [&](std::size_t number, std::string_view line) { checker.CheckLine(file, number, line); });
+        ForEachLineOfFile(file,
+                          [&](std::size_t number, std::string_view line) { checker.CheckLine(file, number, line); });
     return checker.Problems();
 }
 
@@ -352,7 +373,8 @@ std::vector<TCheckProblem> CheckItemLines(const std::string& name, const std::ve
 
 std::string FormatProblem(const TCheckProblem& p) {
     return p.FileName() + ":" + std::to_string(p.Line) + ": " +
-           (p.Severity == CheckSeverity::Error ? "error" : "warning") + ": " + p.Message() + " [" + std::string(p.Code) + "]";
+           (p.Severity == CheckSeverity::Error ? "error" : "warning") + ": " + p.Message() + " [" +
+           std::string(p.Code) + "]";
 }
 
 } // namespace veltrik

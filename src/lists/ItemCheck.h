@@ -24,12 +24,12 @@ struct TCheckProblem {
     CheckSeverity Severity = CheckSeverity::Error;
     std::string_view Code; // "field-count", "duplicate-id", ...
     // What the message names.
-    const char* Field = nullptr;        // the field
-    std::string Value;                  // its text, the ID or the name
-    std::string Other;                  // a second text (the buy price)
+    const char* Field = nullptr;                  // the field
+    std::string Value;                            // its text, the ID or the name
+    std::string Other;                            // a second text (the buy price)
     std::shared_ptr<const std::string> OtherFile; // where it stood before
     std::size_t OtherLine = 0;
-    std::size_t Count = 0;              // fields or bytes
+    std::size_t Count = 0; // fields or bytes
 
     // The message, in Windows-1252 as the rest of the program's texts.
     std::string Message() const;

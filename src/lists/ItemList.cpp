@@ -31,8 +31,10 @@ std::string ItemList::FilePath(const std::string& dbFolder) const {
 }
 
 void ItemList::Select(std::optional<std::size_t> position) {
-    if (position && *position < lines_.size()) selected_ = position;
-    else selected_.reset();
+    if (position && *position < lines_.size())
+        selected_ = position;
+    else
+        selected_.reset();
 }
 
 void ItemList::LoadList(const std::string& dbFolder) {

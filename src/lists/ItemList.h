@@ -75,9 +75,9 @@ public:
 private:
     ListKind kind_;
     std::vector<std::string> lines_;
-    std::vector<LineEnd> ends_;             // how each line ended in the file
-    LineEnd newLineEnd_ = LineEnd::CrLf;    // the file's own line end
-    std::vector<std::string> added_;        // added since the last load or save
+    std::vector<LineEnd> ends_;          // how each line ended in the file
+    LineEnd newLineEnd_ = LineEnd::CrLf; // the file's own line end
+    std::vector<std::string> added_;     // added since the last load or save
     bool unsaved_ = false;
     std::optional<std::size_t> selected_;
 };

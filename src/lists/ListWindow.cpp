@@ -239,7 +239,8 @@ void ListWindow::AfterListChanged() {
         if (model_->Filtered()) model_->SetRows(FilterLines(list_.Lines(), ToBytes(findEdit_->text())));
         model_->MeasureWidth(view_->fontMetrics());
     }
-    if (model_->Filtered()) findCount_->setText(QStringLiteral("%1 von %2").arg(model_->rowCount()).arg(list_.Lines().size()));
+    if (model_->Filtered())
+        findCount_->setText(QStringLiteral("%1 von %2").arg(model_->rowCount()).arg(list_.Lines().size()));
     LayOutNow();
 }
 

@@ -50,7 +50,8 @@ QString ColouredHtml(const std::string& entry) {
         QString text = FromBytes(run.Text).toHtmlEscaped();
         text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
         text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-        html += QStringLiteral("<span style=\"color:#%1\">%2</span>").arg(run.Colour, 6, 16, QLatin1Char('0')).arg(text);
+        html +=
+            QStringLiteral("<span style=\"color:#%1\">%2</span>").arg(run.Colour, 6, 16, QLatin1Char('0')).arg(text);
     }
     return html.isEmpty() ? html : QStringLiteral("<qt>") + html + QStringLiteral("</qt>");
 }
@@ -136,8 +137,8 @@ void CreatePage::ShowTexts() {
     edit15_->setText(FromBytes(t.ItemLine));
     edit15_->setCursorPosition(0); // the line is shown from its start (ID, name)
     const std::array<const std::string*, 7> memoTexts{
-        &t.IdNum2ItemDescTable, &t.IdNum2ItemDisplayNameTable, &t.IdNum2ItemResNameTable, &t.Num2ItemDescTable,
-        &t.Num2ItemDisplayNameTable, &t.Num2ItemResNameTable, &t.ItemSlotCountTable};
+        &t.IdNum2ItemDescTable,      &t.IdNum2ItemDisplayNameTable, &t.IdNum2ItemResNameTable, &t.Num2ItemDescTable,
+        &t.Num2ItemDisplayNameTable, &t.Num2ItemResNameTable,       &t.ItemSlotCountTable};
     for (std::size_t i = 0; i < memos_.size(); ++i) memos_[i]->setPlainText(Display(*memoTexts[i]));
     // The two descriptions as the client draws them.
     memos_[0]->setToolTip(ColouredHtml(t.IdNum2ItemDescTable));

@@ -18,8 +18,7 @@ namespace veltrik::ui {
 QColor ExtrasPage::LockedFieldColour() { return QApplication::palette().color(QPalette::Window); }
 QColor ExtrasPage::EditableFieldColour() { return QApplication::palette().color(QPalette::Base); }
 
-ExtrasPage::ExtrasPage(TItemDefinition& item, TGeneratorState& state, std::function<void()> formToItem,
-                       QWidget* parent)
+ExtrasPage::ExtrasPage(TItemDefinition& item, TGeneratorState& state, std::function<void()> formToItem, QWidget* parent)
     : QWidget(parent), item_(item), state_(state), formToItem_(std::move(formToItem)) {
     Build();
     Bind();
@@ -92,8 +91,8 @@ void ExtrasPage::Build() {
 
 void ExtrasPage::Bind() {
     connect(jobsAsHex_, &QCheckBox::toggled, this, [this](bool on) { Guard(this, [&] { item_.JobsAsHex = on; }); });
-    fieldSync_.Bind(unidentifiedDescription_, &item_.UnidentifiedDescription, "Unidentifizierte item description:",
-                    "Edit39");
+    fieldSync_.Bind(unidentifiedDescription_, &item_.UnidentifiedDescription,
+                    "Unidentifizierte item description:", "Edit39");
     fieldSync_.Bind(unidentifiedName_, &item_.UnidentifiedName, "Unidentifizierter item name:", "Edit40");
     for (std::size_t i = 0; i < kDetailCount; ++i) {
         connect(detailBoxes_[i], &QCheckBox::toggled, this, [this, i](bool on) {

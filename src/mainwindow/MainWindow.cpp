@@ -70,9 +70,7 @@ MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent)
     setMouseTracking(true);
     setGeometry(447, 127, 601, 681);
     setFixedSize(601, 681);
-    launcher_ = [](const QString& program) {
-        QProcess::startDetached(program, {}, QDir::currentPath());
-    };
+    launcher_ = [](const QString& program) { QProcess::startDetached(program, {}, QDir::currentPath()); };
 
     BuildChrome();
     BuildNotebook();

@@ -31,8 +31,12 @@ AppWindows::~AppWindows() {
 namespace {
 
 std::unique_ptr<ListWindow> MakeListWindow(ListKind kind, Session& session, MainWindow* main) {
-    ListWindowContext context{session.Item,       session.State,       session.Texts,
-                              session.PickBuffer, session.CodeScratch, session.Config,
+    ListWindowContext context{session.Item,
+                              session.State,
+                              session.Texts,
+                              session.PickBuffer,
+                              session.CodeScratch,
+                              session.Config,
                               [main] {
                                   if (main) main->ShowItem();
                               },

@@ -51,20 +51,31 @@ inline constexpr std::array<TItemTypeRow, 10> ItemTypeTable{{
 }};
 
 inline constexpr std::array<TCodeRow, 5> SlotsCodeTable{{
-    {"Keine", ""}, {"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"},
+    {"Keine", ""},
+    {"1", "1"},
+    {"2", "2"},
+    {"3", "3"},
+    {"4", "4"},
 }};
 
 // "M\xE4nnlich" is "Männlich" in Windows-1252.
 inline constexpr std::array<TCodeRow, 3> GenderCodeTable{{
-    {"M\xE4nnlich", "1"}, {"Weiblich", "0"}, {"Beide", "2"},
+    {"M\xE4nnlich", "1"},
+    {"Weiblich", "0"},
+    {"Beide", "2"},
 }};
 
 inline constexpr std::array<TCodeRow, 2> RefineCodeTable{{
-    {"Ja", "1"}, {"Nein", "0"},
+    {"Ja", "1"},
+    {"Nein", "0"},
 }};
 
 inline constexpr std::array<TCodeRow, 5> WeaponLevelCodeTable{{
-    {"Keins", ""}, {"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"},
+    {"Keins", ""},
+    {"1", "1"},
+    {"2", "2"},
+    {"3", "3"},
+    {"4", "4"},
 }};
 
 inline constexpr std::array<TJobRow, 29> JobMaskTable{{
@@ -169,7 +180,7 @@ struct TDetailLine {
     bool operator==(const TDetailLine&) const = default;
 };
 
-using JobSet = std::bitset<JobMaskTable.size()>;           // rows of JobMaskTable
+using JobSet = std::bitset<JobMaskTable.size()>;            // rows of JobMaskTable
 using LocationSet = std::bitset<EquipLocationTable.size()>; // rows of EquipLocationTable
 
 // The line an item was read back from. Generation writes each field as the
@@ -200,8 +211,8 @@ struct TItemDefinition {
     std::string Range;
     int Slots = 0; // SlotsCodeTable index, -1: no entry selected
     std::string Upper = "7";
-    int Gender = 2;     // GenderCodeTable
-    int Refineable = 0; // RefineCodeTable
+    int Gender = 2;      // GenderCodeTable
+    int Refineable = 0;  // RefineCodeTable
     int WeaponLevel = 0; // WeaponLevelCodeTable
     std::string ViewId = "0";
     std::string EquipLevel;
@@ -262,7 +273,7 @@ struct TItemTexts {
 
 // The form as it starts ("NEU" asks before it throws a changed one away).
 inline bool AtStartValues(const TItemDefinition& item) { return item == TItemDefinition{}; }
-inline constexpr std::string_view kResetFormQuestion =
-    "Das Formular auf den Anfang zur\xFC" "cksetzen? Alle Eingaben gehen verloren.";
+inline constexpr std::string_view kResetFormQuestion = "Das Formular auf den Anfang zur\xFC"
+                                                       "cksetzen? Alle Eingaben gehen verloren.";
 
 } // namespace veltrik

@@ -18,9 +18,7 @@ namespace veltrik::ui {
 namespace {
 
 // Nothing but blanks: no amount at all.
-bool IsBlankAmount(const std::string& amount) {
-    return amount.find_first_not_of(" \t") == std::string::npos;
-}
+bool IsBlankAmount(const std::string& amount) { return amount.find_first_not_of(" \t") == std::string::npos; }
 
 } // namespace
 
@@ -53,7 +51,6 @@ AmountDialog::AmountDialog(TItemDefinition& item, TScriptState& script, QWidget*
     edit1_ = new QLineEdit(this);
     edit1_->setObjectName(QStringLiteral("Edit1"));
     edit1_->setGeometry(38, 52, 125, 21);
-
 
     // The field is BonusAmount: what is typed stays, also when the close box
     // ends the dialog.

@@ -105,9 +105,7 @@ void SelectScriptTarget(TScriptState& state, ScriptTarget target) {
     SetScriptFieldLocks(state, target);
 }
 
-void BeginBonus(TScriptState& state, const TBonusRow& row) {
-    state.PendingBonusPrefix = std::string(row.Prefix);
-}
+void BeginBonus(TScriptState& state, const TBonusRow& row) { state.PendingBonusPrefix = std::string(row.Prefix); }
 
 void ConfirmBonusAmount(TItemDefinition& item, const TScriptState& state) {
     AppendScriptCommand(item, state.Target, ComposeBonusCommand(state.PendingBonusPrefix, state.BonusAmount));

@@ -81,8 +81,7 @@ QPushButton* MakeButton(QWidget* parent, std::string_view name, const QString& c
     // The buttons keep their fixed size; a caption too wide for the font in
     // use gets a smaller font instead of being cut.
     QFont font = button->font();
-    while (font.pointSizeF() > 6.0 &&
-           QFontMetrics(font).horizontalAdvance(caption) + 8 > geometry.width()) {
+    while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(caption) + 8 > geometry.width()) {
         font.setPointSizeF(font.pointSizeF() - 0.5);
         button->setFont(font);
     }
@@ -124,8 +123,8 @@ void ScriptPage::BuildScriptGroup() {
     int radioWidth = 0;
     for (int row = 0; row < 3; ++row) {
         const int y = 24 + row * 29;
-        targetRadios_[row] = MakeRadio(group14, kRadios[row], QString::fromLatin1(kCaptions[row]),
-                                       QRect(10, y, 128, kRowHeight));
+        targetRadios_[row] =
+            MakeRadio(group14, kRadios[row], QString::fromLatin1(kCaptions[row]), QRect(10, y, 128, kRowHeight));
         radioWidth = std::max(radioWidth, targetRadios_[row]->sizeHint().width());
     }
     const int fieldLeft = 10 + radioWidth + 6;
@@ -218,7 +217,8 @@ QWidget* ScriptPage::BuildHealPage() {
     sp->setGeometry(270, 6, 258, 148);
     BuildHealSide(sp, false);
 
-    auto* both = MakeButton(page, "Button19", QStringLiteral("HP und SP Healing einf\u00FCgen"), QRect(6, 162, 522, 25));
+    auto* both =
+        MakeButton(page, "Button19", QStringLiteral("HP und SP Healing einf\u00FCgen"), QRect(6, 162, 522, 25));
     connect(both, &QPushButton::clicked, this, [this] {
         Guard(this, [&] {
             const std::optional<std::string> command = ComposeHpSpHealCommand(heal_);
@@ -271,10 +271,9 @@ void ScriptPage::BuildHealSide(QWidget* group, bool hp) {
     amounts[2] = MakeEdit(group, editNames[2], QRect(exactLeft, 52, fieldWidth, kRowHeight));
     amounts[3] = MakeEdit(group, editNames[3], QRect(percentLeft, 82, percentWidth, kRowHeight));
 
-    std::array<std::string*, 4> values = hp ? std::array<std::string*, 4>{&heal_.HpMin, &heal_.HpMax, &heal_.HpExact,
-                                                                        &heal_.HpPercent}
-                                            : std::array<std::string*, 4>{&heal_.SpMin, &heal_.SpMax, &heal_.SpExact,
-                                                                        &heal_.SpPercent};
+    std::array<std::string*, 4> values =
+        hp ? std::array<std::string*, 4>{&heal_.HpMin, &heal_.HpMax, &heal_.HpExact, &heal_.HpPercent}
+           : std::array<std::string*, 4>{&heal_.SpMin, &heal_.SpMax, &heal_.SpExact, &heal_.SpPercent};
     for (int i = 0; i < 4; ++i) {
         std::string* value = values[i];
         connect(amounts[i], &QLineEdit::textEdited, this,
@@ -298,8 +297,8 @@ void ScriptPage::BuildHealSide(QWidget* group, bool hp) {
         });
     }
 
-    auto* insert = MakeButton(group, hp ? "Button17" : "Button18", QStringLiteral("Einf\u00FCgen"),
-                              QRect(10, 114, 238, 25));
+    auto* insert =
+        MakeButton(group, hp ? "Button17" : "Button18", QStringLiteral("Einf\u00FCgen"), QRect(10, 114, 238, 25));
     connect(insert, &QPushButton::clicked, this, [this, hp] {
         Guard(this, [&] { AppendHeal(hp ? ComposeHpHealCommand(heal_) : ComposeSpHealCommand(heal_)); });
     });

@@ -59,7 +59,7 @@ private:
     AmountDialog* amountDialog_ = nullptr;
     FieldSync fieldSync_;
 
-    std::array<QLineEdit*, 3> scriptFields_{};  // Edit10, Edit36, Edit37
+    std::array<QLineEdit*, 3> scriptFields_{};    // Edit10, Edit36, Edit37
     std::array<QRadioButton*, 3> targetRadios_{}; // RadioButton7..9
     QLineEdit* edit13_ = nullptr;
     QTabWidget* notebook2_ = nullptr;

@@ -24,7 +24,8 @@ namespace veltrik::ui {
 FolderPicker::FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget* parent)
     : QDialog(parent, ModalDialogFlags(false)), kind_(kind), settings_(settings) {
     setObjectName(kind == FolderKind::Db ? QStringLiteral("TAboutBox") : QStringLiteral("TAboutBox1"));
-    setWindowTitle(kind == FolderKind::Db ? QStringLiteral("Pfad zum DB Ordner") : QStringLiteral("Pfad zum Data Ordner"));
+    setWindowTitle(kind == FolderKind::Db ? QStringLiteral("Pfad zum DB Ordner")
+                                          : QStringLiteral("Pfad zum Data Ordner"));
     setFixedSize(298, 213);
     setAutoFillBackground(true);
 
@@ -97,8 +98,10 @@ void FolderPicker::ShowFolder(const QString& folder) {
     // The root of the tree is no row of it.
     if (!index.isValid() || index == tree_->rootIndex()) return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) tree_->expand(up);
-    if (select) tree_->setCurrentIndex(index);
-    else tree_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    if (select)
+        tree_->setCurrentIndex(index);
+    else
+        tree_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     shown_ = index;
     following_ = true;
     tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);

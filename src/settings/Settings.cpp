@@ -36,8 +36,7 @@ bool BorderAtStart(std::string_view optionCode) {
     return row && row->BorderAtStart;
 }
 
-Settings::Settings(std::string path)
-    : path_(path.empty() ? BuildPath(kSettingsFileName) : std::move(path)) {}
+Settings::Settings(std::string path) : path_(path.empty() ? BuildPath(kSettingsFileName) : std::move(path)) {}
 
 bool Settings::LoadSettings() {
     if (!FileExists(path_)) return true;
@@ -54,8 +53,10 @@ const std::string& Settings::Line(std::size_t i) const {
     if (i < count) return SettingsList.At(i);
     // Lines are counted from 1 here, as a text editor shows them.
     std::string message = "Die Einstellungsdatei \"" + path_ + "\" ";
-    if (count == 0) message += "ist leer";
-    else message += "hat nur " + std::to_string(count) + (count == 1 ? " Zeile" : " Zeilen");
+    if (count == 0)
+        message += "ist leer";
+    else
+        message += "hat nur " + std::to_string(count) + (count == 1 ? " Zeile" : " Zeilen");
     message += ": Zeile " + std::to_string(i + 1);
     if (const std::string_view name = LineName(i); !name.empty()) message += " (" + std::string(name) + ")";
     message += " fehlt.";

@@ -20,8 +20,7 @@ namespace veltrik::ui {
 
 SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPicker, FolderPicker* dataPicker,
                                QWidget* parent)
-    : QDialog(parent, ModalDialogFlags(false)),
-      settings_(settings), dbPicker_(dbPicker), dataPicker_(dataPicker) {
+    : QDialog(parent, ModalDialogFlags(false)), settings_(settings), dbPicker_(dbPicker), dataPicker_(dataPicker) {
     setObjectName(QStringLiteral("TAboutBox3"));
     setWindowTitle(QStringLiteral("Ordner Einstellungen"));
     setFixedSize(302, 213);

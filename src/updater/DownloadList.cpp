@@ -48,7 +48,8 @@ bool IsStaleDownloadName(const std::string& name) {
     if (name.size() < tag.size() + 8 + 1) return false;
     const std::size_t at = name.size() - 8 - tag.size();
     if (name.compare(at, tag.size(), tag) != 0) return false;
-    return std::all_of(name.end() - 8, name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(name.end() - 8, name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 } // namespace
@@ -133,7 +134,8 @@ void CheckServerVersion(const std::string& version) {
         throw VeltrikError("server version in \"info.txt\" refused: longer than " + std::to_string(kMaxVersionBytes) +
                            " bytes");
     if (std::any_of(version.begin(), version.end(), IsControl))
-        throw VeltrikError("server version \"" + Shown(version) + "\" in \"info.txt\" refused: it holds a control character");
+        throw VeltrikError("server version \"" + Shown(version) +
+                           "\" in \"info.txt\" refused: it holds a control character");
 }
 
 std::optional<std::string> ReadUpdateBaseUrl(const std::string& iniPath) {

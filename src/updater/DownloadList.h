@@ -48,9 +48,7 @@ inline constexpr std::size_t kMaxVersionBytes = 64;
 void CheckServerVersion(const std::string& version);
 
 // True when the installed and the server's version differ in any way.
-inline bool UpdateAvailable(const std::string& installed, const std::string& server) {
-    return installed != server;
-}
+inline bool UpdateAvailable(const std::string& installed, const std::string& server) { return installed != server; }
 
 // The value of the line "UpdateBaseUrl=<url>" of the file, when the file
 // exists and holds such a line; the first such line wins.

@@ -107,9 +107,8 @@ int RunOne(const char* urlText, const char* target) {
                                         std::to_string(total));
         file.Commit();
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        std::printf("bytes=%lld total=%lld seconds=%.3f speed=\"%s\" peak_rss_kib=%ld\n",
-                    static_cast<long long>(size), static_cast<long long>(total), seconds, speed.c_str(),
-                    PeakRssKib());
+        std::printf("bytes=%lld total=%lld seconds=%.3f speed=\"%s\" peak_rss_kib=%ld\n", static_cast<long long>(size),
+                    static_cast<long long>(total), seconds, speed.c_str(), PeakRssKib());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "update-fetch: %s\n", e.what());

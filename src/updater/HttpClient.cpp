@@ -79,7 +79,8 @@ std::int64_t THttpClient::Head(const QString& url) {
 
 QByteArray THttpClient::Get(const QString& url, std::int64_t maxBytes) {
     QByteArray body;
-    GetStreamed(url, [&](QByteArrayView chunk) { body.append(chunk); }, maxBytes);
+    GetStreamed(
+        url, [&](QByteArrayView chunk) { body.append(chunk); }, maxBytes);
     return body;
 }
 
@@ -171,7 +172,7 @@ THttpHead THttpClient::Exchange(const char* method, const QString& urlText,
                 failWith(ui::FromBytes(e.what()));
                 return;
             } catch (...) {
-                finish(std::current_exception());  // the sink's own failure
+                finish(std::current_exception()); // the sink's own failure
                 return;
             }
             if (parser.Complete()) finish(nullptr);
@@ -194,11 +195,15 @@ THttpHead THttpClient::Exchange(const char* method, const QString& urlText,
     connect(socket.get(), &QIODevice::readyRead, &loop, readSome);
     connect(socket.get(), &QAbstractSocket::disconnected, &loop, ended);
     connect(socket.get(), &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::RemoteHostClosedError) ended();
-        else failWith(socket->errorString());
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            ended();
+        else
+            failWith(socket->errorString());
     });
-    if (tls) connect(static_cast<QSslSocket*>(socket.get()), &QSslSocket::encrypted, &loop, send);
-    else connect(socket.get(), &QAbstractSocket::connected, &loop, send);
+    if (tls)
+        connect(static_cast<QSslSocket*>(socket.get()), &QSslSocket::encrypted, &loop, send);
+    else
+        connect(socket.get(), &QAbstractSocket::connected, &loop, send);
 
     abortCurrent_ = [&] { failWith(QStringLiteral("request aborted")); };
     struct Cleanup {
@@ -214,8 +219,10 @@ THttpHead THttpClient::Exchange(const char* method, const QString& urlText,
     touch();
     if (limits.LowSpeedWindowMs > 0) slow.start();
     const quint16 port = static_cast<quint16>(url.port(tls ? 443 : 80));
-    if (tls) static_cast<QSslSocket*>(socket.get())->connectToHostEncrypted(url.host(), port);
-    else socket->connectToHost(url.host(), port);
+    if (tls)
+        static_cast<QSslSocket*>(socket.get())->connectToHostEncrypted(url.host(), port);
+    else
+        socket->connectToHost(url.host(), port);
     if (!finished) loop.exec();
     idle.stop();
     slow.stop();

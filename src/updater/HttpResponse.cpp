@@ -84,7 +84,7 @@ bool THttpResponseParser::TakeLine(std::string_view& bytes, std::size_t limit, c
     line_.append(bytes.substr(0, take));
     bytes.remove_prefix(take);
     if (nl == std::string_view::npos) return false;
-    line_.pop_back();  // LF
+    line_.pop_back(); // LF
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     return true;
 }
@@ -122,7 +122,8 @@ void THttpResponseParser::Feed(std::string_view bytes) {
             break;
         case State::Length:
         case State::ChunkData: {
-            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(remaining_, static_cast<std::int64_t>(bytes.size())));
+            const auto n =
+                static_cast<std::size_t>(std::min<std::int64_t>(remaining_, static_cast<std::int64_t>(bytes.size())));
             const std::string_view piece = bytes.substr(0, n);
             bytes.remove_prefix(n);
             remaining_ -= static_cast<std::int64_t>(n);
@@ -134,8 +135,7 @@ void THttpResponseParser::Feed(std::string_view bytes) {
             Deliver(bytes);
             bytes = {};
             break;
-        case State::Done:
-            break;
+        case State::Done: break;
         }
     }
 }
@@ -160,15 +160,17 @@ void THttpResponseParser::StatusLine(const std::string& line) {
 void THttpResponseParser::HeaderLine(const std::string& line) {
     const bool trailer = state_ == State::Trailer;
     if (line.empty()) {
-        if (trailer) state_ = State::Done;
-        else HeadEnded();
+        if (trailer)
+            state_ = State::Done;
+        else
+            HeadEnded();
         return;
     }
     headerBytes_ += line.size() + 2;
     if (headerBytes_ > kMaxHeaderBytes)
         Bad(std::string(trailer ? "trailer" : "header") + " block longer than " + std::to_string(kMaxHeaderBytes) +
             " bytes");
-    if (trailer) return;  // trailer fields are read past, not used
+    if (trailer) return; // trailer fields are read past, not used
     if (IsBlank(line.front())) {
         // An old-style continuation line belongs to the header before it.
         if (head_.Headers.empty()) Bad("header continuation without a header");
@@ -194,7 +196,8 @@ void THttpResponseParser::HeadEnded() {
     }
     const auto lengths = Elements(head_.Values("Content-Length"));
     for (const auto& l : lengths) {
-        if (l.size() > 18 || !std::all_of(l.begin(), l.end(), IsDigit)) Bad("invalid Content-Length \"" + Shown(l) + "\"");
+        if (l.size() > 18 || !std::all_of(l.begin(), l.end(), IsDigit))
+            Bad("invalid Content-Length \"" + Shown(l) + "\"");
         const std::int64_t n = std::stoll(l);
         if (head_.ContentLength && *head_.ContentLength != n) Bad("conflicting Content-Length headers");
         head_.ContentLength = n;
@@ -205,7 +208,7 @@ void THttpResponseParser::HeadEnded() {
         if (codings.size() != 1 || Lower(codings.front()) != "chunked")
             Bad("unsupported transfer coding \"" + Shown(head_.Values("Transfer-Encoding").front()) + "\"");
         head_.Chunked = true;
-        head_.ContentLength.reset();  // the chunks frame the body
+        head_.ContentLength.reset(); // the chunks frame the body
     }
     headDone_ = true;
     if (OnHead) OnHead(head_);
@@ -232,7 +235,7 @@ void THttpResponseParser::ChunkSizeLine(const std::string& line) {
     for (char c : size) {
         const int v = HexValue(c);
         if (v < 0) Bad("malformed chunked body: chunk size \"" + Shown(line) + "\"");
-        if (value == 0 && v == 0) continue;  // leading zeros
+        if (value == 0 && v == 0) continue; // leading zeros
         if (++digits > kMaxChunkSizeDigits) Bad("malformed chunked body: chunk size \"" + Shown(line) + "\" too large");
         value = value * 16 + v;
     }
@@ -253,19 +256,15 @@ void THttpResponseParser::Deliver(std::string_view piece) {
 
 void THttpResponseParser::End() {
     switch (state_) {
-    case State::Done:
-        return;
-    case State::UntilClose:
-        state_ = State::Done;
-        return;
+    case State::Done: return;
+    case State::UntilClose: state_ = State::Done; return;
     case State::StatusLine:
         if (line_.empty() && interim_ == 0) Bad("no HTTP answer");
         [[fallthrough]];
-    case State::Header:
-        Bad("connection closed before the end of the answer's headers");
+    case State::Header: Bad("connection closed before the end of the answer's headers");
     case State::Length:
-        Bad("connection closed after " + std::to_string(bodyBytes_) + " of " +
-            std::to_string(bodyBytes_ + remaining_) + " bytes");
+        Bad("connection closed after " + std::to_string(bodyBytes_) + " of " + std::to_string(bodyBytes_ + remaining_) +
+            " bytes");
     default:
         Bad("connection closed before the end of the chunked body, after " + std::to_string(bodyBytes_) + " bytes");
     }

@@ -68,11 +68,11 @@ void SpeedMeter::Begin(std::uint32_t tick) {
     lastBytes_ = 0;
 }
 
-std::optional<std::string> SpeedMeter::Report(std::uint32_t tick, std::int64_t received,
-                                              std::uint32_t freshTick, char sep) {
+std::optional<std::string> SpeedMeter::Report(std::uint32_t tick, std::int64_t received, std::uint32_t freshTick,
+                                              char sep) {
     std::optional<std::string> text;
     if (tick != lastTick_) {
-        const std::uint32_t elapsed = tick - lastTick_;  // wraps like the counter
+        const std::uint32_t elapsed = tick - lastTick_; // wraps like the counter
         const double speed = static_cast<double>(received - lastBytes_) / static_cast<double>(elapsed);
         if (std::isfinite(speed)) text = FormatSpeed(speed, sep);
     }

@@ -35,8 +35,8 @@ public:
     // text, or nothing when the report falls into the same tick as the one
     // before. `freshTick` is the tick read after the text was shown; it and
     // `received` are remembered for the next report.
-    std::optional<std::string> Report(std::uint32_t tick, std::int64_t received,
-                                      std::uint32_t freshTick, char decimalSeparator);
+    std::optional<std::string> Report(std::uint32_t tick, std::int64_t received, std::uint32_t freshTick,
+                                      char decimalSeparator);
     std::optional<std::string> Report(std::uint32_t tick, std::int64_t received, char decimalSeparator) {
         return Report(tick, received, tick, decimalSeparator);
     }

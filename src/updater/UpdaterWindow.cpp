@@ -29,11 +29,8 @@ char LocaleSeparator() {
 } // namespace
 
 TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      download_(std::make_unique<TDownload>()),
-      http_(new THttpClient(this)),
-      updater_(*this, std::move(baseUrl)),
-      decimalSeparator_(LocaleSeparator()) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), download_(std::make_unique<TDownload>()),
+      http_(new THttpClient(this)), updater_(*this, std::move(baseUrl)), decimalSeparator_(LocaleSeparator()) {
     setObjectName(QStringLiteral("TfrmMain"));
     setWindowTitle(QStringLiteral("Veltrik Updater"));
     if (QFile::exists(QStringLiteral(":/veltrik/icon.svg"))) setWindowIcon(QIcon(QStringLiteral(":/veltrik/icon.svg")));
@@ -177,14 +174,12 @@ void TfrmMain::Work(std::int64_t received) {
         const std::uint32_t tick = TickCount();
         const auto text = speed_.Report(tick, received, tick, decimalSeparator_);
         if (text) speed1_->setText(ui::FromBytes(*text));
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void TfrmMain::DownloadToStrings(const std::string& url, LineList& lines) {
     download_->DownloadToStrings(ui::FromBytes(url), lines);
 }
-
 
 std::int64_t TfrmMain::HeadTotalSize(const std::string& url) { return http_->Head(ui::FromBytes(url)); }
 

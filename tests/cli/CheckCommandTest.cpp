@@ -27,7 +27,8 @@ TEST(CheckCommand, TextJsonAndExitStatus) {
     auto run = RunCli("check " + ShellQuote(a) + " " + ShellQuote(b));
     EXPECT_EQ(run.Status, 1) << run.Err;
     EXPECT_EQ(run.Out, a + ":3: error: Das Feld Buy \"5O\" ist keine ganze Zahl. [not-a-number]\n" + b +
-                           ":1: warning: ID 1201 steht schon in " + a + ", Zeile 1; diese Zeile gilt. [duplicate-id]\n");
+                           ":1: warning: ID 1201 steht schon in " + a +
+                           ", Zeile 1; diese Zeile gilt. [duplicate-id]\n");
 
     run = RunCli("check --json " + ShellQuote(a) + " " + ShellQuote(b));
     EXPECT_EQ(run.Status, 1);

@@ -28,10 +28,14 @@ inline TCliRun RunCommand(const cli::Arguments& args, const std::string& input =
     std::istringstream in(input);
     std::ostringstream out, err;
     TCliRun run;
-    if (args.at(0) == "generate") run.Status = cli::RunGenerate(args, in, out, err);
-    else if (args.at(0) == "read") run.Status = cli::RunRead(args, in, out, err);
-    else if (args.at(0) == "check") run.Status = cli::RunCheck(args, in, out, err);
-    else throw std::invalid_argument("no subcommand " + args.at(0));
+    if (args.at(0) == "generate")
+        run.Status = cli::RunGenerate(args, in, out, err);
+    else if (args.at(0) == "read")
+        run.Status = cli::RunRead(args, in, out, err);
+    else if (args.at(0) == "check")
+        run.Status = cli::RunCheck(args, in, out, err);
+    else
+        throw std::invalid_argument("no subcommand " + args.at(0));
     run.Out = out.str();
     run.Err = err.str();
     return run;

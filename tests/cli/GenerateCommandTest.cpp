@@ -16,13 +16,24 @@ using test::RunCli;
 using test::RunCommand;
 using test::TempDir;
 
-const json kRedRibbon = {
-    {"Id", "30001"},          {"ItemName", "Red_Ribbon"}, {"DisplayName", "Red Ribbon"}, {"ItemType", 4},
-    {"Price", "20"},          {"Sell", "10"},             {"Weight", "100"},             {"Defence", "3"},
-    {"Slots", 1},             {"Jobs", {"Novice", "Swordman"}}, {"Locations", {"Upper"}}, {"EquipLevel", "10"},
-    {"Script", "bonus bStr,2;"}, {"Description", "A red ribbon."}, {"UnidentifiedDescription", "A plain hat."},
-    {"UnidentifiedName", "Hat"}, {"ResourceName", "ribbon"},
-    {"Details", {{"DetailClass", {{"Enabled", true}, {"Text", "Armor"}}}}}};
+const json kRedRibbon = {{"Id", "30001"},
+                         {"ItemName", "Red_Ribbon"},
+                         {"DisplayName", "Red Ribbon"},
+                         {"ItemType", 4},
+                         {"Price", "20"},
+                         {"Sell", "10"},
+                         {"Weight", "100"},
+                         {"Defence", "3"},
+                         {"Slots", 1},
+                         {"Jobs", {"Novice", "Swordman"}},
+                         {"Locations", {"Upper"}},
+                         {"EquipLevel", "10"},
+                         {"Script", "bonus bStr,2;"},
+                         {"Description", "A red ribbon."},
+                         {"UnidentifiedDescription", "A plain hat."},
+                         {"UnidentifiedName", "Hat"},
+                         {"ResourceName", "ribbon"},
+                         {"Details", {{"DetailClass", {{"Enabled", true}, {"Text", "Armor"}}}}}};
 
 const std::string kHead =
     "INSERT INTO `item_db2` (`id`, `name_english`, `name_japanese`, `type`, `price_buy`, `price_sell`, `weight`, "
@@ -54,14 +65,22 @@ TEST(GenerateCommand, WorkedExampleFromStandardInput) {
     EXPECT_EQ(r["Num2ItemDisplayNameTable"], "30001#Hat#\r\n");
     EXPECT_EQ(r["Num2ItemResNameTable"], "30001#ribbon#\r\n");
     EXPECT_EQ(r["ItemSlotCountTable"], "30001#1#");
-    EXPECT_EQ(r["State"], (json{{"SlotsCode", "1"}, {"GenderCode", "2"}, {"RefineCode", "1"},
-                                 {"WeaponLevelCode", ""}, {"TypeCode", "5"}, {"JobMask", 3}, {"LocationMask", 256},
-                                 {"JobMaskHex", "03"}, {"ClassText", ""}, {"PositionText", ""}}));
+    EXPECT_EQ(r["State"], (json{{"SlotsCode", "1"},
+                                {"GenderCode", "2"},
+                                {"RefineCode", "1"},
+                                {"WeaponLevelCode", ""},
+                                {"TypeCode", "5"},
+                                {"JobMask", 3},
+                                {"LocationMask", 256},
+                                {"JobMaskHex", "03"},
+                                {"ClassText", ""},
+                                {"PositionText", ""}}));
 }
 
 TEST(GenerateCommand, ItemsFromAFileShareOneStateAndKeysLeftOutTakeTheInitialValue) {
     TempDir dir;
-    const json input = json::array({kRedRibbon, {{"Slots", -1}, {"ItemType", -1}, {"JobsAsHex", true}}, json::object()});
+    const json input =
+        json::array({kRedRibbon, {{"Slots", -1}, {"ItemType", -1}, {"JobsAsHex", true}}, json::object()});
     test::PutFile(dir / "items.json", input.dump());
     const auto run2 = RunCommand({"generate", dir / "items.json"});
     ASSERT_EQ(run2.Status, 0) << run2.Err;
@@ -90,9 +109,9 @@ TEST(GenerateCommand, FailedGenerationIsReportedAndTheRunGoesOn) {
     // The line and the statement stay those of the generation before; the tables are empty.
     EXPECT_EQ(out[1]["ItemLine"], out[0]["ItemLine"]);
     EXPECT_EQ(out[1]["SqlStatement"], out[0]["SqlStatement"]);
-    for (const char* table : {"IdNum2ItemDescTable", "IdNum2ItemDisplayNameTable", "IdNum2ItemResNameTable",
-                              "Num2ItemDescTable", "Num2ItemDisplayNameTable", "Num2ItemResNameTable",
-                              "ItemSlotCountTable"})
+    for (const char* table :
+         {"IdNum2ItemDescTable", "IdNum2ItemDisplayNameTable", "IdNum2ItemResNameTable", "Num2ItemDescTable",
+          "Num2ItemDisplayNameTable", "Num2ItemResNameTable", "ItemSlotCountTable"})
         EXPECT_EQ(out[1][table], "") << table;
     EXPECT_EQ(out[1]["State"]["LocationMask"], 1); // the computed sum
     EXPECT_EQ(out[1]["State"]["JobMaskHex"], "00");
@@ -100,9 +119,7 @@ TEST(GenerateCommand, FailedGenerationIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(out[2]["ItemSlotCountTable"], "2##");
 }
 
-TEST(GenerateCommand, EmptyArrayGivesEmptyArray) {
-    EXPECT_EQ(RunOk(json::array(), 0), json::array());
-}
+TEST(GenerateCommand, EmptyArrayGivesEmptyArray) { EXPECT_EQ(RunOk(json::array(), 0), json::array()); }
 
 struct BadInputCase {
     const char* Name;
@@ -189,7 +206,8 @@ TEST_P(UsageTest, ExitTwoWithMessageAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UsageTest,
                          ::testing::Values(UsageCase{"TooManyFiles", {"generate", "a", "b"}, "usage:"},
-                                           UsageCase{"MissingFile", {"generate", "/nonexistent/items.json"},
+                                           UsageCase{"MissingFile",
+                                                     {"generate", "/nonexistent/items.json"},
                                                      "/nonexistent/items.json: cannot open the file"},
                                            UsageCase{"FolderAsFile", {"generate", "/tmp"}, "/tmp: is a folder"}),
                          [](const auto& info) { return std::string(info.param.Name); });
@@ -233,7 +251,8 @@ TEST(Cli, MissingOrUnknownCommandExitsTwoWithTheUsage) {
 // streams carry what the subcommand writes on the streams it is given.
 TEST(Cli, SubcommandsOnTheProcessStreams) {
     const std::string good = json::array({kRedRibbon}).dump();
-    const std::string failing = json::array({{{"UseLocationMaskFromFile", true}, {"LocationMaskFromFile", "x"}}}).dump();
+    const std::string failing =
+        json::array({{{"UseLocationMaskFromFile", true}, {"LocationMaskFromFile", "x"}}}).dump();
     const std::string line = "1201,Knife,Knife ,18,50,,400,17,,1,03,0x00000000,7,,0X2,1,,,1, {bonus bStr,1;},{},{}\r\n";
     const struct {
         const char* Name;
@@ -273,7 +292,8 @@ TEST(GenerateCommand, OneEditOfAReadItemChangesOneField) {
         {"ItemType", 3, "1201,Knife,Knife ,4,50,,400,17,,1,03,0x00000000,7,,0X2,1,,,1, {bonus bStr,1;},{},{}"},
         {"Gender", 1, "1201,Knife,Knife ,18,50,,400,17,,1,03,0x00000000,7,0,0X2,1,,,1, {bonus bStr,1;},{},{}"},
         {"Script", "x;", "1201,Knife,Knife ,18,50,,400,17,,1,03,0x00000000,7,,0X2,1,,,1,{x;},{},{}"},
-        {"LocationMaskFromFile", "16", "1201,Knife,Knife ,18,50,,400,17,,1,03,0x00000000,7,,16,1,,,1, {bonus bStr,1;},{},{}"},
+        {"LocationMaskFromFile", "16",
+         "1201,Knife,Knife ,18,50,,400,17,,1,03,0x00000000,7,,16,1,,,1, {bonus bStr,1;},{},{}"},
     };
     json items = json::array({printed}); // unedited first
     for (const auto& [key, value, expected] : edits) {

@@ -72,13 +72,14 @@ TEST(ItemJson, KeysLeftOutKeepTheBase) {
 TEST(ItemJson, ErrorsNameWhere) {
     const std::pair<nlohmann::json, const char*> cases[] = {
         {{{"Slots", 9}}, "file.json: items[3].Slots: index 9 is past the list (last index 4)"},
-        {{{"FromFile", {{"Choices", nlohmann::json::object()}}}}, "file.json: items[3].FromFile.Choices: the key \"ItemType\" is missing"},
+        {{{"FromFile", {{"Choices", nlohmann::json::object()}}}},
+         "file.json: items[3].FromFile.Choices: the key \"ItemType\" is missing"},
         {{{"FromFile", nlohmann::json::object()}}, "file.json: items[3].FromFile: the key \"Line\" is missing"},
         {{{"FromFile", {{"Line", ""}, {"Choices", {{"ItemType", 0}}}}}},
          "file.json: items[3].FromFile.Choices: the key \"Slots\" is missing"},
-        {{{"FromFile", {{"Line", ""},
-                        {"Choices", {{"ItemType", 0}, {"Slots", 0}, {"Gender", 7}, {"Refineable", 0},
-                                     {"WeaponLevel", 0}}}}}},
+        {{{"FromFile",
+           {{"Line", ""},
+            {"Choices", {{"ItemType", 0}, {"Slots", 0}, {"Gender", 7}, {"Refineable", 0}, {"WeaponLevel", 0}}}}}},
          "file.json: items[3].FromFile.Choices.Gender: index 7 is past the list (last index 2)"},
     };
     for (const auto& [input, message] : cases) {

@@ -19,8 +19,7 @@ using test::RunCommand;
 using test::TCliRun;
 using test::TempDir;
 
-const std::string kExample =
-    "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
+const std::string kExample = "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
 
 // One line on standard error, nothing on standard output.
 void ExpectBadUsage(const TCliRun& run) {
@@ -107,8 +106,8 @@ TEST(ReadCommand, Windows1252BytesComeOutAsUtf8) {
 
 TEST(ReadCommand, IntoTheItemOfAFile) {
     TempDir dir;
-    const json base = {{"ItemType", 5}, {"Gender", 0}, {"ResourceName", "res"}, {"Jobs", {"Novice"}},
-                       {"Description", "D\xC3\xA4"}};
+    const json base = {
+        {"ItemType", 5}, {"Gender", 0}, {"ResourceName", "res"}, {"Jobs", {"Novice"}}, {"Description", "D\xC3\xA4"}};
     test::PutFile(dir / "item.json", base.dump());
     // Type " 4" and an empty gender match no row: the file's choices stay.
     const std::string input = "1, n,,  4,,,,,,,,,,,,,,,,{},{},{}";

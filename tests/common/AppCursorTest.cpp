@@ -24,7 +24,9 @@ class AppCursorTest : public QObject {
 private:
     veltrik::test::TempDir dir_;
 
-    void Write(const QString& name, const std::string& bytes) { veltrik::test::PutFile(dir_ / name.toStdString(), bytes); }
+    void Write(const QString& name, const std::string& bytes) {
+        veltrik::test::PutFile(dir_ / name.toStdString(), bytes);
+    }
 
     QString PathOf(const QString& name) const { return QString::fromStdString(dir_ / name.toStdString()); }
 
@@ -135,7 +137,8 @@ private slots:
         using namespace veltrik::test;
         Write(QStringLiteral("cur/entries.cur"),
               ManyPictureCursor(65535, 256, Dib32(256, [](int, int) { return 0xFF000000u; })));
-        Write(QStringLiteral("cur/frames.anis"), Ani(std::vector<std::string>(65, SolidCursor(0xFFFF0000u)), 5, {}, {}));
+        Write(QStringLiteral("cur/frames.anis"),
+              Ani(std::vector<std::string>(65, SolidCursor(0xFFFF0000u)), 5, {}, {}));
         Write(QStringLiteral("cur/pngheader.cur"), IconFile(2, 32, 0, 0, PngHeader(65535, 65535)));
         Write(QStringLiteral("cur/wide.png"), Png(300, 20, 0xFF000000u));
         // Refused by its header, before the toolkit would allocate the picture.

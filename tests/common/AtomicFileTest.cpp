@@ -45,7 +45,7 @@ TEST(AtomicFileMode, PermissionBitsStaySpecialBitsNeverCarryOver) {
         const std::string path = dir / "f.bin";
         WriteFileAtomically(path, "old content");
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-        const mode_t before = ModeOf(path) & 07777;  // what the system let the fixture have
+        const mode_t before = ModeOf(path) & 07777; // what the system let the fixture have
         Replace(path, "new content");
         EXPECT_EQ(ReadWholeFile(path), "new content");
         EXPECT_EQ(ModeOf(path) & 07777, before & 0777);
@@ -74,7 +74,10 @@ TEST(AtomicFileMode, ALinkInTheTargetsPlaceIsReplacedNotFollowed) {
 TEST(AtomicFileTemp, NamedByTagAndRemovedWithoutCommit) {
     TempDir dir;
     const std::string path = dir / "t.bin";
-    struct Case { const char* tag; const char* pattern; };
+    struct Case {
+        const char* tag;
+        const char* pattern;
+    };
     const Case cases[] = {{TAtomicFile::kTempTag, R"(t\.bin\.part[0-9a-f]{8})"},
                           {".update.part", R"(t\.bin\.update\.part[0-9a-f]{8})"}};
     for (const auto& c : cases) {

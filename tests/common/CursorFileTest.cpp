@@ -118,8 +118,8 @@ std::string WithHeaderSteps(std::string ani, std::uint32_t steps) {
 struct LimitCase {
     const char* Name;
     std::string Bytes;
-    std::string Refused;  // part of the message; empty when the file is read
-    std::size_t Decoded;  // pictures decoded on the way
+    std::string Refused; // part of the message; empty when the file is read
+    std::size_t Decoded; // pictures decoded on the way
 };
 
 void CheckLimits(const std::vector<LimitCase>& cases) {
@@ -177,7 +177,8 @@ TEST(CursorFile, PictureSizeIsCappedByItsOwnHeader) {
         {"PNG of 100000 x 100000", IconFile(2, 32, 0, 0, PngHeader(100000, 100000)), "100000 x 100000", 1},
         {"PNG of 256 x 256", IconFile(2, 32, 0, 0, PngHeader(256, 256)), "", 1},
         {"PNG one pixel too wide", IconFile(2, 32, 0, 0, PngHeader(257, 16)), "257 x 16", 1},
-        {"inside an animation", Ani({SolidCursor(0xFFFF0000u), IconFile(2, 32, 0, 0, DibHeader(4096, 4096))}, 5, {}, {}),
+        {"inside an animation",
+         Ani({SolidCursor(0xFFFF0000u), IconFile(2, 32, 0, 0, DibHeader(4096, 4096))}, 5, {}, {}),
          "frame 1: picture of 4096 x 4096", 2},
     });
 }

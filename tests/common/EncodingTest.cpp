@@ -12,11 +12,14 @@ TEST(Encoding, EveryByteSurvivesARoundTrip) {
 }
 
 TEST(Encoding, KnownCharacters) {
-    struct Case { std::string cp1252; std::string utf8; };
+    struct Case {
+        std::string cp1252;
+        std::string utf8;
+    };
     const Case cases[] = {
         {"M\xE4nnlich", "M\xC3\xA4nnlich"},
-        {"\x80", "\xE2\x82\xAC"},          // euro sign
-        {"\x9F", "\xC5\xB8"},              // Y with diaeresis
+        {"\x80", "\xE2\x82\xAC"}, // euro sign
+        {"\x9F", "\xC5\xB8"},     // Y with diaeresis
         {"Ben\xF6tigter", "Ben\xC3\xB6tigter"},
         {"", ""},
     };
@@ -27,8 +30,7 @@ TEST(Encoding, KnownCharacters) {
 }
 
 TEST(Encoding, StrictRejectsWhatWindows1252CannotHold) {
-    for (const std::string bad : {"\xE4\xB8\xAD" /* CJK */, "\xF0\x9F\x98\x80" /* emoji */, "\xC3" /* cut */,
-                                  "\xFF"}) {
+    for (const std::string bad : {"\xE4\xB8\xAD" /* CJK */, "\xF0\x9F\x98\x80" /* emoji */, "\xC3" /* cut */, "\xFF"}) {
         EXPECT_THROW(Utf8ToCp1252(bad), VeltrikError) << bad;
         EXPECT_EQ(Utf8ToCp1252Lossy("a" + bad + "b").front(), 'a');
     }
@@ -38,5 +40,7 @@ TEST(Encoding, StrictRejectsWhatWindows1252CannotHold) {
     } catch (const VeltrikError& e) {
         EXPECT_NE(std::string(e.what()).find("U+4E2D"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(Utf8ToCp1252Lossy("a\xE4\xB8\xAD" "b"), "a?b");
+    EXPECT_EQ(Utf8ToCp1252Lossy("a\xE4\xB8\xAD"
+                                "b"),
+              "a?b");
 }

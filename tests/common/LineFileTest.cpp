@@ -16,9 +16,9 @@ using namespace veltrik;
 namespace fs = std::filesystem;
 
 namespace {
-using test::TempDir;
-using test::PutFile;
 using test::GetFile;
+using test::PutFile;
+using test::TempDir;
 
 // Runs fn as an ordinary user (in a child process when the tests run as
 // root, which may write anywhere) and returns its result, or -1.
@@ -37,7 +37,10 @@ int AsOrdinaryUser(const std::function<int()>& fn) {
 
 TEST(LineFile, SplitsAtEveryKindOfBreak) {
     using V = std::vector<std::string>;
-    struct Case { std::string text; V lines; };
+    struct Case {
+        std::string text;
+        V lines;
+    };
     const Case cases[] = {
         {"", {}},
         {"a", {"a"}},

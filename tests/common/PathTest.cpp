@@ -7,7 +7,9 @@
 using namespace veltrik;
 
 TEST(Path, FolderTextThenNameWithBackslashesTurned) {
-    struct Case { std::string folder, name, posix; };
+    struct Case {
+        std::string folder, name, posix;
+    };
     const Case cases[] = {
         {"/srv/db", "\\item_db.txt", "/srv/db/item_db.txt"},
         {"", "\\item_db.txt", "/item_db.txt"},

@@ -52,18 +52,17 @@ TEST(ClientTables, AllEightDetailsWithTheWeightLineFifth) {
     item.Description = "d";
     const char* texts[] = {"Armor", "12", "3", "Upper ", "4", "10", "All Jobs ", "Fire"};
     for (std::size_t k = 0; k < kDetailCount; ++k) item.Details[k] = {true, texts[k]};
-    EXPECT_EQ(Generate(item).IdNum2ItemDescTable,
-              "7#\r\nd\r\n"
-              "Class : ^777777Armor^000000\r\n"
-              "Attack : ^77777712^000000\r\n"
-              "Defense : ^7777773^000000\r\n"
-              "Equipped On : ^777777Upper ^000000\r\n"
-              "Weight : ^77777750^000000\r\n"
-              "Weapon Level : ^7777774^000000\r\n"
-              "Required Level : ^77777710^000000\r\n"
-              "Applicable Job : ^777777All Jobs ^000000\r\n"
-              "Property : ^777777Fire^000000\r\n"
-              "#\r\n");
+    EXPECT_EQ(Generate(item).IdNum2ItemDescTable, "7#\r\nd\r\n"
+                                                  "Class : ^777777Armor^000000\r\n"
+                                                  "Attack : ^77777712^000000\r\n"
+                                                  "Defense : ^7777773^000000\r\n"
+                                                  "Equipped On : ^777777Upper ^000000\r\n"
+                                                  "Weight : ^77777750^000000\r\n"
+                                                  "Weapon Level : ^7777774^000000\r\n"
+                                                  "Required Level : ^77777710^000000\r\n"
+                                                  "Applicable Job : ^777777All Jobs ^000000\r\n"
+                                                  "Property : ^777777Fire^000000\r\n"
+                                                  "#\r\n");
 }
 
 struct DetailCase {
@@ -86,8 +85,7 @@ TEST_P(SingleDetailTest, OnlyEnabledLinesInTheirPlace) {
     item.Detail(GetParam().Kind) = {true, "v"};
     const std::string weight = "Weight : ^7777779^000000\r\n";
     const std::string detail = GetParam().Line + "\r\n";
-    const std::string expected =
-        "1#\r\n\r\n" + (GetParam().BeforeWeight ? detail + weight : weight + detail) + "#\r\n";
+    const std::string expected = "1#\r\n\r\n" + (GetParam().BeforeWeight ? detail + weight : weight + detail) + "#\r\n";
     EXPECT_EQ(Generate(item).IdNum2ItemDescTable, expected);
     EXPECT_EQ(Generate(item).Num2ItemDescTable, "1#\r\n\r\n" + weight + "#\r\n");
 }

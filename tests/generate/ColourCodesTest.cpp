@@ -15,8 +15,8 @@ TEST(ColourRuns, CodesSwitchTheColourAndAreNotShown) {
         {"Weight : ^777777100^000000", {{0, "Weight : "}, {0x777777, "100"}}},
         {"^ff0000red^00FF00green", {{0xFF0000, "red"}, {0x00FF00, "green"}}},
         {"^ffffff_^000000", {{0xFFFFFF, "_"}}},
-        {"a ^12345 b", {{0, "a ^12345 b"}}},      // five digits: text
-        {"^GGGGGGx", {{0, "^GGGGGGx"}}},          // no hex: text
+        {"a ^12345 b", {{0, "a ^12345 b"}}}, // five digits: text
+        {"^GGGGGGx", {{0, "^GGGGGGx"}}},     // no hex: text
         {"end^", {{0, "end^"}}},
         {"", {}},
     };

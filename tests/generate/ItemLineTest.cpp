@@ -283,22 +283,21 @@ TEST_P(ParseIntegerTest, AcceptsOrRejects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ParseIntegerTest,
-    ::testing::Values(
-        ParseCase{"0", 0}, ParseCase{"12", 12}, ParseCase{" 12", 12}, ParseCase{"   +7", 7}, ParseCase{"-1", -1},
-        ParseCase{"007", 7}, ParseCase{"2147483647", 2147483647}, ParseCase{"-2147483648", INT32_MIN},
-        ParseCase{"0x8000", 32768}, ParseCase{"0X8000", 32768}, ParseCase{"$ff", 255}, ParseCase{"x1A", 26},
-        ParseCase{"X1a", 26}, ParseCase{"0xFFFFFFFF", -1}, ParseCase{"0x80000000", INT32_MIN},
-        ParseCase{"0x7fffffff", INT32_MAX}, ParseCase{"-0x10", -16}, ParseCase{"+$10", 16},
-        ParseCase{"-$FFFFFFFF", 1}, ParseCase{"0x00000001", 1},
-        // rejected
-        ParseCase{"", std::nullopt}, ParseCase{" ", std::nullopt}, ParseCase{"12 ", std::nullopt},
-        ParseCase{"1,2", std::nullopt}, ParseCase{"+", std::nullopt}, ParseCase{"-", std::nullopt},
-        ParseCase{"0x", std::nullopt}, ParseCase{"$", std::nullopt}, ParseCase{"x", std::nullopt},
-        ParseCase{"0x123456789", std::nullopt}, ParseCase{"0x000000001", std::nullopt},
-        ParseCase{"0xG", std::nullopt}, ParseCase{"2147483648", std::nullopt},
-        ParseCase{"-2147483649", std::nullopt}, ParseCase{"99999999999999999999", std::nullopt},
-        ParseCase{"\t1", std::nullopt}, ParseCase{"+-1", std::nullopt}, ParseCase{"- 1", std::nullopt},
-        ParseCase{"1.0", std::nullopt}, ParseCase{"0 x1", std::nullopt}, ParseCase{"abc", std::nullopt}));
+    ::testing::Values(ParseCase{"0", 0}, ParseCase{"12", 12}, ParseCase{" 12", 12}, ParseCase{"   +7", 7},
+                      ParseCase{"-1", -1}, ParseCase{"007", 7}, ParseCase{"2147483647", 2147483647},
+                      ParseCase{"-2147483648", INT32_MIN}, ParseCase{"0x8000", 32768}, ParseCase{"0X8000", 32768},
+                      ParseCase{"$ff", 255}, ParseCase{"x1A", 26}, ParseCase{"X1a", 26}, ParseCase{"0xFFFFFFFF", -1},
+                      ParseCase{"0x80000000", INT32_MIN}, ParseCase{"0x7fffffff", INT32_MAX}, ParseCase{"-0x10", -16},
+                      ParseCase{"+$10", 16}, ParseCase{"-$FFFFFFFF", 1}, ParseCase{"0x00000001", 1},
+                      // rejected
+                      ParseCase{"", std::nullopt}, ParseCase{" ", std::nullopt}, ParseCase{"12 ", std::nullopt},
+                      ParseCase{"1,2", std::nullopt}, ParseCase{"+", std::nullopt}, ParseCase{"-", std::nullopt},
+                      ParseCase{"0x", std::nullopt}, ParseCase{"$", std::nullopt}, ParseCase{"x", std::nullopt},
+                      ParseCase{"0x123456789", std::nullopt}, ParseCase{"0x000000001", std::nullopt},
+                      ParseCase{"0xG", std::nullopt}, ParseCase{"2147483648", std::nullopt},
+                      ParseCase{"-2147483649", std::nullopt}, ParseCase{"99999999999999999999", std::nullopt},
+                      ParseCase{"\t1", std::nullopt}, ParseCase{"+-1", std::nullopt}, ParseCase{"- 1", std::nullopt},
+                      ParseCase{"1.0", std::nullopt}, ParseCase{"0 x1", std::nullopt}, ParseCase{"abc", std::nullopt}));
 
 } // namespace
 } // namespace veltrik

@@ -50,8 +50,8 @@ CREATE TABLE item_db2 (
   script TEXT, equip_script TEXT, unequip_script TEXT
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 )"
-    // The line README gives for adding the comment column to an existing table.
-    "ALTER TABLE `item_db2` ADD COLUMN `comment` VARCHAR(255) NULL DEFAULT NULL;\n";
+                                     // The line README gives for adding the comment column to an existing table.
+                                     "ALTER TABLE `item_db2` ADD COLUMN `comment` VARCHAR(255) NULL DEFAULT NULL;\n";
 
 struct SqlCase {
     const char* Name;
@@ -60,7 +60,6 @@ struct SqlCase {
     // equip_genders|equip_locations|weapon_level|equip_level|refineable|view
     std::string Numbers;
 };
-
 
 const std::vector<SqlCase>& Cases() {
     static const std::vector<SqlCase> cases = {

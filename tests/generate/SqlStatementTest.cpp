@@ -25,13 +25,16 @@ constexpr const char* kTail = ",'erstellt mit veltrik by Kaldo');";
 
 TEST(SqlStatement, WorkedExamples) {
     EXPECT_EQ(Statement(RedRibbon()),
-              kSqlHead + "30001,'Red_Ribbon','Red Ribbon',5,20,10,100,NULL,3,NULL,1,3,7,2,256,NULL,10,1,0,"
-                         "'bonus bStr,2;','',''" + kTail);
+              kSqlHead +
+                  "30001,'Red_Ribbon','Red Ribbon',5,20,10,100,NULL,3,NULL,1,3,7,2,256,NULL,10,1,0,"
+                  "'bonus bStr,2;','',''" +
+                  kTail);
     auto hex = RedRibbon();
     hex.JobsAsHex = true;
-    EXPECT_EQ(Statement(hex),
-              kSqlHead + "30001,'Red_Ribbon','Red Ribbon',5,20,10,100,NULL,3,NULL,1,0x03,7,2,256,NULL,10,1,0,"
-                         "'bonus bStr,2;','',''" + kTail);
+    EXPECT_EQ(Statement(hex), kSqlHead +
+                                  "30001,'Red_Ribbon','Red Ribbon',5,20,10,100,NULL,3,NULL,1,0x03,7,2,256,NULL,10,1,0,"
+                                  "'bonus bStr,2;','',''" +
+                                  kTail);
     // A fresh form: the empty numbers are NULL, so the statement stays valid SQL.
     EXPECT_EQ(Statement(TItemDefinition{}),
               kSqlHead + "NULL,'','',0,NULL,NULL,NULL,NULL,NULL,NULL,NULL,0,7,2,0,NULL,NULL,1,0,'','',''" + kTail);
@@ -57,9 +60,11 @@ TEST(SqlStatement, TextsAreQuotedSoEveryValueKeepsItsPlace) {
     item.Script = "bonus bStr,2; if(a){b;}";
     item.EquipScript = "');DROP TABLE item_db2;--";
     item.UnequipScript = "\\";
-    EXPECT_EQ(Statement(item), kSqlHead + "1,'O''Neil','a\\\\''b',0,'1000 Zeny', 5 ,NULL,NULL,NULL,NULL,NULL,0,7,2,"
-                                          "0,NULL,NULL,1,0,'bonus bStr,2; if(a){b;}',''');DROP TABLE item_db2;--',"
-                                          "'\\\\'" + kTail);
+    EXPECT_EQ(Statement(item), kSqlHead +
+                                   "1,'O''Neil','a\\\\''b',0,'1000 Zeny', 5 ,NULL,NULL,NULL,NULL,NULL,0,7,2,"
+                                   "0,NULL,NULL,1,0,'bonus bStr,2; if(a){b;}',''');DROP TABLE item_db2;--',"
+                                   "'\\\\'" +
+                                   kTail);
 }
 
 struct BareCase {
@@ -73,18 +78,19 @@ class SqlBareTest : public ::testing::TestWithParam<BareCase> {};
 
 TEST_P(SqlBareTest, NumbersStayBare) { EXPECT_EQ(SqlBare(GetParam().Text), GetParam().Sql); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SqlBareTest,
-    ::testing::Values(BareCase{"", "NULL"}, BareCase{"   ", "NULL"}, BareCase{"0", "0"}, BareCase{"30001", "30001"},
-                      BareCase{"-5", "-5"}, BareCase{"+5", "+5"}, BareCase{" 12 ", " 12 "}, BareCase{"  -3", "  -3"},
-                      BareCase{"0x03", "0x03"}, BareCase{"0xFFFFFFFF", "0xFFFFFFFF"}, BareCase{"0xabc", "0xabc"},
-                      BareCase{" 0x1F ", " 0x1F "},
-                      // not numbers: quoted
-                      BareCase{"1 2", "'1 2'"}, BareCase{"12a", "'12a'"}, BareCase{"0x", "'0x'"},
-                      BareCase{"0X1F", "'0X1F'"}, BareCase{"-0x1", "'-0x1'"}, BareCase{"+", "'+'"},
-                      BareCase{"1.5", "'1.5'"}, BareCase{"\t1", "'\t1'"}, BareCase{"Red Ribbon", "'Red Ribbon'"},
-                      BareCase{"1),(2", "'1),(2'"}, BareCase{"1;DROP", "'1;DROP'"}, BareCase{"it's", "'it''s'"},
-                      BareCase{"a\\", "'a\\\\'"}, BareCase{"$10", "'$10'"}));
+INSTANTIATE_TEST_SUITE_P(Values, SqlBareTest,
+                         ::testing::Values(BareCase{"", "NULL"}, BareCase{"   ", "NULL"}, BareCase{"0", "0"},
+                                           BareCase{"30001", "30001"}, BareCase{"-5", "-5"}, BareCase{"+5", "+5"},
+                                           BareCase{" 12 ", " 12 "}, BareCase{"  -3", "  -3"}, BareCase{"0x03", "0x03"},
+                                           BareCase{"0xFFFFFFFF", "0xFFFFFFFF"}, BareCase{"0xabc", "0xabc"},
+                                           BareCase{" 0x1F ", " 0x1F "},
+                                           // not numbers: quoted
+                                           BareCase{"1 2", "'1 2'"}, BareCase{"12a", "'12a'"}, BareCase{"0x", "'0x'"},
+                                           BareCase{"0X1F", "'0X1F'"}, BareCase{"-0x1", "'-0x1'"}, BareCase{"+", "'+'"},
+                                           BareCase{"1.5", "'1.5'"}, BareCase{"\t1", "'\t1'"},
+                                           BareCase{"Red Ribbon", "'Red Ribbon'"}, BareCase{"1),(2", "'1),(2'"},
+                                           BareCase{"1;DROP", "'1;DROP'"}, BareCase{"it's", "'it''s'"},
+                                           BareCase{"a\\", "'a\\\\'"}, BareCase{"$10", "'$10'"}));
 
 TEST(SqlQuoted, DoublesApostrophesAndBackslashes) {
     EXPECT_EQ(SqlQuoted(""), "''");

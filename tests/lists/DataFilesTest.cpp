@@ -143,8 +143,10 @@ TEST(WriteDataFiles, StopsAtTheFirstFailure) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Folders f;
-        if (c.MissingDataFolder) std::filesystem::remove(f.data);
-        else std::filesystem::create_directory(f.Of(2));
+        if (c.MissingDataFolder)
+            std::filesystem::remove(f.data);
+        else
+            std::filesystem::create_directory(f.Of(2));
         DataFileChoice chosen;
         chosen.set(0).set(2).set(3);
         const TDataFilesResult r = WriteDataFiles(SampleTexts(), chosen, f.db, f.data);
@@ -164,7 +166,8 @@ TEST(WriteDataFiles, AppendsWithTheFilesOwnLineEnd) {
     PutFile(f.Of(2), "1#\nx\n#\n");
     PutFile(f.Of(3), "1#x#\r2#y#");
     PutFile(f.Of(8), "");
-    const TDataFilesResult r = WriteDataFiles(SampleTexts(), DataFileChoice().set(0).set(2).set(3).set(8), f.db, f.data);
+    const TDataFilesResult r =
+        WriteDataFiles(SampleTexts(), DataFileChoice().set(0).set(2).set(3).set(8), f.db, f.data);
     EXPECT_TRUE(r.Ok);
     EXPECT_EQ(GetFile(f.Of(0)), "a\r\nb\r\n30001,Red_Ribbon\r\n");
     EXPECT_EQ(GetFile(f.Of(2)), "1#\nx\n#\n30001#\nline\n#\n\n");
@@ -209,8 +212,8 @@ TEST(WriteDataFiles, AFailingAppendIsUndoneAndTheMessageSaysWhatHappened) {
     EXPECT_FALSE(std::filesystem::exists(f.Of(2)));
     const std::string text = DataFilesFailureText(r, f.db, f.data);
     EXPECT_EQ(text.rfind("Flascher Pfad!", 0), 0u) << text;
-    EXPECT_NE(text.find(f.Of(1)), std::string::npos) << text;               // which file
-    EXPECT_NE(text.find("zu gro\xDF"), std::string::npos) << text;          // the system's reason
+    EXPECT_NE(text.find(f.Of(1)), std::string::npos) << text;      // which file
+    EXPECT_NE(text.find("zu gro\xDF"), std::string::npos) << text; // the system's reason
     EXPECT_NE(text.find("Schon geschrieben:\n  " + f.Of(0)), std::string::npos) << text;
 
     // A file the failing append created is removed again.

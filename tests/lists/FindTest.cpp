@@ -20,7 +20,7 @@ using test::TempDir;
 using Positions = std::vector<std::size_t>;
 
 const std::vector<std::string> kLines{
-    "// Weapons",                                               // 0
+    "// Weapons",                                                // 0
     "1201,Knife,Knife,4,50,,400,17,,1,3,,7,2,2,1,,1,1,{},{},{}", // 1
     "1202,Cutter,Cutter,4,1250,,550,30,,1,4,,7,2,2,1,,1,1,{},{},{}",
     "12010,Big_Knife,Big knife,4,1,,1,1,,1,3,,7,2,2,1,,1,1,{},{},{}",
@@ -37,7 +37,7 @@ TEST(FilterLines, ContainsIgnoringCaseInFileOrder) {
         {"knife", {1, 3}},
         {"KNIFE", {1, 3}},
         {"big K", {3}},
-        {"k\xE4se", {4}},    // ä matches ä and Ä
+        {"k\xE4se", {4}}, // ä matches ä and Ä
         {"K\xC4S", {4}},
         {"weapons", {0}},
         {"no such text", {}},

@@ -39,13 +39,17 @@ struct Fault {
     const char* Code;
     std::vector<std::string> Lines;
     CheckSeverity Severity;
-    std::size_t Line;          // where it is reported
-    const char* InMessage;     // part of the message
+    std::size_t Line;      // where it is reported
+    const char* InMessage; // part of the message
 };
 
 TEST(ItemCheck, EachCodeOnAFixtureThatShowsIt) {
     const std::vector<Fault> faults{
-        {"field-count", {"1201,Knife,Knife,4,50,,400,17,,1,3,0x1,7,2,2,1,,1,1,{},{}"}, CheckSeverity::Error, 1, "21 Felder"},
+        {"field-count",
+         {"1201,Knife,Knife,4,50,,400,17,,1,3,0x1,7,2,2,1,,1,1,{},{}"},
+         CheckSeverity::Error,
+         1,
+         "21 Felder"},
         {"field-count", {kGood + ",{}"}, CheckSeverity::Error, 1, "23 Felder"},
         {"not-a-number", {With(6, "4O0")}, CheckSeverity::Error, 1, "Weight \"4O0\""},
         {"not-a-number", {With(0, " 1201")}, CheckSeverity::Error, 1, "ID"},
@@ -53,7 +57,10 @@ TEST(ItemCheck, EachCodeOnAFixtureThatShowsIt) {
         {"bad-mask", {With(14, "$8000")}, CheckSeverity::Error, 1, "Loc"},
         {"unbalanced-braces", {"1,a,b,4,,,,,,,,,,,,,,,,{ if (a) { b; },{},{}"}, CheckSeverity::Error, 1, "Klammern"},
         {"unbalanced-braces", {"1,a,b,4,,,,,,,,,,,,,,,,{ a; }},{},{}"}, CheckSeverity::Error, 1, "Klammern"},
-        {"line-too-long", {"1,a,b,4,,,,,,,,,,,,,,,,{" + std::string(1010, 'x') + "},{},{}"}, CheckSeverity::Error, 1,
+        {"line-too-long",
+         {"1,a,b,4,,,,,,,,,,,,,,,,{" + std::string(1010, 'x') + "},{},{}"},
+         CheckSeverity::Error,
+         1,
          "1041 Bytes"},
         {"duplicate-id", {kGood, "// between", With(1, "Knife2")}, CheckSeverity::Warning, 3, "Zeile 1"},
         {"duplicate-name", {kGood, With(0, "1202")}, CheckSeverity::Warning, 2, "Knife"},
@@ -99,8 +106,7 @@ TEST(ItemCheck, FilesWithEveryLineEndAndALaterFileOverriding) {
     PutFile(b, With(1, "Other") + "\n");
     const std::vector<TCheckProblem> problems = CheckItemFiles({a, b}, std::nullopt);
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(FormatProblem(problems[0]),
-              a + ":4: error: Das Feld ID \"x1\" ist keine ganze Zahl. [not-a-number]");
+    EXPECT_EQ(FormatProblem(problems[0]), a + ":4: error: Das Feld ID \"x1\" ist keine ganze Zahl. [not-a-number]");
     EXPECT_EQ(problems[1].FileName(), b);
     EXPECT_EQ(problems[1].Line, 1u);
     EXPECT_EQ(problems[1].Code, "duplicate-id");

@@ -19,8 +19,8 @@ void PrintTo(const TItemDefinition& i, std::ostream* os) {
     *os << "{Id=\"" << i.Id << "\" ItemName=\"" << i.ItemName << "\" DisplayName=\"" << i.DisplayName
         << "\" ItemType=" << i.ItemType << " Price=\"" << i.Price << "\" Sell=\"" << i.Sell << "\" Weight=\""
         << i.Weight << "\" Attack=\"" << i.Attack << "\" Defence=\"" << i.Defence << "\" Range=\"" << i.Range
-        << "\" Slots=" << i.Slots << " Job=\"" << i.JobMaskFromFile << "\"/" << i.UseJobMaskFromFile
-        << " Upper=\"" << i.Upper << "\" Gender=" << i.Gender << " Loc=\"" << i.LocationMaskFromFile << "\"/"
+        << "\" Slots=" << i.Slots << " Job=\"" << i.JobMaskFromFile << "\"/" << i.UseJobMaskFromFile << " Upper=\""
+        << i.Upper << "\" Gender=" << i.Gender << " Loc=\"" << i.LocationMaskFromFile << "\"/"
         << i.UseLocationMaskFromFile << " WeaponLevel=" << i.WeaponLevel << " EquipLevel=\"" << i.EquipLevel
         << "\" Refineable=" << i.Refineable << " ViewId=\"" << i.ViewId << "\" Script=\"" << i.Script
         << "\" EquipScript=\"" << i.EquipScript << "\" UnequipScript=\"" << i.UnequipScript << "\"}";
@@ -60,10 +60,10 @@ TItemDefinition Before() {
 // What every read of a line whose fields are all empty leaves: every text
 // empty, the choices as their empty rows say (type and gender have none).
 TItemDefinition AllEmpty(TItemDefinition item) {
-    for (std::string* f : {&item.Id, &item.ItemName, &item.DisplayName, &item.Price, &item.Sell, &item.Weight,
-                           &item.Attack, &item.Defence, &item.Range, &item.Upper, &item.EquipLevel, &item.ViewId,
-                           &item.Script, &item.EquipScript, &item.UnequipScript, &item.JobMaskFromFile,
-                           &item.LocationMaskFromFile})
+    for (std::string* f :
+         {&item.Id, &item.ItemName, &item.DisplayName, &item.Price, &item.Sell, &item.Weight, &item.Attack,
+          &item.Defence, &item.Range, &item.Upper, &item.EquipLevel, &item.ViewId, &item.Script, &item.EquipScript,
+          &item.UnequipScript, &item.JobMaskFromFile, &item.LocationMaskFromFile})
         f->clear();
     item.Slots = 0;
     item.WeaponLevel = 0;
@@ -81,8 +81,7 @@ struct ReadCase {
     std::string Scratch;                          // CodeScratch afterwards
 };
 
-const std::string kExample =
-    "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
+const std::string kExample = "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
 
 void ExampleFields(TItemDefinition& e) {
     e.Id = "1234";
@@ -196,8 +195,7 @@ std::vector<ReadCase> Cases() {
              e.Id = "//1234";
          },
          "}", "1"},
-        {"values outside the tables keep the choices",
-         "7,,,1,,,,,,,5,,,3,,0,,2,,{},{},{}",
+        {"values outside the tables keep the choices", "7,,,1,,,,,,,5,,,3,,0,,2,,{},{},{}",
          [](auto& e) {
              e = AllEmpty(e);
              e.Id = "7";
@@ -206,8 +204,7 @@ std::vector<ReadCase> Cases() {
              e.Refineable = 0;
          },
          "}", "2"},
-        {"zero rows and case of the codes",
-         "7,,,11,,,,,,,0,0X1,,0,0x8000,4,,0,,{},{},{}",
+        {"zero rows and case of the codes", "7,,,11,,,,,,,0,0X1,,0,0x8000,4,,0,,{},{},{}",
          [](auto& e) {
              e = AllEmpty(e);
              e.Id = "7";
@@ -220,8 +217,7 @@ std::vector<ReadCase> Cases() {
              e.Refineable = 1;
          },
          "}", "0"},
-        {"gender 1 and type 10",
-         "7,,,10,,,,,,,4,,,1,,1,,1,,{},{},{}",
+        {"gender 1 and type 10", "7,,,10,,,,,,,4,,,1,,1,,1,,{},{},{}",
          [](auto& e) {
              e = AllEmpty(e);
              e.Id = "7";
@@ -249,8 +245,8 @@ TEST(ReadItemLine, CasesAsTable) {
         TItemDefinition item = Before();
         TItemDefinition expected = Before();
         c.Expect(expected);
-        expected.FromFile = TLineOrigin{c.Line, expected.ItemType, expected.Slots, expected.Gender,
-                                        expected.Refineable, expected.WeaponLevel};
+        expected.FromFile = TLineOrigin{c.Line,          expected.ItemType,   expected.Slots,
+                                        expected.Gender, expected.Refineable, expected.WeaponLevel};
         std::string buffer = c.Line;
         std::string scratch = "old scratch";
         ReadItemLine(item, buffer, scratch);
@@ -354,8 +350,10 @@ TEST(ReadItemLineCorpus, EveryLineOfItemDb) {
         EXPECT_EQ(SplitLineFields(line).Count, kLineFieldCount);
         TItemTexts texts;
         GenerateItemTexts(item, state, texts);
-        if (texts.ItemLine == line) ++unchanged;
-        else ADD_FAILURE() << "generated " << texts.ItemLine;
+        if (texts.ItemLine == line)
+            ++unchanged;
+        else
+            ADD_FAILURE() << "generated " << texts.ItemLine;
     }
     EXPECT_EQ(itemLines, 6214u);
     EXPECT_EQ(simple, 5990u); // the 224 others have braces inside a script

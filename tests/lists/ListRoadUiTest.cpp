@@ -29,7 +29,8 @@ using veltrik::ui::PromptAnswer;
 namespace {
 
 const QByteArray kLine0 = "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
-const QByteArray kLine1 = "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}";
+const QByteArray kLine1 =
+    "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}";
 
 // A file of the program's working folder.
 QByteArray ReadFile(const StartedProgram& p, const char* name) {
@@ -153,8 +154,7 @@ void ListRoadUiTest::createdAndItemDb2ListsTakeGeneratedLines() {
         prompt.Answers.push_back(PromptAnswer::Yes);
         db2->close();
         QVERIFY(!db2->isVisible());
-        QCOMPARE(ReadFile(p, "db/item_db2.txt"),
-                 kLine1 + "\r\n" + QByteArray::fromStdString(made) + "\r\n");
+        QCOMPARE(ReadFile(p, "db/item_db2.txt"), kLine1 + "\r\n" + QByteArray::fromStdString(made) + "\r\n");
         QVERIFY(prompt.Messages.size() == 1 && prompt.Messages[0].Text == QStringLiteral("Speichern?"));
     }
 }
@@ -190,8 +190,7 @@ void ListRoadUiTest::untouchedCorpusLinesStayByteForByte() {
         for (int row : rows) {
             // Selected as with the keyboard: a pick, wherever the row lies.
             auto* view = Child<QListView>(list, "ListBox1");
-            view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
-                                                    QItemSelectionModel::ClearAndSelect);
+            view->selectionModel()->setCurrentIndex(view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
             QCOMPARE(QByteArray::fromStdString(session.PickBuffer), lines[row]);
             QTest::mouseClick(Child<QPushButton>(list, "Button1"), Qt::LeftButton);
             QTest::mouseClick(Child<QPushButton>(list, "Button2"), Qt::LeftButton);

@@ -33,10 +33,11 @@ Q_DECLARE_METATYPE(veltrik::ListKind)
 namespace {
 
 // LF line ends, a blank and a comment line, no break after the last line.
-const QByteArray kFixture = "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}\n"
-                            "// Weapons\n"
-                            "\n"
-                            "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}";
+const QByteArray kFixture =
+    "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}\n"
+    "// Weapons\n"
+    "\n"
+    "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}";
 const std::vector<std::string> kFixtureLines{
     "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}",
     "// Weapons",
@@ -84,9 +85,9 @@ struct Fixture {
     explicit Fixture(ListKind kind) {
         dir.EnterAsCurrentDirectory();
         config.DbFolder = dir.Path();
-        window = std::make_unique<ListWindow>(
-            kind, ui::ListWindowContext{item, state, texts, pickBuffer, codeScratch, config,
-                                        [this] { ++itemReads; }, [this] { ++textsShown; }});
+        window = std::make_unique<ListWindow>(kind,
+                                              ui::ListWindowContext{item, state, texts, pickBuffer, codeScratch, config,
+                                                                    [this] { ++itemReads; }, [this] { ++textsShown; }});
     }
     ~Fixture() { window.reset(); }
 
@@ -146,10 +147,12 @@ void ListWindowUiTest::windowsLook_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QPoint>("position");
     QTest::addColumn<QSize>("client");
-    QTest::newRow("item_db") << ListKind::ItemDb << "TForm4" << "item_db" << QPoint(213, 184) << QSize(337, 233);
-    QTest::newRow("item_db2") << ListKind::ItemDb2 << "TForm8" << "item_db2" << QPoint(207, 450) << QSize(338, 233);
-    QTest::newRow("created") << ListKind::Created << "TForm7" << "Erstellte Items" << QPoint(214, 114)
-                             << QSize(337, 233);
+    QTest::newRow("item_db") << ListKind::ItemDb << "TForm4"
+                             << "item_db" << QPoint(213, 184) << QSize(337, 233);
+    QTest::newRow("item_db2") << ListKind::ItemDb2 << "TForm8"
+                              << "item_db2" << QPoint(207, 450) << QSize(338, 233);
+    QTest::newRow("created") << ListKind::Created << "TForm7"
+                             << "Erstellte Items" << QPoint(214, 114) << QSize(337, 233);
 }
 
 void ListWindowUiTest::windowsLook() {
@@ -460,7 +463,6 @@ void ListWindowUiTest::longListKeepsItsPlaceOnChanges() {
     QVERIFY(lastRowInView());
 }
 
-
 // Ctrl+F, a text, Enter and "Einfügen" read an item without the mouse;
 // "überschreiben" on a found line writes that line of the file; Escape shows
 // every line again with the selection kept.
@@ -520,7 +522,8 @@ void ListWindowUiTest::resizableWithASidewaysScrollBar() {
 
 void ListWindowUiTest::checkWindowListsProblemsAndSelectsTheirLine() {
     Fixture f(ListKind::Created);
-    QVERIFY(WriteFile(f.File("created.txt"), "1,a,a,4,,,,,,,,,,,,,,,,{},{},{}\n// x\n1,b,b,4,5O,,,,,,,,,,,,,,,{},{},{}\n"));
+    QVERIFY(
+        WriteFile(f.File("created.txt"), "1,a,a,4,,,,,,,,,,,,,,,,{},{},{}\n// x\n1,b,b,4,5O,,,,,,,,,,,,,,,{},{},{}\n"));
     QVERIFY(f.OpenShown());
     QTimer::singleShot(0, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

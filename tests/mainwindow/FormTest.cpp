@@ -30,8 +30,7 @@ using namespace veltrik::test;
 
 namespace {
 
-const std::string kItemLine =
-    "30001,Red_Ribbon,Red Ribbon,5,20,10,100,,3,,1,3,7,2,256,,10,1,0,{bonus bStr,2;},{},{}";
+const std::string kItemLine = "30001,Red_Ribbon,Red Ribbon,5,20,10,100,,3,,1,3,7,2,256,,10,1,0,{bonus bStr,2;},{},{}";
 
 // One started program with its main window shown, on a settings file whose
 // folders are the two given.
@@ -56,20 +55,29 @@ struct Program : StartedProgram {
 // The worked example item typed into the form.
 void FillExample(Program& p) {
     const std::vector<std::pair<const char*, const char*>> texts{
-        {"Edit16", "30001"}, {"Edit17", "Red_Ribbon"}, {"Edit18", "Red Ribbon"}, {"Edit19", "20"},
-        {"Edit20", "10"},    {"Edit21", "100"},        {"Edit23", "3"},          {"Edit27", "10"},
-        {"Edit28", "ribbon"}, {"Edit1", "A red ribbon."}, {"Edit39", "A plain hat."}, {"Edit40", "Hat"},
+        {"Edit16", "30001"},
+        {"Edit17", "Red_Ribbon"},
+        {"Edit18", "Red Ribbon"},
+        {"Edit19", "20"},
+        {"Edit20", "10"},
+        {"Edit21", "100"},
+        {"Edit23", "3"},
+        {"Edit27", "10"},
+        {"Edit28", "ribbon"},
+        {"Edit1", "A red ribbon."},
+        {"Edit39", "A plain hat."},
+        {"Edit40", "Hat"},
     };
     for (const auto& [name, text] : texts) {
         p.Edit(name)->clear();
         QTest::keyClicks(p.Edit(name), QString::fromUtf8(text));
     }
-    p.Get<QComboBox>("ComboBox10")->setCurrentIndex(4); // Armor
-    p.Get<QComboBox>("ComboBox6")->setCurrentIndex(1);  // slot 1
-    p.Box("CheckBox42")->setChecked(true);              // Novice
-    p.Box("CheckBox44")->setChecked(true);              // Swordman
-    p.Box("CheckBox72")->setChecked(true);              // Upper
-    p.Box("CheckBox1")->setChecked(true);               // Class: proposes "Armor"
+    p.Get<QComboBox>("ComboBox10")->setCurrentIndex(4);                  // Armor
+    p.Get<QComboBox>("ComboBox6")->setCurrentIndex(1);                   // slot 1
+    p.Box("CheckBox42")->setChecked(true);                               // Novice
+    p.Box("CheckBox44")->setChecked(true);                               // Swordman
+    p.Box("CheckBox72")->setChecked(true);                               // Upper
+    p.Box("CheckBox1")->setChecked(true);                                // Class: proposes "Armor"
     QTest::keyClicks(p.Edit("Edit10"), QStringLiteral("bonus bStr,2;")); // page "Itemscript"
     QCOMPARE(p.Item().Script, std::string("bonus bStr,2;"));
 }
@@ -128,12 +136,14 @@ private slots:
         p.Prompt.Messages.clear();
         p.Prompt.Answers = {PromptAnswer::Yes};
         p.Click("Button14");
-        QCOMPARE(p.Prompt.Texts(PromptKind::Information), QStringList{QStringLiteral("Files wurde erfolgreich geschrieben.")});
+        QCOMPARE(p.Prompt.Texts(PromptKind::Information),
+                 QStringList{QStringLiteral("Files wurde erfolgreich geschrieben.")});
         QCOMPARE(GetFile(db), "old line\r\n" + kItemLine + "\r\n");
-        QCOMPARE(GetFile(p.Work / "server/item_db2.sql"),
-                 p.Session.Texts.SqlStatement + "\r\n");
-        QCOMPARE(GetFile(p.Work / "client/idnum2itemdesctable.txt"),
-                 std::string("30001#\r\nA red ribbon.\r\nClass : ^777777Armor^000000\r\nWeight : ^777777100^000000\r\n#\r\n\r\n"));
+        QCOMPARE(GetFile(p.Work / "server/item_db2.sql"), p.Session.Texts.SqlStatement + "\r\n");
+        QCOMPARE(
+            GetFile(p.Work / "client/idnum2itemdesctable.txt"),
+            std::string(
+                "30001#\r\nA red ribbon.\r\nClass : ^777777Armor^000000\r\nWeight : ^777777100^000000\r\n#\r\n\r\n"));
         QCOMPARE(GetFile(p.Work / "client/itemslotcounttable.txt"), std::string("30001#1#\r\n"));
         QVERIFY(!QFile::exists(p.Path("client/num2itemdesctable.txt")));
 
@@ -178,7 +188,8 @@ private slots:
         p.Prompt.Messages.clear();
         p.Prompt.Answers = {PromptAnswer::No};
         p.Click("Button22");
-        QVERIFY(p.Prompt.Texts(PromptKind::Warning)[0].contains(QStringLiteral("der Liste \"Erstellte Items\", Zeile 1")));
+        QVERIFY(
+            p.Prompt.Texts(PromptKind::Warning)[0].contains(QStringLiteral("der Liste \"Erstellte Items\", Zeile 1")));
         QCOMPARE(p.Windows.Created->List().Lines().size(), std::size_t(1));
         // A new ID that is nowhere: no question.
         p.Edit("Edit16")->setText(QStringLiteral("30002"));
@@ -253,7 +264,8 @@ private slots:
 
     void lineFromTheListBackIntoTheForm() {
         Program p;
-        const std::string line = "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
+        const std::string line =
+            "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}";
         QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("server")));
         PutFile(p.Work / "server/item_db.txt", "first,line\r\n" + line + "\r\n");
         p.Windows.SettingsBox->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(p.Path("server"));
@@ -355,7 +367,8 @@ private slots:
             return !e->isReadOnly() && e->palette().color(QPalette::Base) == ExtrasPage::EditableFieldColour();
         };
         QVERIFY(ExtrasPage::LockedFieldColour() != ExtrasPage::EditableFieldColour());
-        for (const char* edit : {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9"}) QVERIFY(locked(edit));
+        for (const char* edit : {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9"})
+            QVERIFY(locked(edit));
 
         p.Get<QComboBox>("ComboBox10")->setCurrentIndex(3); // Weapon
         QTest::keyClicks(p.Edit("Edit22"), QStringLiteral("40"));
@@ -373,9 +386,9 @@ private slots:
             const char* Proposal;
         };
         const std::vector<Case> cases{
-            {"CheckBox1", "Edit2", "Weapon"},  {"CheckBox2", "Edit3", "40"},
-            {"CheckBox3", "Edit4", "7"},       {"CheckBox4", "Edit5", "Upper Upper Misc "},
-            {"CheckBox5", "Edit6", "2"},       {"CheckBox6", "Edit7", "55"},
+            {"CheckBox1", "Edit2", "Weapon"},    {"CheckBox2", "Edit3", "40"},
+            {"CheckBox3", "Edit4", "7"},         {"CheckBox4", "Edit5", "Upper Upper Misc "},
+            {"CheckBox5", "Edit6", "2"},         {"CheckBox6", "Edit7", "55"},
             {"CheckBox7", "Edit8", "All Jobs "},
         };
         for (const auto& c : cases) {
@@ -504,8 +517,8 @@ private slots:
         settings->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(true);
         QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
         QCOMPARE(settings->result(), int(QDialog::Accepted));
-        QCOMPARE(GetFile(p.Work / "conf.ini"),
-                 QDir::toNativeSeparators(folder).toStdString() + "\r\n" + dataBefore.toStdString() + "\r\n2\r\n4.0.0\r\n");
+        QCOMPARE(GetFile(p.Work / "conf.ini"), QDir::toNativeSeparators(folder).toStdString() + "\r\n" +
+                                                   dataBefore.toStdString() + "\r\n2\r\n4.0.0\r\n");
     }
 };
 

@@ -55,7 +55,8 @@ private slots:
         prompt.OnExec = [&](QDialog& dialog) {
             mainHidden = w.Main && !w.Main->isVisible();
             edit1 = Child<QLineEdit>(&dialog, "Edit1")->text();
-            boxes = Child<QCheckBox>(&dialog, "CheckBox1")->isChecked() || Child<QCheckBox>(&dialog, "CheckBox2")->isChecked();
+            boxes = Child<QCheckBox>(&dialog, "CheckBox1")->isChecked() ||
+                    Child<QCheckBox>(&dialog, "CheckBox2")->isChecked();
             // The later windows do not exist yet.
             dialog.done(w.ItemDb2 ? 99 : QDialog::Accepted);
         };
@@ -68,10 +69,10 @@ private slots:
 
         // All nine windows, with their names and captions.
         const std::vector<std::pair<QWidget*, QString>> windows{
-            {w.Main.get(), QStringLiteral("TForm1")},     {w.DbPicker.get(), QStringLiteral("TAboutBox")},
+            {w.Main.get(), QStringLiteral("TForm1")},           {w.DbPicker.get(), QStringLiteral("TAboutBox")},
             {w.DataPicker.get(), QStringLiteral("TAboutBox1")}, {w.Info.get(), QStringLiteral("TAboutBox2")},
-            {w.ItemDb.get(), QStringLiteral("TForm4")},   {w.SettingsBox.get(), QStringLiteral("TAboutBox3")},
-            {w.ItemDb2.get(), QStringLiteral("TForm8")},  {w.Created.get(), QStringLiteral("TForm7")},
+            {w.ItemDb.get(), QStringLiteral("TForm4")},         {w.SettingsBox.get(), QStringLiteral("TAboutBox3")},
+            {w.ItemDb2.get(), QStringLiteral("TForm8")},        {w.Created.get(), QStringLiteral("TForm7")},
             {w.Amount.get(), QStringLiteral("TAboutBox4")},
         };
         for (const auto& [window, name] : windows) {
@@ -103,13 +104,17 @@ private slots:
         QCOMPARE(banner->size(), QSize(600, 150));
         QVERIFY(!banner->pixmap().isNull());
         QVERIFY(!banner->isHidden());
-        for (const char* hidden : {"Edit41", "Edit42", "Edit38"}) QVERIFY(Child<QLineEdit>(w.Main.get(), hidden)->isHidden());
-        const std::vector<std::pair<const char*, QString>> menu{
-            {"Configuration1", QStringLiteral("Configuration")}, {"Beenden1", QStringLiteral("Be&enden")},
-            {"itemdbFenster1", QStringLiteral("item_db Fenster")}, {"itemdb2Fenster1", QStringLiteral("item_db2 Fenster")},
-            {"Erstellteitems1", QStringLiteral("Erstellte items")}};
-        for (const auto& [name, text] : menu) QCOMPARE(w.Main->findChild<QAction*>(QString::fromUtf8(name))->text(), text);
-        for (const char* top : {"Programm1", "Ansicht1"}) QVERIFY(!w.Main->findChild<QMenu*>(QString::fromUtf8(top))->menuAction()->isVisible());
+        for (const char* hidden : {"Edit41", "Edit42", "Edit38"})
+            QVERIFY(Child<QLineEdit>(w.Main.get(), hidden)->isHidden());
+        const std::vector<std::pair<const char*, QString>> menu{{"Configuration1", QStringLiteral("Configuration")},
+                                                                {"Beenden1", QStringLiteral("Be&enden")},
+                                                                {"itemdbFenster1", QStringLiteral("item_db Fenster")},
+                                                                {"itemdb2Fenster1", QStringLiteral("item_db2 Fenster")},
+                                                                {"Erstellteitems1", QStringLiteral("Erstellte items")}};
+        for (const auto& [name, text] : menu)
+            QCOMPARE(w.Main->findChild<QAction*>(QString::fromUtf8(name))->text(), text);
+        for (const char* top : {"Programm1", "Ansicht1"})
+            QVERIFY(!w.Main->findChild<QMenu*>(QString::fromUtf8(top))->menuAction()->isVisible());
         QCOMPARE(w.Main->TrayIcon()->toolTip(), QStringLiteral("Veltrik"));
     }
 
@@ -161,15 +166,19 @@ private slots:
         QTest::addColumn<QString>("data");
         QTest::addColumn<bool>("keepWithBorder"); // how the dialog is answered
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("empty") << QByteArray() << " ist leer: Zeile 1 (Pfad zum DB Ordner) fehlt." << ""
+        QTest::newRow("empty") << QByteArray() << " ist leer: Zeile 1 (Pfad zum DB Ordner) fehlt."
+                               << ""
                                << "" << false << QByteArray();
         QTest::newRow("one line") << QByteArray("db\r\n") << " hat nur 1 Zeile: Zeile 2 (Pfad zum Data Ordner) fehlt."
-                                  << "db" << "" << false << QByteArray("db\r\n");
+                                  << "db"
+                                  << "" << false << QByteArray("db\r\n");
         QTest::newRow("two lines") << QByteArray("db\ndata") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt."
-                                   << "db" << "data" << false << QByteArray("db\ndata");
+                                   << "db"
+                                   << "data" << false << QByteArray("db\ndata");
         QTest::newRow("two lines, kept with Border")
-            << QByteArray("db\r\ndata\r\n") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt." << "db" << "data"
-            << true << QByteArray("db\r\ndata\r\n2\r\n4.0.0\r\n");
+            << QByteArray("db\r\ndata\r\n") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt."
+            << "db"
+            << "data" << true << QByteArray("db\r\ndata\r\n2\r\n4.0.0\r\n");
     }
 
     void shortSettingsFileIsReportedOnceAndAsks() {
@@ -233,8 +242,7 @@ private slots:
             w.Main->findChild<QAction*>(how)->trigger();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!w.Main->isVisible());
-        QCOMPARE(GetFile(work / "conf.ini"),
-                 kFileOf + "1\r\n4.0.0\r\nfour\r\nfive\r\n");
+        QCOMPARE(GetFile(work / "conf.ini"), kFileOf + "1\r\n4.0.0\r\nfour\r\nfive\r\n");
         QVERIFY(prompt.Messages.empty());
     }
 
@@ -277,8 +285,10 @@ private slots:
             if (c.Questions) QCOMPARE(warnings[0], QStringLiteral("Ungespeicherte Listen speichern?"));
             QVERIFY2(closed.count() == (c.Ends ? 1 : 0), c.Name);
             QVERIFY2(w.Main->isVisible() == !c.Ends, c.Name);
-            if (c.FileWritable) QVERIFY2(GetFile(work / "created.txt") == c.File, c.Name);
-            else QVERIFY2(prompt.Texts(PromptKind::Error).size() == 1, c.Name);
+            if (c.FileWritable)
+                QVERIFY2(GetFile(work / "created.txt") == c.File, c.Name);
+            else
+                QVERIFY2(prompt.Texts(PromptKind::Error).size() == 1, c.Name);
             if (!c.Ends) QVERIFY2(w.Created->List().Unsaved(), c.Name);
         }
     }

@@ -75,15 +75,15 @@ private slots:
             const char* Initial;
         };
         const std::vector<Row> rows{
-            {"Edit16", "ID:", ""},         {"Edit17", "@item Name:", ""},
-            {"Edit18", "Name:", ""},       {"Edit19", "Preis:", ""},
-            {"Edit20", "Verkauf:", ""},    {"Edit21", "Gewicht:", ""},
-            {"Edit22", "ATK:", ""},        {"Edit23", "VER:", ""},
-            {"Edit24", "Weite:", ""},      {"ComboBox6", "Slot:", "Keine"},
-            {"Edit25", "Upper:", "7"},     {"ComboBox7", "Geschlecht:", "Beide"},
+            {"Edit16", "ID:", ""},          {"Edit17", "@item Name:", ""},
+            {"Edit18", "Name:", ""},        {"Edit19", "Preis:", ""},
+            {"Edit20", "Verkauf:", ""},     {"Edit21", "Gewicht:", ""},
+            {"Edit22", "ATK:", ""},         {"Edit23", "VER:", ""},
+            {"Edit24", "Weite:", ""},       {"ComboBox6", "Slot:", "Keine"},
+            {"Edit25", "Upper:", "7"},      {"ComboBox7", "Geschlecht:", "Beide"},
             {"ComboBox8", "Refine:", "Ja"}, {"ComboBox9", "Waffen Lv:", "Keins"},
-            {"Edit26", "View ID:", "0"},   {"Edit27", "Ben\xC3\xB6tigter Lv:", ""},
-            {"Edit28", "Resname:", ""},    {"ComboBox10", "Typ:", "Usable Healing"},
+            {"Edit26", "View ID:", "0"},    {"Edit27", "Ben\xC3\xB6tigter Lv:", ""},
+            {"Edit28", "Resname:", ""},     {"ComboBox10", "Typ:", "Usable Healing"},
         };
         for (const auto& row : rows) {
             QWidget* field = p.Find(row.Control);
@@ -137,21 +137,36 @@ private slots:
             const char* Group;
         };
         const std::vector<Box> boxes{
-            {"CheckBox42", "Novice", "Job:"},          {"CheckBox43", "Super Novice", "Job:"},
-            {"CheckBox44", "Swordman", "Job:"},        {"CheckBox45", "Knight", "Job:"},
-            {"CheckBox46", "K2", "Job:"},              {"CheckBox47", "Crusader", "Job:"},
-            {"CheckBox48", "C2", "Job:"},              {"CheckBox49", "Mage", "Job:"},
-            {"CheckBox50", "Wizard", "Job:"},          {"CheckBox51", "Sage", "Job:"},
-            {"CheckBox52", "Archer", "Job:"},          {"CheckBox53", "Gunslinger", "Job:"},
-            {"CheckBox54", "Hunter", "Job:"},          {"CheckBox55", "Bard", "Job:"},
-            {"CheckBox56", "Dancer", "Job:"},          {"CheckBox57", "Acolyte", "Job:"},
-            {"CheckBox58", "Priest", "Job:"},          {"CheckBox59", "Monk", "Job:"},
-            {"CheckBox60", "Merchant", "Job:"},        {"CheckBox61", "Blacksmith", "Job:"},
-            {"CheckBox62", "Alchemist", "Job:"},       {"CheckBox63", "Thief", "Job:"},
-            {"CheckBox64", "Assassin", "Job:"},        {"CheckBox65", "Rouge", "Job:"},
-            {"CheckBox66", "Ninja", "Job:"},           {"CheckBox67", "Teakwon", "Job:"},
-            {"CheckBox68", "Star Gladiator", "Job:"},  {"CheckBox69", "Soul Linker", "Job:"},
-            {"CheckBox70", "Wedding", "Job:"},         {"CheckBox71", "All Jobs", "Job:"},
+            {"CheckBox42", "Novice", "Job:"},
+            {"CheckBox43", "Super Novice", "Job:"},
+            {"CheckBox44", "Swordman", "Job:"},
+            {"CheckBox45", "Knight", "Job:"},
+            {"CheckBox46", "K2", "Job:"},
+            {"CheckBox47", "Crusader", "Job:"},
+            {"CheckBox48", "C2", "Job:"},
+            {"CheckBox49", "Mage", "Job:"},
+            {"CheckBox50", "Wizard", "Job:"},
+            {"CheckBox51", "Sage", "Job:"},
+            {"CheckBox52", "Archer", "Job:"},
+            {"CheckBox53", "Gunslinger", "Job:"},
+            {"CheckBox54", "Hunter", "Job:"},
+            {"CheckBox55", "Bard", "Job:"},
+            {"CheckBox56", "Dancer", "Job:"},
+            {"CheckBox57", "Acolyte", "Job:"},
+            {"CheckBox58", "Priest", "Job:"},
+            {"CheckBox59", "Monk", "Job:"},
+            {"CheckBox60", "Merchant", "Job:"},
+            {"CheckBox61", "Blacksmith", "Job:"},
+            {"CheckBox62", "Alchemist", "Job:"},
+            {"CheckBox63", "Thief", "Job:"},
+            {"CheckBox64", "Assassin", "Job:"},
+            {"CheckBox65", "Rouge", "Job:"},
+            {"CheckBox66", "Ninja", "Job:"},
+            {"CheckBox67", "Teakwon", "Job:"},
+            {"CheckBox68", "Star Gladiator", "Job:"},
+            {"CheckBox69", "Soul Linker", "Job:"},
+            {"CheckBox70", "Wedding", "Job:"},
+            {"CheckBox71", "All Jobs", "Job:"},
             {"CheckBox19", "Aus Datei gelesen", "Job:"},
             {"CheckBox72", "Upper", "Position des Equipment:"},
             {"CheckBox73", "Mid", "Position des Equipment:"},
@@ -258,10 +273,8 @@ private slots:
                         qobject_cast<QPlainTextEdit*>(field)->toPlainText().isEmpty());
         }
         const std::vector<std::pair<const char*, const char*>> buttons{
-            {"Button2", "ERSTELLEN"},
-            {"Button22", "ERSTELLEN2"},
-            {"Button15", "IN ITEM_DB2"},
-            {"Button14", "IN TXT DATEN EINF\xC3\x9CGEN"},
+            {"Button2", "ERSTELLEN"},     {"Button22", "ERSTELLEN2"},
+            {"Button15", "IN ITEM_DB2"},  {"Button14", "IN TXT DATEN EINF\xC3\x9CGEN"},
             {"Button16", "UPDATE CHECK"},
         };
         for (const auto& [name, caption] : buttons) {
@@ -274,8 +287,8 @@ private slots:
         QCOMPARE(p.Find("Button16")->palette().color(QPalette::ButtonText), QColor(Qt::blue));
 
         const std::vector<std::pair<const char*, const char*>> chrome{
-            {"CheckBox21", "Border"}, {"Label3", "_"},        {"Label7", "X"},
-            {"Label2", "Konfiguration"}, {"Label4", "item_db"}, {"Label6", "item_db2"},
+            {"CheckBox21", "Border"},      {"Label3", "_"},       {"Label7", "X"},
+            {"Label2", "Konfiguration"},   {"Label4", "item_db"}, {"Label6", "item_db2"},
             {"Label8", "Erstellte Items"},
         };
         for (const auto& [name, caption] : chrome) {
@@ -295,8 +308,10 @@ private slots:
         SettingsDialog& settings = *p.Windows.SettingsBox;
         QCOMPARE(settings.size(), QSize(302, 213));
         auto child = [](QWidget& parent, const char* name) { return Child<QWidget>(&parent, name); };
-        QCOMPARE(CaptionOf(child(settings, "Label1")), QStringLiteral("Bitte den Pfad zum data Ordner und zum db Ordner angeben."));
-        for (const char* name : {"Button1", "Button2"}) QCOMPARE(CaptionOf(child(settings, name)), QStringLiteral("..."));
+        QCOMPARE(CaptionOf(child(settings, "Label1")),
+                 QStringLiteral("Bitte den Pfad zum data Ordner und zum db Ordner angeben."));
+        for (const char* name : {"Button1", "Button2"})
+            QCOMPARE(CaptionOf(child(settings, name)), QStringLiteral("..."));
         QCOMPARE(CaptionOf(child(settings, "CheckBox2")), QStringLiteral("Border"));
         QCOMPARE(CaptionOf(child(settings, "CheckBox1")), QStringLiteral("Einstellungen dauerhaft behalten."));
         QVERIFY(!qobject_cast<QCheckBox*>(child(settings, "CheckBox1"))->isChecked());
@@ -322,8 +337,8 @@ private slots:
         // A window manager may draw a close box all the same; its close does
         // not end the settings dialog or a picker.
         Program p;
-        for (QDialog* dialog : std::vector<QDialog*>{p.Windows.SettingsBox.get(), p.Windows.DbPicker.get(),
-                                                     p.Windows.DataPicker.get()}) {
+        for (QDialog* dialog :
+             std::vector<QDialog*>{p.Windows.SettingsBox.get(), p.Windows.DbPicker.get(), p.Windows.DataPicker.get()}) {
             dialog->show();
             QVERIFY(!dialog->close());
             QVERIFY2(dialog->isVisible(), qPrintable(dialog->objectName()));

@@ -12,8 +12,14 @@ namespace {
 // Distinct amounts, so that a command taking the wrong amount shows.
 HealSettings Distinct(HealMode hp, HealMode sp) {
     HealSettings s;
-    s.HpMin = "1"; s.HpMax = "2"; s.HpExact = "3"; s.HpPercent = "4";
-    s.SpMin = "6"; s.SpMax = "7"; s.SpExact = "8"; s.SpPercent = "9";
+    s.HpMin = "1";
+    s.HpMax = "2";
+    s.HpExact = "3";
+    s.HpPercent = "4";
+    s.SpMin = "6";
+    s.SpMax = "7";
+    s.SpExact = "8";
+    s.SpPercent = "9";
     SelectHpMode(s, hp);
     SelectSpMode(s, sp);
     return s;

@@ -472,7 +472,9 @@ void ScriptPageUiTest::healButtonsAppend_data() {
         {"exact SP alone", {"RadioButton5", "Edit34=30"}, "Button18", " itemheal 0,30;"},
         {"percent SP alone", {"RadioButton6", "Edit35=15"}, "Button18", " percentheal 0,15;"},
         {"min above max", {"Edit14=9", "Edit29=3"}, "Button17", " itemheal rand(9,3),0;"},
-        {"unchosen kind ignored", {"RadioButton2", "Edit30=77", "RadioButton1", "Edit14=1"}, "Button17",
+        {"unchosen kind ignored",
+         {"RadioButton2", "Edit30=77", "RadioButton1", "Edit14=1"},
+         "Button17",
          " itemheal rand(1,5),0;"},
         {"empty amount", {"RadioButton5", "Edit34="}, "Button18", " itemheal 0,;"},
     };

@@ -43,8 +43,7 @@ struct Fixture {
     void Load() {
         try {
             dialog->LoadAtStart();
-        } catch (const VeltrikError&) {
-        }
+        } catch (const VeltrikError&) {}
     }
     template <typename T>
     T* Find(QWidget* in, const char* name) {
@@ -71,12 +70,12 @@ private slots:
         QTest::newRow("no file, not kept") << QByteArray() << false << false << QByteArray("<missing>") << true;
         QTest::newRow("no file, not kept, Border") << QByteArray() << false << true << QByteArray("<missing>") << true;
         QTest::newRow("kept file, not kept, Border") << kept << false << true << kept << false;
-        QTest::newRow("code 0 file, not kept") << QByteArray("db\ndata\n0\n") << false << false
-                                               << QByteArray("db\ndata\n0\n") << true;
+        QTest::newRow("code 0 file, not kept")
+            << QByteArray("db\ndata\n0\n") << false << false << QByteArray("db\ndata\n0\n") << true;
         QTest::newRow("kept file, kept") << kept << true << false << QByteArray("D\r\nA\r\n1\r\n4.0.0\r\nfive\r\n")
                                          << false;
-        QTest::newRow("no file, kept, Border") << QByteArray() << true << true
-                                               << QByteArray("D\r\nA\r\n2\r\n4.0.0\r\n") << false;
+        QTest::newRow("no file, kept, Border")
+            << QByteArray() << true << true << QByteArray("D\r\nA\r\n2\r\n4.0.0\r\n") << false;
     }
 
     void okStoresOnlyWhatIsKept() {
@@ -114,24 +113,41 @@ private slots:
         bool asks = true;
         try {
             asks = next.LoadSettings();
-        } catch (const VeltrikError&) {
-        }
+        } catch (const VeltrikError&) {}
         QCOMPARE(asks, asksNext);
     }
 
     void pickerOpensAtTheFolderOfItsField_data() {
-        QTest::addColumn<QString>("which");   // "db" or "data"
-        QTest::addColumn<QString>("field");   // below the tree folder (the test's home folder: f38)
-        QTest::addColumn<QString>("action");  // "", "pick f05", "clear"
-        QTest::addColumn<QString>("shown");   // the folder the tree opens at
+        QTest::addColumn<QString>("which");  // "db" or "data"
+        QTest::addColumn<QString>("field");  // below the tree folder (the test's home folder: f38)
+        QTest::addColumn<QString>("action"); // "", "pick f05", "clear"
+        QTest::addColumn<QString>("shown");  // the folder the tree opens at
         QTest::addColumn<bool>("selected");
-        QTest::addColumn<QString>("after");   // the field after OK
-        QTest::newRow("db, its folder") << "db" << "f37/inner" << "" << "f37/inner" << true << "f37/inner";
-        QTest::newRow("data, its folder") << "data" << "f38" << "" << "f38" << true << "f38";
-        QTest::newRow("another folder picked") << "db" << "f37/inner" << "pick f05" << "f37/inner" << true << "f05";
-        QTest::newRow("selection cleared") << "data" << "f37" << "clear" << "f37" << true << "f37";
-        QTest::newRow("missing folder") << "db" << "f37/gone/deeper" << "" << "f37" << false << "f37/gone/deeper";
-        QTest::newRow("empty field") << "data" << "" << "" << "f38" << false << "";
+        QTest::addColumn<QString>("after"); // the field after OK
+        QTest::newRow("db, its folder") << "db"
+                                        << "f37/inner"
+                                        << ""
+                                        << "f37/inner" << true << "f37/inner";
+        QTest::newRow("data, its folder") << "data"
+                                          << "f38"
+                                          << ""
+                                          << "f38" << true << "f38";
+        QTest::newRow("another folder picked") << "db"
+                                               << "f37/inner"
+                                               << "pick f05"
+                                               << "f37/inner" << true << "f05";
+        QTest::newRow("selection cleared") << "data"
+                                           << "f37"
+                                           << "clear"
+                                           << "f37" << true << "f37";
+        QTest::newRow("missing folder") << "db"
+                                        << "f37/gone/deeper"
+                                        << ""
+                                        << "f37" << false << "f37/gone/deeper";
+        QTest::newRow("empty field") << "data"
+                                     << ""
+                                     << ""
+                                     << "f38" << false << "";
     }
 
     void pickerOpensAtTheFolderOfItsField() {
@@ -144,7 +160,8 @@ private slots:
         Fixture f;
         // Enough folders that the one asked for lies below the tree's first screen.
         const QString tree = QString::fromStdString(f.dir / "tree");
-        for (int i = 0; i < 40; ++i) QVERIFY(QDir().mkpath(tree + QStringLiteral("/f%1").arg(i, 2, 10, QLatin1Char('0'))));
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(QDir().mkpath(tree + QStringLiteral("/f%1").arg(i, 2, 10, QLatin1Char('0'))));
         QVERIFY(QDir().mkpath(tree + QStringLiteral("/f37/inner")));
         const auto full = [&](const QString& relative) {
             return relative.isEmpty() ? QString() : tree + QLatin1Char('/') + relative;
@@ -171,15 +188,14 @@ private slots:
             const QModelIndex current = view->currentIndex();
             isSelected = view->selectionModel()->isSelected(current);
             // The folders around it are read in the background; it stays in view.
-            inView = QTest::qWaitFor([&] {
-                return view->viewport()->rect().contains(view->visualRect(view->currentIndex()));
-            });
+            inView = QTest::qWaitFor(
+                [&] { return view->viewport()->rect().contains(view->visualRect(view->currentIndex())); });
             // Later loads may shift the rows; the picker brings it back (on a
             // busy machine that can take a while, so wait for it again).
             QTest::qWait(100);
             inView = inView && QTest::qWaitFor([&] {
-                return view->viewport()->rect().contains(view->visualRect(view->currentIndex()));
-            });
+                         return view->viewport()->rect().contains(view->visualRect(view->currentIndex()));
+                     });
             // The user's own ways: Ctrl and a click take the selection away, a
             // click selects.
             if (action == QLatin1String("clear"))

@@ -25,9 +25,8 @@ TEST(OptionCode, WholeExactTexts) {
         const char* Code;
         bool Ask, Border;
     } cases[] = {
-        {"0", true, false}, {"1", false, false}, {"2", false, true}, {"3", true, true},
-        {"1 ", false, false}, {" 3", false, false}, {"", false, false}, {"4", false, false},
-        {"03", false, false}, {"2\t", false, false},
+        {"0", true, false},   {"1", false, false}, {"2", false, true},  {"3", true, true},    {"1 ", false, false},
+        {" 3", false, false}, {"", false, false},  {"4", false, false}, {"03", false, false}, {"2\t", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.Code + "\"");
@@ -117,8 +116,7 @@ TEST_F(SettingsFile, StoreWritesTheFourLinesAndKeepsTheRest) {
         {"no file, not kept with border", "", false, true, ""},
         {"three lines", "d\r\na\r\n0\r\n", true, false, "D\r\nA\r\n1\r\n4.0.0\r\n"},
         {"four lines, border code replaced", "d\na\n2\n3.1\n", true, false, "D\r\nA\r\n1\r\n4.0.0\r\n"},
-        {"six lines", "d\r\na\r\n0\r\n3.1\r\nfour\r\nfive\r\n", true, true,
-         "D\r\nA\r\n2\r\n4.0.0\r\nfour\r\nfive\r\n"},
+        {"six lines", "d\r\na\r\n0\r\n3.1\r\nfour\r\nfive\r\n", true, true, "D\r\nA\r\n2\r\n4.0.0\r\nfour\r\nfive\r\n"},
         // Not kept: the file stays byte for byte, LF ends and all.
         {"six lines, not kept", "d\na\n1\n3.1\nfour\n\n", false, false, "d\na\n1\n3.1\nfour\n\n"},
         {"code 0, not kept with border", "d\r\na\r\n0\r\n3.1\r\n", false, true, "d\r\na\r\n0\r\n3.1\r\n"},
@@ -132,12 +130,13 @@ TEST_F(SettingsFile, StoreWritesTheFourLinesAndKeepsTheRest) {
         Settings s = Make();
         try {
             s.LoadSettings();
-        } catch (const VeltrikError&) {
-        }
+        } catch (const VeltrikError&) {}
         const Lines loaded = s.SettingsList.Lines();
         s.StoreSettings("D", "A", c.Keep, c.Border);
-        if (c.After.empty()) EXPECT_FALSE(std::filesystem::exists(File()));
-        else EXPECT_EQ(Get(), c.After);
+        if (c.After.empty())
+            EXPECT_FALSE(std::filesystem::exists(File()));
+        else
+            EXPECT_EQ(Get(), c.After);
         // The folders hold for the run in every case.
         EXPECT_EQ(s.DbFolder, "D");
         EXPECT_EQ(s.DataFolder, "A");
@@ -184,7 +183,7 @@ TEST_F(SettingsFile, LookingWithoutKeepingChangesNoLaterStart) {
 TEST_F(SettingsFile, WriteVersionOnClose) {
     const struct {
         const char* Name;
-        std::string Before; // empty: no file
+        std::string Before;               // empty: no file
         std::optional<std::string> After; // nullopt: no file
     } cases[] = {
         {"no file", "", std::nullopt},
@@ -201,11 +200,12 @@ TEST_F(SettingsFile, WriteVersionOnClose) {
         Settings s = Make();
         try {
             s.LoadSettings();
-        } catch (const VeltrikError&) {
-        }
+        } catch (const VeltrikError&) {}
         EXPECT_NO_THROW(s.WriteVersionOnClose());
-        if (c.After) EXPECT_EQ(Get(), *c.After);
-        else EXPECT_FALSE(std::filesystem::exists(File()));
+        if (c.After)
+            EXPECT_EQ(Get(), *c.After);
+        else
+            EXPECT_FALSE(std::filesystem::exists(File()));
     }
 }
 

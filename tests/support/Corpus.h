@@ -6,7 +6,9 @@
 
 namespace veltrik::test {
 
-inline std::string CorpusFile(std::string_view name) { return std::string(VELTRIK_CORPUS_DIR) + "/" + std::string(name); }
+inline std::string CorpusFile(std::string_view name) {
+    return std::string(VELTRIK_CORPUS_DIR) + "/" + std::string(name);
+}
 inline std::string CorpusItemDb() { return CorpusFile("item_db.txt"); }
 
 } // namespace veltrik::test

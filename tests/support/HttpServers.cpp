@@ -78,16 +78,16 @@ struct UpdateServer::Impl {
                                      });
             return;
         case Fault::NoLength:
-            res.set_chunked_content_provider("application/octet-stream",
-                                             [data](std::size_t offset, httplib::DataSink& sink) {
-                                                 if (offset >= data->size()) {
-                                                     sink.done();
-                                                     return true;
-                                                 }
-                                                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                                                 sink.write(data->data() + offset, std::min(kPiece, data->size() - offset));
-                                                 return true;
-                                             });
+            res.set_chunked_content_provider(
+                "application/octet-stream", [data](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset >= data->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    sink.write(data->data() + offset, std::min(kPiece, data->size() - offset));
+                    return true;
+                });
             return;
         case Fault::Slow:
             res.set_content_provider(data->size(), "application/octet-stream",
@@ -97,8 +97,7 @@ struct UpdateServer::Impl {
                                          return true;
                                      });
             return;
-        default:
-            res.set_content(*data, "application/octet-stream");
+        default: res.set_content(*data, "application/octet-stream");
         }
     }
 
@@ -176,8 +175,7 @@ bool RawServer::Conn::Pause(int milliseconds) const {
 
 void RawServer::Conn::Endless(std::int64_t cap) {
     const std::string piece(65536, 'x');
-    for (std::int64_t n = 0; n < cap && Send(piece); n += static_cast<std::int64_t>(piece.size())) {
-    }
+    for (std::int64_t n = 0; n < cap && Send(piece); n += static_cast<std::int64_t>(piece.size())) {}
 }
 
 RawServer::RawServer() {
@@ -263,8 +261,10 @@ void RawServer::Answer(int fd) {
         sequence_.push_back(conn.Method + " " + path);
         if (routes_.count(name)) handler = routes_[name];
     }
-    if (handler) handler(conn);
-    else conn.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    if (handler)
+        handler(conn);
+    else
+        conn.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     std::lock_guard lock(mutex_);
     sent_[name] += conn.SentBytes;
     open_.erase(fd);

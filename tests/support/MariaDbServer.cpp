@@ -63,8 +63,8 @@ std::string MariaDbServer::Start() {
 
     const bool root = ::geteuid() == 0;
     const std::string user = root ? " --user=root" : "";
-    const std::string installCommand = ShellQuote(install->string()) + " --no-defaults --datadir=" +
-                                       ShellQuote((dir_ / "data").string()) + user +
+    const std::string installCommand = ShellQuote(install->string()) +
+                                       " --no-defaults --datadir=" + ShellQuote((dir_ / "data").string()) + user +
                                        " --auth-root-authentication-method=normal --skip-test-db > " +
                                        ShellQuote((dir_ / "install.log").string()) + " 2>&1";
     if (std::system(installCommand.c_str()) != 0) return "mariadb-install-db failed: " + Log(dir_ / "install.log");

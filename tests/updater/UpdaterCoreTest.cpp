@@ -42,7 +42,11 @@ protected:
 } // namespace
 
 TEST(UpdaterFormatByteSize, TableWithBothSeparators) {
-    struct Case { std::int64_t size; const char* dot; const char* comma; };
+    struct Case {
+        std::int64_t size;
+        const char* dot;
+        const char* comma;
+    };
     const Case cases[] = {
         {-1, "Fehler", "Fehler"},
         {-2, "-2 Byte", "-2 Byte"},
@@ -52,9 +56,9 @@ TEST(UpdaterFormatByteSize, TableWithBothSeparators) {
         {1024, "1 KB", "1 KB"},
         {1536, "1.5 KB", "1,5 KB"},
         {1280, "1.25 KB", "1,25 KB"},
-        {1152, "1.12 KB", "1,12 KB"},    // 112.5 hundredths go to the even 112
-        {1167, "1.14 KB", "1,14 KB"},    // 113.96...
-        {1049, "1.02 KB", "1,02 KB"},    // 102.44...: a leading zero decimal
+        {1152, "1.12 KB", "1,12 KB"}, // 112.5 hundredths go to the even 112
+        {1167, "1.14 KB", "1,14 KB"}, // 113.96...
+        {1049, "1.02 KB", "1,02 KB"}, // 102.44...: a leading zero decimal
         {1034, "1.01 KB", "1,01 KB"},
         {1048575, "1024 KB", "1024 KB"},
         {1048576, "1 MB", "1 MB"},
@@ -74,10 +78,10 @@ TEST(UpdaterFormatByteSize, TableWithBothSeparators) {
 TEST(UpdaterFormatByteSize, HalvesGoToEven) {
     // x.xx5 exactly: 1024 * (n + 0.5) / 100 bytes are exact halves only where
     // the division is exact; 0.125 * 1024 = 128 and 0.375 * 1024 = 384.
-    EXPECT_EQ(FormatByteSize(1024 + 128, '.'), "1.12 KB");   // 112.5 -> 112
-    EXPECT_EQ(FormatByteSize(1024 + 384, '.'), "1.38 KB");   // 137.5 -> 138
+    EXPECT_EQ(FormatByteSize(1024 + 128, '.'), "1.12 KB"); // 112.5 -> 112
+    EXPECT_EQ(FormatByteSize(1024 + 384, '.'), "1.38 KB"); // 137.5 -> 138
     EXPECT_EQ(FormatByteSize(1048576 + 131072, '.'), "1.12 MB");
-    EXPECT_EQ(FormatByteSize(2048 + 640, '.'), "2.62 KB");   // 262.5 -> 262
+    EXPECT_EQ(FormatByteSize(2048 + 640, '.'), "2.62 KB"); // 262.5 -> 262
 }
 
 TEST(UpdaterSizeText, ReceivedOverTotal) {
@@ -86,14 +90,25 @@ TEST(UpdaterSizeText, ReceivedOverTotal) {
 }
 
 TEST(UpdaterSpeedMeter, RateOverTheIntervalSincePreviousReport) {
-    struct Step { std::uint32_t tick; std::int64_t bytes; std::optional<std::string> text; };
-    struct Case { const char* name; std::uint32_t begin; std::vector<Step> steps; char sep; };
+    struct Step {
+        std::uint32_t tick;
+        std::int64_t bytes;
+        std::optional<std::string> text;
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t begin;
+        std::vector<Step> steps;
+        char sep;
+    };
     const Case cases[] = {
         {"150000 bytes in 100 ms", 1000, {{1100, 150000, "1500.00 KB/s"}}, '.'},
         {"comma separator", 1000, {{1100, 150000, "1500,00 KB/s"}}, ','},
         {"interval, not average", 0, {{10, 1000, "100.00 KB/s"}, {20, 1500, "50.00 KB/s"}}, '.'},
         {"same tick leaves the text and drops its bytes",
-         0, {{10, 1000, "100.00 KB/s"}, {10, 5000, std::nullopt}, {20, 6000, "100.00 KB/s"}}, '.'},
+         0,
+         {{10, 1000, "100.00 KB/s"}, {10, 5000, std::nullopt}, {20, 6000, "100.00 KB/s"}},
+         '.'},
         {"report in the begin tick", 7, {{7, 4096, std::nullopt}, {9, 8192, "2048.00 KB/s"}}, '.'},
         {"two decimals", 0, {{3, 1000, "333.33 KB/s"}}, '.'},
         {"tick counter wraps", 0xFFFFFFF0u, {{0x00000010u, 3200, "100.00 KB/s"}}, '.'},
@@ -121,7 +136,7 @@ TEST(UpdaterProgressRange, ScalesLargeTotalsAndMarksUnknownAsBusy) {
     EXPECT_FALSE(small.Busy);
     EXPECT_EQ(small.Maximum, 3145728);
     EXPECT_EQ(small.Position(1000), 1000);
-    EXPECT_EQ(small.Position(9999999), 3145728);  // never beyond the maximum
+    EXPECT_EQ(small.Position(9999999), 3145728); // never beyond the maximum
     const auto exact = ProgressRangeFor(2147483647);
     EXPECT_EQ(exact.Maximum, 2147483647);
     EXPECT_EQ(exact.Divisor, 1);
@@ -136,15 +151,19 @@ TEST(UpdaterProgressRange, ScalesLargeTotalsAndMarksUnknownAsBusy) {
 }
 
 TEST(UpdaterDownloadEntry, NamesAndTargets) {
-    struct Case { const char* line; const char* name; const char* target; };
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* target;
+    };
     const Case cases[] = {
         {"A.txt", "A.txt", "A.txt"},
         {"data\\sub.grf", "data\\sub.grf", "data/sub.grf"},
         {"B.txt**x", "B.txt", "other/B.txt"},
         {"B.txt**", "B.txt", "other/B.txt"},
         {"C d.txt**one**two", "C d.txt", "other/C d.txt"},
-        {" spaced ", " spaced ", " spaced "},  // taken exactly
-        {"..name", "..name", "..name"},        // not a ".." part
+        {" spaced ", " spaced ", " spaced "}, // taken exactly
+        {"..name", "..name", "..name"},       // not a ".." part
     };
     for (const auto& c : cases) {
         const auto e = ResolveEntry(c.line);
@@ -167,7 +186,10 @@ TEST(UpdaterDownloadEntry, EntriesOutsideTheFolderAreRefusedByName) {
 }
 
 TEST(UpdaterDownloadEntry, ControlCharactersAreRefusedAndShownEscaped) {
-    struct Case { std::string line; const char* shown; };
+    struct Case {
+        std::string line;
+        const char* shown;
+    };
     const Case cases[] = {
         {std::string("a.txt\0/../../x", 14), "a.txt\\x00/../../x"},
         {std::string("\0", 1), "\\x00"},
@@ -191,11 +213,8 @@ TEST(UpdaterDownloadEntry, ControlCharactersAreRefusedAndShownEscaped) {
 
 TEST(UpdaterDownloadEntry, UrlPathEncodesPercentHashAndQuestionMark) {
     const std::pair<const char*, const char*> cases[] = {
-        {"plain.txt", "plain.txt"},
-        {"%2e%2e/x", "%252e%252e/x"},
-        {"a#b?c.txt", "a%23b%3Fc.txt"},
-        {"100%", "100%25"},
-        {"data\\sub.grf", "data\\sub.grf"},
+        {"plain.txt", "plain.txt"}, {"%2e%2e/x", "%252e%252e/x"},       {"a#b?c.txt", "a%23b%3Fc.txt"},
+        {"100%", "100%25"},         {"data\\sub.grf", "data\\sub.grf"},
     };
     for (const auto& [name, path] : cases) EXPECT_EQ(EntryUrlPath(name), path) << name;
 }
@@ -203,7 +222,10 @@ TEST(UpdaterDownloadEntry, UrlPathEncodesPercentHashAndQuestionMark) {
 TEST(UpdaterVersions, ServerVersionThatMayBeRecorded) {
     for (const std::string& ok : {std::string("4.0.0"), std::string(""), std::string(64, '9'), std::string("4.0 \xe9")})
         EXPECT_NO_THROW(CheckServerVersion(ok)) << ok;
-    struct Case { std::string version; const char* message; };
+    struct Case {
+        std::string version;
+        const char* message;
+    };
     const Case cases[] = {
         {std::string(65, '9'), "longer than 64 bytes"},
         {std::string(64 << 20, 'x'), "longer than 64 bytes"},
@@ -224,13 +246,12 @@ TEST(UpdaterVersions, ServerVersionThatMayBeRecorded) {
     }
 }
 
-
 namespace {
 
 // What the parser made of a response fed in pieces of `step` bytes.
 struct Parsed {
     std::string body;
-    std::string error;  // empty when it parsed
+    std::string error; // empty when it parsed
     bool complete = false;
     int heads = 0;
     THttpHead head;
@@ -245,8 +266,7 @@ Parsed Parse(const std::string& bytes, bool headRequest, std::size_t step, bool 
     };
     parser.OnBody = [&](std::string_view piece) { out.body.append(piece); };
     try {
-        for (std::size_t at = 0; at < bytes.size(); at += step)
-            parser.Feed(std::string_view(bytes).substr(at, step));
+        for (std::size_t at = 0; at < bytes.size(); at += step) parser.Feed(std::string_view(bytes).substr(at, step));
         if (close) parser.End();
     } catch (const THttpProtocolError& e) {
         out.error = e.what();
@@ -258,20 +278,32 @@ Parsed Parse(const std::string& bytes, bool headRequest, std::size_t step, bool 
 } // namespace
 
 TEST(UpdaterHttpResponse, WellFramedAnswers) {
-    struct Case { const char* name; std::string bytes; bool head; bool close; std::string body; std::int64_t length; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool head;
+        bool close;
+        std::string body;
+        std::int64_t length;
+    };
     const Case cases[] = {
         {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, false, "hello", 5},
-        {"bytes after the body are not the body", "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nhiXXXX", false, false, "hi", 2},
+        {"bytes after the body are not the body", "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nhiXXXX", false, false,
+         "hi", 2},
         {"empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false, false, "", 0},
         {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n",
          false, false, "hello world", -1},
         {"chunk extension, trailer, upper-case hex, leading zeros, bare LF",
          "HTTP/1.1 200 OK\nTransfer-Encoding: Chunked\n\n00A;name=x\nabcdefghij\n0\nX-Sum: 1\n\n", false, false,
          "abcdefghij", -1},
-        {"chunked wins over a length", "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: chunked\r\n\r\n"
-         "1\r\nz\r\n0\r\n\r\n", false, false, "z", -1},
-        {"interim answers are skipped", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
-         "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n!", false, false, "!", 1},
+        {"chunked wins over a length",
+         "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "1\r\nz\r\n0\r\n\r\n",
+         false, false, "z", -1},
+        {"interim answers are skipped",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
+         "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n!",
+         false, false, "!", 1},
         {"until the connection closes", "HTTP/1.0 200 OK\r\n\r\nall of it", false, true, "all of it", -1},
         {"HEAD has no body", "HTTP/1.1 200 OK\r\nContent-Length: 12345\r\n\r\n", true, false, "", 12345},
         {"HEAD without length", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true, false, "", -1},
@@ -301,7 +333,12 @@ TEST(UpdaterHttpResponse, BrokenAnswersFailAndNeverComplete) {
     for (int i = 0; i < 20; ++i) bigHeaders += "X-" + std::to_string(i) + ": " + std::string(4000, 'v') + "\r\n";
     std::string interims;
     for (int i = 0; i < 9; ++i) interims += "HTTP/1.1 100 Continue\r\n\r\n";
-    struct Case { const char* name; std::string bytes; bool close; const char* message; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool close;
+        const char* message;
+    };
     const Case cases[] = {
         {"chunk size zz", chunked + "5\r\nhello\r\nzz\r\nmore\r\n0\r\n\r\n", true, "chunk size \"zz\""},
         {"chunk size of 20 hex digits", chunked + "5\r\nhello\r\n" + std::string(20, '1') + "\r\nmore", true,
@@ -316,7 +353,8 @@ TEST(UpdaterHttpResponse, BrokenAnswersFailAndNeverComplete) {
         {"conflicting lengths", ok + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", false, "conflicting"},
         {"length not a number", ok + "Content-Length: 3x\r\n\r\nabc", false, "invalid Content-Length"},
         {"negative length", ok + "Content-Length: -1\r\n\r\n", false, "invalid Content-Length"},
-        {"other transfer coding", ok + "Transfer-Encoding: gzip, chunked\r\n\r\n", false, "unsupported transfer coding"},
+        {"other transfer coding", ok + "Transfer-Encoding: gzip, chunked\r\n\r\n", false,
+         "unsupported transfer coding"},
         {"not HTTP", "garbage\r\n\r\n", false, "not an HTTP answer"},
         {"nothing", "", true, "no HTTP answer"},
         {"headers cut short", ok + "Content-Length: 3\r\n", true, "before the end of the answer's headers"},
@@ -389,7 +427,7 @@ TEST_F(UpdaterTargetFile, CommitReplacesDiscardKeepsTheOldFile) {
     {
         TTargetFile file("f.bin");
         file.Write("half");
-    }  // gone without Commit
+    } // gone without Commit
     EXPECT_EQ(ReadWholeFile("f.bin"), "new body");
     EXPECT_EQ(Entries(), std::vector<std::string>{"./f.bin"});
 }
@@ -417,8 +455,8 @@ public:
     std::vector<std::string> failing;          // urls that fail
     std::vector<std::string> calls;
     std::vector<std::string> errors;
-    std::vector<std::int64_t> limits;          // maxBytes of every GetInto
-    TUpdater* updater = nullptr;  // to try re-entering during a transfer
+    std::vector<std::int64_t> limits; // maxBytes of every GetInto
+    TUpdater* updater = nullptr;      // to try re-entering during a transfer
     int reentered = 0;
 
     bool Fails(const std::string& url) const {
@@ -439,7 +477,7 @@ public:
         limits.push_back(maxBytes);
         calls.push_back("GET " + url);
         if (updater) {
-            updater->RunUpdate();  // must do nothing
+            updater->RunUpdate(); // must do nothing
             ++reentered;
         }
         const std::string& body = files[url];
@@ -487,11 +525,16 @@ TEST_F(UpdaterRun, CompleteRunRewritesOnlyLineThree) {
     port.updater = &u;
     u.RunUpdate();
     EXPECT_EQ(port.reentered, 2);
-    const std::vector<std::string> expected = {
-        "GET " + kBase + "down.txt",
-        "HEAD " + kBase + "A.txt", "start 5", "GET " + kBase + "A.txt", "done",
-        "HEAD " + kBase + "B.txt", "start 6", "GET " + kBase + "B.txt", "done",
-        "GET " + kBase + "info.txt"};
+    const std::vector<std::string> expected = {"GET " + kBase + "down.txt",
+                                               "HEAD " + kBase + "A.txt",
+                                               "start 5",
+                                               "GET " + kBase + "A.txt",
+                                               "done",
+                                               "HEAD " + kBase + "B.txt",
+                                               "start 6",
+                                               "GET " + kBase + "B.txt",
+                                               "done",
+                                               "GET " + kBase + "info.txt"};
     EXPECT_EQ(port.calls, expected);
     EXPECT_EQ(ReadWholeFile("A.txt"), "alpha");
     EXPECT_EQ(ReadWholeFile("other/B.txt"), "bravo!");
@@ -513,7 +556,12 @@ TEST_F(UpdaterRun, EmptyListStillRecordsTheVersion) {
 }
 
 TEST_F(UpdaterRun, FailedEntryEndsTheRunAndKeepsEverything) {
-    struct Case { const char* name; std::string list; std::string fail; std::string message; };
+    struct Case {
+        const char* name;
+        std::string list;
+        std::string fail;
+        std::string message;
+    };
     const Case cases[] = {
         {"HEAD fails", "A.txt\nB.txt\nA.txt\n", kBase + "B.txt", "HEAD failed"},
         {"GET fails midway", "A.txt\nB.txt\nA.txt\n", "GET " + kBase + "B.txt", "connection closed"},
@@ -619,7 +667,11 @@ TEST_F(UpdaterRun, InfoFailingInTheFinalCheckKeepsTheShownServerVersion) {
 }
 
 TEST_F(UpdaterRun, HostileServerVersionIsNeverRecorded) {
-    struct Case { const char* name; std::string version; const char* message; };
+    struct Case {
+        const char* name;
+        std::string version;
+        const char* message;
+    };
     const Case cases[] = {
         {"65 bytes", std::string(65, '7'), "longer than 64 bytes"},
         {"64 MiB line", std::string(64 << 20, '7'), "longer than 64 bytes"},
@@ -761,11 +813,15 @@ TEST_F(UpdaterRun, NoWriteThroughALinkOutOfTheFolder) {
     fs::create_directory("real");
     fs::create_directory("sub");
     fs::create_directory_symlink(out, "lnkdir");
-    fs::create_directory_symlink("../..", "sub/up");  // the folder above this one
+    fs::create_directory_symlink("../..", "sub/up"); // the folder above this one
     fs::create_directory_symlink("real", "inlnk");
     fs::create_directory_symlink(here + "/real", "abslnk");
     fs::create_symlink(out + "/target.txt", "file.lnk");
-    struct Case { const char* line; bool refused; const char* stored; };
+    struct Case {
+        const char* line;
+        bool refused;
+        const char* stored;
+    };
     const Case cases[] = {
         {"lnkdir/x.txt", true, nullptr},
         {"lnkdir\\x.txt", true, nullptr},
@@ -813,10 +869,9 @@ TEST_F(UpdaterRun, StaleDownloadsOfAKilledRunGoAtTheStart) {
     fs::create_directory_symlink(outside.Path(), "lnk");
     const std::vector<std::string> stale = {"A.txt.update.part0123abcd", "other/B.txt.update.partdeadbeef",
                                             "sub/deep/c.update.part00000000"};
-    const std::vector<std::string> kept = {"conf.ini.part12345678",    "x.update.part",
-                                            "x.update.partDEADBEEF",    "x.update.part1234567",
-                                            "x.update.part0123abcdz",   "A.txt",
-                                            "lnk/o.update.part0123abcd"};
+    const std::vector<std::string> kept = {
+        "conf.ini.part12345678",  "x.update.part", "x.update.partDEADBEEF",    "x.update.part1234567",
+        "x.update.part0123abcdz", "A.txt",         "lnk/o.update.part0123abcd"};
     for (const auto& name : stale) WriteFileAtomically(name, "half");
     for (const auto& name : kept) WriteFileAtomically(name, "keep");
     port.files[kBase + "down.txt"] = "";

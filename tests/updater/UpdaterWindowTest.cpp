@@ -43,21 +43,21 @@ const char* const kAccept = "text/html, */*";
 
 // Hostile answers, each for HEAD and GET of one name.
 enum class Hostile {
-    EndlessNoLength,    // 200 without a length, endless body
-    HugeLength,         // 200 announcing 64 MiB, one endless line
-    LongVersion,        // a first line of 65 bytes
-    NulVersion,         // a NUL inside the first line
-    Drip,               // 100000 bytes announced, one byte every 20 ms
-    EndlessBeyondHead,  // HEAD gives 1000 bytes, GET has no length and no end
-    ErrorEndless,       // GET answers 404 with an endless body
-    ChunkZz,            // chunk size "zz"
-    ChunkHuge,          // chunk size of 20 hex digits
-    ChunkCut,           // the connection closes inside a chunk
-    ShortOfHead,        // HEAD gives 200000, GET delivers 100000
-    LongerThanHead,     // HEAD gives 100, GET announces 200000
-    LengthCut,          // 1000 bytes announced, 10 sent
-    NotHttp,            // no HTTP at all
-    Stall,              // 100000 bytes announced, nothing sent
+    EndlessNoLength,   // 200 without a length, endless body
+    HugeLength,        // 200 announcing 64 MiB, one endless line
+    LongVersion,       // a first line of 65 bytes
+    NulVersion,        // a NUL inside the first line
+    Drip,              // 100000 bytes announced, one byte every 20 ms
+    EndlessBeyondHead, // HEAD gives 1000 bytes, GET has no length and no end
+    ErrorEndless,      // GET answers 404 with an endless body
+    ChunkZz,           // chunk size "zz"
+    ChunkHuge,         // chunk size of 20 hex digits
+    ChunkCut,          // the connection closes inside a chunk
+    ShortOfHead,       // HEAD gives 200000, GET delivers 100000
+    LongerThanHead,    // HEAD gives 100, GET announces 200000
+    LengthCut,         // 1000 bytes announced, 10 sent
+    NotHttp,           // no HTTP at all
+    Stall,             // 100000 bytes announced, nothing sent
 };
 
 RawServer::Handler HostileHandler(Hostile kind) {
@@ -75,7 +75,8 @@ RawServer::Handler HostileHandler(Hostile kind) {
         };
     case Hostile::LongVersion:
     case Hostile::NulVersion: {
-        const std::string body = kind == Hostile::LongVersion ? std::string(65, '9') + "\r\n" : std::string("4.1\0.0\r\n", 8);
+        const std::string body =
+            kind == Hostile::LongVersion ? std::string(65, '9') + "\r\n" : std::string("4.1\0.0\r\n", 8);
         return [ok, body](C& c) {
             if (c.Send(ok + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n") && !c.Head()) c.Send(body);
         };
@@ -89,13 +90,17 @@ RawServer::Handler HostileHandler(Hostile kind) {
         };
     case Hostile::EndlessBeyondHead:
         return [ok](C& c) {
-            if (c.Head()) c.Send(ok + "Content-Length: 1000\r\n\r\n");
-            else if (c.Send(ok + "Connection: close\r\n\r\n")) c.Endless();
+            if (c.Head())
+                c.Send(ok + "Content-Length: 1000\r\n\r\n");
+            else if (c.Send(ok + "Connection: close\r\n\r\n"))
+                c.Endless();
         };
     case Hostile::ErrorEndless:
         return [ok](C& c) {
-            if (c.Head()) c.Send(ok + "Content-Length: 1000\r\n\r\n");
-            else if (c.Send("HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n")) c.Endless();
+            if (c.Head())
+                c.Send(ok + "Content-Length: 1000\r\n\r\n");
+            else if (c.Send("HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n"))
+                c.Endless();
         };
     case Hostile::ChunkZz:
     case Hostile::ChunkHuge:
@@ -105,19 +110,25 @@ RawServer::Handler HostileHandler(Hostile kind) {
         if (kind == Hostile::ChunkHuge) body += std::string(20, '1') + "\r\nmore\r\n0\r\n\r\n";
         if (kind == Hostile::ChunkCut) body += "10\r\nabc";
         return [ok, chunked, body](C& c) {
-            if (c.Head()) c.Send(ok + "Transfer-Encoding: chunked\r\n\r\n");
-            else if (c.Send(chunked)) c.Send(body);
+            if (c.Head())
+                c.Send(ok + "Transfer-Encoding: chunked\r\n\r\n");
+            else if (c.Send(chunked))
+                c.Send(body);
         };
     }
     case Hostile::ShortOfHead:
         return [ok](C& c) {
-            if (c.Head()) c.Send(ok + "Content-Length: 200000\r\n\r\n");
-            else if (c.Send(ok + "Content-Length: 100000\r\n\r\n")) c.Send(std::string(100000, 's'));
+            if (c.Head())
+                c.Send(ok + "Content-Length: 200000\r\n\r\n");
+            else if (c.Send(ok + "Content-Length: 100000\r\n\r\n"))
+                c.Send(std::string(100000, 's'));
         };
     case Hostile::LongerThanHead:
         return [ok](C& c) {
-            if (c.Head()) c.Send(ok + "Content-Length: 100\r\n\r\n");
-            else if (c.Send(ok + "Content-Length: 200000\r\n\r\n")) c.Send(std::string(200000, 'l'));
+            if (c.Head())
+                c.Send(ok + "Content-Length: 100\r\n\r\n");
+            else if (c.Send(ok + "Content-Length: 200000\r\n\r\n"))
+                c.Send(std::string(200000, 'l'));
         };
     case Hostile::LengthCut:
         return [ok](C& c) {
@@ -125,8 +136,10 @@ RawServer::Handler HostileHandler(Hostile kind) {
         };
     case Hostile::NotHttp:
         return [ok](C& c) {
-            if (c.Head()) c.Send(ok + "Content-Length: 5\r\n\r\n");
-            else c.Send("SSH-2.0-OpenSSH\r\n");
+            if (c.Head())
+                c.Send(ok + "Content-Length: 5\r\n\r\n");
+            else
+                c.Send("SSH-2.0-OpenSSH\r\n");
         };
     }
     return {};
@@ -158,9 +171,7 @@ private:
     std::unique_ptr<UpdateServer> server_;
     RecordingPrompt prompt_;
 
-    void Serve(const std::string& name, const std::string& body) {
-        WriteFileAtomically(*served_ / name, body);
-    }
+    void Serve(const std::string& name, const std::string& body) { WriteFileAtomically(*served_ / name, body); }
     // Every message shown: an error as its text, any other kind marked.
     QStringList Shown() const {
         QStringList out;
@@ -169,8 +180,7 @@ private:
         return out;
     }
     std::unique_ptr<TfrmMain> OpenWindow() { return OpenWindowAt(server_->BaseUrl()); }
-    std::unique_ptr<TfrmMain> OpenWindowAt(const std::string& base, const THttpLimits& limits = {},
-                                           bool check = true) {
+    std::unique_ptr<TfrmMain> OpenWindowAt(const std::string& base, const THttpLimits& limits = {}, bool check = true) {
         auto w = std::make_unique<TfrmMain>(base);
         w->SetDecimalSeparator('.');
         w->SetHttpLimits(limits);
@@ -228,10 +238,10 @@ private slots:
         QVERIFY(UpdateShown(*w));
         ClickUpdate(*w);
         QCOMPARE(Shown(), QStringList());
-        QCOMPARE(Listed(server_->Sequence()), (QStringList{"GET /veltrik/info.txt", "GET /veltrik/down.txt",
-                                                   "HEAD /veltrik/A.bin", "GET /veltrik/A.bin",
-                                                   "HEAD /veltrik/B.bin", "GET /veltrik/B.bin",
-                                                   "GET /veltrik/info.txt"}));
+        QCOMPARE(
+            Listed(server_->Sequence()),
+            (QStringList{"GET /veltrik/info.txt", "GET /veltrik/down.txt", "HEAD /veltrik/A.bin", "GET /veltrik/A.bin",
+                         "HEAD /veltrik/B.bin", "GET /veltrik/B.bin", "GET /veltrik/info.txt"}));
         for (const auto& r : server_->Requests()) {
             QCOMPARE(QString::fromStdString(r.Headers.find("User-Agent")->second), QString::fromLatin1(kAgent));
             QCOMPARE(QString::fromStdString(r.Headers.find("Accept")->second), QString::fromLatin1(kAccept));
@@ -261,11 +271,16 @@ private slots:
     void versions_data() {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("update");
-        QTest::newRow("equal") << "4.0.0" << "No";
-        QTest::newRow("newer") << "4.0.1" << "Yes";
-        QTest::newRow("older") << "3.9.9" << "Yes";
-        QTest::newRow("trailing space") << "4.0.0 " << "Yes";
-        QTest::newRow("case") << "4.0.0A" << "Yes";
+        QTest::newRow("equal") << "4.0.0"
+                               << "No";
+        QTest::newRow("newer") << "4.0.1"
+                               << "Yes";
+        QTest::newRow("older") << "3.9.9"
+                               << "Yes";
+        QTest::newRow("trailing space") << "4.0.0 "
+                                        << "Yes";
+        QTest::newRow("case") << "4.0.0A"
+                              << "Yes";
     }
     void versions() {
         QFETCH(QString, server);
@@ -293,14 +308,21 @@ private slots:
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("fetched");  // whether a GET of the entry was sent
-        QTest::newRow("404") << int(Fault::NotFound) << "Bad.bin" << "404" << false;
-        QTest::newRow("302") << int(Fault::Redirect) << "Bad.bin" << "302" << false;
-        QTest::newRow("404 on GET") << int(Fault::NotFoundOnGet) << "Bad.bin" << "404" << true;
-        QTest::newRow("302 on GET") << int(Fault::RedirectOnGet) << "Bad.bin" << "302" << true;
-        QTest::newRow("dropped mid-body") << int(Fault::Drop) << "Bad.bin" << "Bad.bin" << true;
-        QTest::newRow("escaping entry") << int(Fault::None) << "..\\Bad.bin" << "\"..\\Bad.bin\"" << false;
-        QTest::newRow("missing folder") << int(Fault::None) << "sub\\Bad.bin" << "sub/Bad.bin" << false;
+        QTest::addColumn<bool>("fetched"); // whether a GET of the entry was sent
+        QTest::newRow("404") << int(Fault::NotFound) << "Bad.bin"
+                             << "404" << false;
+        QTest::newRow("302") << int(Fault::Redirect) << "Bad.bin"
+                             << "302" << false;
+        QTest::newRow("404 on GET") << int(Fault::NotFoundOnGet) << "Bad.bin"
+                                    << "404" << true;
+        QTest::newRow("302 on GET") << int(Fault::RedirectOnGet) << "Bad.bin"
+                                    << "302" << true;
+        QTest::newRow("dropped mid-body") << int(Fault::Drop) << "Bad.bin"
+                                          << "Bad.bin" << true;
+        QTest::newRow("escaping entry") << int(Fault::None) << "..\\Bad.bin"
+                                        << "\"..\\Bad.bin\"" << false;
+        QTest::newRow("missing folder") << int(Fault::None) << "sub\\Bad.bin"
+                                        << "sub/Bad.bin" << false;
     }
     void failedEntry() {
         QFETCH(int, fault);
@@ -323,7 +345,7 @@ private slots:
         const QStringList seq = Listed(server_->Sequence());
         QVERIFY(!seq.join(' ').contains("C.bin"));
         QCOMPARE(seq.contains("GET /veltrik/Bad.bin"), fetched);
-        QCOMPARE(seq.last().startsWith("GET /veltrik/info.txt"), false);  // no check after a failed run
+        QCOMPARE(seq.last().startsWith("GET /veltrik/info.txt"), false); // no check after a failed run
         QVERIFY(ReadWholeFile("A.bin") == "alpha");
         QVERIFY(ReadWholeFile("Bad.bin") == old);
         QVERIFY(!fs::exists("C.bin"));
@@ -412,8 +434,10 @@ private slots:
         QString text;
         std::int64_t received = 0;
         try {
-            if (head) client.Head(url);
-            else client.GetStreamed(url, [&](QByteArrayView chunk) { received += chunk.size(); });
+            if (head)
+                client.Head(url);
+            else
+                client.GetStreamed(url, [&](QByteArrayView chunk) { received += chunk.size(); });
         } catch (const VeltrikError& e) {
             text = QString::fromLocal8Bit(e.what());
         }
@@ -421,7 +445,6 @@ private slots:
         QVERIFY2(text.contains(url), qPrintable(text));
         if (fault == int(Fault::StallMidBody)) QCOMPARE(received, std::int64_t{100000});
     }
-
 
     // Hostile answers to "info.txt": refused with an error that names it,
     // nothing on offer, nothing recorded, and the reading stops early.
@@ -443,8 +466,7 @@ private slots:
         raw.Serve("A.bin", "alpha");
         auto w = OpenWindowAt(raw.BaseUrl());
         QVERIFY(!Shown().isEmpty());
-        QVERIFY2(Shown()[0].contains(message) && Shown()[0].contains("info.txt"),
-                 qPrintable(Shown()[0]));
+        QVERIFY2(Shown()[0].contains(message) && Shown()[0].contains("info.txt"), qPrintable(Shown()[0]));
         QCOMPARE(Text(*w, "version"), QStringLiteral("4.0.0"));
         QCOMPARE(Text(*w, "version2"), QString());
         QVERIFY(!UpdateShown(*w));
@@ -465,20 +487,22 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("endless down.txt") << "down.txt" << int(Hostile::EndlessNoLength) << "1048576 bytes allowed";
         QTest::newRow("broken chunk in down.txt") << "down.txt" << int(Hostile::ChunkZz) << "chunk size";
-        QTest::newRow("drip") << "Bad.bin" << int(Hostile::Drip) << "fewer than 1024 bytes from the server in 1 seconds";
+        QTest::newRow("drip") << "Bad.bin" << int(Hostile::Drip)
+                              << "fewer than 1024 bytes from the server in 1 seconds";
         QTest::newRow("stall") << "Bad.bin" << int(Hostile::Stall) << "no data from the server for 0.6 seconds";
-        QTest::newRow("endless without length") << "Bad.bin" << int(Hostile::EndlessNoLength)
-                                                << "longer than the 1048576 bytes allowed";
-        QTest::newRow("endless beyond HEAD's length") << "Bad.bin" << int(Hostile::EndlessBeyondHead)
-                                                      << "longer than the 1000 bytes allowed";
-        QTest::newRow("404 with an endless body") << "Bad.bin" << int(Hostile::ErrorEndless) << "HTTP/1.1 404 Not Found";
+        QTest::newRow("endless without length")
+            << "Bad.bin" << int(Hostile::EndlessNoLength) << "longer than the 1048576 bytes allowed";
+        QTest::newRow("endless beyond HEAD's length")
+            << "Bad.bin" << int(Hostile::EndlessBeyondHead) << "longer than the 1000 bytes allowed";
+        QTest::newRow("404 with an endless body")
+            << "Bad.bin" << int(Hostile::ErrorEndless) << "HTTP/1.1 404 Not Found";
         QTest::newRow("chunk size zz") << "Bad.bin" << int(Hostile::ChunkZz) << "chunk size \"zz\"";
         QTest::newRow("chunk size of 20 hex digits") << "Bad.bin" << int(Hostile::ChunkHuge) << "too large";
         QTest::newRow("chunk cut short") << "Bad.bin" << int(Hostile::ChunkCut) << "before the end of the chunked body";
-        QTest::newRow("GET shorter than HEAD") << "Bad.bin" << int(Hostile::ShortOfHead)
-                                               << "received 100000 bytes where HEAD announced 200000";
-        QTest::newRow("GET longer than HEAD") << "Bad.bin" << int(Hostile::LongerThanHead)
-                                              << "200000 bytes is longer than the 100 bytes allowed";
+        QTest::newRow("GET shorter than HEAD")
+            << "Bad.bin" << int(Hostile::ShortOfHead) << "received 100000 bytes where HEAD announced 200000";
+        QTest::newRow("GET longer than HEAD")
+            << "Bad.bin" << int(Hostile::LongerThanHead) << "200000 bytes is longer than the 100 bytes allowed";
         QTest::newRow("length cut short") << "Bad.bin" << int(Hostile::LengthCut) << "after 10 of 1000 bytes";
         QTest::newRow("not HTTP") << "Bad.bin" << int(Hostile::NotHttp) << "not an HTTP answer";
     }
@@ -499,8 +523,7 @@ private slots:
         QCOMPARE(Shown(), QStringList());
         ClickUpdate(*w);
         QCOMPARE(Shown().size(), 1);
-        QVERIFY2(Shown()[0].contains(message) && Shown()[0].contains(target),
-                 qPrintable(Shown()[0]));
+        QVERIFY2(Shown()[0].contains(message) && Shown()[0].contains(target), qPrintable(Shown()[0]));
         const QString sequence = Listed(raw.Sequence()).join(' ');
         QVERIFY2(!sequence.contains("C.bin"), qPrintable(sequence));
         QCOMPARE(sequence.contains("A.bin"), target == "Bad.bin");
@@ -513,7 +536,8 @@ private slots:
         QCOMPARE(PartFiles(), QStringList());
         QVERIFY(!w->Updater().Busy());
         QTRY_VERIFY(Idle(raw, target.toStdString()));
-        QVERIFY2(raw.Sent(target.toStdString()) < (32 << 20), qPrintable(QString::number(raw.Sent(target.toStdString()))));
+        QVERIFY2(raw.Sent(target.toStdString()) < (32 << 20),
+                 qPrintable(QString::number(raw.Sent(target.toStdString()))));
     }
 
     // Answers that are well framed in the less common ways are taken whole.
@@ -525,11 +549,13 @@ private slots:
             << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
             << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;x=y\r\nabcd\r\n3\r\nefg\r\n0\r\nX-T: 1\r\n\r\n"
             << "abcdefg";
-        QTest::newRow("no length, until the connection closes")
-            << "HTTP/1.1 200 OK\r\n\r\n" << "HTTP/1.0 200 OK\r\n\r\nto the end" << "to the end";
+        QTest::newRow("no length, until the connection closes") << "HTTP/1.1 200 OK\r\n\r\n"
+                                                                << "HTTP/1.0 200 OK\r\n\r\nto the end"
+                                                                << "to the end";
         QTest::newRow("interim answer first")
             << "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n"
-            << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nxyz" << "xyz";
+            << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nxyz"
+            << "xyz";
     }
     void wellFramedAnswers() {
         QFETCH(QString, head);
@@ -539,9 +565,8 @@ private slots:
         RawServer raw;
         raw.Serve("info.txt", "4.1.0\r\n");
         raw.Serve("down.txt", "F.bin\r\n");
-        raw.Route("F.bin", [h = head.toStdString(), g = get.toStdString()](RawServer::Conn& c) {
-            c.Send(c.Head() ? h : g);
-        });
+        raw.Route("F.bin",
+                  [h = head.toStdString(), g = get.toStdString()](RawServer::Conn& c) { c.Send(c.Head() ? h : g); });
         auto w = OpenWindowAt(raw.BaseUrl());
         ClickUpdate(*w);
         QCOMPARE(Shown(), QStringList());
@@ -579,7 +604,7 @@ private slots:
         connect(&watch, &QTimer::timeout, this, [&] {
             if (fired || !Listed(raw.Sequence()).contains(request)) return;
             fired = true;
-            QTest::qWait(30);  // some bytes of the drip arrive
+            QTest::qWait(30); // some bytes of the drip arrive
             sinceX.start();
             QTest::mouseClick(w->findChild<QLabel*>("Label1"), Qt::LeftButton);
         });
@@ -594,7 +619,7 @@ private slots:
         QVERIFY2(sinceX.elapsed() < 10000, qPrintable(QString::number(sinceX.elapsed())));
         QVERIFY(!w->isVisible());
         QCOMPARE(Shown(), QStringList());
-        QCOMPARE(Listed(raw.Sequence()).last(), request);  // nothing asked after it
+        QCOMPARE(Listed(raw.Sequence()).last(), request); // nothing asked after it
         QVERIFY(ReadWholeFile("Bad.bin") == old);
         QVERIFY(!fs::exists("C.bin"));
         QCOMPARE(PartFiles(), QStringList());
@@ -627,8 +652,7 @@ private slots:
         server_->SetFault("info.txt", Fault::NotFound);
         auto w = OpenWindow();
         QCOMPARE(Shown().size(), 2);
-        QVERIFY2(Shown()[0].contains("404") && Shown()[0].contains("info.txt"),
-                 qPrintable(Shown()[0]));
+        QVERIFY2(Shown()[0].contains("404") && Shown()[0].contains("info.txt"), qPrintable(Shown()[0]));
         QVERIFY2(Shown()[1].contains("0"), qPrintable(Shown()[1]));
         QCOMPARE(Text(*w, "version"), QStringLiteral("4.0.0"));
         QCOMPARE(Text(*w, "version2"), QString());
@@ -677,11 +701,18 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Veltrik Updater"));
         QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(w->geometry(), QRect(214, 117, 300, 200));
-        const std::pair<const char*, const char*> labels[] = {
-            {"Label1", "X"}, {"Label2", "Current Version:"}, {"Label3", "Version on Server:"},
-            {"Label4", "Update Availble:"}, {"Label5", "Download Speed:"}, {"Label6", "Transfer:"},
-            {"Label7", "Update"}, {"Label8", ""}, {"version", ""}, {"version2", ""}, {"update1", ""},
-            {"speed1", ""}};
+        const std::pair<const char*, const char*> labels[] = {{"Label1", "X"},
+                                                              {"Label2", "Current Version:"},
+                                                              {"Label3", "Version on Server:"},
+                                                              {"Label4", "Update Availble:"},
+                                                              {"Label5", "Download Speed:"},
+                                                              {"Label6", "Transfer:"},
+                                                              {"Label7", "Update"},
+                                                              {"Label8", ""},
+                                                              {"version", ""},
+                                                              {"version2", ""},
+                                                              {"update1", ""},
+                                                              {"speed1", ""}};
         for (const auto& [name, text] : labels) {
             auto* label = w->findChild<QLabel*>(name);
             QVERIFY2(label, name);

@@ -26,8 +26,7 @@ void FieldSync::Sync() {
             *e.Target = ToBytesStrict(e.Edit->text());
             e.Changed = false;
         } catch (const VeltrikError& error) {
-            if (!first)
-                first.emplace("Feld \"" + e.Caption + "\" (" + e.Key + "): " + std::string(error.what()) + ".");
+            if (!first) first.emplace("Feld \"" + e.Caption + "\" (" + e.Key + "): " + std::string(error.what()) + ".");
         }
     }
     if (first) throw *first;

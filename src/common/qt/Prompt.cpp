@@ -95,8 +95,7 @@ ModalKeeper& Keeper() {
 
 class InteractivePrompt final : public IPrompt {
 public:
-    PromptAnswer Message(QWidget* parent, PromptKind kind, const QString& text,
-                         PromptButtons buttons) override {
+    PromptAnswer Message(QWidget* parent, PromptKind kind, const QString& text, PromptButtons buttons) override {
         QMessageBox box(parent);
         box.setWindowTitle(CaptionOf(kind));
         box.setText(text);

@@ -18,8 +18,7 @@ public:
     virtual ~IPrompt() = default;
     // A message box with the caption of its kind ("Warnung", "Informationen",
     // "Fehler") and the buttons "OK" or "Ja"/"Nein".
-    virtual PromptAnswer Message(QWidget* parent, PromptKind kind, const QString& text,
-                                 PromptButtons buttons) = 0;
+    virtual PromptAnswer Message(QWidget* parent, PromptKind kind, const QString& text, PromptButtons buttons) = 0;
     // Shows a dialog modally and returns its result (QDialog::exec()).
     virtual int Exec(QDialog& dialog) = 0;
 };
@@ -32,7 +31,7 @@ void SetPrompt(IPrompt* prompt);
 QString CaptionOf(PromptKind kind);
 
 // Shorthands.
-bool AskYesNo(QWidget* parent, const QString& text);        // warning, Ja / Nein
+bool AskYesNo(QWidget* parent, const QString& text); // warning, Ja / Nein
 // Warning, Ja / Nein / Abbrechen; closing the box answers Cancel.
 PromptAnswer AskYesNoCancel(QWidget* parent, const QString& text);
 void ShowInformation(QWidget* parent, const QString& text); // information, OK

@@ -30,9 +30,10 @@ std::string ToBytesStrict(const QString& text) {
             try {
                 Utf8ToCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
             } catch (const VeltrikError&) {
-                const QString code = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
-                throw VeltrikError(ToBytes(QStringLiteral("das Zeichen %1 \u201E%2\u201C gibt es in Windows-1252 nicht")
-                                               .arg(code, one)));
+                const QString code =
+                    QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+                throw VeltrikError(ToBytes(
+                    QStringLiteral("das Zeichen %1 \u201E%2\u201C gibt es in Windows-1252 nicht").arg(code, one)));
             }
         }
         throw;
