@@ -142,20 +142,27 @@ std::uint64_t HashOf(std::string_view key) {
     return h | 1; // never 0
 }
 
+// Open addressing with linear probing: room for `keys` at half load, the
+// slots moved to where `home` puts them in the larger table.
+template <typename Slot, typename Home>
+void GrowSlots(std::vector<Slot>& slots, std::size_t keys, Home home) {
+    std::size_t size = 16;
+    while (size < keys * 2) size *= 2;
+    if (size <= slots.size()) return;
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(size, Slot{});
+    for (const Slot& slot : old) {
+        if (!slot.Used) continue;
+        std::size_t i = home(slot);
+        while (slots[i].Used) i = (i + 1) & (slots.size() - 1);
+        slots[i] = slot;
+    }
+}
+
 } // namespace
 
 void ItemChecker::TKeyTable::Reserve(std::size_t keys) {
-    std::size_t size = 16;
-    while (size < keys * 2) size *= 2;
-    if (size <= slots_.size()) return;
-    std::vector<TSlot> old = std::move(slots_);
-    slots_.assign(size, TSlot{});
-    for (const TSlot& slot : old) {
-        if (!slot.Used) continue;
-        std::size_t i = slot.Hash & (slots_.size() - 1);
-        while (slots_[i].Used) i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = slot;
-    }
+    GrowSlots(slots_, keys, [this](const TSlot& slot) { return slot.Hash & (slots_.size() - 1); });
 }
 
 void ItemChecker::TKeyTable::Grow() { Reserve(slots_.empty() ? 8 : slots_.size()); }
@@ -180,17 +187,7 @@ std::optional<ItemChecker::TPlace> ItemChecker::TKeyTable::Exchange(std::string_
 }
 
 void ItemChecker::TIdTable::Reserve(std::size_t keys) {
-    std::size_t size = 16;
-    while (size < keys * 2) size *= 2;
-    if (size <= slots_.size()) return;
-    std::vector<TSlot> old = std::move(slots_);
-    slots_.assign(size, TSlot{});
-    for (const TSlot& slot : old) {
-        if (!slot.Used) continue;
-        std::size_t i = Slot(slot.Id);
-        while (slots_[i].Used) i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = slot;
-    }
+    GrowSlots(slots_, keys, [this](const TSlot& slot) { return Slot(slot.Id); });
 }
 
 std::size_t ItemChecker::TIdTable::Slot(std::int64_t id) const {
