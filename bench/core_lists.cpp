@@ -357,7 +357,10 @@ void BM_FindCheckAndLookUp(benchmark::State& state) {
     }
     veltrik::ItemList list(veltrik::ListKind::ItemDb);
     veltrik::ItemFileIndex index;
-    const std::string probe = "1201,Knife,Knife,4,,,,,,,,,,,,,,,,{},{},{}";
+    // An item that is in neither file: what the lookup itself costs. (The
+    // big file repeats the corpus, so an item found there brings thirty
+    // clashes to the small file's one.)
+    const std::string probe = "99999,No_Such_Item,No Such Item,4,,,,,,,,,,,,,,,,{},{},{}";
     veltrik::FindClashes(probe, index, fx.Db, nullptr); // both indexes built once
     veltrik::FindClashes(probe, index, small, nullptr);
     double load = 0, filter = 0, check = 0, lookBig = 0, lookSmall = 0;
