@@ -65,7 +65,7 @@ struct TParsed {
 };
 TParsed ParseInPieces(std::string_view reply, bool headRequest, std::size_t piece) {
     TParsed parsed;
-    THttpResponseParser parser(headRequest);
+    HttpResponseParser parser(headRequest);
     parser.OnBody = [&](std::string_view bytes) { parsed.Body += bytes; };
     try {
         if (piece == 0) {
@@ -75,7 +75,7 @@ TParsed ParseInPieces(std::string_view reply, bool headRequest, std::size_t piec
                 parser.Feed(reply.substr(at, piece));
         }
         if (!parser.Complete()) parser.End();
-    } catch (const THttpProtocolError&) {
+    } catch (const HttpProtocolError&) {
         parsed.Failed = true;
     }
     if (parser.HeadDone()) parsed.Status = parser.Head().Status;
@@ -83,9 +83,9 @@ TParsed ParseInPieces(std::string_view reply, bool headRequest, std::size_t piec
     return parsed;
 }
 
-class TServerPort : public IUpdaterPort {
+class ServerPort : public IUpdaterPort {
 public:
-    explicit TServerPort(std::vector<std::string_view> parts) : parts_(std::move(parts)) {}
+    explicit ServerPort(std::vector<std::string_view> parts) : parts_(std::move(parts)) {}
 
     void DownloadToStrings(const std::string& url, LineList& lines) override {
         std::optional<std::string_view> reply;
@@ -111,7 +111,7 @@ public:
         return head.ContentLength ? *head.ContentLength : -1;
     }
 
-    void GetInto(const std::string&, TTargetFile& file, std::int64_t maxBytes) override {
+    void GetInto(const std::string&, TargetFile& file, std::int64_t maxBytes) override {
         VELTRIK_FUZZ_CHECK(transfer_ && &file == transfer_->File);
         Exchange(NextReply(), false, maxBytes, [&](std::string_view bytes) {
             file.Write(bytes);
@@ -120,7 +120,7 @@ public:
         VELTRIK_FUZZ_CHECK(file.Size() == static_cast<std::int64_t>(transfer_->Body.size()));
     }
 
-    void TransferStarted(std::int64_t totalSize, const TTargetFile& file) override {
+    void TransferStarted(std::int64_t totalSize, const TargetFile& file) override {
         VELTRIK_FUZZ_CHECK(!transfer_ && file.Size() == 0 && fs::exists(file.TempPath()));
         transfer_ = TTransfer{&file, file.TargetPath(), totalSize, {}, Contents(file.TargetPath())};
     }
@@ -152,7 +152,7 @@ public:
 
 private:
     struct TTransfer {
-        const TTargetFile* File;
+        const TargetFile* File;
         std::string Target;
         std::int64_t Total;
         std::string Body;
@@ -185,16 +185,16 @@ private:
         VELTRIK_FUZZ_CHECK(ParseInPieces(*reply, headRequest, 7) == whole);
         if (headRequest) VELTRIK_FUZZ_CHECK(whole.Body.empty());
 
-        THttpResponseParser parser(headRequest);
+        HttpResponseParser parser(headRequest);
         std::int64_t received = 0;
         parser.OnHead = [&](const THttpHead& head) {
-            if (head.Status < 200 || head.Status > 299) throw THttpProtocolError("HTTP " + std::to_string(head.Status));
+            if (head.Status < 200 || head.Status > 299) throw HttpProtocolError("HTTP " + std::to_string(head.Status));
             if (maxBytes >= 0 && head.ContentLength && *head.ContentLength > maxBytes)
-                throw THttpProtocolError("longer than allowed");
+                throw HttpProtocolError("longer than allowed");
         };
         parser.OnBody = [&](std::string_view bytes) {
             received += static_cast<std::int64_t>(bytes.size());
-            if (maxBytes >= 0 && received > maxBytes) throw THttpProtocolError("longer than allowed");
+            if (maxBytes >= 0 && received > maxBytes) throw HttpProtocolError("longer than allowed");
             if (sink) sink(bytes);
         };
         parser.Feed(*reply);
@@ -235,10 +235,10 @@ void PrepareInstallFolder(std::string_view conf) {
     veltrik::fuzz::PutFile(Install() / "conf.ini", conf);
 }
 
-class TCurrentDirectory {
+class CurrentDirectory {
 public:
-    explicit TCurrentDirectory(const fs::path& path) : old_(fs::current_path()) { fs::current_path(path); }
-    ~TCurrentDirectory() { fs::current_path(old_); }
+    explicit CurrentDirectory(const fs::path& path) : old_(fs::current_path()) { fs::current_path(path); }
+    ~CurrentDirectory() { fs::current_path(old_); }
 
 private:
     fs::path old_;
@@ -258,10 +258,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string_view> parts = veltrik::fuzz::SplitParts(veltrik::fuzz::AsText(data, size));
     PrepareInstallFolder(parts[0]);
     const std::vector<std::string> conf = SplitLines(parts[0]);
-    const TCurrentDirectory inInstall(Install());
+    const CurrentDirectory inInstall(Install());
 
-    TServerPort port(parts);
-    TUpdater updater(port, "http://127.0.0.1:8080/veltrik/");
+    ServerPort port(parts);
+    Updater updater(port, "http://127.0.0.1:8080/veltrik/");
     updater.SetMaxUnsizedBody(kMaxUnsizedBody);
     bool checked = true;
     try {

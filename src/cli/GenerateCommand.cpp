@@ -36,7 +36,7 @@ TItemDefinition ElementItem(const nlohmann::json& element, const std::string& wh
 
 // Runs `each` on every element of the input's top array as soon as it is
 // parsed, and drops it; throws InputError when the input is no array.
-void ForEachElement(TInputStream& input, const std::function<void(const nlohmann::json&, const std::string&)>& each) {
+void ForEachElement(InputStream& input, const std::function<void(const nlohmann::json&, const std::string&)>& each) {
     using Event = nlohmann::json::parse_event_t;
     bool topIsArray = false;
     std::size_t index = 0;
@@ -64,7 +64,7 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
     // number of items: the first checks every item, so that bad input leaves
     // standard output empty; the second generates each item and writes its
     // result as soon as it is parsed.
-    std::optional<TInputStream> input;
+    std::optional<InputStream> input;
     try {
         input.emplace(file, in);
         ForEachElement(*input,

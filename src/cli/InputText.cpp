@@ -52,7 +52,7 @@ nlohmann::json ParseJsonInput(const std::string& file, const std::string& source
     }
 }
 
-TInputStream::TInputStream(const std::string& file, std::istream& standardInput) {
+InputStream::InputStream(const std::string& file, std::istream& standardInput) {
     if (file != "-") {
         source_ = file;
         CheckNotFolder(file);
@@ -78,14 +78,14 @@ TInputStream::TInputStream(const std::string& file, std::istream& standardInput)
     if (standardInput.bad()) throw InputError("standard input: cannot be read");
 }
 
-std::istream& TInputStream::FromStart() {
+std::istream& InputStream::FromStart() {
     stream_.clear();
     stream_.seekg(0);
     if (!stream_) throw InputError(source_ + ": cannot be read again");
     return stream_;
 }
 
-nlohmann::json ParseJsonStream(TInputStream& input, const nlohmann::json::parser_callback_t& callback) {
+nlohmann::json ParseJsonStream(InputStream& input, const nlohmann::json::parser_callback_t& callback) {
     using Event = nlohmann::json::parse_event_t;
     // Where the parser is, for a number it cannot hold: the element of the
     // top array and the last key.

@@ -20,9 +20,9 @@ nlohmann::json ParseJsonInput(const std::string& file, const std::string& source
 // memory: the file itself, or standard input ("-") copied into a temporary
 // file that is gone as soon as the command ends. Throws InputError naming
 // the source when it cannot be opened or read.
-class TInputStream {
+class InputStream {
 public:
-    TInputStream(const std::string& file, std::istream& standardInput);
+    InputStream(const std::string& file, std::istream& standardInput);
     // The input from its start.
     std::istream& FromStart();
     const std::string& Source() const { return source_; }
@@ -39,6 +39,6 @@ inline constexpr int kMaxJsonDepth = 64;
 // (see nlohmann::json::parse; it may drop them from the result). Refuses
 // nesting deeper than kMaxJsonDepth before it is built and numbers too large
 // for a double. Throws InputError naming the source and the place.
-nlohmann::json ParseJsonStream(TInputStream& input, const nlohmann::json::parser_callback_t& callback);
+nlohmann::json ParseJsonStream(InputStream& input, const nlohmann::json::parser_callback_t& callback);
 
 } // namespace veltrik::cli

@@ -24,7 +24,7 @@ std::string TempNameFor(const std::string& target, std::string_view tag) {
 
 } // namespace
 
-TAtomicFile::TAtomicFile(std::string targetPath, std::string_view tempTag) : target_(std::move(targetPath)) {
+AtomicFile::AtomicFile(std::string targetPath, std::string_view tempTag) : target_(std::move(targetPath)) {
     // The target itself must be a place a file can go: a folder of that
     // name would only fail at the rename, after the whole transfer.
     struct stat st {};
@@ -45,11 +45,11 @@ TAtomicFile::TAtomicFile(std::string targetPath, std::string_view tempTag) : tar
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
 }
 
-TAtomicFile::~TAtomicFile() {
+AtomicFile::~AtomicFile() {
     if (!done_) Discard();
 }
 
-void TAtomicFile::Write(std::string_view bytes) {
+void AtomicFile::Write(std::string_view bytes) {
     if (!file_) Fail("cannot write file", target_, EBADF);
     if (bytes.empty()) return;
     errno = 0;
@@ -57,7 +57,7 @@ void TAtomicFile::Write(std::string_view bytes) {
     size_ += static_cast<std::int64_t>(bytes.size());
 }
 
-void TAtomicFile::Commit() {
+void AtomicFile::Commit() {
     if (!file_) Fail("cannot write file", target_, EBADF);
     // Only the permission bits of a regular file carry over: a setuid,
     // setgid or sticky bit never reaches new content, and the mode of
@@ -83,7 +83,7 @@ void TAtomicFile::Commit() {
     done_ = true;
 }
 
-void TAtomicFile::Discard() noexcept {
+void AtomicFile::Discard() noexcept {
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;

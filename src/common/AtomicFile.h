@@ -14,7 +14,7 @@
 
 namespace veltrik {
 
-class TAtomicFile {
+class AtomicFile {
 public:
     // The temporary file is named target + tempTag + 8 hex digits.
     static constexpr const char* kTempTag = ".part";
@@ -22,11 +22,11 @@ public:
     // Creates the temporary file; throws VeltrikError naming the target when
     // it cannot be created (its folder is missing, or the target is a folder
     // or a file that may not be written).
-    explicit TAtomicFile(std::string targetPath, std::string_view tempTag = kTempTag);
+    explicit AtomicFile(std::string targetPath, std::string_view tempTag = kTempTag);
     // Removes the temporary file unless Commit succeeded.
-    ~TAtomicFile();
-    TAtomicFile(const TAtomicFile&) = delete;
-    TAtomicFile& operator=(const TAtomicFile&) = delete;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Throws VeltrikError naming the target when the write fails.
     void Write(std::string_view bytes);

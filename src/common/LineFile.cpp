@@ -188,7 +188,7 @@ void ForEachLineOfFile(const std::string& path,
 std::vector<std::string> ReadLineFile(const std::string& path) { return SplitLines(ReadWholeFile(path)); }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    TAtomicFile file(path);
+    AtomicFile file(path);
     file.Write(bytes);
     file.Commit();
 }

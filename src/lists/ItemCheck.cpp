@@ -161,13 +161,13 @@ void GrowSlots(std::vector<Slot>& slots, std::size_t keys, Home home) {
 
 } // namespace
 
-void ItemChecker::TKeyTable::Reserve(std::size_t keys) {
+void ItemChecker::KeyTable::Reserve(std::size_t keys) {
     GrowSlots(slots_, keys, [this](const TSlot& slot) { return slot.Hash & (slots_.size() - 1); });
 }
 
-void ItemChecker::TKeyTable::Grow() { Reserve(slots_.empty() ? 8 : slots_.size()); }
+void ItemChecker::KeyTable::Grow() { Reserve(slots_.empty() ? 8 : slots_.size()); }
 
-std::optional<ItemChecker::TPlace> ItemChecker::TKeyTable::Exchange(std::string_view key, TPlace here) {
+std::optional<ItemChecker::TPlace> ItemChecker::KeyTable::Exchange(std::string_view key, TPlace here) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
     const std::uint64_t hash = HashOf(key);
     std::size_t i = hash & (slots_.size() - 1);
@@ -186,18 +186,18 @@ std::optional<ItemChecker::TPlace> ItemChecker::TKeyTable::Exchange(std::string_
     return std::nullopt;
 }
 
-void ItemChecker::TIdTable::Reserve(std::size_t keys) {
+void ItemChecker::IdTable::Reserve(std::size_t keys) {
     GrowSlots(slots_, keys, [this](const TSlot& slot) { return Slot(slot.Id); });
 }
 
-std::size_t ItemChecker::TIdTable::Slot(std::int64_t id) const {
+std::size_t ItemChecker::IdTable::Slot(std::int64_t id) const {
     // IDs of a file mostly rise one by one: kept in order, neighbouring IDs
     // share cache lines; the high bits are folded in for IDs far apart.
     const auto u = static_cast<std::uint64_t>(id);
     return static_cast<std::size_t>(u ^ (u >> 21) ^ (u >> 42)) & (slots_.size() - 1);
 }
 
-std::optional<ItemChecker::TPlace> ItemChecker::TIdTable::Exchange(std::int64_t id, TPlace here) {
+std::optional<ItemChecker::TPlace> ItemChecker::IdTable::Exchange(std::int64_t id, TPlace here) {
     if ((count_ + 1) * 2 > slots_.size()) Reserve(slots_.empty() ? 8 : slots_.size());
     std::size_t i = Slot(id);
     for (;; i = (i + 1) & (slots_.size() - 1)) {

@@ -62,7 +62,7 @@ private:
     // Keys (IDs, names) and where each was seen last: open addressing over
     // one buffer of key bytes, as a file of 200,000 lines makes a plain map
     // of strings the slowest part of a check.
-    class TKeyTable {
+    class KeyTable {
     public:
         void Reserve(std::size_t keys);
         // The place the key was seen before (then it becomes `here`), or
@@ -83,7 +83,7 @@ private:
         std::size_t count_ = 0;
     };
     // IDs by their number, as the server reads them ("0501" is 501).
-    class TIdTable {
+    class IdTable {
     public:
         void Reserve(std::size_t keys);
         std::optional<TPlace> Exchange(std::int64_t id, TPlace here);
@@ -99,8 +99,8 @@ private:
         std::size_t count_ = 0;
     };
     std::vector<std::shared_ptr<const std::string>> files_;
-    TIdTable ids_;
-    TKeyTable names_;
+    IdTable ids_;
+    KeyTable names_;
     std::optional<std::unordered_set<std::string>> clientIds_;
     std::vector<TCheckProblem> problems_;
 };

@@ -32,7 +32,7 @@ public:
     void Abort() { client_.Abort(); }
 
 private:
-    THttpClient client_;
+    HttpClient client_;
     QByteArray buffer_;
     std::int64_t maxSize_ = kMaxTextSize;
 };

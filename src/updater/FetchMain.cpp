@@ -68,7 +68,7 @@ int RunWindow(const char* baseUrl) {
     QElapsedTimer clock;
     clock.start();
     try {
-        window.Updater().RunUpdate();
+        window.Logic().RunUpdate();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "update-fetch: %s\n", e.what());
         veltrik::ui::SetPrompt(nullptr);
@@ -82,7 +82,7 @@ int RunWindow(const char* baseUrl) {
 
 int RunOne(const char* urlText, const char* target) {
     using namespace veltrik::updater;
-    THttpClient http;
+    HttpClient http;
     SpeedMeter meter;
     std::string speed;
     http.OnWorkBegin = [&] { meter.Begin(TickCount()); };
@@ -94,13 +94,13 @@ int RunOne(const char* urlText, const char* target) {
         QElapsedTimer clock;
         clock.start();
         const std::int64_t total = http.Head(url);
-        TTargetFile file(target, kDownloadTempTag);
+        TargetFile file(target, kDownloadTempTag);
         http.GetStreamed(
             url,
             [&file](QByteArrayView chunk) {
                 file.Write(std::string_view(chunk.data(), static_cast<std::size_t>(chunk.size())));
             },
-            total >= 0 ? total : TUpdater::kMaxUnsizedBody);
+            total >= 0 ? total : Updater::kMaxUnsizedBody);
         const std::int64_t size = file.Size();
         if (total >= 0 && size != total)
             throw veltrik::VeltrikError("received " + std::to_string(size) + " bytes where HEAD announced " +

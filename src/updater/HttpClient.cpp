@@ -62,36 +62,36 @@ QByteArray RequestBytes(const char* method, const QUrl& url, bool tls, QNetworkC
 
 } // namespace
 
-THttpClient::THttpClient(QObject* parent)
+HttpClient::HttpClient(QObject* parent)
     : QObject(parent), cookies_(new QNetworkCookieJar(this)), readBuffer_(static_cast<std::size_t>(kReadBufferSize)) {}
 
-THttpClient::~THttpClient() = default;
+HttpClient::~HttpClient() = default;
 
-void THttpClient::Abort() {
+void HttpClient::Abort() {
     aborted_ = true;
     if (abortCurrent_) abortCurrent_();
 }
 
-std::int64_t THttpClient::Head(const QString& url) {
+std::int64_t HttpClient::Head(const QString& url) {
     const THttpHead head = Exchange("HEAD", url, nullptr, -1);
     return head.ContentLength ? *head.ContentLength : -1;
 }
 
-QByteArray THttpClient::Get(const QString& url, std::int64_t maxBytes) {
+QByteArray HttpClient::Get(const QString& url, std::int64_t maxBytes) {
     QByteArray body;
     GetStreamed(
         url, [&](QByteArrayView chunk) { body.append(chunk); }, maxBytes);
     return body;
 }
 
-void THttpClient::GetStreamed(const QString& url, const std::function<void(QByteArrayView)>& sink,
-                              std::int64_t maxBytes) {
+void HttpClient::GetStreamed(const QString& url, const std::function<void(QByteArrayView)>& sink,
+                             std::int64_t maxBytes) {
     if (OnWorkBegin) OnWorkBegin();
     Exchange("GET", url, &sink, maxBytes);
 }
 
-THttpHead THttpClient::Exchange(const char* method, const QString& urlText,
-                                const std::function<void(QByteArrayView)>* sink, std::int64_t maxBytes) {
+THttpHead HttpClient::Exchange(const char* method, const QString& urlText,
+                               const std::function<void(QByteArrayView)>* sink, std::int64_t maxBytes) {
     if (aborted_) Fail(QStringLiteral("request aborted (%1)").arg(urlText));
     const QUrl url(urlText);
     const QString scheme = url.scheme().toLower();
@@ -115,22 +115,22 @@ THttpHead THttpClient::Exchange(const char* method, const QString& urlText,
         finish(std::make_exception_ptr(VeltrikError(ui::ToBytes(WithUrl(text, urlText)))));
     };
 
-    THttpResponseParser parser(std::strcmp(method, "HEAD") == 0);
+    HttpResponseParser parser(std::strcmp(method, "HEAD") == 0);
     std::int64_t received = 0;
     parser.OnHead = [&](const THttpHead& head) {
         for (const auto& value : head.Values("Set-Cookie"))
             cookies_->setCookiesFromUrl(QNetworkCookie::parseCookies(QByteArray::fromStdString(value)), url);
         // The body of an error answer is not the file: it is not read.
         if (!IsSuccessStatus(head.Status))
-            throw THttpProtocolError("HTTP/1.1 " + std::to_string(head.Status) + " " + head.Reason);
+            throw HttpProtocolError("HTTP/1.1 " + std::to_string(head.Status) + " " + head.Reason);
         if (maxBytes >= 0 && head.ContentLength && *head.ContentLength > maxBytes)
-            throw THttpProtocolError("the answer of " + std::to_string(*head.ContentLength) +
-                                     " bytes is longer than the " + std::to_string(maxBytes) + " bytes allowed");
+            throw HttpProtocolError("the answer of " + std::to_string(*head.ContentLength) +
+                                    " bytes is longer than the " + std::to_string(maxBytes) + " bytes allowed");
     };
     parser.OnBody = [&](std::string_view piece) {
         received += static_cast<std::int64_t>(piece.size());
         if (maxBytes >= 0 && received > maxBytes)
-            throw THttpProtocolError("the answer is longer than the " + std::to_string(maxBytes) + " bytes allowed");
+            throw HttpProtocolError("the answer is longer than the " + std::to_string(maxBytes) + " bytes allowed");
         if (sink) (*sink)(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
         if (OnWork) OnWork(received);
     };
@@ -168,7 +168,7 @@ THttpHead THttpClient::Exchange(const char* method, const QString& urlText,
             touch();
             try {
                 parser.Feed(std::string_view(readBuffer_.data(), static_cast<std::size_t>(n)));
-            } catch (const THttpProtocolError& e) {
+            } catch (const HttpProtocolError& e) {
                 failWith(ui::FromBytes(e.what()));
                 return;
             } catch (...) {
@@ -184,7 +184,7 @@ THttpHead THttpClient::Exchange(const char* method, const QString& urlText,
         try {
             parser.End();
             finish(nullptr);
-        } catch (const THttpProtocolError& e) {
+        } catch (const HttpProtocolError& e) {
             failWith(ui::FromBytes(e.what()));
         }
     };
@@ -207,7 +207,7 @@ THttpHead THttpClient::Exchange(const char* method, const QString& urlText,
 
     abortCurrent_ = [&] { failWith(QStringLiteral("request aborted")); };
     struct Cleanup {
-        THttpClient& client;
+        HttpClient& client;
         QTcpSocket& socket;
         ~Cleanup() {
             client.abortCurrent_ = nullptr;

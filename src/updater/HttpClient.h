@@ -4,7 +4,7 @@
 // connection per request. Requests run on a local event loop, so the windows
 // keep painting and taking input meanwhile.
 //
-// The response is read by THttpResponseParser: a body is complete only when
+// The response is read by HttpResponseParser: a body is complete only when
 // its framing says so, an error status stops the reading at the headers, and
 // a request fails when the server stops sending, sends too slowly, or sends
 // more than the caller allows.
@@ -33,11 +33,11 @@ struct THttpLimits {
     int LowSpeedWindowMs = 30000;
 };
 
-class THttpClient : public QObject {
+class HttpClient : public QObject {
     Q_OBJECT
 public:
-    explicit THttpClient(QObject* parent = nullptr);
-    ~THttpClient() override;
+    explicit HttpClient(QObject* parent = nullptr);
+    ~HttpClient() override;
 
     // Every function below throws VeltrikError with the failure's text (a
     // connection failure, an error status, a redirect, a body cut short or

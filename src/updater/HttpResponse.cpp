@@ -6,7 +6,7 @@
 namespace veltrik::updater {
 namespace {
 
-[[noreturn]] void Bad(const std::string& text) { throw THttpProtocolError(text); }
+[[noreturn]] void Bad(const std::string& text) { throw HttpProtocolError(text); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -75,9 +75,9 @@ std::vector<std::string> THttpHead::Values(std::string_view name) const {
     return out;
 }
 
-THttpResponseParser::THttpResponseParser(bool headRequest) : headRequest_(headRequest) {}
+HttpResponseParser::HttpResponseParser(bool headRequest) : headRequest_(headRequest) {}
 
-bool THttpResponseParser::TakeLine(std::string_view& bytes, std::size_t limit, const char* what) {
+bool HttpResponseParser::TakeLine(std::string_view& bytes, std::size_t limit, const char* what) {
     const std::size_t nl = bytes.find('\n');
     const std::size_t take = nl == std::string_view::npos ? bytes.size() : nl + 1;
     if (line_.size() + take > limit + 2) Bad(std::string(what) + " longer than " + std::to_string(limit) + " bytes");
@@ -89,7 +89,7 @@ bool THttpResponseParser::TakeLine(std::string_view& bytes, std::size_t limit, c
     return true;
 }
 
-void THttpResponseParser::Feed(std::string_view bytes) {
+void HttpResponseParser::Feed(std::string_view bytes) {
     while (!bytes.empty() && state_ != State::Done) {
         switch (state_) {
         case State::StatusLine:
@@ -140,7 +140,7 @@ void THttpResponseParser::Feed(std::string_view bytes) {
     }
 }
 
-void THttpResponseParser::StatusLine(const std::string& line) {
+void HttpResponseParser::StatusLine(const std::string& line) {
     // A stray empty line before the status line is tolerated, a few times.
     if (line.empty()) {
         if (++interim_ > kMaxInterimAnswers) Bad("no status line");
@@ -157,7 +157,7 @@ void THttpResponseParser::StatusLine(const std::string& line) {
     state_ = State::Header;
 }
 
-void THttpResponseParser::HeaderLine(const std::string& line) {
+void HttpResponseParser::HeaderLine(const std::string& line) {
     const bool trailer = state_ == State::Trailer;
     if (line.empty()) {
         if (trailer)
@@ -187,7 +187,7 @@ void THttpResponseParser::HeaderLine(const std::string& line) {
     head_.Headers.emplace_back(std::string(name), std::string(Trim(std::string_view(line).substr(colon + 1))));
 }
 
-void THttpResponseParser::HeadEnded() {
+void HttpResponseParser::HeadEnded() {
     if (head_.Status >= 100 && head_.Status <= 199) {
         if (head_.Status == 101) Bad("unexpected answer 101 (switching protocols)");
         if (++interim_ > kMaxInterimAnswers) Bad("too many interim answers");
@@ -224,7 +224,7 @@ void THttpResponseParser::HeadEnded() {
     }
 }
 
-void THttpResponseParser::ChunkSizeLine(const std::string& line) {
+void HttpResponseParser::ChunkSizeLine(const std::string& line) {
     std::string_view size = line;
     const std::size_t ext = size.find(';');
     if (ext != std::string_view::npos) size = size.substr(0, ext);
@@ -248,13 +248,13 @@ void THttpResponseParser::ChunkSizeLine(const std::string& line) {
     }
 }
 
-void THttpResponseParser::Deliver(std::string_view piece) {
+void HttpResponseParser::Deliver(std::string_view piece) {
     if (piece.empty()) return;
     bodyBytes_ += static_cast<std::int64_t>(piece.size());
     if (OnBody) OnBody(piece);
 }
 
-void THttpResponseParser::End() {
+void HttpResponseParser::End() {
     switch (state_) {
     case State::Done: return;
     case State::UntilClose: state_ = State::Done; return;

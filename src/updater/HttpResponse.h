@@ -19,7 +19,7 @@ namespace veltrik::updater {
 
 // A response that breaks the protocol or ends too early. The text names what
 // was wrong; the caller adds the URL.
-class THttpProtocolError : public VeltrikError {
+class HttpProtocolError : public VeltrikError {
 public:
     using VeltrikError::VeltrikError;
 };
@@ -36,7 +36,7 @@ struct THttpHead {
     std::vector<std::string> Values(std::string_view name) const;
 };
 
-class THttpResponseParser {
+class HttpResponseParser {
 public:
     static constexpr std::size_t kMaxLine = 8192;
     static constexpr std::size_t kMaxHeaderBytes = 65536;
@@ -46,7 +46,7 @@ public:
     static constexpr std::size_t kMaxChunkSizeDigits = 15;
 
     // `headRequest`: the answer to HEAD, which never has a body.
-    explicit THttpResponseParser(bool headRequest);
+    explicit HttpResponseParser(bool headRequest);
 
     // Called once the final head is read (interim 1xx answers are skipped).
     // It may throw, which stops the reading there.
@@ -54,12 +54,12 @@ public:
     // Called with every piece of the body, in order; may throw.
     std::function<void(std::string_view)> OnBody;
 
-    // Takes the next bytes of the connection. Throws THttpProtocolError for a
+    // Takes the next bytes of the connection. Throws HttpProtocolError for a
     // malformed response; whatever OnHead or OnBody throw goes on unchanged.
     // Bytes after the end of the response are ignored.
     void Feed(std::string_view bytes);
     // The connection was closed: completes a body framed by the end of the
-    // connection, else throws THttpProtocolError unless the response was
+    // connection, else throws HttpProtocolError unless the response was
     // already complete.
     void End();
 

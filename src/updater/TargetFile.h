@@ -3,5 +3,5 @@
 #include "common/AtomicFile.h"
 
 namespace veltrik::updater {
-using TTargetFile = veltrik::TAtomicFile;
+using TargetFile = veltrik::AtomicFile;
 } // namespace veltrik::updater

@@ -81,7 +81,7 @@ std::optional<std::string> SpeedMeter::Report(std::uint32_t tick, std::int64_t r
     return text;
 }
 
-int ProgressRange::Position(std::int64_t received) const {
+int TProgressRange::Position(std::int64_t received) const {
     if (Busy) return 0;
     std::int64_t p = received / Divisor;
     if (p < 0) p = 0;
@@ -89,8 +89,8 @@ int ProgressRange::Position(std::int64_t received) const {
     return static_cast<int>(p);
 }
 
-ProgressRange ProgressRangeFor(std::int64_t total) {
-    ProgressRange r;
+TProgressRange ProgressRangeFor(std::int64_t total) {
+    TProgressRange r;
     if (total < 0) {
         r.Busy = true;
         return r;

@@ -49,13 +49,13 @@ private:
 // The progress bar holds int values: a total above INT32_MAX is divided down
 // so that the bar still fills. A total of -1 (unknown) gives a busy bar
 // (maximum 0), 0 gives a bar of maximum 1.
-struct ProgressRange {
+struct TProgressRange {
     bool Busy = false;
     int Maximum = 0;
     std::int64_t Divisor = 1;
 
     int Position(std::int64_t received) const;
 };
-ProgressRange ProgressRangeFor(std::int64_t total);
+TProgressRange ProgressRangeFor(std::int64_t total);
 
 } // namespace veltrik::updater

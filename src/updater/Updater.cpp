@@ -22,26 +22,26 @@ private:
 
 } // namespace
 
-TUpdater::TUpdater(IUpdaterPort& port, std::string baseUrl) : port_(port), baseUrl_(std::move(baseUrl)) {}
+Updater::Updater(IUpdaterPort& port, std::string baseUrl) : port_(port), baseUrl_(std::move(baseUrl)) {}
 
-void TUpdater::SetView(std::string TUpdaterView::*field, std::string text) {
+void Updater::SetView(std::string TUpdaterView::*field, std::string text) {
     view_.*field = std::move(text);
     port_.ViewChanged(view_);
 }
 
-void TUpdater::SetUpdateVisible(bool visible) {
+void Updater::SetUpdateVisible(bool visible) {
     view_.UpdateVisible = visible;
     port_.ViewChanged(view_);
 }
 
-void TUpdater::CheckForUpdate() {
+void Updater::CheckForUpdate() {
     if (busy_) return;
     BusyScope scope(busy_);
     RemoveStaleDownloads(".");
     Check();
 }
 
-void TUpdater::Check() {
+void Updater::Check() {
     settings_.Clear();
     info_.Clear();
     downloads_.Clear();
@@ -65,7 +65,7 @@ void TUpdater::Check() {
     }
 }
 
-void TUpdater::RunUpdate() {
+void Updater::RunUpdate() {
     if (busy_) return;
     // Without a version from the server the run would blank line 3.
     if (!serverVersionKnown_) throw VeltrikError("no server version was read from \"info.txt\": nothing to update");
@@ -89,13 +89,13 @@ void TUpdater::RunUpdate() {
     Check();
 }
 
-void TUpdater::FetchEntry(const std::string& line) {
+void Updater::FetchEntry(const std::string& line) {
     const TDownloadEntry entry = ResolveEntry(line);
     // No write through a link that leads out of the updater's folder.
     CheckTargetInside(entry.TargetPath, ".");
     const std::string url = baseUrl_ + EntryUrlPath(entry.Name);
     const std::int64_t total = port_.HeadTotalSize(url);
-    TTargetFile file(entry.TargetPath, kDownloadTempTag);
+    TargetFile file(entry.TargetPath, kDownloadTempTag);
     port_.TransferStarted(total, file);
     try {
         port_.GetInto(url, file, total >= 0 ? total : maxUnsizedBody_);

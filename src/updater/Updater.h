@@ -31,11 +31,11 @@ public:
     // GetInto writes the body into the file as it arrives and fails as soon
     // as it grows beyond maxBytes, or when the request is cut short.
     virtual std::int64_t HeadTotalSize(const std::string& url) = 0;
-    virtual void GetInto(const std::string& url, TTargetFile& file, std::int64_t maxBytes) = 0;
+    virtual void GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) = 0;
 
     // The progress display: the bar's range for the file and the timer that
     // shows the file's growing size, started after the file was created.
-    virtual void TransferStarted(std::int64_t totalSize, const TTargetFile& file) = 0;
+    virtual void TransferStarted(std::int64_t totalSize, const TargetFile& file) = 0;
     // Stops the timer; `complete` shows "Done" and fills the bar.
     virtual void TransferEnded(bool complete) = 0;
 
@@ -43,9 +43,9 @@ public:
     virtual void ViewChanged(const TUpdaterView& view) = 0;
 };
 
-class TUpdater {
+class Updater {
 public:
-    TUpdater(IUpdaterPort& port, std::string baseUrl);
+    Updater(IUpdaterPort& port, std::string baseUrl);
 
     // A file of unknown size fails when its body grows beyond this.
     static constexpr std::int64_t kMaxUnsizedBody = std::int64_t{4} << 30;

@@ -6,7 +6,7 @@
 
 namespace veltrik::updater {
 
-TBackground::TBackground(QWidget* parent) : ui::DragArea(parent) {
+UpdaterBackground::UpdaterBackground(QWidget* parent) : ui::DragArea(parent) {
     if (QFile::exists(QString::fromLatin1(kPictureResource))) {
         picture_ = new QSvgRenderer(QString::fromLatin1(kPictureResource), this);
         if (!picture_->isValid()) {
@@ -16,9 +16,9 @@ TBackground::TBackground(QWidget* parent) : ui::DragArea(parent) {
     }
 }
 
-TBackground::~TBackground() = default;
+UpdaterBackground::~UpdaterBackground() = default;
 
-void TBackground::paintEvent(QPaintEvent*) {
+void UpdaterBackground::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     if (picture_) picture_->render(&painter, QRectF(rect()));

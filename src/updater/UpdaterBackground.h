@@ -6,14 +6,14 @@ class QSvgRenderer;
 
 namespace veltrik::updater {
 
-class TBackground : public ui::DragArea {
+class UpdaterBackground : public ui::DragArea {
     Q_OBJECT
 public:
     // The picture drawn behind everything; without it the area is white.
     static constexpr const char* kPictureResource = ":/veltrik/updater-background.svg";
 
-    explicit TBackground(QWidget* parent);
-    ~TBackground() override;
+    explicit UpdaterBackground(QWidget* parent);
+    ~UpdaterBackground() override;
     bool HasPicture() const { return picture_ != nullptr; }
 
 protected:

@@ -30,7 +30,7 @@ char LocaleSeparator() {
 
 TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), download_(std::make_unique<TDownload>()),
-      http_(new THttpClient(this)), updater_(*this, std::move(baseUrl)), decimalSeparator_(LocaleSeparator()) {
+      http_(new HttpClient(this)), updater_(*this, std::move(baseUrl)), decimalSeparator_(LocaleSeparator()) {
     setObjectName(QStringLiteral("TfrmMain"));
     setWindowTitle(QStringLiteral("Veltrik Updater"));
     if (QFile::exists(QStringLiteral(":/veltrik/icon.svg"))) setWindowIcon(QIcon(QStringLiteral(":/veltrik/icon.svg")));
@@ -41,7 +41,7 @@ TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    image1_ = new TBackground(this);
+    image1_ = new UpdaterBackground(this);
     image1_->setObjectName(QStringLiteral("Image1"));
     image1_->setGeometry(0, 0, 300, 200);
     // Text over the picture is light; over the plain white it is black.
@@ -183,7 +183,7 @@ void TfrmMain::DownloadToStrings(const std::string& url, LineList& lines) {
 
 std::int64_t TfrmMain::HeadTotalSize(const std::string& url) { return http_->Head(ui::FromBytes(url)); }
 
-void TfrmMain::GetInto(const std::string& url, TTargetFile& file, std::int64_t maxBytes) {
+void TfrmMain::GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) {
     http_->GetStreamed(
         ui::FromBytes(url),
         [&file](QByteArrayView chunk) {
@@ -192,7 +192,7 @@ void TfrmMain::GetInto(const std::string& url, TTargetFile& file, std::int64_t m
         maxBytes);
 }
 
-void TfrmMain::TransferStarted(std::int64_t totalSize, const TTargetFile& file) {
+void TfrmMain::TransferStarted(std::int64_t totalSize, const TargetFile& file) {
     totalSize_ = totalSize;
     range_ = ProgressRangeFor(totalSize);
     progressBar1_->setRange(0, range_.Busy ? 0 : range_.Maximum);

@@ -1,6 +1,6 @@
 #pragma once
 // The updater's one window: versions, speed, size and progress of a run, and
-// the "Update" action. All rules are in TUpdater; this class binds them to
+// the "Update" action. All rules are in Updater; this class binds them to
 // the controls and to the HTTP client.
 #include "updater/Download.h"
 #include "updater/HttpClient.h"
@@ -24,7 +24,7 @@ class ClickLabel;
 
 namespace veltrik::updater {
 
-class TBackground;
+class UpdaterBackground;
 
 class TfrmMain : public QWidget, private IUpdaterPort {
     Q_OBJECT
@@ -35,7 +35,7 @@ public:
     // Sets the cursor and checks for an update; run once the window exists.
     void FormCreate();
 
-    TUpdater& Updater() { return updater_; }
+    Updater& Logic() { return updater_; }
     // The separator of the size and speed texts (the system's by default).
     void SetDecimalSeparator(char sep) { decimalSeparator_ = sep; }
     // Timeouts and the low-speed limit of both HTTP clients.
@@ -60,23 +60,23 @@ private:
     // IUpdaterPort
     void DownloadToStrings(const std::string& url, LineList& lines) override;
     std::int64_t HeadTotalSize(const std::string& url) override;
-    void GetInto(const std::string& url, TTargetFile& file, std::int64_t maxBytes) override;
-    void TransferStarted(std::int64_t totalSize, const TTargetFile& file) override;
+    void GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) override;
+    void TransferStarted(std::int64_t totalSize, const TargetFile& file) override;
     void TransferEnded(bool complete) override;
     void ShowError(const std::string& text) override;
     void ViewChanged(const TUpdaterView& view) override;
 
     std::unique_ptr<TDownload> download_;
-    THttpClient* http_;
-    TUpdater updater_;
+    HttpClient* http_;
+    Updater updater_;
     SpeedMeter speed_;
-    ProgressRange range_;
+    TProgressRange range_;
     std::int64_t totalSize_ = -1;
-    const TTargetFile* receiving_ = nullptr;
+    const TargetFile* receiving_ = nullptr;
     char decimalSeparator_;
     bool closeAsked_ = false;
 
-    TBackground* image1_;
+    UpdaterBackground* image1_;
     ui::ClickLabel* label1_;
     QLabel* version_;
     QLabel* version2_;

@@ -24,7 +24,7 @@ mode_t ModeOf(const std::string& path) {
 }
 
 void Replace(const std::string& path, const std::string& bytes) {
-    TAtomicFile file(path);
+    AtomicFile file(path);
     file.Write(bytes);
     file.Commit();
 }
@@ -78,12 +78,12 @@ TEST(AtomicFileTemp, NamedByTagAndRemovedWithoutCommit) {
         const char* tag;
         const char* pattern;
     };
-    const Case cases[] = {{TAtomicFile::kTempTag, R"(t\.bin\.part[0-9a-f]{8})"},
+    const Case cases[] = {{AtomicFile::kTempTag, R"(t\.bin\.part[0-9a-f]{8})"},
                           {".update.part", R"(t\.bin\.update\.part[0-9a-f]{8})"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
         {
-            TAtomicFile file(path, c.tag);
+            AtomicFile file(path, c.tag);
             file.Write("half");
             const std::string name = fs::path(file.TempPath()).filename().string();
             EXPECT_TRUE(std::regex_match(name, std::regex(c.pattern))) << name;

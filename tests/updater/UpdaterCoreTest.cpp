@@ -259,7 +259,7 @@ struct Parsed {
 
 Parsed Parse(const std::string& bytes, bool headRequest, std::size_t step, bool close) {
     Parsed out;
-    THttpResponseParser parser(headRequest);
+    HttpResponseParser parser(headRequest);
     parser.OnHead = [&](const THttpHead& h) {
         ++out.heads;
         out.head = h;
@@ -268,7 +268,7 @@ Parsed Parse(const std::string& bytes, bool headRequest, std::size_t step, bool 
     try {
         for (std::size_t at = 0; at < bytes.size(); at += step) parser.Feed(std::string_view(bytes).substr(at, step));
         if (close) parser.End();
-    } catch (const THttpProtocolError& e) {
+    } catch (const HttpProtocolError& e) {
         out.error = e.what();
     }
     out.complete = parser.Complete();
@@ -379,7 +379,7 @@ TEST(UpdaterHttpResponse, BrokenAnswersFailAndNeverComplete) {
 }
 
 TEST(UpdaterHttpResponse, AFailingHeadStopsTheReadingThere) {
-    THttpResponseParser parser(false);
+    HttpResponseParser parser(false);
     parser.OnHead = [](const THttpHead& h) {
         if (h.Status != 200) throw VeltrikError("status " + std::to_string(h.Status));
     };
@@ -416,7 +416,7 @@ using UpdaterTargetFile = InTempDir;
 TEST_F(UpdaterTargetFile, CommitReplacesDiscardKeepsTheOldFile) {
     WriteFileAtomically("f.bin", "old");
     {
-        TTargetFile file("f.bin");
+        TargetFile file("f.bin");
         file.Write("new ");
         file.Write("body");
         EXPECT_EQ(file.Size(), 8);
@@ -425,7 +425,7 @@ TEST_F(UpdaterTargetFile, CommitReplacesDiscardKeepsTheOldFile) {
     }
     EXPECT_EQ(ReadWholeFile("f.bin"), "new body");
     {
-        TTargetFile file("f.bin");
+        TargetFile file("f.bin");
         file.Write("half");
     } // gone without Commit
     EXPECT_EQ(ReadWholeFile("f.bin"), "new body");
@@ -436,7 +436,7 @@ TEST_F(UpdaterTargetFile, MissingFolderOrFolderTargetFailsNamingTheTarget) {
     fs::create_directory("dir");
     for (const char* target : {"nofolder/x.txt", "dir"}) {
         try {
-            TTargetFile file(target);
+            TargetFile file(target);
             ADD_FAILURE() << target;
         } catch (const VeltrikError& e) {
             EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
@@ -456,7 +456,7 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> errors;
     std::vector<std::int64_t> limits; // maxBytes of every GetInto
-    TUpdater* updater = nullptr;      // to try re-entering during a transfer
+    Updater* updater = nullptr;       // to try re-entering during a transfer
     int reentered = 0;
 
     bool Fails(const std::string& url) const {
@@ -473,7 +473,7 @@ public:
         if (heads.count(url)) return heads[url];
         return static_cast<std::int64_t>(files[url].size());
     }
-    void GetInto(const std::string& url, TTargetFile& file, std::int64_t maxBytes) override {
+    void GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) override {
         limits.push_back(maxBytes);
         calls.push_back("GET " + url);
         if (updater) {
@@ -486,7 +486,7 @@ public:
             throw VeltrikError("connection closed " + url);
         file.Write(body.substr(body.size() / 2));
     }
-    void TransferStarted(std::int64_t total, const TTargetFile&) override {
+    void TransferStarted(std::int64_t total, const TargetFile&) override {
         calls.push_back("start " + std::to_string(total));
     }
     void TransferEnded(bool complete) override { calls.push_back(complete ? "done" : "stopped"); }
@@ -515,7 +515,7 @@ protected:
 
 TEST_F(UpdaterRun, CompleteRunRewritesOnlyLineThree) {
     port.files[kBase + "down.txt"] = "A.txt\r\n\r\nB.txt**x**y\n";
-    TUpdater u(port, kBase);
+    Updater u(port, kBase);
     u.CheckForUpdate();
     EXPECT_EQ(u.View().Version, "4.0.0");
     EXPECT_EQ(u.View().Version2, "4.1.0");
@@ -548,7 +548,7 @@ TEST_F(UpdaterRun, CompleteRunRewritesOnlyLineThree) {
 
 TEST_F(UpdaterRun, EmptyListStillRecordsTheVersion) {
     port.files[kBase + "down.txt"] = "\r\n\r\n";
-    TUpdater u(port, kBase);
+    Updater u(port, kBase);
     u.CheckForUpdate();
     u.RunUpdate();
     EXPECT_EQ(ReadLineFile("conf.ini")[3], "4.1.0");
@@ -575,7 +575,7 @@ TEST_F(UpdaterRun, FailedEntryEndsTheRunAndKeepsEverything) {
         fs::remove("A.txt");
         port.files[kBase + "down.txt"] = c.list;
         port.failing = {c.fail};
-        TUpdater u(port, kBase);
+        Updater u(port, kBase);
         u.CheckForUpdate();
         port.calls.clear();
         try {
@@ -596,7 +596,7 @@ TEST_F(UpdaterRun, FailedEntryEndsTheRunAndKeepsEverything) {
 }
 
 TEST_F(UpdaterRun, FailedDownloadListEndsTheRun) {
-    TUpdater u(port, kBase);
+    Updater u(port, kBase);
     u.CheckForUpdate();
     port.calls.clear();
     u.RunUpdate();
@@ -612,7 +612,7 @@ TEST_F(UpdaterRun, SettingsAndInfoFailures) {
     {
         SCOPED_TRACE("info.txt fails: its error, then the missing line 0");
         port.files.erase(kBase + "info.txt");
-        TUpdater u(port, kBase);
+        Updater u(port, kBase);
         EXPECT_THROW(u.CheckForUpdate(), VeltrikError);
         ASSERT_EQ(port.errors.size(), 1u);
         EXPECT_NE(port.errors[0].find("info.txt"), std::string::npos);
@@ -626,7 +626,7 @@ TEST_F(UpdaterRun, SettingsAndInfoFailures) {
     {
         SCOPED_TRACE("short conf.ini");
         WriteFileAtomically("conf.ini", "db\r\ndata\r\n1\r\n");
-        TUpdater u(port, kBase);
+        Updater u(port, kBase);
         try {
             u.CheckForUpdate();
             ADD_FAILURE();
@@ -640,7 +640,7 @@ TEST_F(UpdaterRun, SettingsAndInfoFailures) {
         SCOPED_TRACE("no conf.ini");
         fs::remove("conf.ini");
         port.calls.clear();
-        TUpdater u(port, kBase);
+        Updater u(port, kBase);
         try {
             u.CheckForUpdate();
             ADD_FAILURE();
@@ -655,7 +655,7 @@ TEST_F(UpdaterRun, SettingsAndInfoFailures) {
 
 TEST_F(UpdaterRun, InfoFailingInTheFinalCheckKeepsTheShownServerVersion) {
     port.files[kBase + "down.txt"] = "";
-    TUpdater u(port, kBase);
+    Updater u(port, kBase);
     u.CheckForUpdate();
     port.files.erase(kBase + "info.txt");
     EXPECT_THROW(u.RunUpdate(), VeltrikError);
@@ -683,7 +683,7 @@ TEST_F(UpdaterRun, HostileServerVersionIsNeverRecorded) {
         port.files[kBase + "info.txt"] = c.version + "\r\n";
         port.files[kBase + "down.txt"] = "A.txt\r\n";
         port.calls.clear();
-        TUpdater u(port, kBase);
+        Updater u(port, kBase);
         try {
             u.CheckForUpdate();
             ADD_FAILURE() << "accepted";
@@ -703,7 +703,7 @@ TEST_F(UpdaterRun, HostileServerVersionIsNeverRecorded) {
         SCOPED_TRACE("hostile in the check after a run");
         port.files[kBase + "info.txt"] = "4.1.0\r\n";
         port.files[kBase + "down.txt"] = "";
-        TUpdater u(port, kBase);
+        Updater u(port, kBase);
         u.CheckForUpdate();
         port.files[kBase + "info.txt"] = std::string(100, 'v') + "\r\n";
         EXPECT_THROW(u.RunUpdate(), VeltrikError);
@@ -716,14 +716,14 @@ TEST_F(UpdaterRun, NoRunWithoutAServerVersion) {
     port.files[kBase + "down.txt"] = "A.txt\r\n";
     {
         SCOPED_TRACE("never checked");
-        TUpdater u(port, kBase);
+        Updater u(port, kBase);
         EXPECT_THROW(u.RunUpdate(), VeltrikError);
         EXPECT_TRUE(port.calls.empty());
     }
     {
         SCOPED_TRACE("the check failed");
         port.files.erase(kBase + "info.txt");
-        TUpdater u(port, kBase);
+        Updater u(port, kBase);
         EXPECT_THROW(u.CheckForUpdate(), VeltrikError);
         port.calls.clear();
         try {
@@ -763,7 +763,7 @@ TEST_F(UpdaterRun, BodyMustMatchTheAnnouncedLength) {
         port.files[kBase + "A.txt"] = c.body;
         port.heads[kBase + "A.txt"] = c.head;
         port.limits.clear();
-        TUpdater u(port, kBase);
+        Updater u(port, kBase);
         if (c.maxUnsized) u.SetMaxUnsizedBody(c.maxUnsized);
         u.CheckForUpdate();
         if (c.message) {
@@ -794,7 +794,7 @@ TEST_F(UpdaterRun, EntryNamesAreAskedForLiterally) {
     port.files[kBase + "down.txt"] = "%2e%2e/x\r\na#b?c.txt\r\n";
     port.files[kBase + "%252e%252e/x"] = "literal";
     port.files[kBase + "a%23b%3Fc.txt"] = "hash";
-    TUpdater u(port, kBase);
+    Updater u(port, kBase);
     u.CheckForUpdate();
     port.calls.clear();
     u.RunUpdate();
@@ -837,7 +837,7 @@ TEST_F(UpdaterRun, NoWriteThroughALinkOutOfTheFolder) {
         port.files[kBase + "down.txt"] = name + "\r\n";
         port.files[kBase + name] = "server bytes";
         port.calls.clear();
-        TUpdater u(port, kBase);
+        Updater u(port, kBase);
         u.CheckForUpdate();
         if (c.refused) {
             try {
@@ -875,7 +875,7 @@ TEST_F(UpdaterRun, StaleDownloadsOfAKilledRunGoAtTheStart) {
     for (const auto& name : stale) WriteFileAtomically(name, "half");
     for (const auto& name : kept) WriteFileAtomically(name, "keep");
     port.files[kBase + "down.txt"] = "";
-    TUpdater u(port, kBase);
+    Updater u(port, kBase);
     u.CheckForUpdate();
     for (const auto& name : stale) EXPECT_FALSE(fs::exists(name)) << name;
     for (const auto& name : kept) EXPECT_EQ(ReadWholeFile(name), "keep") << name;

@@ -354,7 +354,7 @@ private slots:
         QVERIFY(UpdateShown(*w));
         QVERIFY(!w->findChild<QTimer*>("Timer1")->isActive());
         QCOMPARE(PartFiles(), QStringList());
-        QVERIFY(!w->Updater().Busy());
+        QVERIFY(!w->Logic().Busy());
     }
 
     // The window lives during a transfer: the timer shows the size and a
@@ -429,7 +429,7 @@ private slots:
         Serve("big.bin", Pattern(200000, 's'));
         server_->SetFault("big.bin", static_cast<Fault>(fault));
         const QString url = QString::fromStdString(server_->BaseUrl() + "big.bin");
-        THttpClient client;
+        HttpClient client;
         client.SetTransferTimeout(300);
         QString text;
         std::int64_t received = 0;
@@ -470,7 +470,7 @@ private slots:
         QCOMPARE(Text(*w, "version"), QStringLiteral("4.0.0"));
         QCOMPARE(Text(*w, "version2"), QString());
         QVERIFY(!UpdateShown(*w));
-        QVERIFY_THROWS_EXCEPTION(VeltrikError, w->Updater().RunUpdate());
+        QVERIFY_THROWS_EXCEPTION(VeltrikError, w->Logic().RunUpdate());
         QCOMPARE(Listed(raw.Sequence()), QStringList{"GET /veltrik/info.txt"});
         QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
         QVERIFY(!fs::exists("A.bin"));
@@ -519,7 +519,7 @@ private slots:
         raw.Serve("C.bin", "charlie");
         raw.Route(target.toStdString(), HostileHandler(static_cast<Hostile>(kind)));
         auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{600, 1024, 1000});
-        w->Updater().SetMaxUnsizedBody(1 << 20);
+        w->Logic().SetMaxUnsizedBody(1 << 20);
         QCOMPARE(Shown(), QStringList());
         ClickUpdate(*w);
         QCOMPARE(Shown().size(), 1);
@@ -534,7 +534,7 @@ private slots:
         QVERIFY(UpdateShown(*w));
         QVERIFY(!w->findChild<QTimer*>("Timer1")->isActive());
         QCOMPARE(PartFiles(), QStringList());
-        QVERIFY(!w->Updater().Busy());
+        QVERIFY(!w->Logic().Busy());
         QTRY_VERIFY(Idle(raw, target.toStdString()));
         QVERIFY2(raw.Sent(target.toStdString()) < (32 << 20),
                  qPrintable(QString::number(raw.Sent(target.toStdString()))));
@@ -624,7 +624,7 @@ private slots:
         QVERIFY(!fs::exists("C.bin"));
         QCOMPARE(PartFiles(), QStringList());
         QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
-        QVERIFY(!w->Updater().Busy());
+        QVERIFY(!w->Logic().Busy());
     }
 
     // The fetch driver runs no update after a failed check.
