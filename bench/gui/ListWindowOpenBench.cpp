@@ -4,7 +4,7 @@
 #include "common/LineFile.h"
 #include "common/Path.h"
 #include "lists/ItemList.h"
-#include "lists/ListWindow.h"
+#include "lists/qt/ListWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

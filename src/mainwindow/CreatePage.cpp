@@ -9,7 +9,7 @@
 #include "generate/ItemLine.h"
 #include "lists/DuplicateLookup.h"
 #include "lists/ItemList.h"
-#include "lists/ListWindow.h"
+#include "lists/qt/ListWindow.h"
 #include "mainwindow/PageLayout.h"
 #include "mainwindow/Startup.h"
 

@@ -10,15 +10,15 @@
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
 #include "lists/ItemList.h"
-#include "lists/ListWindow.h"
+#include "lists/qt/ListWindow.h"
 #include "mainwindow/Artwork.h"
 #include "mainwindow/CreatePage.h"
 #include "mainwindow/ExtrasPage.h"
 #include "mainwindow/ItemFormPage.h"
 #include "mainwindow/PageLayout.h"
 #include "mainwindow/Startup.h"
-#include "scripts/ScriptPage.h"
-#include "settings/SettingsDialog.h"
+#include "scripts/qt/ScriptPage.h"
+#include "settings/qt/SettingsDialog.h"
 
 #include <QShortcut>
 #include <QApplication>

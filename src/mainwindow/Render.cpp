@@ -5,13 +5,13 @@
 // LIST_FILE (an item database file such as item_db.txt; without one a few
 // lines of its own), each in both looks.
 #include "common/qt/Prompt.h"
-#include "lists/ListWindow.h"
+#include "lists/qt/ListWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
-#include "scripts/AmountDialog.h"
-#include "settings/FolderPicker.h"
-#include "settings/InfoDialog.h"
-#include "settings/SettingsDialog.h"
+#include "scripts/qt/AmountDialog.h"
+#include "settings/qt/FolderPicker.h"
+#include "settings/qt/InfoDialog.h"
+#include "settings/qt/SettingsDialog.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,12 +2,12 @@
 
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
-#include "lists/ListWindow.h"
+#include "lists/qt/ListWindow.h"
 #include "mainwindow/MainWindow.h"
-#include "scripts/AmountDialog.h"
-#include "settings/FolderPicker.h"
-#include "settings/InfoDialog.h"
-#include "settings/SettingsDialog.h"
+#include "scripts/qt/AmountDialog.h"
+#include "settings/qt/FolderPicker.h"
+#include "settings/qt/InfoDialog.h"
+#include "settings/qt/SettingsDialog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

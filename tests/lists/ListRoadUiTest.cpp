@@ -1,7 +1,7 @@
 // The road back through the whole program: a line of item_db.txt opened by
 // the main window's label, read into the form, changed there and written
 // back by "überschreiben"; lines added by "ERSTELLEN2" and "IN ITEM_DB2".
-#include "lists/ListWindow.h"
+#include "lists/qt/ListWindow.h"
 #include "mainwindow/MainWindow.h"
 
 #include "support/Corpus.h"

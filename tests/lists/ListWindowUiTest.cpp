@@ -1,6 +1,6 @@
 // The three list windows on fixture files in a temporary db folder: the road
 // of a line from a file into the item and back into the file.
-#include "lists/ListWindow.h"
+#include "lists/qt/ListWindow.h"
 
 #include "support/Files.h"
 #include "support/TempDir.h"

@@ -4,13 +4,13 @@
 #include "support/qt/StartedProgram.h"
 #include "support/qt/Widgets.h"
 
-#include "lists/ListWindow.h"
+#include "lists/qt/ListWindow.h"
 #include "mainwindow/ExtrasPage.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
-#include "scripts/AmountDialog.h"
-#include "settings/FolderPicker.h"
-#include "settings/SettingsDialog.h"
+#include "scripts/qt/AmountDialog.h"
+#include "settings/qt/FolderPicker.h"
+#include "settings/qt/SettingsDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

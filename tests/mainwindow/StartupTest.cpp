@@ -4,14 +4,14 @@
 #include "support/qt/Widgets.h"
 
 #include "common/qt/AppCursor.h"
-#include "lists/ListWindow.h"
+#include "lists/qt/ListWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
-#include "scripts/ScriptPage.h"
-#include "scripts/AmountDialog.h"
-#include "settings/FolderPicker.h"
-#include "settings/InfoDialog.h"
-#include "settings/SettingsDialog.h"
+#include "scripts/qt/ScriptPage.h"
+#include "scripts/qt/AmountDialog.h"
+#include "settings/qt/FolderPicker.h"
+#include "settings/qt/InfoDialog.h"
+#include "settings/qt/SettingsDialog.h"
 
 #include <deque>
 #include <QAction>

@@ -6,9 +6,9 @@
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
-#include "settings/FolderPicker.h"
-#include "settings/InfoDialog.h"
-#include "settings/SettingsDialog.h"
+#include "settings/qt/FolderPicker.h"
+#include "settings/qt/InfoDialog.h"
+#include "settings/qt/SettingsDialog.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // Page "Itemscript" and the amount dialog, driven through their widgets.
-#include "scripts/AmountDialog.h"
-#include "scripts/ScriptPage.h"
+#include "scripts/qt/AmountDialog.h"
+#include "scripts/qt/ScriptPage.h"
 #include "support/qt/RecordingPrompt.h"
 
 #include "common/qt/Prompt.h"

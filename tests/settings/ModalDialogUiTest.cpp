@@ -2,8 +2,8 @@
 // while they are open. Runs offscreen, and through under_openbox.sh on a
 // virtual X display under a real window manager.
 #include "common/qt/Prompt.h"
-#include "settings/FolderPicker.h"
-#include "settings/SettingsDialog.h"
+#include "settings/qt/FolderPicker.h"
+#include "settings/qt/SettingsDialog.h"
 #include "support/TempDir.h"
 
 #include <QApplication>

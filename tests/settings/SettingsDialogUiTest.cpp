@@ -1,6 +1,6 @@
 // The settings dialog and the two folder pickers, driven through their widgets.
-#include "settings/FolderPicker.h"
-#include "settings/SettingsDialog.h"
+#include "settings/qt/FolderPicker.h"
+#include "settings/qt/SettingsDialog.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "support/qt/RecordingPrompt.h"

@@ -2,7 +2,7 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/qt/Prompt.h"
-#include "updater/UpdaterWindow.h"
+#include "updater/qt/UpdaterWindow.h"
 
 #include "support/HttpServers.h"
 #include "support/TempDir.h"

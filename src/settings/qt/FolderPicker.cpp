@@ -1,4 +1,4 @@
-#include "settings/FolderPicker.h"
+#include "settings/qt/FolderPicker.h"
 
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"

@@ -1,9 +1,9 @@
-#include "settings/SettingsDialog.h"
+#include "settings/qt/SettingsDialog.h"
 
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
-#include "settings/FolderPicker.h"
+#include "settings/qt/FolderPicker.h"
 
 #include <QApplication>
 #include <QCheckBox>

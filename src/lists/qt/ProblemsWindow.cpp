@@ -1,4 +1,4 @@
-#include "lists/ProblemsWindow.h"
+#include "lists/qt/ProblemsWindow.h"
 
 #include "common/qt/QtText.h"
 

@@ -2,7 +2,7 @@
 // Fetches small texts of the update server ("info.txt", "down.txt") into
 // memory, with its own HTTP client.
 #include "common/LineList.h"
-#include "updater/HttpClient.h"
+#include "updater/qt/HttpClient.h"
 
 #include <QByteArray>
 #include <QString>

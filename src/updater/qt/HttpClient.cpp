@@ -1,4 +1,4 @@
-#include "updater/HttpClient.h"
+#include "updater/qt/HttpClient.h"
 
 #include "common/Error.h"
 #include "common/qt/QtText.h"

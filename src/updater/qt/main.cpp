@@ -2,7 +2,7 @@
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
 #include "updater/DownloadList.h"
-#include "updater/UpdaterWindow.h"
+#include "updater/qt/UpdaterWindow.h"
 
 #include <QApplication>
 #include <QTimer>

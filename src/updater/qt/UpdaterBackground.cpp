@@ -1,4 +1,4 @@
-#include "updater/UpdaterBackground.h"
+#include "updater/qt/UpdaterBackground.h"
 
 #include <QFile>
 #include <QPainter>

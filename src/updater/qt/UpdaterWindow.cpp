@@ -1,4 +1,4 @@
-#include "updater/UpdaterWindow.h"
+#include "updater/qt/UpdaterWindow.h"
 
 #include "common/CursorFiles.h"
 #include "common/qt/AppCursor.h"
@@ -6,7 +6,7 @@
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
-#include "updater/UpdaterBackground.h"
+#include "updater/qt/UpdaterBackground.h"
 
 #include <QCloseEvent>
 #include <QFile>

@@ -16,10 +16,10 @@
 #include "common/Error.h"
 #include "common/qt/Prompt.h"
 #include "updater/DownloadList.h"
-#include "updater/HttpClient.h"
+#include "updater/qt/HttpClient.h"
 #include "updater/TargetFile.h"
 #include "updater/UpdateText.h"
-#include "updater/UpdaterWindow.h"
+#include "updater/qt/UpdaterWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "updater/Download.h"
+#include "updater/qt/Download.h"
 
 #include "common/Error.h"
 #include "common/LineFile.h"

@@ -1,4 +1,4 @@
-#include "settings/InfoDialog.h"
+#include "settings/qt/InfoDialog.h"
 
 #include <QListWidget>
 #include <QPushButton>

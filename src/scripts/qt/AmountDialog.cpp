@@ -1,4 +1,4 @@
-#include "scripts/AmountDialog.h"
+#include "scripts/qt/AmountDialog.h"
 
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"

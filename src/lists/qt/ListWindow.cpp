@@ -1,4 +1,4 @@
-#include "lists/ListWindow.h"
+#include "lists/qt/ListWindow.h"
 
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
@@ -6,7 +6,7 @@
 #include "lists/ItemCheck.h"
 #include "lists/LineReader.h"
 #include "lists/ListFilter.h"
-#include "lists/ProblemsWindow.h"
+#include "lists/qt/ProblemsWindow.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

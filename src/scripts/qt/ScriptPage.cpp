@@ -1,9 +1,9 @@
-#include "scripts/ScriptPage.h"
+#include "scripts/qt/ScriptPage.h"
 
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
-#include "scripts/AmountDialog.h"
+#include "scripts/qt/AmountDialog.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -2,8 +2,8 @@
 // The updater's one window: versions, speed, size and progress of a run, and
 // the "Update" action. All rules are in Updater; this class binds them to
 // the controls and to the HTTP client.
-#include "updater/Download.h"
-#include "updater/HttpClient.h"
+#include "updater/qt/Download.h"
+#include "updater/qt/HttpClient.h"
 #include "updater/UpdateText.h"
 #include "updater/Updater.h"
 
