@@ -3,7 +3,7 @@
 # curl's, for one 1 GiB file served from this machine.
 #
 # It builds nothing. It runs "update-fetch", a driver built with the updater
-# (src/updater/FetchMain.cpp), in two ways:
+# (src/updater/qt/FetchMain.cpp), in two ways:
 #   - "updater": the updater's window itself on the offscreen platform, doing
 #     the start-up check and a whole update run of a download list that names
 #     the file (labels, progress bar and the 1 ms timer all at work), as a
