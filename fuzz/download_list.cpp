@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace veltrik;
-using namespace veltrik::updater;
+using namespace veltrik;
 
 bool IsControl(char c) {
     const auto u = static_cast<unsigned char>(c);

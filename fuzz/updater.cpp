@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace veltrik;
-using namespace veltrik::updater;
+using namespace veltrik;
 
 // The window's download object reads "info.txt" and "down.txt" up to this.
 constexpr std::int64_t kMaxSmallText = 1 << 20;

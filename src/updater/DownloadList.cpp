@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-namespace veltrik::updater {
+namespace veltrik {
 namespace {
 
 namespace fs = std::filesystem;
@@ -153,4 +153,4 @@ std::string UpdateBaseUrl() {
     return DefaultUpdateBaseUrl();
 }
 
-} // namespace veltrik::updater
+} // namespace veltrik

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace veltrik::updater {
+namespace veltrik {
 
 // One file of the download list: the name requested below the base URL and
 // the path it is stored under, relative to the current directory.
@@ -58,4 +58,4 @@ std::optional<std::string> ReadUpdateBaseUrl(const std::string& iniPath);
 std::string UpdateBaseUrl();
 std::string DefaultUpdateBaseUrl();
 
-} // namespace veltrik::updater
+} // namespace veltrik

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace veltrik::updater {
+namespace veltrik {
 namespace {
 
 [[noreturn]] void Bad(const std::string& text) { throw HttpProtocolError(text); }
@@ -270,4 +270,4 @@ void HttpResponseParser::End() {
     }
 }
 
-} // namespace veltrik::updater
+} // namespace veltrik

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace veltrik::updater {
+namespace veltrik {
 
 // A response that breaks the protocol or ends too early. The text names what
 // was wrong; the caller adds the URL.
@@ -90,4 +90,4 @@ private:
     std::int64_t bodyBytes_ = 0;
 };
 
-} // namespace veltrik::updater
+} // namespace veltrik

@@ -2,6 +2,6 @@
 // A file being received goes through the common atomic file.
 #include "common/AtomicFile.h"
 
-namespace veltrik::updater {
+namespace veltrik {
 using TargetFile = veltrik::AtomicFile;
-} // namespace veltrik::updater
+} // namespace veltrik

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace veltrik::updater {
+namespace veltrik {
 namespace {
 
 // value / divisor rounded to two decimals, written in its shortest form.
@@ -105,4 +105,4 @@ TProgressRange ProgressRangeFor(std::int64_t total) {
     return r;
 }
 
-} // namespace veltrik::updater
+} // namespace veltrik

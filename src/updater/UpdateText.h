@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace veltrik::updater {
+namespace veltrik {
 
 // Milliseconds of a steady clock, as a 32-bit counter that wraps.
 std::uint32_t TickCount();
@@ -58,4 +58,4 @@ struct TProgressRange {
 };
 TProgressRange ProgressRangeFor(std::int64_t total);
 
-} // namespace veltrik::updater
+} // namespace veltrik

@@ -6,7 +6,7 @@
 #include "common/SettingsFile.h"
 #include "updater/DownloadList.h"
 
-namespace veltrik::updater {
+namespace veltrik {
 namespace {
 
 class BusyScope {
@@ -113,4 +113,4 @@ void Updater::FetchEntry(const std::string& line) {
     port_.TransferEnded(true);
 }
 
-} // namespace veltrik::updater
+} // namespace veltrik

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace veltrik::updater {
+namespace veltrik {
 
 // What the window's value labels show.
 struct TUpdaterView {
@@ -92,4 +92,4 @@ private:
     std::int64_t maxUnsizedBody_ = kMaxUnsizedBody;
 };
 
-} // namespace veltrik::updater
+} // namespace veltrik

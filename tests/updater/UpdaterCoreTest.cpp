@@ -22,7 +22,7 @@
 
 namespace fs = std::filesystem;
 using namespace veltrik;
-using namespace veltrik::updater;
+using namespace veltrik;
 
 namespace {
 

@@ -30,7 +30,8 @@
 
 namespace fs = std::filesystem;
 using namespace veltrik;
-using namespace veltrik::updater;
+using namespace veltrik;
+using namespace veltrik::ui;
 using veltrik::test::Fault;
 using veltrik::test::RawServer;
 using veltrik::test::RecordingPrompt;

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string_view>
 
-namespace veltrik::updater {
+namespace veltrik::ui {
 
 void TDownload::DownloadToMemory(const QString& url) {
     buffer_.clear();
@@ -26,4 +26,4 @@ void TDownload::DownloadToStrings(const QString& url, LineList& lines) {
     lines.Assign(SplitLines(std::string_view(buffer_.constData(), static_cast<std::size_t>(buffer_.size()))));
 }
 
-} // namespace veltrik::updater
+} // namespace veltrik::ui

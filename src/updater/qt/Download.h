@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace veltrik::updater {
+namespace veltrik::ui {
 
 class TDownload {
 public:
@@ -37,4 +37,4 @@ private:
     std::int64_t maxSize_ = kMaxTextSize;
 };
 
-} // namespace veltrik::updater
+} // namespace veltrik::ui

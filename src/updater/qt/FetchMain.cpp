@@ -54,7 +54,8 @@ public:
 };
 
 int RunWindow(const char* baseUrl) {
-    using namespace veltrik::updater;
+    using namespace veltrik;
+    using namespace veltrik::ui;
     StderrPrompt prompt;
     veltrik::ui::SetPrompt(&prompt);
     TfrmMain window(baseUrl);
@@ -81,7 +82,8 @@ int RunWindow(const char* baseUrl) {
 }
 
 int RunOne(const char* urlText, const char* target) {
-    using namespace veltrik::updater;
+    using namespace veltrik;
+    using namespace veltrik::ui;
     HttpClient http;
     SpeedMeter meter;
     std::string speed;

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace veltrik::updater {
+namespace veltrik::ui {
 namespace {
 
 bool IsSuccessStatus(int status) { return status >= 200 && status <= 299; }
@@ -230,4 +230,4 @@ THttpHead HttpClient::Exchange(const char* method, const QString& urlText,
     return parser.Head();
 }
 
-} // namespace veltrik::updater
+} // namespace veltrik::ui

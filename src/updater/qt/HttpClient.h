@@ -19,9 +19,11 @@
 
 class QNetworkCookieJar;
 
-namespace veltrik::updater {
-
+namespace veltrik {
 struct THttpHead;
+}
+
+namespace veltrik::ui {
 
 // A limit of 0 or less is off.
 struct THttpLimits {
@@ -82,4 +84,4 @@ private:
     bool aborted_ = false;
 };
 
-} // namespace veltrik::updater
+} // namespace veltrik::ui

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-namespace veltrik::updater {
+namespace veltrik::ui {
 
 UpdaterBackground::UpdaterBackground(QWidget* parent) : ui::DragArea(parent) {
     if (QFile::exists(QString::fromLatin1(kPictureResource))) {
@@ -24,4 +24,4 @@ void UpdaterBackground::paintEvent(QPaintEvent*) {
     if (picture_) picture_->render(&painter, QRectF(rect()));
 }
 
-} // namespace veltrik::updater
+} // namespace veltrik::ui

@@ -4,7 +4,7 @@
 
 class QSvgRenderer;
 
-namespace veltrik::updater {
+namespace veltrik::ui {
 
 class UpdaterBackground : public ui::DragArea {
     Q_OBJECT
@@ -23,4 +23,4 @@ private:
     QSvgRenderer* picture_ = nullptr;
 };
 
-} // namespace veltrik::updater
+} // namespace veltrik::ui

@@ -17,7 +17,7 @@
 
 #include <string>
 
-namespace veltrik::updater {
+namespace veltrik::ui {
 namespace {
 
 char LocaleSeparator() {
@@ -227,4 +227,4 @@ void TfrmMain::ViewChanged(const TUpdaterView& view) {
     label7_->setVisible(view.UpdateVisible);
 }
 
-} // namespace veltrik::updater
+} // namespace veltrik::ui

@@ -22,7 +22,7 @@ namespace veltrik::ui {
 class ClickLabel;
 }
 
-namespace veltrik::updater {
+namespace veltrik::ui {
 
 class UpdaterBackground;
 
@@ -88,4 +88,4 @@ private:
     QTimer* timer1_;
 };
 
-} // namespace veltrik::updater
+} // namespace veltrik::ui

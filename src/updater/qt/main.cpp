@@ -11,14 +11,14 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    std::string baseUrl = veltrik::updater::DefaultUpdateBaseUrl();
+    std::string baseUrl = veltrik::DefaultUpdateBaseUrl();
     try {
-        baseUrl = veltrik::updater::UpdateBaseUrl();
+        baseUrl = veltrik::UpdateBaseUrl();
     } catch (const std::exception& e) {
         veltrik::ui::ShowError(nullptr, veltrik::ui::FromBytes(e.what()));
     }
-    veltrik::updater::TfrmMain window(baseUrl);
+    veltrik::ui::TfrmMain window(baseUrl);
     window.show();
-    QTimer::singleShot(0, &window, &veltrik::updater::TfrmMain::FormCreate);
+    QTimer::singleShot(0, &window, &veltrik::ui::TfrmMain::FormCreate);
     return app.exec();
 }
