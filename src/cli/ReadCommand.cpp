@@ -85,28 +85,13 @@ std::string ReadOne(const TItemDefinition& base, std::string pickBuffer, bool pr
 // list window splits a file: CR LF, LF and CR each end a line, and a break
 // at the very end adds no empty line.
 void ForEachInputLine(std::istream& in, const std::function<void(std::string)>& each) {
-    std::string line;
-    bool afterCr = false;
+    LineSplitter splitter;
+    const LineSplitter::Each take = [&each](std::string_view line) { each(std::string(line)); };
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        const std::streamsize got = in.gcount();
-        for (std::streamsize i = 0; i < got; ++i) {
-            const char c = buffer[i];
-            if (c == '\n' && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = c == '\r';
-            if (c == '\n' || c == '\r') {
-                each(std::move(line));
-                line.clear();
-            } else {
-                line += c;
-            }
-        }
-    }
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(in.gcount())), take);
     if (in.bad()) throw InputError("standard input: cannot be read");
-    if (!line.empty()) each(std::move(line));
+    splitter.Finish(take);
 }
 
 } // namespace

@@ -145,6 +145,38 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
+void LineSplitter::Feed(std::string_view piece, const Each& each) {
+    if (piece.empty()) return;
+    std::size_t start = 0;
+    if (afterCr_ && !piece.empty() && piece.front() == '\n') start = 1; // the LF of a CR LF
+    afterCr_ = false;
+    for (std::size_t i = start; i < piece.size(); ++i) {
+        const char c = piece[i];
+        if (c != '\n' && c != '\r') continue;
+        if (line_.empty()) {
+            each(piece.substr(start, i - start));
+        } else {
+            line_.append(piece.substr(start, i - start));
+            each(line_);
+            line_.clear();
+        }
+        if (c == '\r') {
+            if (i + 1 == piece.size())
+                afterCr_ = true;
+            else if (piece[i + 1] == '\n')
+                ++i;
+        }
+        start = i + 1;
+    }
+    line_.append(piece.substr(start));
+}
+
+void LineSplitter::Finish(const Each& each) {
+    if (!line_.empty()) each(line_);
+    line_.clear();
+    afterCr_ = false;
+}
+
 void ForEachLineOfFile(const std::string& path,
                        const std::function<void(std::size_t number, std::string_view line)>& each) {
     errno = 0;
@@ -152,37 +184,14 @@ void ForEachLineOfFile(const std::string& path,
     if (!f) Fail(kCannotOpen, path, errno);
     struct stat st {};
     if (::fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) Fail(kCannotOpen, path, EISDIR);
-    std::string line;
+    LineSplitter splitter;
     std::size_t number = 0;
-    bool afterCr = false;
+    const LineSplitter::Each numbered = [&](std::string_view line) { each(++number, line); };
     char buf[1 << 16];
     std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < got; ++i) {
-            const char c = buf[i];
-            if (c != '\n' && c != '\r') continue;
-            if (c == '\n' && afterCr && i == start && line.empty()) {
-                // The LF of a CR LF whose CR ended the previous piece.
-                afterCr = false;
-                start = i + 1;
-                continue;
-            }
-            line.append(buf + start, i - start);
-            each(++number, line);
-            line.clear();
-            afterCr = c == '\r';
-            if (afterCr && i + 1 < got && buf[i + 1] == '\n') {
-                ++i;
-                afterCr = false;
-            }
-            start = i + 1;
-        }
-        if (start < got) afterCr = false;
-        line.append(buf + start, got - start);
-    }
+    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) splitter.Feed(std::string_view(buf, got), numbered);
     if (std::ferror(f.get())) Fail(kCannotRead, path, errno ? errno : EIO);
-    if (!line.empty()) each(++number, line);
+    splitter.Finish(numbered);
 }
 
 std::vector<std::string> ReadLineFile(const std::string& path) { return SplitLines(ReadWholeFile(path)); }

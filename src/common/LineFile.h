@@ -31,6 +31,21 @@ std::string JoinLines(const std::vector<std::string>& lines);
 
 bool FileExists(const std::string& path);
 
+// Splits text that comes in pieces into lines, as SplitLines splits the
+// whole: CR LF, a lone LF and a lone CR each end a line, a CR LF may fall
+// between two pieces, and a break at the very end adds no empty line.
+class LineSplitter {
+public:
+    using Each = std::function<void(std::string_view line)>;
+    void Feed(std::string_view piece, const Each& each);
+    // The text after the last break, when there is any.
+    void Finish(const Each& each);
+
+private:
+    std::string line_;     // the part of a line that came in earlier pieces
+    bool afterCr_ = false; // the last piece ended with a CR
+};
+
 // Hands each line of the file to `each` with its number (from 1) as it is
 // read, split as SplitLines splits; a file of any size. Throws VeltrikError
 // naming the path and the reason.

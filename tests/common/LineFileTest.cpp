@@ -33,6 +33,33 @@ int AsOrdinaryUser(const std::function<int()>& fn) {
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
+TEST(LineSplitter, PiecesSplitAsTheWholeText) {
+    for (const std::string text :
+         {std::string("a\r\nb"), std::string("a\r\n\r\nb\r\n"), std::string("\r\r\n\n"), std::string("x\ry\nz\r"),
+          std::string(""), std::string("one line"), std::string("\xE4\r\n\x81\n")}) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        // Every cut into two pieces, and a byte at a time.
+        std::vector<std::vector<std::size_t>> cuttings{{}};
+        for (std::size_t at = 0; at <= text.size(); ++at) cuttings.push_back({at});
+        std::vector<std::size_t> bytes;
+        for (std::size_t at = 1; at < text.size(); ++at) bytes.push_back(at);
+        cuttings.push_back(bytes);
+        for (const auto& cuts : cuttings) {
+            LineSplitter splitter;
+            std::vector<std::string> lines;
+            const LineSplitter::Each take = [&lines](std::string_view line) { lines.emplace_back(line); };
+            std::size_t from = 0;
+            for (std::size_t at : cuts) {
+                splitter.Feed(std::string_view(text).substr(from, at - from), take);
+                from = at;
+            }
+            splitter.Feed(std::string_view(text).substr(from), take);
+            splitter.Finish(take);
+            EXPECT_EQ(lines, SplitLines(text));
+        }
+    }
+}
+
 } // namespace
 
 TEST(LineFile, SplitsAtEveryKindOfBreak) {
