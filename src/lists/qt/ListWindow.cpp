@@ -187,7 +187,7 @@ bool ListWindow::Open() {
     const bool opened = Guard(this, [&] {
         ItemListModel::ResetScope reset(*model_);
         list_.OpenList(context_.Config.DbFolder);
-        if (model_->Filtered()) model_->SetRows(FilterLines(list_.Lines(), ToBytes(findEdit_->text())));
+        if (model_->Filtered()) model_->SetRows(FoundRows());
         model_->MeasureWidth(view_->fontMetrics());
     });
     if (!opened) {
@@ -236,21 +236,29 @@ void ListWindow::Refresh() {
 void ListWindow::AfterListChanged() {
     {
         ItemListModel::ResetScope reset(*model_);
-        if (model_->Filtered()) model_->SetRows(FilterLines(list_.Lines(), ToBytes(findEdit_->text())));
+        if (model_->Filtered()) model_->SetRows(FoundRows());
         model_->MeasureWidth(view_->fontMetrics());
     }
     if (model_->Filtered())
-        findCount_->setText(QStringLiteral("%1 von %2").arg(model_->rowCount()).arg(list_.Lines().size()));
+        ShowFindCount();
     LayOutNow();
+}
+
+std::vector<std::size_t> ListWindow::FoundRows() const {
+    return FilterLines(list_.Lines(), ToBytes(findEdit_->text()));
+}
+
+void ListWindow::ShowFindCount() {
+    findCount_->setText(QStringLiteral("%1 von %2").arg(model_->rowCount()).arg(list_.Lines().size()));
 }
 
 void ListWindow::ApplyFind() {
     if (!findEdit_->isVisible()) return;
     {
         ItemListModel::ResetScope reset(*model_);
-        model_->SetRows(FilterLines(list_.Lines(), ToBytes(findEdit_->text())));
+        model_->SetRows(FoundRows());
     }
-    findCount_->setText(QStringLiteral("%1 von %2").arg(model_->rowCount()).arg(list_.Lines().size()));
+    ShowFindCount();
     LayOutNow();
     ShowSelection();
 }

@@ -114,6 +114,9 @@ protected:
 private:
     void PlaceChildren();
     void ApplyFind();
+    // The positions the find text picks, and their count under the field.
+    std::vector<std::size_t> FoundRows() const;
+    void ShowFindCount();
     void AfterListChanged();
     void ShowProblems();
     void LayOutNow();
