@@ -142,8 +142,13 @@ bool ColumnAsRead(const TItemDefinition& item, const TLineFields& fields, std::s
     return item.*column.Text == FieldValue(fields, index);
 }
 
-void CheckTypedValues(const TItemDefinition& item) {
-    const TLineFields fields = item.FromFile ? SplitLineFields(item.FromFile->Line) : TLineFields{};
+TLineFields FieldsAsRead(const TItemDefinition& item) {
+    return item.FromFile ? SplitLineFields(item.FromFile->Line) : TLineFields{};
+}
+
+void CheckTypedValues(const TItemDefinition& item) { CheckTypedValues(item, FieldsAsRead(item)); }
+
+void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
     for (std::size_t index = 0; index < ItemColumnTable.size(); ++index) {
         const TItemColumn& column = ItemColumnTable[index];
         if (ColumnAsRead(item, fields, index)) continue;
@@ -172,16 +177,20 @@ void CheckTypedValues(const TItemDefinition& item) {
 }
 
 TLineTexts BuildLineTexts(const TItemDefinition& item, const TGeneratorState& state) {
-    const TLineFields fields = item.FromFile ? SplitLineFields(item.FromFile->Line) : TLineFields{};
+    return BuildLineTexts(item, state, FieldsAsRead(item));
+}
+
+TLineTexts BuildLineTexts(const TItemDefinition& item, const TGeneratorState& state, const TLineFields& fields) {
     TLineTexts out;
     out.AllAsRead = item.FromFile.has_value();
     for (std::size_t index = 0; index < ItemColumnTable.size(); ++index) {
         std::string& text = out.Fields[index];
-        if (ColumnAsRead(item, fields, index) && index < fields.Count) {
+        const bool asRead = ColumnAsRead(item, fields, index);
+        if (asRead && index < fields.Count) {
             text = fields.Raw[index];
             continue;
         }
-        out.AllAsRead = out.AllAsRead && ColumnAsRead(item, fields, index);
+        out.AllAsRead = out.AllAsRead && asRead;
         const TItemColumn& column = ItemColumnTable[index];
         switch (column.Kind) {
         case ColumnKind::Text: text = item.*column.Text; break;
@@ -195,7 +204,10 @@ TLineTexts BuildLineTexts(const TItemDefinition& item, const TGeneratorState& st
 }
 
 std::string BuildItemLine(const TItemDefinition& item, const TGeneratorState& state) {
-    const TLineTexts texts = BuildLineTexts(item, state);
+    return JoinLineTexts(item, BuildLineTexts(item, state));
+}
+
+std::string JoinLineTexts(const TItemDefinition& item, const TLineTexts& texts) {
     if (texts.AllAsRead) return item.FromFile->Line;
     std::string line;
     for (std::size_t index = 0; index < texts.Fields.size(); ++index) {
@@ -206,8 +218,10 @@ std::string BuildItemLine(const TItemDefinition& item, const TGeneratorState& st
 }
 
 void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts) {
+    // The line read back, split once for the whole generation.
+    const TLineFields fields = FieldsAsRead(item);
     // A typed value that would break a file's line changes nothing.
-    CheckTypedValues(item);
+    CheckTypedValues(item, fields);
     // 1. masks
     state.JobMask = 0;
     state.LocationMask = 0;
@@ -242,7 +256,7 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
     // 7. a typed text that is no integer ends the generation here; the text
     // of a line read back is written back as it stood, whatever it holds
     if (item.UseLocationMaskFromFile) {
-        const bool asRead = item.FromFile && ColumnAsRead(item, SplitLineFields(item.FromFile->Line), kLocationColumn);
+        const bool asRead = ColumnAsRead(item, fields, kLocationColumn);
         if (item.LocationMaskFromFile.empty())
             state.LocationMask = 0;
         else if (!asRead)
@@ -251,8 +265,9 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
             state.LocationMask = *value;
     }
     // 8. - 10.
-    texts.ItemLine = BuildItemLine(item, state);
-    texts.SqlStatement = BuildSqlStatement(item, state);
+    const TLineTexts lineTexts = BuildLineTexts(item, state, fields);
+    texts.ItemLine = JoinLineTexts(item, lineTexts);
+    texts.SqlStatement = BuildSqlStatement(item, state, lineTexts);
     BuildClientTables(item, state, texts);
 }
 

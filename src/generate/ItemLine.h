@@ -29,6 +29,12 @@ struct TLineTexts {
     bool AllAsRead = false; // nothing changed since the read
 };
 TLineTexts BuildLineTexts(const TItemDefinition& item, const TGeneratorState& state);
+// The same with the read line already split (FieldsAsRead).
+TLineTexts BuildLineTexts(const TItemDefinition& item, const TGeneratorState& state, const TLineFields& fields);
+// The line of those texts: the line read back when nothing changed since.
+std::string JoinLineTexts(const TItemDefinition& item, const TLineTexts& texts);
+// The fields of the line the item was read from (none without one).
+TLineFields FieldsAsRead(const TItemDefinition& item);
 
 // Whether column `index` of ItemColumnTable still shows what the line read
 // back (item.FromFile, split into `fields`) held there.
@@ -39,6 +45,7 @@ bool ColumnAsRead(const TItemDefinition& item, const TLineFields& fields, std::s
 // field of the item line, a script whose braces or strings do not close.
 // Values kept unchanged from a line read back are not checked.
 void CheckTypedValues(const TItemDefinition& item);
+void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields);
 
 // A script as the line and the statement write it: each line break (CR LF,
 // LF or CR) becomes one blank.

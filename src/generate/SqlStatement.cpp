@@ -55,8 +55,11 @@ std::string SqlBare(std::string_view text) {
 }
 
 std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState& state) {
+    return BuildSqlStatement(item, state, BuildLineTexts(item, state));
+}
+
+std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState& state, const TLineTexts& line) {
     // The same field texts as the line, so the two always agree.
-    const TLineTexts line = BuildLineTexts(item, state);
     std::string sql(kHead);
     for (std::size_t index = 0; index < ItemColumnTable.size(); ++index) {
         const TItemColumn& column = ItemColumnTable[index];

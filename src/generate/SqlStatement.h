@@ -1,5 +1,6 @@
 #pragma once
 // The INSERT statement for the table item_db2.
+#include "generate/ItemLine.h"
 #include "model/ItemDefinition.h"
 
 #include <string>
@@ -8,6 +9,8 @@
 namespace veltrik {
 
 std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState& state);
+// The same from the line's field texts of this generation (BuildLineTexts).
+std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState& state, const TLineTexts& line);
 
 // 'text' with every apostrophe and every backslash doubled.
 std::string SqlQuoted(std::string_view text);
