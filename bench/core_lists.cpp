@@ -355,6 +355,20 @@ void BM_FindCheckAndLookUp(benchmark::State& state) {
         for (std::size_t i = 0; i < 2000; ++i) bytes += fx.Lines[i] + "\n";
         std::ofstream(small + "/item_db.txt", std::ios::binary) << bytes;
     }
+    // The same lines with an ID and a name of their own each: the tables of
+    // the check grow to 200,000 keys instead of finding repeats.
+    const std::string unique = fx.Root + "/unique.txt";
+    {
+        std::string bytes;
+        for (std::size_t i = 0; i < fx.Lines.size(); ++i) {
+            const std::string& line = fx.Lines[i];
+            const std::size_t first = line.find(','), second = line.find(',', first + 1);
+            if (line.starts_with("//") || second == std::string::npos) continue;
+            bytes += std::to_string(100000 + i) + "," + line.substr(first + 1, second - first - 1) + "_" +
+                     std::to_string(i) + line.substr(second) + "\n";
+        }
+        std::ofstream(unique, std::ios::binary) << bytes;
+    }
     veltrik::ItemList list(veltrik::ListKind::ItemDb);
     veltrik::ItemFileIndex index;
     // An item that is in neither file: what the lookup itself costs. (The
@@ -363,30 +377,38 @@ void BM_FindCheckAndLookUp(benchmark::State& state) {
     const std::string probe = "99999,No_Such_Item,No Such Item,4,,,,,,,,,,,,,,,,{},{},{}";
     veltrik::FindClashes(probe, index, fx.Db, nullptr); // both indexes built once
     veltrik::FindClashes(probe, index, small, nullptr);
-    double load = 0, filter = 0, check = 0, lookBig = 0, lookSmall = 0;
-    const auto time = [](auto&& fn) {
+    // Each phase's best time of the run: a page-fault storm or another
+    // process in one round says nothing about the code.
+    double load = 1e9, filter = 1e9, check = 1e9, checkUnique = 1e9, lookBig = 1e9, lookSmall = 1e9;
+    const auto time = [](double& best, auto&& fn) {
         const auto t0 = Clock::now();
         fn();
-        return std::chrono::duration<double>(Clock::now() - t0).count();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
     };
     for (auto _ : state) {
-        load += time([&] { list.LoadList(fx.Db); });
-        filter += time([&] { benchmark::DoNotOptimize(veltrik::FilterLines(list.Lines(), "knife").size()); });
-        check += time(
-            [&] { benchmark::DoNotOptimize(veltrik::CheckItemFiles({fx.Db + "/item_db.txt"}, std::nullopt).size()); });
-        lookBig += time([&] {
+        time(load, [&] { list.LoadList(fx.Db); });
+        time(filter, [&] { benchmark::DoNotOptimize(veltrik::FilterLines(list.Lines(), "knife").size()); });
+        time(check, [&] {
+            benchmark::DoNotOptimize(veltrik::CheckItemFiles({fx.Db + "/item_db.txt"}, std::nullopt).Problems.size());
+        });
+        time(checkUnique,
+             [&] { benchmark::DoNotOptimize(veltrik::CheckItemFiles({unique}, std::nullopt).Problems.size()); });
+        time(lookBig, [&] {
             for (int k = 0; k < 1000; ++k)
                 benchmark::DoNotOptimize(veltrik::FindClashes(probe, index, fx.Db, nullptr).size());
         });
-        lookSmall += time([&] {
+        time(lookSmall, [&] {
             for (int k = 0; k < 1000; ++k)
                 benchmark::DoNotOptimize(veltrik::FindClashes(probe, index, small, nullptr).size());
         });
     }
     state.counters["FilterToLoad"] = filter / load;
     state.counters["CheckToLoad"] = check / load;
+    state.counters["CheckUniqueToLoad"] = checkUnique / load;
     state.counters["LookupBigToSmall"] = lookBig / lookSmall;
+    state.counters["LoadMs"] = load * 1e3;
+    state.counters["CheckMs"] = check * 1e3;
 }
-BENCHMARK(BM_FindCheckAndLookUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FindCheckAndLookUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace

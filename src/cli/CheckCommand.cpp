@@ -45,34 +45,32 @@ int RunCheck(const Arguments& args, std::istream&, std::ostream& out, std::ostre
         return 2;
     }
 
-    std::vector<TCheckProblem> problems;
+    TCheckReport report;
     try {
-        problems = CheckItemFiles(files, dataFolder);
+        report = CheckItemFiles(files, dataFolder);
     } catch (const VeltrikError& e) {
         err << "veltrik-cli check: " << Cp1252ToUtf8(e.what()) << '\n';
         return 2;
     }
-    bool errors = false;
     if (asJson) {
         nlohmann::ordered_json json = nlohmann::ordered_json::array();
-        for (const TCheckProblem& p : problems) {
-            json.push_back({{"file", Cp1252ToUtf8(p.FileName())},
+        for (const TCheckProblem& p : report.Problems) {
+            json.push_back({{"file", Cp1252ToUtf8(report.FileName(p))},
                             {"line", p.Line},
                             {"severity", p.Severity == CheckSeverity::Error ? "error" : "warning"},
-                            {"code", std::string(p.Code)},
-                            {"message", Cp1252ToUtf8(p.Message())}});
+                            {"code", std::string(CodeName(p.Code))},
+                            {"message", Cp1252ToUtf8(report.Message(p))}});
         }
         out << json.dump(2) << '\n';
     } else {
-        for (const TCheckProblem& p : problems) out << Cp1252ToUtf8(FormatProblem(p)) << '\n';
+        for (const TCheckProblem& p : report.Problems) out << Cp1252ToUtf8(report.Format(p)) << '\n';
     }
-    for (const TCheckProblem& p : problems) errors = errors || p.Severity == CheckSeverity::Error;
     out.flush();
     if (!out) {
         err << "veltrik-cli check: cannot write standard output\n";
         return 2;
     }
-    return errors ? 1 : 0;
+    return report.HasErrors() ? 1 : 0;
 }
 
 } // namespace veltrik::cli

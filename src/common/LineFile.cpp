@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/Error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -145,30 +146,47 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
+namespace {
+
+const char* FindOrEnd(const char* from, const char* end, char c) {
+    const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return at ? static_cast<const char*>(at) : end;
+}
+
+} // namespace
+
 void LineSplitter::Feed(std::string_view piece, const Each& each) {
     if (piece.empty()) return;
-    std::size_t start = 0;
-    if (afterCr_ && !piece.empty() && piece.front() == '\n') start = 1; // the LF of a CR LF
+    const char* const end = piece.data() + piece.size();
+    const char* start = piece.data();
+    if (afterCr_ && *start == '\n') ++start; // the LF of a CR LF
     afterCr_ = false;
-    for (std::size_t i = start; i < piece.size(); ++i) {
-        const char c = piece[i];
-        if (c != '\n' && c != '\r') continue;
+    // The next LF and the next CR, each searched for again only once the
+    // line passes it: a file of one kind of break costs one scan.
+    const char* lf = FindOrEnd(start, end, '\n');
+    const char* cr = FindOrEnd(start, end, '\r');
+    for (;;) {
+        const char* const brk = std::min(lf, cr);
+        if (brk == end) break;
+        const std::string_view text(start, static_cast<std::size_t>(brk - start));
         if (line_.empty()) {
-            each(piece.substr(start, i - start));
+            each(text);
         } else {
-            line_.append(piece.substr(start, i - start));
+            line_.append(text);
             each(line_);
             line_.clear();
         }
-        if (c == '\r') {
-            if (i + 1 == piece.size())
+        start = brk + 1;
+        if (*brk == '\r') {
+            if (start == end)
                 afterCr_ = true;
-            else if (piece[i + 1] == '\n')
-                ++i;
+            else if (*start == '\n')
+                ++start;
         }
-        start = i + 1;
+        if (lf < start) lf = FindOrEnd(start, end, '\n');
+        if (cr < start) cr = FindOrEnd(start, end, '\r');
     }
-    line_.append(piece.substr(start));
+    line_.append(start, static_cast<std::size_t>(end - start));
 }
 
 void LineSplitter::Finish(const Each& each) {

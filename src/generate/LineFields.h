@@ -24,7 +24,19 @@ struct TLineFields {
     std::size_t Closed = 0;
 };
 
-TLineFields SplitLineFields(std::string_view line);
+// How the script and equip blocks close, seen in the same pass that splits
+// them off (the unequip block, which takes the rest of the line, is not
+// scanned).
+struct TBlockCloses {
+    struct TBlock {
+        bool Open = false;                          // the block has a "{"
+        std::size_t Close = std::string_view::npos; // in its raw text: the brace closing the first "{"
+        bool BraceAfter = false;                    // a brace after that one
+    };
+    std::array<TBlock, 2> Blocks{};
+};
+
+TLineFields SplitLineFields(std::string_view line, TBlockCloses* closes = nullptr);
 
 // The text of field `index` as a reader takes it: a simple field only when a
 // comma closes it (a short line's last piece reads as empty), a block as its

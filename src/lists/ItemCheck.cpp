@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <cctype>
+#include <cstring>
+#include <limits>
 
 namespace veltrik {
 namespace {
@@ -33,18 +36,22 @@ bool IsMask(std::string_view s) {
     return IsInteger(s);
 }
 
-long long Value(std::string_view s) {
+// An integer as IsInteger takes it, and its value (capped far past any
+// code or price).
+bool ReadInteger(std::string_view s, long long& value) {
+    value = 0;
+    std::size_t i = 0;
+    const bool negative = !s.empty() && s.front() == '-';
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) i = 1;
+    if (i == s.size()) return false;
     long long v = 0;
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
+    for (; i < s.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(s[i]) - '0';
+        if (digit > 9) return false;
+        if (v <= 1'000'000'000'000LL) v = v * 10 + digit;
     }
-    for (char c : s) {
-        v = v * 10 + (c - '0');
-        if (v > 1'000'000'000'000LL) break; // far past any code or price
-    }
-    return negative ? -v : v;
+    value = negative ? -v : v;
+    return true;
 }
 
 // The numeric columns, by index of the line, with the codes they allow
@@ -74,14 +81,16 @@ constexpr std::array<TNumberColumn, 15> kNumbers{{
 struct TCodeRange {
     std::size_t Index;
     const char* Name;
-    bool (*Allowed)(long long);
+    std::uint64_t Codes; // bit n: code n is known
+    bool Allowed(long long v) const { return v >= 0 && v < 64 && ((Codes >> v) & 1) != 0; }
 };
+constexpr std::uint64_t CodesUpTo(int last) { return (std::uint64_t{2} << last) - 1; }
 constexpr std::array<TCodeRange, 5> kCodes{{
-    {3, "Type", [](long long v) { return (v >= 0 && v <= 8) || v == 10 || v == 11 || v == 18; }},
-    {10, "Slots", [](long long v) { return v >= 0 && v <= 4; }},
-    {13, "Gender", [](long long v) { return v >= 0 && v <= 2; }},
-    {15, "wLV", [](long long v) { return v >= 0 && v <= 4; }},
-    {17, "Refineable", [](long long v) { return v >= 0 && v <= 1; }},
+    {3, "Type", CodesUpTo(8) | 1u << 10 | 1u << 11 | 1u << 18},
+    {10, "Slots", CodesUpTo(4)},
+    {13, "Gender", CodesUpTo(2)},
+    {15, "wLV", CodesUpTo(4)},
+    {17, "Refineable", CodesUpTo(1)},
 }};
 
 // The fields of a line and how many there are, blocks with nested braces
@@ -93,95 +102,104 @@ struct TCounted {
 };
 
 TCounted CountFields(std::string_view line) {
-    TCounted c;
-    c.Fields = SplitLineFields(line);
+    TBlockCloses closes;
+    TCounted c{SplitLineFields(line, &closes)};
     c.Count = c.Fields.Count;
-    if (c.Fields.Count < kLineFieldCount) {
+    // The script and equip blocks, as the split saw them: the first brace
+    // closes, and no brace follows it.
+    for (std::size_t i = kFirstBlockField; i < c.Fields.Count && i + 1 < kLineFieldCount; ++i) {
+        const TBlockCloses::TBlock& block = closes.Blocks[i - kFirstBlockField];
+        if (!block.Open) continue;
         // A block left open swallows the fields after it.
-        for (std::size_t i = kFirstBlockField; i < c.Fields.Count; ++i)
-            if (BlockEnd(c.Fields.Raw[i]) == std::string_view::npos &&
-                c.Fields.Raw[i].find('{') != std::string_view::npos)
-                c.Balanced = false;
+        if (block.Close == std::string_view::npos || (block.BraceAfter && c.Fields.Count == kLineFieldCount))
+            c.Balanced = false;
+    }
+    if (c.Fields.Count < kLineFieldCount) return c;
+    // The unequip block takes the rest of the line.
+    const std::string_view raw = c.Fields.Raw[kLineFieldCount - 1];
+    if (raw.find('{') == std::string_view::npos) return c;
+    const std::size_t close = BlockEnd(raw);
+    if (close == std::string_view::npos) {
+        c.Balanced = false;
         return c;
     }
-    for (std::size_t i = kFirstBlockField; i < kLineFieldCount; ++i) {
-        std::string_view raw = c.Fields.Raw[i];
-        const std::size_t open = raw.find('{');
-        const std::size_t close = BlockEnd(raw);
-        if (open == std::string_view::npos) continue;
-        // BlockEnd finds the brace that closes the first one outside strings,
-        // so what lies between balances.
-        if (close == std::string_view::npos) {
+    // After the last block: more fields at the top level, or stray braces.
+    int depth = 0;
+    for (const char ch : raw.substr(close + 1)) {
+        if (ch == '{')
+            ++depth;
+        else if (ch == '}' && --depth < 0)
             c.Balanced = false;
-            continue;
-        }
-        if (i + 1 < kLineFieldCount) {
-            if (raw.substr(close + 1).find_first_of("{}") != std::string_view::npos) c.Balanced = false;
-            continue;
-        }
-        // After the last block: more fields at the top level, or stray braces.
-        int depth = 0;
-        for (const char ch : raw.substr(close + 1)) {
-            if (ch == '{')
-                ++depth;
-            else if (ch == '}' && --depth < 0)
-                c.Balanced = false;
-            else if (ch == ',' && depth == 0)
-                ++c.Count;
-        }
-        if (depth > 0) c.Balanced = false;
+        else if (ch == ',' && depth == 0)
+            ++c.Count;
     }
+    if (depth > 0) c.Balanced = false;
     return c;
 }
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-std::uint64_t HashOf(std::string_view key) {
-    std::uint64_t h = 1469598103934665603ull; // FNV-1a
-    for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return h | 1; // never 0
+std::uint32_t HashOf(std::string_view key) {
+    const std::size_t h = std::hash<std::string_view>{}(key);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 // Open addressing with linear probing: room for `keys` at half load, the
 // slots moved to where `home` puts them in the larger table.
 template <typename Slot, typename Home>
-void GrowSlots(std::vector<Slot>& slots, std::size_t keys, Home home) {
+void GrowSlots(PlainArray<Slot>& slots, std::size_t keys, Home home) {
     std::size_t size = 16;
     while (size < keys * 2) size *= 2;
     if (size <= slots.size()) return;
-    std::vector<Slot> old = std::move(slots);
-    slots.assign(size, Slot{});
+    PlainArray<Slot> old = std::move(slots);
+    slots = PlainArray<Slot>(size);
     for (const Slot& slot : old) {
-        if (!slot.Used) continue;
+        if (slot.Place.Line == 0) continue;
         std::size_t i = home(slot);
-        while (slots[i].Used) i = (i + 1) & (slots.size() - 1);
+        while (slots[i].Place.Line != 0) i = (i + 1) & (slots.size() - 1);
         slots[i] = slot;
     }
+}
+
+std::uint32_t LineNumber(std::size_t line) {
+    return static_cast<std::uint32_t>(std::min<std::size_t>(line, std::numeric_limits<std::uint32_t>::max()));
 }
 
 } // namespace
 
 void ItemChecker::KeyTable::Reserve(std::size_t keys) {
+    if (keys_.empty()) keys_.push_back('\0'); // offset 0 is no key
     GrowSlots(slots_, keys, [this](const TSlot& slot) { return slot.Hash & (slots_.size() - 1); });
 }
 
-void ItemChecker::KeyTable::Grow() { Reserve(slots_.empty() ? 8 : slots_.size()); }
+std::string_view ItemChecker::KeyTable::KeyAt(std::uint32_t offset) const {
+    std::uint32_t length;
+    std::memcpy(&length, keys_.data() + offset, sizeof length);
+    return std::string_view(keys_).substr(offset + sizeof length, length);
+}
 
-std::optional<ItemChecker::TPlace> ItemChecker::KeyTable::Exchange(std::string_view key, TPlace here) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    const std::uint64_t hash = HashOf(key);
+std::uint32_t ItemChecker::KeyTable::Prefetch(std::string_view key) const {
+    const std::uint32_t hash = HashOf(key);
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    return hash;
+}
+
+std::optional<ItemChecker::TPlace> ItemChecker::KeyTable::Exchange(std::string_view key, std::uint32_t hash,
+                                                                   TPlace here) {
+    if ((count_ + 1) * 2 > slots_.size()) Reserve(count_ + 1 < 8 ? 8 : (count_ + 1) * 2);
     std::size_t i = hash & (slots_.size() - 1);
     for (;; i = (i + 1) & (slots_.size() - 1)) {
         TSlot& slot = slots_[i];
-        if (!slot.Used) break;
-        if (slot.Hash == hash && std::string_view(keys_).substr(slot.Offset, slot.Length) == key) {
+        if (slot.Place.Line == 0) break;
+        if (slot.Hash == hash && KeyAt(slot.Offset) == key) {
             const TPlace before = slot.Place;
             slot.Place = here;
             return before;
         }
     }
-    slots_[i] = {hash, static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()), here, true};
-    keys_ += key;
+    const auto length = static_cast<std::uint32_t>(key.size());
+    slots_[i] = {hash, static_cast<std::uint32_t>(keys_.size()), here};
+    keys_.append(reinterpret_cast<const char*>(&length), sizeof length).append(key);
     ++count_;
     return std::nullopt;
 }
@@ -197,142 +215,191 @@ std::size_t ItemChecker::IdTable::Slot(std::int64_t id) const {
     return static_cast<std::size_t>(u ^ (u >> 21) ^ (u >> 42)) & (slots_.size() - 1);
 }
 
+void ItemChecker::IdTable::Prefetch(std::int64_t id) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Slot(id)]);
+}
+
 std::optional<ItemChecker::TPlace> ItemChecker::IdTable::Exchange(std::int64_t id, TPlace here) {
-    if ((count_ + 1) * 2 > slots_.size()) Reserve(slots_.empty() ? 8 : slots_.size());
+    if ((count_ + 1) * 2 > slots_.size()) Reserve(count_ + 1 < 8 ? 8 : (count_ + 1) * 2);
     std::size_t i = Slot(id);
     for (;; i = (i + 1) & (slots_.size() - 1)) {
         TSlot& slot = slots_[i];
-        if (!slot.Used) break;
+        if (slot.Place.Line == 0) break;
         if (slot.Id == id) {
             const TPlace before = slot.Place;
             slot.Place = here;
             return before;
         }
     }
-    slots_[i] = {id, here, true};
+    slots_[i] = {id, here};
     ++count_;
     return std::nullopt;
 }
 
-TCheckProblem& ItemChecker::Add(std::size_t line, CheckSeverity severity, std::string_view code) {
-    TCheckProblem& p = problems_.emplace_back();
-    p.File = files_.back();
-    p.Line = line;
+void ItemChecker::Expect(std::size_t items) {
+    // IDs keep their order in the table, so room to spare costs no cache
+    // misses; the names' table grows as names come, as a file of repeated
+    // names would otherwise spread a few over a large table.
+    ids_.Reserve(items);
+}
+
+TCheckProblem& ItemChecker::Add(std::size_t line, CheckSeverity severity, CheckCode code) {
+    TCheckProblem& p = report_.Problems.emplace_back();
+    p.File = static_cast<std::uint32_t>(report_.Files.size() - 1);
+    p.Line = LineNumber(line);
     p.Severity = severity;
     p.Code = code;
     return p;
 }
 
-bool ItemChecker::HasErrors() const {
-    return std::any_of(problems_.begin(), problems_.end(),
+void ItemChecker::Quote(TCheckProblem& problem, std::string_view value, std::string_view other) {
+    problem.ValueAt = report_.Values.size();
+    problem.ValueLength = static_cast<std::uint32_t>(value.size());
+    problem.OtherLength = static_cast<std::uint32_t>(other.size());
+    report_.Values.append(value).append(other);
+}
+
+std::string_view CodeName(CheckCode code) {
+    switch (code) {
+    case CheckCode::FieldCount: return "field-count";
+    case CheckCode::NotANumber: return "not-a-number";
+    case CheckCode::BadMask: return "bad-mask";
+    case CheckCode::UnbalancedBraces: return "unbalanced-braces";
+    case CheckCode::LineTooLong: return "line-too-long";
+    case CheckCode::UnknownCode: return "unknown-code";
+    case CheckCode::SellPrice: return "sell-price";
+    case CheckCode::DuplicateId: return "duplicate-id";
+    case CheckCode::DuplicateName: return "duplicate-name";
+    case CheckCode::MissingClientEntry: return "missing-client-entry";
+    }
+    return "?";
+}
+
+std::string_view TCheckReport::Value(const TCheckProblem& p) const {
+    return std::string_view(Values).substr(p.ValueAt, p.ValueLength);
+}
+
+std::string_view TCheckReport::Other(const TCheckProblem& p) const {
+    return std::string_view(Values).substr(p.ValueAt + p.ValueLength, p.OtherLength);
+}
+
+bool TCheckReport::HasErrors() const {
+    return std::any_of(Problems.begin(), Problems.end(),
                        [](const TCheckProblem& p) { return p.Severity == CheckSeverity::Error; });
 }
 
-std::string TCheckProblem::Message() const {
-    const std::string before = OtherFile ? *OtherFile + ", Zeile " + std::to_string(OtherLine) : std::string();
-    if (Code == "line-too-long")
-        return "Die Zeile hat " + std::to_string(Count) + " Bytes; der Server liest nur " +
+std::string TCheckReport::Message(const TCheckProblem& p) const {
+    const std::string before =
+        p.OtherLine ? Files[p.OtherFile] + ", Zeile " + std::to_string(p.OtherLine) : std::string();
+    const std::string value(Value(p)), other(Other(p));
+    const std::string field = p.Field ? p.Field : "";
+    switch (p.Code) {
+    case CheckCode::LineTooLong:
+        return "Die Zeile hat " + std::to_string(p.Count) + " Bytes; der Server liest nur " +
                std::to_string(kMaxServerLine) + " und den Rest als weitere Zeile.";
-    if (Code == "unbalanced-braces") return "Die geschweiften Klammern eines Scripts sind nicht ausgeglichen.";
-    if (Code == "field-count")
-        return "Die Zeile hat " + std::to_string(Count) + " Felder statt " + std::to_string(kLineFieldCount) + ".";
-    if (Code == "not-a-number")
-        return std::string("Das Feld ") + Field + " " + Quoted(Value) + " ist keine ganze Zahl.";
-    if (Code == "bad-mask")
-        return std::string("Das Feld ") + Field + " " + Quoted(Value) +
-               " ist keine Zahl (dezimal oder 0x hexadezimal).";
-    if (Code == "unknown-code") return "Der Wert " + Value + " im Feld " + Field + " ist kein bekannter Code.";
-    if (Code == "sell-price")
-        return "Verkaufspreis " + (Value.empty() ? std::string("(halber Kaufpreis)") : Value) + " zu Kaufpreis " +
-               Other + ": billig kaufen und teuer verkaufen bringt Geld.";
-    if (Code == "duplicate-id") return "ID " + Value + " steht schon in " + before + "; diese Zeile gilt.";
-    if (Code == "duplicate-name") return "Der Name " + Value + " steht schon in " + before + ".";
-    if (Code == "missing-client-entry")
-        return "ID " + Value + " fehlt in idnum2itemdisplaynametable.txt oder num2itemdisplaynametable.txt.";
-    return std::string(Code);
+    case CheckCode::UnbalancedBraces: return "Die geschweiften Klammern eines Scripts sind nicht ausgeglichen.";
+    case CheckCode::FieldCount:
+        return "Die Zeile hat " + std::to_string(p.Count) + " Felder statt " + std::to_string(kLineFieldCount) + ".";
+    case CheckCode::NotANumber: return "Das Feld " + field + " " + Quoted(value) + " ist keine ganze Zahl.";
+    case CheckCode::BadMask:
+        return "Das Feld " + field + " " + Quoted(value) + " ist keine Zahl (dezimal oder 0x hexadezimal).";
+    case CheckCode::UnknownCode: return "Der Wert " + value + " im Feld " + field + " ist kein bekannter Code.";
+    case CheckCode::SellPrice:
+        return "Verkaufspreis " + (value.empty() ? std::string("(halber Kaufpreis)") : value) + " zu Kaufpreis " +
+               other + ": billig kaufen und teuer verkaufen bringt Geld.";
+    case CheckCode::DuplicateId: return "ID " + value + " steht schon in " + before + "; diese Zeile gilt.";
+    case CheckCode::DuplicateName: return "Der Name " + value + " steht schon in " + before + ".";
+    case CheckCode::MissingClientEntry:
+        return "ID " + value + " fehlt in idnum2itemdisplaynametable.txt oder num2itemdisplaynametable.txt.";
+    }
+    return std::string(CodeName(p.Code));
 }
 
 void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::string_view text) {
     if (text.starts_with("//")) return;
     if (text.find_first_not_of(" \t") == std::string_view::npos) return;
-    if (files_.empty() || *files_.back() != file) files_.push_back(std::make_shared<const std::string>(file));
-    const auto error = [&](std::string_view code) -> TCheckProblem& { return Add(line, CheckSeverity::Error, code); };
-    const auto warning = [&](std::string_view code) -> TCheckProblem& {
-        return Add(line, CheckSeverity::Warning, code);
-    };
+    if (report_.Files.empty() || report_.Files.back() != file) report_.Files.push_back(file);
+    const auto error = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Error, code); };
+    const auto warning = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Warning, code); };
 
-    if (text.size() > kMaxServerLine) error("line-too-long").Count = text.size();
+    if (text.size() > kMaxServerLine) error(CheckCode::LineTooLong).Count = text.size();
     const TCounted counted = CountFields(text);
     if (!counted.Balanced) {
         // The fields cannot be counted: an open block swallows the rest.
-        error("unbalanced-braces");
+        error(CheckCode::UnbalancedBraces);
         return;
     }
     if (counted.Count != kLineFieldCount) {
-        error("field-count").Count = counted.Count;
+        error(CheckCode::FieldCount).Count = counted.Count;
         return; // the fields are not where they belong
     }
     const auto field = [&](std::size_t i) { return counted.Fields.Raw[i]; };
+    // Each numeric field read once: whether it is an integer, and its value.
+    std::array<bool, kLineFieldCount> integer{};
+    std::array<long long, kLineFieldCount> number{};
+    for (const TNumberColumn& n : kNumbers) integer[n.Index] = ReadInteger(field(n.Index), number[n.Index]);
+    // The two lookups at the end wait on memory: start loading now.
+    if (integer[0]) ids_.Prefetch(number[0]);
+    const std::uint32_t nameHash = field(1).empty() ? 0 : names_.Prefetch(field(1));
 
     bool numbersOk = true;
     for (const TNumberColumn& n : kNumbers) {
         const std::string_view v = field(n.Index);
-        if (!v.empty() && !IsInteger(v)) {
-            TCheckProblem& p = error("not-a-number");
+        if (!v.empty() && !integer[n.Index]) {
+            TCheckProblem& p = error(CheckCode::NotANumber);
             p.Field = n.Name;
-            p.Value = v;
+            Quote(p, v);
             if (n.Index == 0) numbersOk = false;
         }
     }
     for (std::size_t i : {std::size_t{11}, std::size_t{14}}) {
         const std::string_view v = field(i);
         if (!v.empty() && !IsMask(v)) {
-            TCheckProblem& p = error("bad-mask");
+            TCheckProblem& p = error(CheckCode::BadMask);
             p.Field = i == 11 ? "Job" : "Loc";
-            p.Value = v;
+            Quote(p, v);
         }
     }
     for (const TCodeRange& c : kCodes) {
         const std::string_view v = field(c.Index);
-        if (IsInteger(v) && !c.Allowed(Value(v))) {
-            TCheckProblem& p = warning("unknown-code");
+        if (integer[c.Index] && !c.Allowed(number[c.Index])) {
+            TCheckProblem& p = warning(CheckCode::UnknownCode);
             p.Field = c.Name;
-            p.Value = v;
+            Quote(p, v);
         }
     }
     const std::string_view buyText = field(4), sellText = field(5);
-    if ((buyText.empty() || IsInteger(buyText)) && (sellText.empty() || IsInteger(sellText)) &&
-        !(buyText.empty() && sellText.empty())) {
-        const double sell =
-            sellText.empty() ? static_cast<double>(Value(buyText)) / 2 : static_cast<double>(Value(sellText));
-        const double buy = buyText.empty() ? sell * 2 : static_cast<double>(Value(buyText));
+    if ((buyText.empty() || integer[4]) && (sellText.empty() || integer[5]) && !(buyText.empty() && sellText.empty())) {
+        const double sell = sellText.empty() ? static_cast<double>(number[4]) / 2 : static_cast<double>(number[5]);
+        const double buy = buyText.empty() ? sell * 2 : static_cast<double>(number[4]);
         if (sell / 75 > buy / 124) {
-            TCheckProblem& p = warning("sell-price");
-            p.Value = sellText;
-            p.Other = buyText;
+            Quote(warning(CheckCode::SellPrice), sellText, buyText);
         }
     }
 
-    const TPlace here{static_cast<std::uint32_t>(files_.size() - 1), static_cast<std::uint32_t>(line)};
+    const TPlace here{static_cast<std::uint32_t>(report_.Files.size() - 1), LineNumber(line)};
     const std::string_view id = field(0);
     if (numbersOk && !id.empty()) {
-        if (const auto before = ids_.Exchange(Value(id), here)) {
-            TCheckProblem& p = warning("duplicate-id");
-            p.Value = id;
-            p.OtherFile = files_[before->File];
+        if (const auto before = ids_.Exchange(number[0], here)) {
+            TCheckProblem& p = warning(CheckCode::DuplicateId);
+            Quote(p, id);
+            p.OtherFile = before->File;
             p.OtherLine = before->Line;
         }
-        if (clientIds_ && !clientIds_->count(std::string(id))) warning("missing-client-entry").Value = id;
+        if (clientIds_ && !clientIds_->count(std::string(id))) Quote(warning(CheckCode::MissingClientEntry), id);
     }
     const std::string_view name = field(1);
     if (!name.empty())
-        if (const auto before = names_.Exchange(name, here)) {
-            TCheckProblem& p = warning("duplicate-name");
-            p.Value = name;
-            p.OtherFile = files_[before->File];
+        if (const auto before = names_.Exchange(name, nameHash, here)) {
+            TCheckProblem& p = warning(CheckCode::DuplicateName);
+            Quote(p, name);
+            p.OtherFile = before->File;
             p.OtherLine = before->Line;
         }
 }
+
+// Real item lines average about a hundred bytes.
+constexpr std::uintmax_t kTypicalLineBytes = 96;
 
 std::unordered_set<std::string> ReadClientIds(const std::string& dataFolder) {
     std::unordered_set<std::string> ids;
@@ -352,26 +419,32 @@ std::unordered_set<std::string> ReadClientIds(const std::string& dataFolder) {
     return ids;
 }
 
-std::vector<TCheckProblem> CheckItemFiles(const std::vector<std::string>& files,
-                                          const std::optional<std::string>& dataFolder) {
+TCheckReport CheckItemFiles(const std::vector<std::string>& files, const std::optional<std::string>& dataFolder) {
     ItemChecker checker;
     if (dataFolder) checker.SetClientIds(ReadClientIds(*dataFolder));
+    std::uintmax_t bytes = 0;
+    for (const std::string& file : files) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(file, ec);
+        if (!ec) bytes += size;
+    }
+    checker.Expect(static_cast<std::size_t>(bytes / kTypicalLineBytes));
     for (const std::string& file : files)
         ForEachLineOfFile(file,
                           [&](std::size_t number, std::string_view line) { checker.CheckLine(file, number, line); });
-    return checker.Problems();
+    return std::move(checker).TakeReport();
 }
 
-std::vector<TCheckProblem> CheckItemLines(const std::string& name, const std::vector<std::string>& lines) {
+TCheckReport CheckItemLines(const std::string& name, const std::vector<std::string>& lines) {
     ItemChecker checker;
     for (std::size_t i = 0; i < lines.size(); ++i) checker.CheckLine(name, i + 1, lines[i]);
-    return checker.Problems();
+    return std::move(checker).TakeReport();
 }
 
-std::string FormatProblem(const TCheckProblem& p) {
-    return p.FileName() + ":" + std::to_string(p.Line) + ": " +
-           (p.Severity == CheckSeverity::Error ? "error" : "warning") + ": " + p.Message() + " [" +
-           std::string(p.Code) + "]";
+std::string TCheckReport::Format(const TCheckProblem& p) const {
+    return FileName(p) + ":" + std::to_string(p.Line) + ": " +
+           (p.Severity == CheckSeverity::Error ? "error" : "warning") + ": " + Message(p) + " [" +
+           std::string(CodeName(p.Code)) + "]";
 }
 
 } // namespace veltrik

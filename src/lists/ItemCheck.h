@@ -3,9 +3,10 @@
 // its own (fields, numbers, masks, braces, length) and across lines and files
 // (an ID or AegisName given again, an ID the client's tables lack). Works on
 // the bytes, never stops at a bad line.
+#include "common/PlainArray.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,26 +15,55 @@
 
 namespace veltrik {
 
-enum class CheckSeverity { Error, Warning };
+enum class CheckSeverity : std::uint8_t { Error, Warning };
 
-// One problem. Its message is composed when asked for, since a large file
-// of repeated items holds hundreds of thousands of them.
+enum class CheckCode : std::uint8_t {
+    FieldCount,
+    NotANumber,
+    BadMask,
+    UnbalancedBraces,
+    LineTooLong,
+    UnknownCode,
+    SellPrice,
+    DuplicateId,
+    DuplicateName,
+    MissingClientEntry,
+};
+
+// "field-count", "duplicate-id", ...
+std::string_view CodeName(CheckCode code);
+
+// One problem, small: a large file of repeated items holds hundreds of
+// thousands of them. The texts it quotes lie in its report, and its message
+// is composed when asked for.
 struct TCheckProblem {
-    std::shared_ptr<const std::string> File;
-    std::size_t Line = 0; // from 1
+    std::uint32_t File = 0; // index into the report's files
+    std::uint32_t Line = 0; // from 1
     CheckSeverity Severity = CheckSeverity::Error;
-    std::string_view Code; // "field-count", "duplicate-id", ...
-    // What the message names.
-    const char* Field = nullptr;                  // the field
-    std::string Value;                            // its text, the ID or the name
-    std::string Other;                            // a second text (the buy price)
-    std::shared_ptr<const std::string> OtherFile; // where it stood before
-    std::size_t OtherLine = 0;
-    std::size_t Count = 0; // fields or bytes
+    CheckCode Code = CheckCode::FieldCount;
+    const char* Field = nullptr;   // the field the message names
+    std::uint64_t ValueAt = 0;     // in the report's values: the field's text, the ID or the name,
+    std::uint32_t ValueLength = 0; // then a second text (the buy price)
+    std::uint32_t OtherLength = 0;
+    std::uint32_t OtherFile = 0; // where it stood before
+    std::uint32_t OtherLine = 0; // 0: nowhere
+    std::uint64_t Count = 0;     // fields or bytes
+};
 
+// The problems of one check, in file and line order.
+struct TCheckReport {
+    std::vector<std::string> Files;
+    std::string Values;
+    PlainArray<TCheckProblem> Problems;
+
+    const std::string& FileName(const TCheckProblem& p) const { return Files[p.File]; }
+    std::string_view Value(const TCheckProblem& p) const;
+    std::string_view Other(const TCheckProblem& p) const;
     // The message, in Windows-1252 as the rest of the program's texts.
-    std::string Message() const;
-    const std::string& FileName() const { return *File; }
+    std::string Message(const TCheckProblem& p) const;
+    // "FILE:LINE: error|warning: message [code]".
+    std::string Format(const TCheckProblem& p) const;
+    bool HasErrors() const;
 };
 
 // The longest line the server reads whole; the rest becomes another line.
@@ -49,36 +79,44 @@ public:
     // ("//") and blank lines are skipped.
     void CheckLine(const std::string& file, std::size_t line, std::string_view text);
 
-    const std::vector<TCheckProblem>& Problems() const { return problems_; }
-    bool HasErrors() const;
+    // Makes room for about so many items at once, rather than growing the
+    // ID table step by step.
+    void Expect(std::size_t items);
+
+    const TCheckReport& Report() const { return report_; }
+    TCheckReport TakeReport() && { return std::move(report_); }
 
 private:
-    TCheckProblem& Add(std::size_t line, CheckSeverity severity, std::string_view code);
+    TCheckProblem& Add(std::size_t line, CheckSeverity severity, CheckCode code);
+    // Keeps the texts a problem's message quotes.
+    void Quote(TCheckProblem& problem, std::string_view value, std::string_view other = {});
 
     struct TPlace {
-        std::uint32_t File; // index into files_
-        std::uint32_t Line;
+        std::uint32_t File; // index into the report's files
+        std::uint32_t Line; // from 1
     };
-    // Keys (IDs, names) and where each was seen last: open addressing over
-    // one buffer of key bytes, as a file of 200,000 lines makes a plain map
-    // of strings the slowest part of a check.
+    // Names and where each was seen last: open addressing over one buffer
+    // of key bytes, as a file of 200,000 lines makes a plain map of strings
+    // the slowest part of a check. Slots are small, so more of the table
+    // stays in the cache.
     class KeyTable {
     public:
         void Reserve(std::size_t keys);
+        // Starts loading the key's slot, so the line's other checks run
+        // while it comes; gives the key's hash for Exchange.
+        std::uint32_t Prefetch(std::string_view key) const;
         // The place the key was seen before (then it becomes `here`), or
         // none when it is new.
-        std::optional<TPlace> Exchange(std::string_view key, TPlace here);
+        std::optional<TPlace> Exchange(std::string_view key, std::uint32_t hash, TPlace here);
 
     private:
         struct TSlot {
-            std::uint64_t Hash = 0;
-            std::uint32_t Offset = 0;
-            std::uint32_t Length = 0;
-            TPlace Place{};
-            bool Used = false;
+            std::uint32_t Hash = 0;
+            std::uint32_t Offset = 0; // of the key's length, then its bytes, in keys_
+            TPlace Place{};           // line 0: the slot is free
         };
-        void Grow();
-        std::vector<TSlot> slots_;
+        std::string_view KeyAt(std::uint32_t offset) const;
+        PlainArray<TSlot> slots_;
         std::string keys_;
         std::size_t count_ = 0;
     };
@@ -86,23 +124,22 @@ private:
     class IdTable {
     public:
         void Reserve(std::size_t keys);
+        void Prefetch(std::int64_t id) const;
         std::optional<TPlace> Exchange(std::int64_t id, TPlace here);
 
     private:
         std::size_t Slot(std::int64_t id) const;
         struct TSlot {
             std::int64_t Id = 0;
-            TPlace Place{};
-            bool Used = false;
+            TPlace Place{}; // line 0: the slot is free
         };
-        std::vector<TSlot> slots_;
+        PlainArray<TSlot> slots_;
         std::size_t count_ = 0;
     };
-    std::vector<std::shared_ptr<const std::string>> files_;
     IdTable ids_;
     KeyTable names_;
     std::optional<std::unordered_set<std::string>> clientIds_;
-    std::vector<TCheckProblem> problems_;
+    TCheckReport report_;
 };
 
 // The IDs of "idnum2itemdisplaynametable.txt" and
@@ -112,13 +149,9 @@ std::unordered_set<std::string> ReadClientIds(const std::string& dataFolder);
 
 // Checks the files in the order given (a later file overrides an earlier
 // one). Throws VeltrikError naming a file that cannot be read.
-std::vector<TCheckProblem> CheckItemFiles(const std::vector<std::string>& files,
-                                          const std::optional<std::string>& dataFolder);
+TCheckReport CheckItemFiles(const std::vector<std::string>& files, const std::optional<std::string>& dataFolder);
 
 // The lines of a list in memory, named `name`.
-std::vector<TCheckProblem> CheckItemLines(const std::string& name, const std::vector<std::string>& lines);
-
-// "FILE:LINE: error|warning: message [code]".
-std::string FormatProblem(const TCheckProblem& problem);
+TCheckReport CheckItemLines(const std::string& name, const std::vector<std::string>& lines);
 
 } // namespace veltrik

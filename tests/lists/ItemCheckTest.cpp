@@ -73,12 +73,13 @@ TEST(ItemCheck, EachCodeOnAFixtureThatShowsIt) {
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.Code + std::string(": ") + f.Lines[0].substr(0, 60));
-        const std::vector<TCheckProblem> problems = CheckItemLines("item_db.txt", f.Lines);
-        ASSERT_EQ(problems.size(), 1u) << (problems.size() > 1 ? FormatProblem(problems[1]) : "");
-        EXPECT_EQ(problems[0].Code, f.Code);
+        const TCheckReport report = CheckItemLines("item_db.txt", f.Lines);
+        const auto& problems = report.Problems;
+        ASSERT_EQ(problems.size(), 1u) << (problems.size() > 1 ? report.Format(problems[1]) : "");
+        EXPECT_EQ(CodeName(problems[0].Code), f.Code);
         EXPECT_EQ(problems[0].Severity, f.Severity);
         EXPECT_EQ(problems[0].Line, f.Line);
-        EXPECT_NE(problems[0].Message().find(f.InMessage), std::string::npos) << problems[0].Message();
+        EXPECT_NE(report.Message(problems[0]).find(f.InMessage), std::string::npos) << report.Message(problems[0]);
     }
 }
 
@@ -96,7 +97,8 @@ TEST(ItemCheck, WhatTheServerTakesGivesNoProblem) {
         With(0, "6", With(1, "")), // no AegisName: nothing to compare
         With(0, "7", With(1, "")),
     };
-    for (const TCheckProblem& p : CheckItemLines("x", lines)) ADD_FAILURE() << FormatProblem(p);
+    const TCheckReport report = CheckItemLines("x", lines);
+    for (const TCheckProblem& p : report.Problems) ADD_FAILURE() << report.Format(p);
 }
 
 TEST(ItemCheck, FilesWithEveryLineEndAndALaterFileOverriding) {
@@ -104,13 +106,14 @@ TEST(ItemCheck, FilesWithEveryLineEndAndALaterFileOverriding) {
     const std::string a = dir / "item_db.txt", b = dir / "item_db2.txt";
     PutFile(a, "// head\r" + kGood + "\r\n\n" + With(1, "Knife9", With(0, "x1")) + "\r");
     PutFile(b, With(1, "Other") + "\n");
-    const std::vector<TCheckProblem> problems = CheckItemFiles({a, b}, std::nullopt);
+    const TCheckReport report = CheckItemFiles({a, b}, std::nullopt);
+    const auto& problems = report.Problems;
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(FormatProblem(problems[0]), a + ":4: error: Das Feld ID \"x1\" ist keine ganze Zahl. [not-a-number]");
-    EXPECT_EQ(problems[1].FileName(), b);
+    EXPECT_EQ(report.Format(problems[0]), a + ":4: error: Das Feld ID \"x1\" ist keine ganze Zahl. [not-a-number]");
+    EXPECT_EQ(report.FileName(problems[1]), b);
     EXPECT_EQ(problems[1].Line, 1u);
-    EXPECT_EQ(problems[1].Code, "duplicate-id");
-    EXPECT_NE(problems[1].Message().find(a + ", Zeile 2"), std::string::npos) << problems[1].Message();
+    EXPECT_EQ(problems[1].Code, CheckCode::DuplicateId);
+    EXPECT_NE(report.Message(problems[1]).find(a + ", Zeile 2"), std::string::npos) << report.Message(problems[1]);
     EXPECT_THROW(CheckItemFiles({dir / "missing.txt"}, std::nullopt), VeltrikError);
 }
 
@@ -119,25 +122,26 @@ TEST(ItemCheck, MissingClientEntry) {
     PutFile(dir / "idnum2itemdisplaynametable.txt", "1201#Knife#\r\n1202#Cutter#\r\n");
     PutFile(dir / "num2itemdisplaynametable.txt", "1201#Knife#\r\n");
     PutFile(dir / "item_db.txt", kGood + "\n" + With(1, "Cutter", With(0, "1202")) + "\n");
-    const std::vector<TCheckProblem> problems = CheckItemFiles({dir / "item_db.txt"}, dir.Path());
+    const auto problems = CheckItemFiles({dir / "item_db.txt"}, dir.Path()).Problems;
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].Code, "missing-client-entry");
+    EXPECT_EQ(problems[0].Code, CheckCode::MissingClientEntry);
     EXPECT_EQ(problems[0].Line, 2u);
 }
 
 TEST(ItemCheckCorpus, TheRealDuplicatesAtTheirLines) {
     const std::string file = std::string(VELTRIK_CORPUS_DIR) + "/item_db.txt";
     if (!FileExists(file)) GTEST_SKIP() << "corpus not present";
-    const std::vector<TCheckProblem> problems = CheckItemFiles({file}, std::nullopt);
+    const TCheckReport report = CheckItemFiles({file}, std::nullopt);
+    const auto& problems = report.Problems;
     std::vector<std::string> seen;
     for (const TCheckProblem& p : problems) {
-        EXPECT_EQ(p.Severity, CheckSeverity::Warning) << FormatProblem(p);
-        seen.push_back(std::to_string(p.Line) + " " + std::string(p.Code));
+        EXPECT_EQ(p.Severity, CheckSeverity::Warning) << report.Format(p);
+        seen.push_back(std::to_string(p.Line) + " " + std::string(CodeName(p.Code)));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"4686 duplicate-name", "6722 duplicate-name", "6723 duplicate-name",
                                               "6724 duplicate-name", "6725 duplicate-name", "6740 duplicate-id",
                                               "6740 duplicate-name"}));
-    EXPECT_NE(problems[5].Message().find("18503 steht schon in " + file + ", Zeile 6620"), std::string::npos);
+    EXPECT_NE(report.Message(problems[5]).find("18503 steht schon in " + file + ", Zeile 6620"), std::string::npos);
 }
 
 } // namespace

@@ -42,17 +42,17 @@ ProblemsWindow::ProblemsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     });
 }
 
-void ProblemsWindow::Show(const QString& caption, const std::vector<TCheckProblem>& problems) {
-    setWindowTitle(QStringLiteral("Pr\u00FCfen \u2013 %1 (%2)").arg(caption).arg(problems.size()));
+void ProblemsWindow::Show(const QString& caption, const TCheckReport& report) {
+    setWindowTitle(QStringLiteral("Pr\u00FCfen \u2013 %1 (%2)").arg(caption).arg(report.Problems.size()));
     tree_->setSortingEnabled(false);
     tree_->clear();
-    for (const TCheckProblem& p : problems) {
+    for (const TCheckProblem& p : report.Problems) {
         auto* item = new ProblemItem(tree_);
         item->setText(0, QString::number(p.Line));
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(p.Line));
         item->setText(1, FromBytes((p.Severity == CheckSeverity::Error ? "Fehler " : "Warnung ") + std::string("(") +
-                                   std::string(p.Code) + ")"));
-        item->setText(2, FromBytes(p.Message()));
+                                   std::string(CodeName(p.Code)) + ")"));
+        item->setText(2, FromBytes(report.Message(p)));
     }
     tree_->setSortingEnabled(true);
     tree_->sortByColumn(0, Qt::AscendingOrder);

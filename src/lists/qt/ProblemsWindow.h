@@ -19,7 +19,7 @@ public:
     explicit ProblemsWindow(QWidget* parent = nullptr);
 
     // Shows the problems of the list captioned `caption`.
-    void Show(const QString& caption, const std::vector<TCheckProblem>& problems);
+    void Show(const QString& caption, const TCheckReport& report);
 
 signals:
     // A problem's line (from 1) was double-clicked.
