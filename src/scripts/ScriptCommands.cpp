@@ -107,8 +107,10 @@ void SelectScriptTarget(TScriptState& state, ScriptTarget target) {
 
 void BeginBonus(TScriptState& state, const TBonusRow& row) { state.PendingBonusPrefix = std::string(row.Prefix); }
 
-void ConfirmBonusAmount(TItemDefinition& item, const TScriptState& state) {
+bool ConfirmBonusAmount(TItemDefinition& item, const TScriptState& state) {
+    if (state.BonusAmount.find_first_not_of(" \t") == std::string::npos) return false;
     AppendScriptCommand(item, state.Target, ComposeBonusCommand(state.PendingBonusPrefix, state.BonusAmount));
+    return true;
 }
 
 } // namespace veltrik

@@ -49,6 +49,8 @@ void SetScriptFieldLocks(TScriptState& state, ScriptTarget field);
 // Remembers the row's prefix; the window then shows the amount dialog.
 void BeginBonus(TScriptState& state, const TBonusRow& row);
 // The amount dialog's OK: appends prefix + amount + ";" to the target script.
-void ConfirmBonusAmount(TItemDefinition& item, const TScriptState& state);
+// An amount of nothing but blanks would give a command the server refuses
+// (" bonus bStr,;"): then nothing is appended, and the result is false.
+bool ConfirmBonusAmount(TItemDefinition& item, const TScriptState& state);
 
 } // namespace veltrik

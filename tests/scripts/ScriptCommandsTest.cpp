@@ -140,10 +140,13 @@ TEST(Bonus, GoesToTargetEvenWhenItsFieldIsLocked) {
     ConfirmBonusAmount(item, state);
     EXPECT_EQ(item.EquipScript, " bonus bHiRrate,5;");
     EXPECT_EQ(item.Script, "");
+    // No amount would give a command the server refuses: nothing is appended.
     BeginBonus(state, *FindBonusRow("Button7"));
-    state.BonusAmount = "";
-    ConfirmBonusAmount(item, state);
-    EXPECT_EQ(item.EquipScript, " bonus bHiRrate,5; bonus bLuk,;");
+    for (const char* blank : {"", " ", " \t "}) {
+        state.BonusAmount = blank;
+        EXPECT_FALSE(ConfirmBonusAmount(item, state));
+        EXPECT_EQ(item.EquipScript, " bonus bHiRrate,5;");
+    }
 }
 
 } // namespace

@@ -15,12 +15,6 @@
 #include <string>
 
 namespace veltrik::ui {
-namespace {
-
-// Nothing but blanks: no amount at all.
-bool IsBlankAmount(const std::string& amount) { return amount.find_first_not_of(" \t") == std::string::npos; }
-
-} // namespace
 
 AmountDialog::AmountDialog(TItemDefinition& item, TScriptState& script, QWidget* parent)
     : QDialog(parent), item_(item), script_(script) {
@@ -58,13 +52,9 @@ AmountDialog::AmountDialog(TItemDefinition& item, TScriptState& script, QWidget*
         if (showing_) return;
         Guard(this, [&] { script_.BonusAmount = ToBytes(text); });
     });
-    // An empty amount would give a command the server refuses (" bonus bStr,;"):
-    // "OK" then closes the dialog and appends nothing.
+    // "OK" closes the dialog also when a blank amount appended nothing.
     connect(okButton_, &QPushButton::clicked, this, [this] {
-        if (Guard(this, [&] {
-                if (!IsBlankAmount(script_.BonusAmount)) ConfirmBonusAmount(item_, script_);
-            }))
-            accept();
+        if (Guard(this, [&] { ConfirmBonusAmount(item_, script_); })) accept();
     });
 }
 
