@@ -12,6 +12,7 @@ constexpr std::string_view kHead =
     "`equip_locations`, `weapon_level`, `equip_level`, `refineable`, `view`, `script`, `equip_script`, "
     "`unequip_script`, `comment`) VALUES (";
 constexpr std::string_view kTail = ",'erstellt mit veltrik by Kaldo');";
+static_assert(kTail.substr(2, kSqlComment.size()) == kSqlComment);
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }

@@ -8,6 +8,9 @@
 
 namespace veltrik {
 
+// The value of the column `comment` in every row Veltrik writes.
+inline constexpr std::string_view kSqlComment = "erstellt mit veltrik by Kaldo";
+
 std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState& state);
 // The same from the line's field texts of this generation (BuildLineTexts).
 std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState& state, const TLineTexts& line);

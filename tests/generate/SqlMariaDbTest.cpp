@@ -19,20 +19,10 @@ namespace veltrik {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Hex;
 using test::JobRow;
 using test::LocationRow;
 using test::RedRibbon;
-
-std::string Hex(std::string_view bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 // Our own table for the statement's 23 columns: numbers are nullable integers,
 // and the comment column added afterwards as a user would.

@@ -46,7 +46,7 @@ std::string Log(const fs::path& path) {
 
 } // namespace
 
-std::string MariaDbServer::Start() {
+std::string MariaDbServer::Start(bool grants) {
     const auto server = FindProgram({"mariadbd", "mysqld"});
     const auto install = FindProgram({"mariadb-install-db", "mysql_install_db"});
     const auto client = FindProgram({"mariadb", "mysql"});
@@ -63,7 +63,9 @@ std::string MariaDbServer::Start() {
 
     const bool root = ::geteuid() == 0;
     const std::string user = root ? " --user=root" : "";
-    const std::string installCommand = ShellQuote(install->string()) +
+    // A temporary folder of its own: servers set up side by side (tests run
+    // in parallel) would clash over the names of their temporary tables.
+    const std::string installCommand = "TMPDIR=" + ShellQuote(dir_.string()) + " " + ShellQuote(install->string()) +
                                        " --no-defaults --datadir=" + ShellQuote((dir_ / "data").string()) + user +
                                        " --auth-root-authentication-method=normal --skip-test-db > " +
                                        ShellQuote((dir_ / "install.log").string()) + " 2>&1";
@@ -77,9 +79,9 @@ std::string MariaDbServer::Start() {
                                      "--log-error=" + (dir_ / "error.log").string(),
                                      "--tmpdir=" + dir_.string(),
                                      "--skip-networking",
-                                     "--skip-grant-tables",
                                      "--skip-log-bin",
                                      "--innodb-use-native-aio=0"};
+    if (!grants) args.emplace_back("--skip-grant-tables");
     if (root) args.emplace_back("--user=root");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -110,6 +112,14 @@ std::string MariaDbServer::Start() {
 }
 
 MariaDbServer::~MariaDbServer() {
+    Stop();
+    if (!dir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+}
+
+void MariaDbServer::Stop() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         int status = 0;
@@ -122,10 +132,7 @@ MariaDbServer::~MariaDbServer() {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-    }
-    if (!dir_.empty()) {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        pid_ = -1;
     }
 }
 
@@ -146,6 +153,17 @@ ShellResult MariaDbServer::Client(const std::string& options, const std::optiona
 
 ShellResult MariaDbServer::Sql(const std::string& sql, const std::string& database) {
     return Client("--batch --raw -N " + (database.empty() ? "" : ShellQuote(database) + " ") + "-e " + ShellQuote(sql));
+}
+
+std::string Hex(std::string_view bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
 }
 
 } // namespace veltrik::test

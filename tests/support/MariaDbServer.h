@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace veltrik::test {
 
@@ -25,8 +26,13 @@ public:
     MariaDbServer& operator=(const MariaDbServer&) = delete;
 
     // Empty when the server runs; otherwise why it could not be started
-    // (the programs are missing, the folder or the server failed).
-    std::string Start();
+    // (the programs are missing, the folder or the server failed). With
+    // `grants` the server checks users and passwords (root has none).
+    std::string Start(bool grants = false);
+    // Stops the server (the folder stays until the end).
+    void Stop();
+    // The Unix socket the server listens on.
+    std::filesystem::path Socket() const { return socket_; }
 
     // Runs the client with options, its standard input from `input` (else
     // nothing).
@@ -43,5 +49,9 @@ private:
     std::filesystem::path client_;
     pid_t pid_ = -1;
 };
+
+// The bytes as the server's HEX() writes them, to compare stored texts
+// byte for byte.
+std::string Hex(std::string_view bytes);
 
 } // namespace veltrik::test

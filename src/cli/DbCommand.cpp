@@ -1,0 +1,152 @@
+// veltrik-cli db push|pull: the server's item table through the MariaDB
+// connector, configured by MariaDB option files.
+#include "cli/Commands.h"
+#include "cli/InputText.h"
+#include "cli/ItemJson.h"
+
+#include "common/Encoding.h"
+#include "common/LineFile.h"
+#include "database/ItemDatabase.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace veltrik::cli {
+namespace {
+
+constexpr const char* kUsage = "usage: veltrik-cli db push [--defaults-file FILE] [--replace] [FILE]\n"
+                               "       veltrik-cli db pull [--defaults-file FILE]";
+
+struct TDbArguments {
+    std::string Action;
+    std::string OptionFile;
+    bool Replace = false;
+    std::string Input = "-";
+};
+
+// The reason a command line is refused; empty when it is fine.
+std::string ParseArguments(const Arguments& args, TDbArguments& a) {
+    if (args.size() < 2) return "no action given";
+    a.Action = args[1];
+    if (a.Action != "push" && a.Action != "pull") return "unknown action \"" + a.Action + "\"";
+    a.OptionFile = DefaultOptionFile();
+    bool inputGiven = false;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--defaults-file") {
+            if (i + 1 >= args.size()) return "--defaults-file needs a FILE";
+            a.OptionFile = args[++i];
+        } else if (arg.starts_with("--defaults-file=")) {
+            a.OptionFile = std::string(arg.substr(16));
+        } else if (arg == "--replace" && a.Action == "push") {
+            a.Replace = true;
+        } else if (arg.starts_with("--password") || arg == "-p" || (arg.starts_with("-p") && arg.size() > 2)) {
+            return "a password is never taken on the command line: give it in the option file, or type it when "
+                   "asked";
+        } else if (arg != "-" && arg.starts_with("-")) {
+            return "unknown argument \"" + std::string(arg) + "\"";
+        } else if (a.Action == "push" && !inputGiven) {
+            a.Input = std::string(arg);
+            inputGiven = true;
+        } else {
+            return "unexpected argument \"" + std::string(arg) + "\"";
+        }
+    }
+    if (a.OptionFile.empty()) return "no option file: HOME is not set, give --defaults-file FILE";
+    return {};
+}
+
+} // namespace
+
+std::optional<std::string> AskPasswordOnTerminal(const std::string& who) {
+    if (!::isatty(STDIN_FILENO)) return std::nullopt;
+    termios old{};
+    if (::tcgetattr(STDIN_FILENO, &old) != 0) return std::nullopt;
+    termios quiet = old;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    std::cerr << "Passwort f\xC3\xBCr " << who << ": " << std::flush;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::string password;
+    const bool read = static_cast<bool>(std::getline(std::cin, password));
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    std::cerr << '\n';
+    if (!read) return std::nullopt;
+    return password;
+}
+
+int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err,
+          const PasswordSource& askPassword) {
+    TDbArguments a;
+    if (const std::string problem = ParseArguments(args, a); !problem.empty()) {
+        err << "veltrik-cli db: " << problem << "\n" << kUsage << "\n";
+        return 2;
+    }
+    const std::string prefix = "veltrik-cli db " + a.Action + ": ";
+    try {
+        const TDatabaseSettings settings = ReadDatabaseSettings(a.OptionFile);
+        if (!settings.Exists) {
+            err << prefix << "no option file " << a.OptionFile << " (groups [client] and [veltrik])\n";
+            return 2;
+        }
+        // The input first: a bad file ends the command before any question.
+        std::vector<std::string> lines;
+        std::string source;
+        if (a.Action == "push") {
+            source = a.Input == "-" ? "standard input" : a.Input;
+            lines = SplitLines(ReadInput(a.Input, in));
+        }
+        std::optional<std::string> password;
+        if (!settings.HasPassword) {
+            const std::string who = (settings.User.empty() ? std::string("?") : settings.User) + "@" +
+                                    (settings.Host.empty() ? std::string("localhost") : settings.Host);
+            password = askPassword ? askPassword(who) : std::nullopt;
+            if (!password) {
+                err << prefix << "no password in " << a.OptionFile
+                    << " and no terminal to ask for it (put password= into the option file)\n";
+                return 2;
+            }
+        }
+        ItemDatabase db(settings, password);
+        if (a.Action == "pull") {
+            for (const std::string& line : db.PullLines()) out << line << "\r\n";
+            out.flush();
+            if (!out) {
+                err << prefix << "cannot write standard output\n";
+                return 2;
+            }
+            return 0;
+        }
+        const TPushOutcome outcome = PushLines(db, lines, a.Replace);
+        for (const TPushProblem& p : outcome.Problems)
+            err << Cp1252ToUtf8(source) << ":" << p.Line << ": " << Cp1252ToUtf8(p.Message) << "\n";
+        for (const std::string& clash : outcome.Clashes) err << Cp1252ToUtf8(clash) << "\n";
+        if (!outcome.Problems.empty() || !outcome.Clashes.empty()) {
+            err << prefix << "nothing written" << (outcome.Clashes.empty() ? "" : " (--replace updates those rows)")
+                << "\n";
+            return 1;
+        }
+        out << outcome.Written << " rows written to " << db.Shape().Table << "\n";
+        return 0;
+    } catch (const InputError& e) {
+        err << prefix << Cp1252ToUtf8(e.what()) << "\n";
+        return 2;
+    } catch (const DatabaseError& e) {
+        err << prefix << Cp1252ToUtf8(e.what()) << "\n";
+        return e.What() == DatabaseError::Kind::Connection ? 2 : 1;
+    } catch (const VeltrikError& e) {
+        err << prefix << Cp1252ToUtf8(e.what()) << "\n";
+        return 2;
+    }
+}
+
+int RunDb(int argc, char** argv) {
+    return RunDb(Arguments(argv, argv + argc), std::cin, std::cout, std::cerr, AskPasswordOnTerminal);
+}
+
+} // namespace veltrik::cli

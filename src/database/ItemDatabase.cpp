@@ -1,0 +1,409 @@
+#include "database/ItemDatabase.h"
+
+#include <mysql.h>
+#include <errmsg.h>
+#include <mysqld_error.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace veltrik {
+namespace {
+
+bool ConnectionGone(unsigned code) {
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR ||
+           code == CR_CONN_HOST_ERROR || code == CR_UNKNOWN_HOST || code == CR_SERVER_LOST_EXTENDED ||
+           code == ER_CONNECTION_KILLED;
+}
+
+// IDs as short ranges: "501-503, 510".
+std::string IdRanges(std::vector<std::int64_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    std::string out;
+    for (std::size_t i = 0; i < ids.size();) {
+        std::size_t j = i;
+        while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1) ++j;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(ids[i]);
+        if (j > i) out += "-" + std::to_string(ids[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
+// One prepared statement, closed at the end of its scope.
+class Statement {
+public:
+    Statement(MYSQL* mysql, const std::string& sql) : stmt_(mysql_stmt_init(mysql)) {
+        if (stmt_ && mysql_stmt_prepare(stmt_, sql.data(), sql.size()) == 0) return;
+        code_ = stmt_ ? mysql_stmt_errno(stmt_) : mysql_errno(mysql);
+        error_ = stmt_ ? mysql_stmt_error(stmt_) : mysql_error(mysql);
+    }
+    ~Statement() {
+        if (stmt_) mysql_stmt_close(stmt_);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Ok() const { return error_.empty(); }
+    // Executes and, for a query, takes its whole result, so that the
+    // connection is free for the next statement.
+    bool Execute() {
+        if (mysql_stmt_execute(stmt_) != 0) return false;
+        if (mysql_stmt_field_count(stmt_) > 0 && mysql_stmt_store_result(stmt_) != 0) return false;
+        return true;
+    }
+    MYSQL_STMT* Get() const { return stmt_; }
+    void Note() {
+        code_ = mysql_stmt_errno(stmt_);
+        error_ = mysql_stmt_error(stmt_);
+    }
+    unsigned Code() const { return code_; }
+    const std::string& Error() const { return error_; }
+
+private:
+    MYSQL_STMT* stmt_;
+    unsigned code_ = 0;
+    std::string error_;
+};
+
+[[noreturn]] void Throw(unsigned code, const std::string& message, const std::string& context) {
+    const auto kind = ConnectionGone(code) ? DatabaseError::Kind::Connection : DatabaseError::Kind::Refused;
+    throw DatabaseError(kind, context + message);
+}
+
+// Binds the values of `count` rows from `first` on.
+void BindRows(const std::vector<TItemRow>& rows, std::size_t first, std::size_t count, std::size_t columns,
+              std::vector<MYSQL_BIND>& binds, std::vector<unsigned long>& lengths) {
+    binds.assign(count * columns, MYSQL_BIND{});
+    lengths.assign(count * columns, 0);
+    for (std::size_t r = 0; r < count; ++r) {
+        const TItemRow& row = rows[first + r];
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::size_t k = r * columns + c;
+            const TSqlValue& v = row.Values[c];
+            MYSQL_BIND& b = binds[k];
+            switch (v.Is) {
+            case TSqlValue::Kind::Null: b.buffer_type = MYSQL_TYPE_NULL; break;
+            case TSqlValue::Kind::Integer:
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                // The connector only reads the input buffers.
+                b.buffer = const_cast<std::int64_t*>(&v.Integer);
+                break;
+            case TSqlValue::Kind::Text:
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = const_cast<char*>(v.Text.data());
+                b.buffer_length = v.Text.size();
+                lengths[k] = v.Text.size();
+                b.length = &lengths[k];
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+struct ItemDatabase::Handle {
+    MYSQL* Mysql = nullptr;
+    ~Handle() {
+        if (Mysql) mysql_close(Mysql);
+    }
+};
+
+ItemDatabase::ItemDatabase(const TDatabaseSettings& settings, const std::optional<std::string>& password)
+    : handle_(std::make_unique<Handle>()), settings_(settings) {
+    if (!settings.Exists) throw DatabaseError(DatabaseError::Kind::Connection, "Keine Optionsdatei: " + settings.File);
+    handle_->Mysql = mysql_init(nullptr);
+    if (!handle_->Mysql) throw DatabaseError(DatabaseError::Kind::Connection, "Der Datenbank-Client startet nicht.");
+    MYSQL* m = handle_->Mysql;
+    // Set before the option files are read at connect time, which may
+    // override the timeouts with their own.
+    const unsigned timeout = settings.Timeout;
+    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &timeout);
+    mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+    mysql_options(m, MYSQL_READ_DEFAULT_FILE, settings.File.c_str());
+    const std::string group(kOptionGroup);
+    mysql_options(m, MYSQL_READ_DEFAULT_GROUP, group.c_str());
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
+    const char* secret = !settings.HasPassword && password ? password->c_str() : nullptr;
+    if (!mysql_real_connect(m, nullptr, nullptr, secret, nullptr, 0, nullptr, 0))
+        throw DatabaseError(DatabaseError::Kind::Connection,
+                            "Keine Verbindung zur Datenbank (" + settings.File + "): " + mysql_error(m));
+    // The option files may name another character set; the bytes of the
+    // files are latin1 (Windows-1252) whatever they say.
+    if (mysql_set_character_set(m, "latin1") != 0) Fail("latin1: ");
+    ReadShape();
+}
+
+ItemDatabase::~ItemDatabase() = default;
+
+void ItemDatabase::Fail(const std::string& what) const {
+    Throw(mysql_errno(handle_->Mysql), mysql_error(handle_->Mysql), what);
+}
+
+void ItemDatabase::Query(const std::string& sql) {
+    if (mysql_real_query(handle_->Mysql, sql.data(), sql.size()) != 0) Fail("");
+    if (MYSQL_RES* res = mysql_store_result(handle_->Mysql)) mysql_free_result(res);
+}
+
+unsigned long ItemDatabase::ConnectionId() const { return mysql_thread_id(handle_->Mysql); }
+
+void ItemDatabase::ReadShape() {
+    MYSQL* m = handle_->Mysql;
+    const std::string table = settings_.Table;
+    // The database in use and the table's engine.
+    Statement tableStmt(m, "SELECT DATABASE(), t.ENGINE, IFNULL(e.TRANSACTIONS, 'NO') FROM information_schema.TABLES t "
+                           "LEFT JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE "
+                           "WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ?");
+    if (!tableStmt.Ok()) Throw(tableStmt.Code(), tableStmt.Error(), "");
+    MYSQL_BIND param{};
+    unsigned long tableLength = table.size();
+    param.buffer_type = MYSQL_TYPE_STRING;
+    param.buffer = const_cast<char*>(table.data());
+    param.buffer_length = table.size();
+    param.length = &tableLength;
+    mysql_stmt_bind_param(tableStmt.Get(), &param);
+
+    // Result buffers of text columns, with their lengths and null flags.
+    struct TField {
+        char Buffer[256]{};
+        unsigned long Length = 0;
+        my_bool Null = 0;
+    };
+    auto bindResult = [](MYSQL_STMT* stmt, std::vector<TField>& fields, std::vector<MYSQL_BIND>& binds) {
+        binds.assign(fields.size(), MYSQL_BIND{});
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            binds[i].buffer_type = MYSQL_TYPE_STRING;
+            binds[i].buffer = fields[i].Buffer;
+            binds[i].buffer_length = sizeof fields[i].Buffer - 1;
+            binds[i].length = &fields[i].Length;
+            binds[i].is_null = &fields[i].Null;
+        }
+        return mysql_stmt_bind_result(stmt, binds.data()) == 0;
+    };
+    auto text = [](const TField& f) {
+        return std::string(f.Buffer, std::min<unsigned long>(f.Length, sizeof f.Buffer - 1));
+    };
+
+    std::vector<TField> tf(3);
+    std::vector<MYSQL_BIND> tb;
+    if (!tableStmt.Execute() || !bindResult(tableStmt.Get(), tf, tb)) {
+        tableStmt.Note();
+        Throw(tableStmt.Code(), tableStmt.Error(), "");
+    }
+    const int fetched = mysql_stmt_fetch(tableStmt.Get());
+    if (fetched == MYSQL_NO_DATA) {
+        // No row: no database chosen, or no such table in it.
+        Statement dbStmt(m, "SELECT DATABASE()");
+        std::vector<TField> df(1);
+        std::vector<MYSQL_BIND> db;
+        std::string database;
+        if (dbStmt.Ok() && dbStmt.Execute() && bindResult(dbStmt.Get(), df, db) &&
+            mysql_stmt_fetch(dbStmt.Get()) != MYSQL_NO_DATA && !df[0].Null)
+            database = text(df[0]);
+        if (database.empty())
+            throw DatabaseError(DatabaseError::Kind::Connection,
+                                "Keine Datenbank gew\xE4hlt (database= in " + settings_.File + ").");
+        throw DatabaseError(DatabaseError::Kind::Connection,
+                            "Die Datenbank " + database + " hat keine Tabelle " + table + ".");
+    }
+    if (fetched == 1) {
+        tableStmt.Note();
+        Throw(tableStmt.Code(), tableStmt.Error(), "");
+    }
+    const std::string engine = text(tf[1]);
+    const bool transactional = text(tf[2]) == "YES";
+
+    Statement columnStmt(m, "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, IS_NULLABLE, CHARACTER_MAXIMUM_LENGTH, "
+                            "COLUMN_DEFAULT FROM information_schema.COLUMNS "
+                            "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION");
+    if (!columnStmt.Ok()) Throw(columnStmt.Code(), columnStmt.Error(), "");
+    mysql_stmt_bind_param(columnStmt.Get(), &param);
+    std::vector<TField> cf(6);
+    std::vector<MYSQL_BIND> cb;
+    if (!columnStmt.Execute() || !bindResult(columnStmt.Get(), cf, cb)) {
+        columnStmt.Note();
+        Throw(columnStmt.Code(), columnStmt.Error(), "");
+    }
+    std::vector<TTableColumn> columns;
+    for (;;) {
+        const int r = mysql_stmt_fetch(columnStmt.Get());
+        if (r == MYSQL_NO_DATA) break;
+        if (r == 1) {
+            columnStmt.Note();
+            Throw(columnStmt.Code(), columnStmt.Error(), "");
+        }
+        std::optional<std::uint64_t> maxLength;
+        if (!cf[4].Null) maxLength = std::strtoull(text(cf[4]).c_str(), nullptr, 10);
+        const std::string deflt = text(cf[5]);
+        columns.push_back(DescribeColumn(text(cf[0]), text(cf[1]), text(cf[2]), text(cf[3]), maxLength,
+                                         cf[5].Null ? std::nullopt : std::optional<std::string_view>(deflt)));
+    }
+    shape_ = MatchTableShape(table, engine, transactional, columns);
+}
+
+std::string ItemDatabase::Summary() const {
+    MYSQL* m = handle_->Mysql;
+    const char* cipher = mysql_get_ssl_cipher(m);
+    std::string s = std::string("Server: ") + mysql_get_server_info(m) + "\n";
+    s += std::string("Verbindung: ") + mysql_get_host_info(m) + "\n";
+    s += std::string("TLS: ") + (cipher ? cipher : "nein") + "\n";
+    s += "Tabelle: " + shape_.Table + " (" + shape_.Engine + (shape_.Transactional ? ", mit Transaktionen" : "") +
+         (shape_.Comment ? ", mit comment" : ", ohne comment") + ")";
+    return s;
+}
+
+std::vector<std::pair<std::int64_t, std::string>> ItemDatabase::ExistingIds(const std::vector<std::int64_t>& ids) {
+    std::vector<std::pair<std::int64_t, std::string>> found;
+    constexpr std::size_t kChunk = 1000;
+    const std::string head = "SELECT " + QuoteIdentifier(shape_.Item[0].Name) + ", " +
+                             QuoteIdentifier(shape_.Item[2].Name) + " FROM " + QuoteIdentifier(shape_.Table) +
+                             " WHERE " + QuoteIdentifier(shape_.Item[0].Name) + " IN (";
+    for (std::size_t first = 0; first < ids.size(); first += kChunk) {
+        const std::size_t count = std::min(kChunk, ids.size() - first);
+        std::string sql = head;
+        for (std::size_t i = 0; i < count; ++i) sql += i ? ",?" : "?";
+        sql += ")";
+        Statement stmt(handle_->Mysql, sql);
+        if (!stmt.Ok()) Throw(stmt.Code(), stmt.Error(), "");
+        std::vector<MYSQL_BIND> params(count, MYSQL_BIND{});
+        for (std::size_t i = 0; i < count; ++i) {
+            params[i].buffer_type = MYSQL_TYPE_LONGLONG;
+            params[i].buffer = const_cast<std::int64_t*>(&ids[first + i]);
+        }
+        std::int64_t id = 0;
+        char name[1024];
+        unsigned long nameLength = 0;
+        my_bool nameNull = 0;
+        MYSQL_BIND result[2]{};
+        result[0].buffer_type = MYSQL_TYPE_LONGLONG;
+        result[0].buffer = &id;
+        result[1].buffer_type = MYSQL_TYPE_STRING;
+        result[1].buffer = name;
+        result[1].buffer_length = sizeof name;
+        result[1].length = &nameLength;
+        result[1].is_null = &nameNull;
+        if (mysql_stmt_bind_param(stmt.Get(), params.data()) != 0 || !stmt.Execute() ||
+            mysql_stmt_bind_result(stmt.Get(), result) != 0) {
+            stmt.Note();
+            Throw(stmt.Code(), stmt.Error(), "");
+        }
+        std::vector<std::pair<std::int64_t, std::string>> chunk;
+        for (;;) {
+            const int r = mysql_stmt_fetch(stmt.Get());
+            if (r == MYSQL_NO_DATA) break;
+            if (r == 1) {
+                stmt.Note();
+                Throw(stmt.Code(), stmt.Error(), "");
+            }
+            // A truncated name (MYSQL_DATA_TRUNCATED) is still a name for the message.
+            chunk.emplace_back(id, nameNull ? std::string()
+                                            : std::string(name, std::min<unsigned long>(nameLength, sizeof name)));
+        }
+        // In the order of `ids`.
+        for (std::size_t i = 0; i < count; ++i)
+            for (const auto& row : chunk)
+                if (row.first == ids[first + i]) found.push_back(row);
+    }
+    return found;
+}
+
+void ItemDatabase::WriteRows(const std::vector<TItemRow>& rows, bool replace,
+                             const std::function<void(std::size_t)>& afterBatch) {
+    MYSQL* m = handle_->Mysql;
+    const std::size_t columns = shape_.WrittenCount();
+    const bool transaction = shape_.Transactional;
+    std::size_t written = 0;
+    // What the message says about the rows when a batch fails.
+    auto failed = [&](unsigned code, const std::string& message, std::size_t batchFirst, std::size_t batchCount) {
+        std::string about;
+        if (transaction) {
+            if (!ConnectionGone(code)) mysql_real_query(m, "ROLLBACK", 8);
+            about = " Nichts geschrieben: die Transaktion ist zur\xFC"
+                    "ckgenommen.";
+        } else if (written == 0 && batchCount > 0) {
+            std::vector<std::int64_t> maybe;
+            for (std::size_t i = 0; i < batchCount; ++i) maybe.push_back(rows[batchFirst + i].Id);
+            about = " Vielleicht zum Teil geschrieben: IDs " + IdRanges(maybe) + ".";
+        } else {
+            std::vector<std::int64_t> done, maybe;
+            for (std::size_t i = 0; i < written; ++i) done.push_back(rows[i].Id);
+            for (std::size_t i = 0; i < batchCount; ++i) maybe.push_back(rows[batchFirst + i].Id);
+            about = " Schon geschrieben (" + std::to_string(written) + " Zeilen): IDs " + IdRanges(done) + ".";
+            if (!maybe.empty()) about += " Vielleicht zum Teil geschrieben: IDs " + IdRanges(maybe) + ".";
+        }
+        Throw(code, message + "." + about, "Schreiben in " + shape_.Table + ": ");
+    };
+    if (rows.empty()) return;
+    if (transaction && mysql_real_query(m, "START TRANSACTION", 17) != 0) failed(mysql_errno(m), mysql_error(m), 0, 0);
+
+    std::unique_ptr<Statement> full, tail;
+    std::vector<MYSQL_BIND> binds;
+    std::vector<unsigned long> lengths;
+    while (written < rows.size()) {
+        const std::size_t count = std::min(kPushBatchRows, rows.size() - written);
+        std::unique_ptr<Statement>& stmt = count == kPushBatchRows ? full : tail;
+        if (!stmt || count != kPushBatchRows) {
+            stmt = std::make_unique<Statement>(m, InsertStatement(shape_, count, replace));
+            if (!stmt->Ok()) failed(stmt->Code(), stmt->Error(), written, 0);
+        }
+        BindRows(rows, written, count, columns, binds, lengths);
+        if (mysql_stmt_bind_param(stmt->Get(), binds.data()) != 0 || mysql_stmt_execute(stmt->Get()) != 0) {
+            stmt->Note();
+            failed(stmt->Code(), stmt->Error(), written, count);
+        }
+        written += count;
+        if (afterBatch) afterBatch(written);
+    }
+    if (transaction && mysql_real_query(m, "COMMIT", 6) != 0) {
+        written = 0;
+        failed(mysql_errno(m), mysql_error(m), 0, 0);
+    }
+}
+
+std::vector<std::string> ItemDatabase::PullLines() {
+    MYSQL* m = handle_->Mysql;
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < shape_.Item.size(); ++i) sql += (i ? "," : "") + QuoteIdentifier(shape_.Item[i].Name);
+    sql += " FROM " + QuoteIdentifier(shape_.Table) + " ORDER BY " + QuoteIdentifier(shape_.Item[0].Name);
+    if (mysql_real_query(m, sql.data(), sql.size()) != 0) Fail("Lesen aus " + shape_.Table + ": ");
+    MYSQL_RES* res = mysql_use_result(m);
+    if (!res) Fail("Lesen aus " + shape_.Table + ": ");
+    std::vector<std::string> lines;
+    std::vector<std::optional<std::string>> fields(shape_.Item.size());
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* lengths = mysql_fetch_lengths(res);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            fields[i] = row[i] ? std::optional<std::string>(std::string(row[i], lengths[i])) : std::nullopt;
+        lines.push_back(RowToItemLine(fields));
+    }
+    const unsigned code = mysql_errno(m);
+    const std::string message = code ? mysql_error(m) : "";
+    mysql_free_result(res);
+    if (code) Throw(code, message, "Lesen aus " + shape_.Table + ": ");
+    return lines;
+}
+
+TPushOutcome PushLines(ItemDatabase& db, const std::vector<std::string>& lines, bool replace,
+                       const std::function<void(std::size_t)>& afterBatch) {
+    TPushOutcome outcome;
+    PushPlan plan(db.Shape());
+    for (std::size_t i = 0; i < lines.size(); ++i) plan.AddLine(i + 1, lines[i]);
+    outcome.Problems = plan.Problems();
+    if (!outcome.Problems.empty()) return outcome;
+    if (!replace) {
+        std::vector<std::int64_t> ids;
+        ids.reserve(plan.Rows().size());
+        for (const TItemRow& row : plan.Rows()) ids.push_back(row.Id);
+        for (const auto& [id, name] : db.ExistingIds(ids))
+            outcome.Clashes.push_back(ClashMessage(id, db.Shape().Table, name));
+        if (!outcome.Clashes.empty()) return outcome;
+    }
+    db.WriteRows(plan.Rows(), replace, afterBatch);
+    outcome.Written = plan.Rows().size();
+    return outcome;
+}
+
+} // namespace veltrik

@@ -1,0 +1,307 @@
+#include "database/ItemRows.h"
+
+#include "common/Error.h"
+#include "generate/ItemColumns.h"
+#include "generate/SqlStatement.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace veltrik {
+namespace {
+
+constexpr std::size_t kJobColumn = 11;
+
+std::string_view Trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+bool IsBlank(std::string_view s) { return Trimmed(s).empty(); }
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// A decimal integer with an optional sign, or with `hex` also "0x" and up to
+// sixteen hexadecimal digits (a mask as the server reads it: the bits of an
+// unsigned 32-bit number, so "0xFFFFFFFF" is 4294967295). None when the text
+// is no number or lies beyond 64 bits.
+std::optional<std::int64_t> ParseNumber(std::string_view s, bool hex) {
+    if (hex && s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        std::uint64_t v = 0;
+        const std::string_view digits = s.substr(2);
+        if (digits.size() > 15) return std::nullopt;
+        for (char c : digits) {
+            int d = -1;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            if (d < 0) return std::nullopt;
+            v = v * 16 + static_cast<std::uint64_t>(d);
+        }
+        return static_cast<std::int64_t>(v);
+    }
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (v > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) return std::nullopt;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (negative) {
+        if (v > kMax + 1) return std::nullopt;
+        return v == kMax + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(v);
+    }
+    if (v > kMax) return std::nullopt;
+    return static_cast<std::int64_t>(v);
+}
+
+std::string Column(const TTableColumn& c) { return QuoteIdentifier(c.Name) + ": "; }
+
+// The value of an empty field.
+TSqlValue EmptyValue(const TTableColumn& column) {
+    if (column.Nullable || !column.Default) return TSqlValue::Null();
+    if (column.Type == SqlColumnType::Integer)
+        if (const auto v = ParseNumber(Trimmed(*column.Default), false)) return TSqlValue::Of(*v);
+    return TSqlValue::Of(*column.Default);
+}
+
+TSqlValue TextValue(const TTableColumn& column, std::string_view text) {
+    if (column.Type == SqlColumnType::Text && column.MaxLength > 0 && text.size() > column.MaxLength)
+        throw VeltrikError(Column(column) + std::to_string(text.size()) + " Zeichen, die Spalte fasst " +
+                           std::to_string(column.MaxLength) + ".");
+    return TSqlValue::Of(text);
+}
+
+TSqlValue NumberValue(const TTableColumn& column, std::string_view field, bool mask) {
+    const std::string_view text = Trimmed(field);
+    if (text.empty()) return EmptyValue(column);
+    if (column.Type != SqlColumnType::Integer) return TextValue(column, field);
+    const auto v = ParseNumber(text, mask);
+    if (!v) throw VeltrikError(Column(column) + "\"" + std::string(text) + "\" ist keine Zahl.");
+    const bool below = *v < column.Min;
+    const bool above = *v >= 0 && static_cast<std::uint64_t>(*v) > column.Max;
+    if (below || above)
+        throw VeltrikError(Column(column) + std::string(text) + " passt nicht in " + column.ColumnType + " (" +
+                           std::to_string(column.Min) + " bis " + std::to_string(column.Max) + ").");
+    return TSqlValue::Of(*v);
+}
+
+// The default as an SQL expression gives: a quoted text unquoted, NULL none.
+std::optional<std::string> DefaultText(std::string_view expr) {
+    if (expr == "NULL") return std::nullopt;
+    if (expr.size() >= 2 && expr.front() == '\'' && expr.back() == '\'') {
+        std::string out;
+        const std::string_view inner = expr.substr(1, expr.size() - 2);
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            if ((inner[i] == '\'' || inner[i] == '\\') && i + 1 < inner.size()) ++i;
+            out += inner[i];
+        }
+        return out;
+    }
+    return std::string(expr);
+}
+
+} // namespace
+
+TTableColumn DescribeColumn(std::string_view name, std::string_view dataType, std::string_view columnType,
+                            std::string_view isNullable, std::optional<std::uint64_t> maxLength,
+                            std::optional<std::string_view> columnDefault) {
+    TTableColumn c;
+    c.Name = std::string(name);
+    c.ColumnType = std::string(columnType);
+    c.Nullable = isNullable == "YES";
+    const std::string type = Lower(dataType);
+    constexpr std::array<std::pair<std::string_view, int>, 6> kIntegers{
+        {{"tinyint", 8}, {"smallint", 16}, {"mediumint", 24}, {"int", 32}, {"integer", 32}, {"bigint", 64}}};
+    for (const auto& [typeName, bits] : kIntegers) {
+        if (type != typeName) continue;
+        c.Type = SqlColumnType::Integer;
+        const bool isUnsigned = Lower(columnType).find("unsigned") != std::string::npos;
+        if (isUnsigned) {
+            c.Min = 0;
+            // Values above the largest signed 64-bit number are not read.
+            c.Max = bits == 64 ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                               : (std::uint64_t{1} << bits) - 1;
+        } else {
+            c.Min = bits == 64 ? std::numeric_limits<std::int64_t>::min() : -(std::int64_t{1} << (bits - 1));
+            c.Max = bits == 64 ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                               : (std::uint64_t{1} << (bits - 1)) - 1;
+        }
+    }
+    constexpr std::array<std::string_view, 7> kTexts{"char",       "varchar",  "tinytext", "text",
+                                                     "mediumtext", "longtext", "string"};
+    if (std::find(kTexts.begin(), kTexts.end(), type) != kTexts.end()) {
+        c.Type = SqlColumnType::Text;
+        c.MaxLength = maxLength.value_or(0);
+    }
+    if (columnDefault) c.Default = DefaultText(*columnDefault);
+    if (!c.Nullable && !c.Default) {
+        // No default of its own: the type's implicit one.
+        if (c.Type == SqlColumnType::Integer)
+            c.Default = "0";
+        else if (c.Type == SqlColumnType::Text)
+            c.Default = "";
+    }
+    return c;
+}
+
+TTableShape MatchTableShape(std::string table, std::string engine, bool transactional,
+                            const std::vector<TTableColumn>& columns) {
+    TTableShape shape;
+    shape.Table = std::move(table);
+    shape.Engine = std::move(engine);
+    shape.Transactional = transactional;
+    auto find = [&](std::string_view name) -> const TTableColumn* {
+        for (const TTableColumn& c : columns)
+            if (Lower(c.Name) == name) return &c;
+        return nullptr;
+    };
+    for (const TItemColumn& item : ItemColumnTable) {
+        const TTableColumn* c = find(item.SqlName);
+        if (!c)
+            throw VeltrikError("Die Tabelle " + shape.Table + " hat keine Spalte " + QuoteIdentifier(item.SqlName) +
+                               ".");
+        shape.Item.push_back(*c);
+    }
+    if (const TTableColumn* c = find("comment")) shape.Comment = *c;
+    return shape;
+}
+
+TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape) {
+    const TLineFields fields = SplitLineFields(line);
+    if (fields.Count < kLineFieldCount || fields.Closed < kFirstBlockField)
+        throw VeltrikError("keine Itemzeile: " + std::to_string(fields.Count) + " statt 22 Felder.");
+    // The blocks: braces around each, nothing but blanks after the last.
+    std::array<std::string_view, 3> scripts{};
+    for (std::size_t i = kFirstBlockField; i < kLineFieldCount; ++i) {
+        const std::string_view raw = fields.Raw[i];
+        const std::string_view lead = raw.substr(std::min(raw.find_first_not_of(" \t"), raw.size()));
+        const std::size_t end = BlockEnd(raw);
+        if (!lead.starts_with('{') || end == std::string_view::npos)
+            throw VeltrikError(Column(shape.Item[i]) + "kein Block in geschweiften Klammern.");
+        if (!IsBlank(raw.substr(end + 1))) {
+            if (i + 1 == kLineFieldCount && raw.find(',', end) != std::string_view::npos)
+                throw VeltrikError("keine Itemzeile: mehr als 22 Felder.");
+            throw VeltrikError(Column(shape.Item[i]) + "Text nach der schlie\xDF"
+                                                       "enden Klammer.");
+        }
+        scripts[i - kFirstBlockField] = BlockScript(raw);
+    }
+
+    TItemRow row;
+    const auto id = ParseNumber(Trimmed(fields.Raw[0]), false);
+    if (!id) {
+        if (Trimmed(fields.Raw[0]).empty()) throw VeltrikError("Die ID fehlt.");
+        throw VeltrikError(Column(shape.Item[0]) + "\"" + std::string(fields.Raw[0]) + "\" ist keine Zahl.");
+    }
+    row.Id = *id;
+    row.Name = std::string(fields.Raw[2]);
+    row.Values.reserve(shape.WrittenCount());
+    for (std::size_t i = 0; i < kLineFieldCount; ++i) {
+        const TTableColumn& column = shape.Item[i];
+        const ColumnKind kind = ItemColumnTable[i].Kind;
+        if (kind == ColumnKind::Script)
+            row.Values.push_back(TextValue(column, scripts[i - kFirstBlockField]));
+        else if (ItemColumnTable[i].SqlQuoted)
+            row.Values.push_back(TextValue(column, fields.Raw[i]));
+        else
+            row.Values.push_back(NumberValue(column, fields.Raw[i], i == kJobColumn || i == kLocationColumn));
+    }
+    if (shape.Comment) row.Values.push_back(TextValue(*shape.Comment, kSqlComment));
+    return row;
+}
+
+std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < kLineFieldCount; ++i) {
+        if (i > 0) line += ',';
+        const std::string value = i < fields.size() && fields[i] ? *fields[i] : std::string();
+        if (ItemColumnTable[i].Kind == ColumnKind::Script)
+            line += "{" + value + "}";
+        else
+            line += value;
+    }
+    return line;
+}
+
+bool IsItemLine(std::string_view line) {
+    const std::string_view t = Trimmed(line);
+    return !t.empty() && !t.starts_with("//");
+}
+
+void PushPlan::AddLine(std::size_t lineNumber, std::string_view text) {
+    if (!IsItemLine(text)) return;
+    TItemRow row;
+    try {
+        row = ItemLineToRow(text, shape_);
+    } catch (const VeltrikError& e) {
+        problems_.push_back({lineNumber, e.what()});
+        return;
+    }
+    row.Line = lineNumber;
+    const auto [at, added] = byId_.try_emplace(row.Id, rows_.size());
+    if (added)
+        rows_.push_back(std::move(row));
+    else
+        rows_[at->second] = std::move(row);
+}
+
+std::string ClashMessage(std::int64_t id, std::string_view table, std::string_view name) {
+    return "ID " + std::to_string(id) + " steht schon in " + std::string(table) + " (" + std::string(name) + ").";
+}
+
+std::string QuoteIdentifier(std::string_view name) {
+    std::string out = "`";
+    for (char c : name) {
+        if (c == '`') out += c;
+        out += c;
+    }
+    return out + "`";
+}
+
+std::string InsertStatement(const TTableShape& shape, std::size_t rows, bool replace) {
+    std::string sql = "INSERT INTO " + QuoteIdentifier(shape.Table) + " (";
+    std::string placeholders = "(";
+    for (std::size_t i = 0; i < shape.WrittenCount(); ++i) {
+        if (i > 0) {
+            sql += ',';
+            placeholders += ',';
+        }
+        sql += QuoteIdentifier(shape.Written(i).Name);
+        placeholders += '?';
+    }
+    placeholders += ')';
+    sql += ") VALUES ";
+    sql.reserve(sql.size() + rows * (placeholders.size() + 1) + 64 * shape.WrittenCount());
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (r > 0) sql += ',';
+        sql += placeholders;
+    }
+    if (replace) {
+        sql += " ON DUPLICATE KEY UPDATE ";
+        for (std::size_t i = 1; i < shape.WrittenCount(); ++i) {
+            if (i > 1) sql += ',';
+            const std::string name = QuoteIdentifier(shape.Written(i).Name);
+            sql += name + "=VALUES(" + name + ")";
+        }
+    }
+    return sql;
+}
+
+} // namespace veltrik

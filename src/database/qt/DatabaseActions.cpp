@@ -1,0 +1,211 @@
+#include "database/qt/DatabaseActions.h"
+
+#include "common/Error.h"
+#include "common/qt/Prompt.h"
+#include "common/qt/QtText.h"
+#include "database/ItemDatabase.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <thread>
+
+namespace veltrik::ui {
+namespace {
+
+std::optional<std::string>& OptionFileOverride() {
+    static std::optional<std::string> file;
+    return file;
+}
+
+// The password of this run, in memory only.
+std::optional<std::string>& KeptPassword() {
+    static std::optional<std::string> password;
+    return password;
+}
+
+bool& Busy() {
+    static bool busy = false;
+    return busy;
+}
+
+// The password for the settings: none needed, the kept one, or the one the
+// user types now. Throws when the dialog is cancelled.
+std::optional<std::string> PasswordFor(QWidget* parent, const TDatabaseSettings& settings) {
+    if (settings.HasPassword) return std::nullopt;
+    if (KeptPassword()) return KeptPassword();
+    QDialog dialog(parent);
+    dialog.setObjectName(QString::fromLatin1(kPasswordDialogName));
+    dialog.setWindowTitle(QStringLiteral("Datenbank"));
+    dialog.setWindowFlags(ModalDialogFlags(true));
+    auto* layout = new QVBoxLayout(&dialog);
+    const QString who = FromBytes(settings.User.empty() ? std::string("?") : settings.User) + QLatin1Char('@') +
+                        FromBytes(settings.Host.empty() ? std::string("localhost") : settings.Host);
+    layout->addWidget(new QLabel(QStringLiteral("Passwort f\u00FCr %1:").arg(who), &dialog));
+    auto* edit = new QLineEdit(&dialog);
+    edit->setObjectName(QStringLiteral("PasswordEdit"));
+    edit->setEchoMode(QLineEdit::Password);
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (ExecDialog(dialog) != QDialog::Accepted) throw VeltrikError("Kein Passwort eingegeben: nichts getan.");
+    const std::string password = edit->text().toStdString();
+    edit->clear();
+    return password;
+}
+
+TDatabaseSettings Settings() {
+    TDatabaseSettings settings = ReadDatabaseSettings(DatabaseOptionFile());
+    if (!settings.Exists) throw VeltrikError(ToBytes(DatabaseHint()));
+    return settings;
+}
+
+// Runs `work` on a connection off the GUI thread; a password that worked is
+// kept, one that failed forgotten.
+void WithDatabase(QWidget* parent, const std::function<void(ItemDatabase&)>& work) {
+    const TDatabaseSettings settings = Settings();
+    const std::optional<std::string> password = PasswordFor(parent, settings);
+    try {
+        RunOffGuiThread(parent, [&] {
+            ItemDatabase db(settings, password);
+            work(db);
+        });
+    } catch (const DatabaseError& e) {
+        if (e.What() == DatabaseError::Kind::Connection) KeptPassword().reset();
+        throw;
+    }
+    if (password) KeptPassword() = password;
+}
+
+} // namespace
+
+std::string DatabaseOptionFile() { return OptionFileOverride() ? *OptionFileOverride() : DefaultOptionFile(); }
+
+void SetDatabaseOptionFile(std::optional<std::string> file) {
+    OptionFileOverride() = std::move(file);
+    KeptPassword().reset();
+}
+
+void ForgetDatabasePassword() { KeptPassword().reset(); }
+
+bool DatabaseAvailable() { return ReadDatabaseSettings(DatabaseOptionFile()).Exists; }
+
+QString DatabaseHint() {
+    const std::string file = DatabaseOptionFile();
+    return QStringLiteral("Keine Optionsdatei %1 mit den Gruppen [client] und [veltrik] (host, user, database, "
+                          "table=item_db2): die Datenbank ist nicht eingerichtet.")
+        .arg(file.empty() ? QStringLiteral("~/.my.cnf") : FromBytes(file));
+}
+
+void RunOffGuiThread(QWidget* window, const std::function<void()>& work) {
+    if (Busy()) throw VeltrikError("Die Datenbank arbeitet noch am letzten Auftrag.");
+    Busy() = true;
+    QWidget* top = window ? window->window() : nullptr;
+    const bool wasEnabled = top && top->isEnabled();
+    if (top) top->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    QApplication::restoreOverrideCursor();
+    if (top && wasEnabled) top->setEnabled(true);
+    Busy() = false;
+    if (failure) std::rethrow_exception(failure);
+}
+
+std::vector<std::string> PullFromDatabase(QWidget* parent) {
+    std::vector<std::string> lines;
+    WithDatabase(parent, [&](ItemDatabase& db) { lines = db.PullLines(); });
+    return lines;
+}
+
+std::size_t PushToDatabase(QWidget* parent, const std::vector<std::string>& lines) {
+    TPushOutcome outcome;
+    WithDatabase(parent, [&](ItemDatabase& db) { outcome = PushLines(db, lines, false); });
+    if (!outcome.Problems.empty()) {
+        std::string message = "Nichts geschrieben:";
+        for (const TPushProblem& p : outcome.Problems)
+            message += "\nZeile " + std::to_string(p.Line) + ": " + p.Message;
+        throw VeltrikError(message);
+    }
+    if (outcome.Clashes.empty()) return outcome.Written;
+    std::string question = "\xDC"
+                           "berschreiben?";
+    for (const std::string& clash : outcome.Clashes) question += "\n" + clash;
+    if (!AskYesNo(parent, FromBytes(question))) return 0;
+    WithDatabase(parent, [&](ItemDatabase& db) { outcome = PushLines(db, lines, true); });
+    return outcome.Written;
+}
+
+void ShowDatabaseDialog(QWidget* parent) {
+    const TDatabaseSettings settings = ReadDatabaseSettings(DatabaseOptionFile());
+    QDialog dialog(parent);
+    dialog.setObjectName(QString::fromLatin1(kDatabaseDialogName));
+    dialog.setWindowTitle(QStringLiteral("Datenbank"));
+    dialog.setWindowFlags(ModalDialogFlags(true));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    auto row = [&](const char* name, const QString& caption, const std::string& value) {
+        auto* label = new QLabel(value.empty() ? QStringLiteral("\u2013") : FromBytes(value), &dialog);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(caption, label);
+    };
+    row("OptionFileLabel", QStringLiteral("Optionsdatei:"), settings.File + (settings.Exists ? "" : " (fehlt)"));
+    row("GroupsLabel", QStringLiteral("Gruppen:"), "[client], [" + std::string(kOptionGroup) + "]");
+    row("HostLabel", QStringLiteral("Server:"),
+        settings.Socket.empty() ? settings.Host + (settings.Port.empty() ? "" : ":" + settings.Port) : settings.Socket);
+    row("UserLabel", QStringLiteral("Benutzer:"), settings.User);
+    row("DatabaseLabel", QStringLiteral("Datenbank:"), settings.Database);
+    row("TableLabel", QStringLiteral("Tabelle:"), settings.Table);
+    row("PasswordLabel", QStringLiteral("Passwort:"), settings.HasPassword ? "aus der Optionsdatei" : "wird gefragt");
+    row("TlsLabel", QStringLiteral("TLS:"), settings.Tls ? "wie die Optionsdatei sagt" : "nein");
+    auto* result = new QLabel(settings.Exists ? QString() : DatabaseHint(), &dialog);
+    result->setObjectName(QStringLiteral("ResultLabel"));
+    result->setWordWrap(true);
+    result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(result);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    auto* test = buttons->addButton(QStringLiteral("Verbindung testen"), QDialogButtonBox::ActionRole);
+    test->setObjectName(QStringLiteral("TestButton"));
+    test->setEnabled(settings.Exists);
+    auto* close = buttons->addButton(QStringLiteral("Schlie\u00DFen"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("CloseButton"));
+    layout->addWidget(buttons);
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(test, &QPushButton::clicked, &dialog, [&] {
+        result->setText(QStringLiteral("Verbinde\u2026"));
+        try {
+            std::string summary;
+            WithDatabase(&dialog, [&](ItemDatabase& db) { summary = db.Summary(); });
+            result->setText(QStringLiteral("Verbunden.\n") + FromBytes(summary));
+        } catch (const VeltrikError& e) {
+            result->setText(QStringLiteral("Fehler: ") + FromBytes(e.what()));
+        }
+    });
+    ExecDialog(dialog);
+}
+
+} // namespace veltrik::ui

@@ -1,0 +1,282 @@
+// The item_db2 window's database entries and the dialog "Datenbank…",
+// against a private MariaDB server that checks passwords; the questions and
+// the password field are answered through the recording prompt.
+#include "database/qt/DatabaseActions.h"
+#include "lists/qt/ListWindow.h"
+
+#include "ItemTables.h"
+#include "support/Ci.h"
+#include "support/Files.h"
+#include "support/MariaDbServer.h"
+#include "support/TempDir.h"
+#include "support/qt/RecordingPrompt.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+
+using namespace veltrik;
+using veltrik::test::RecordingPrompt;
+using veltrik::ui::ListWindow;
+using veltrik::ui::PromptAnswer;
+using veltrik::ui::PromptKind;
+
+namespace {
+
+constexpr const char* kPassword = "Fenster-7x";
+const std::string kRedPotion =
+    "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}";
+const std::string kJellopy = "909,Jellopy,Jellopy,3,6,,10,,,,,,,,,,,,,{},{},{}";
+
+struct Fixture {
+    test::TempDir dir;
+    TItemDefinition item;
+    TGeneratorState state;
+    TItemTexts texts;
+    std::string pickBuffer;
+    std::string codeScratch;
+    Settings config{"conf.ini"};
+    RecordingPrompt prompt;
+    std::unique_ptr<ListWindow> window;
+    int passwordsAsked = 0;
+
+    explicit Fixture(const std::string& itemDb2 = kRedPotion + "\r\n") {
+        dir.EnterAsCurrentDirectory();
+        config.DbFolder = dir.Path();
+        test::PutFile(dir / "item_db2.txt", itemDb2);
+        window = std::make_unique<ListWindow>(
+            ListKind::ItemDb2, ui::ListWindowContext{item, state, texts, pickBuffer, codeScratch, config, [] {}});
+        ui::ForgetDatabasePassword();
+    }
+    ~Fixture() {
+        window.reset();
+        ui::SetDatabaseOptionFile(std::nullopt);
+    }
+
+    // Every dialog the prompt runs: the password field gets `password`.
+    void AnswerPassword(const QString& password) {
+        prompt.OnExec = [this, password](QDialog& dialog) {
+            if (dialog.objectName() != QLatin1String(ui::kPasswordDialogName)) return;
+            ++passwordsAsked;
+            dialog.findChild<QLineEdit*>(QStringLiteral("PasswordEdit"))->setText(password);
+            dialog.accept();
+        };
+    }
+    QListView* View() const { return window->findChild<QListView*>(QStringLiteral("ListBox1")); }
+    // Opens the context menu and runs `withMenu` on it; it picks an entry
+    // by returning its name (empty closes the menu).
+    void Menu(const std::function<QString(QMenu&)>& withMenu) {
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            const QString name = withMenu(*menu);
+            for (QAction* a : menu->actions())
+                if (!name.isEmpty() && a->objectName() == name) menu->setActiveAction(a);
+            QTest::keyClick(menu, name.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        emit View()->customContextMenuRequested(QPoint(5, 5));
+    }
+    void Choose(const char* action) {
+        Menu([action](QMenu&) { return QString::fromLatin1(action); });
+    }
+    void ClickRow(int row) {
+        const QRect rect = View()->visualRect(View()->model()->index(row, 0));
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    void Close() {
+        prompt.Answers.push_back(PromptAnswer::No);
+        window->close();
+    }
+};
+
+QAction* ActionNamed(QMenu& menu, const char* name) {
+    for (QAction* a : menu.actions())
+        if (a->objectName() == QLatin1String(name)) return a;
+    return nullptr;
+}
+
+} // namespace
+
+class DatabaseUiTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::MariaDbServer> server_;
+    QString startError_;
+    test::TempDir confDir_;
+
+    std::string Conf(const std::string& name) const { return confDir_ / (name + ".cnf"); }
+    std::string Sql(const std::string& sql) { return server_->Sql(sql, "veltrik").Out; }
+    bool NeedServer() {
+        if (startError_.isEmpty()) return true;
+        if (test::InCi()) qFatal("no MariaDB server in CI: %s", qPrintable(startError_));
+        return false;
+    }
+
+private slots:
+    void initTestCase() {
+        server_ = std::make_unique<test::MariaDbServer>();
+        startError_ = QString::fromStdString(server_->Start(true));
+        if (!startError_.isEmpty()) return;
+        const std::string schema = "CREATE DATABASE veltrik CHARACTER SET latin1;\nUSE veltrik;\n" +
+                                   test::ItemTableSql("item_db2", "MyISAM", false) +
+                                   "CREATE USER 'veltrik'@'localhost' IDENTIFIED BY '" + kPassword +
+                                   "';\nGRANT ALL ON veltrik.* TO 'veltrik'@'localhost';\n";
+        test::PutFile((server_->Folder() / "schema.sql").string(), schema);
+        const auto created = server_->Client("", server_->Folder() / "schema.sql");
+        if (created.Status != 0) startError_ = QString::fromStdString(created.Err);
+        test::PutOptionFile(Conf("ask"), server_->Socket(), "user=veltrik\ndatabase=veltrik");
+    }
+    void init() {
+        if (startError_.isEmpty()) Sql("TRUNCATE item_db2");
+    }
+
+    void withoutOptionFileTheEntriesAreOffWithAHint() {
+        Fixture f;
+        ui::SetDatabaseOptionFile(confDir_ / "absent.cnf");
+        QVERIFY(f.window->Open());
+        bool pullOn = true, pushOn = true;
+        QString hint;
+        f.Menu([&](QMenu& menu) {
+            pullOn = ActionNamed(menu, "PullAction")->isEnabled();
+            pushOn = ActionNamed(menu, "PushAction")->isEnabled();
+            hint = ActionNamed(menu, "PullAction")->toolTip();
+            return QString();
+        });
+        QVERIFY(!pullOn);
+        QVERIFY(!pushOn);
+        QVERIFY2(hint.contains(QStringLiteral("absent.cnf")), qPrintable(hint));
+        // The dialog still opens and says why.
+        QString result;
+        f.prompt.OnExec = [&](QDialog& dialog) {
+            result = dialog.findChild<QLabel*>(QStringLiteral("ResultLabel"))->text();
+            QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("TestButton"))->isEnabled());
+        };
+        f.Choose("DatabaseAction");
+        QVERIFY2(result.contains(QStringLiteral("Keine Optionsdatei")), qPrintable(result));
+        QVERIFY(f.prompt.Texts(PromptKind::Error).isEmpty());
+        f.Close();
+    }
+
+    void pushAsksThePasswordOnceAndOverwriteOnClash() {
+        if (!NeedServer()) QSKIP("no MariaDB server");
+        Fixture f(kRedPotion + "\r\n" + kJellopy + "\r\n");
+        ui::SetDatabaseOptionFile(Conf("ask"));
+        f.AnswerPassword(QString::fromLatin1(kPassword));
+        QVERIFY(f.window->Open());
+        f.Choose("PushAction"); // no line selected: the whole list
+        QCOMPARE(f.prompt.Texts(PromptKind::Error), QStringList());
+        QCOMPARE(Sql("SELECT id, name_japanese FROM item_db2 ORDER BY id"),
+                 std::string("501\tRed Potion\n909\tJellopy\n"));
+        QCOMPARE(f.passwordsAsked, 1);
+
+        // The selected line only; its ID is there: Nein keeps the row.
+        f.window->List().ReplaceLines({"501,Red_Potion,Blue Potion,0,,,,,,,,,,,,,,,,{},{},{}", kJellopy});
+        f.window->Refresh();
+        f.ClickRow(0);
+        f.prompt.Answers.push_back(PromptAnswer::No);
+        f.Choose("PushAction");
+        QCOMPARE(f.prompt.Messages.back().Kind, PromptKind::Warning);
+        QCOMPARE(f.prompt.Messages.back().Text,
+                 QStringLiteral("\u00DCberschreiben?\nID 501 steht schon in item_db2 (Red Potion)."));
+        QCOMPARE(Sql("SELECT name_japanese FROM item_db2 WHERE id = 501"), std::string("Red Potion\n"));
+        f.prompt.Answers.push_back(PromptAnswer::Yes);
+        f.Choose("PushAction");
+        QCOMPARE(Sql("SELECT name_japanese FROM item_db2 ORDER BY id"), std::string("Blue Potion\nJellopy\n"));
+        QCOMPARE(f.passwordsAsked, 1); // kept for the run, in memory
+        f.Close();
+
+        // Nothing the window wrote holds the password.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(f.dir.Path()))
+            if (entry.is_regular_file())
+                QVERIFY2(test::GetFile(entry.path().string()).find(kPassword) == std::string::npos,
+                         qPrintable(QString::fromStdString(entry.path().string())));
+    }
+
+    void pullReplacesTheListUnsavedAndEinfuegenReadsIt() {
+        if (!NeedServer()) QSKIP("no MariaDB server");
+        server_->Sql("INSERT INTO item_db2 (id, name_english, name_japanese, weight, equip_jobs, script) VALUES "
+                     "(909, 'Jellopy', 'Jellopy', 10, NULL, ''), (501, 'Red_Potion', 'Red Potion', 70, 4294967295, "
+                     "' itemheal 5,0; ')",
+                     "veltrik");
+        Fixture f("1,Old,Old,0,,,,,,,,,,,,,,,,{},{},{}\r\n");
+        ui::SetDatabaseOptionFile(Conf("ask"));
+        f.AnswerPassword(QString::fromLatin1(kPassword));
+        QVERIFY(f.window->Open());
+        f.Choose("PullAction");
+        QCOMPARE(f.prompt.Texts(PromptKind::Error), QStringList());
+        QCOMPARE(
+            f.window->List().Lines(),
+            (std::vector<std::string>{"501,Red_Potion,Red Potion,0,,,70,,,,,4294967295,,,,,,,,{ itemheal 5,0; },{},{}",
+                                      "909,Jellopy,Jellopy,0,,,10,,,,,,,,,,,,,{},{},{}"}));
+        QVERIFY(f.window->List().Unsaved());
+        QCOMPARE(f.View()->model()->rowCount(), 2);
+        f.ClickRow(0);
+        QTest::mouseClick(f.window->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        QCOMPARE(f.item.Id, std::string("501"));
+        QCOMPARE(f.item.Script, std::string(" itemheal 5,0; "));
+        f.Close();
+    }
+
+    void failuresShowTheServersMessage() {
+        if (!NeedServer()) QSKIP("no MariaDB server");
+        Fixture f;
+        ui::SetDatabaseOptionFile(Conf("ask"));
+        f.AnswerPassword(QStringLiteral("falsch"));
+        QVERIFY(f.window->Open());
+        f.Choose("PullAction");
+        const QStringList errors = f.prompt.Texts(PromptKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QStringLiteral("Access denied for user 'veltrik'@'localhost'")),
+                 qPrintable(errors[0]));
+        QCOMPARE(f.window->List().Lines(), std::vector<std::string>{kRedPotion}); // unchanged
+        QVERIFY(f.window->isEnabled());                                           // input back after the work
+
+        // A bad line refuses the push, naming it.
+        f.AnswerPassword(QString::fromLatin1(kPassword));
+        f.window->List().ReplaceLines({kJellopy, "502,Bad,Line"});
+        f.window->Refresh();
+        f.Choose("PushAction");
+        QVERIFY2(f.prompt.Texts(PromptKind::Error).last().contains(QStringLiteral("Zeile 2: keine Itemzeile")),
+                 qPrintable(f.prompt.Texts(PromptKind::Error).last()));
+        QCOMPARE(Sql("SELECT COUNT(*) FROM item_db2"), std::string("0\n"));
+        f.Close();
+    }
+
+    void dialogShowsTheFileAndTestsTheConnection() {
+        if (!NeedServer()) QSKIP("no MariaDB server");
+        Fixture f;
+        ui::SetDatabaseOptionFile(Conf("ask"));
+        f.AnswerPassword(QString::fromLatin1(kPassword));
+        QString file, table, result;
+        auto answerPassword = f.prompt.OnExec;
+        f.prompt.OnExec = [&](QDialog& dialog) {
+            if (dialog.objectName() != QLatin1String(ui::kDatabaseDialogName)) return answerPassword(dialog);
+            file = dialog.findChild<QLabel*>(QStringLiteral("OptionFileLabel"))->text();
+            table = dialog.findChild<QLabel*>(QStringLiteral("TableLabel"))->text();
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("TestButton")), Qt::LeftButton);
+            result = dialog.findChild<QLabel*>(QStringLiteral("ResultLabel"))->text();
+        };
+        QVERIFY(f.window->Open());
+        f.Choose("DatabaseAction");
+        QCOMPARE(file, QString::fromStdString(Conf("ask")));
+        QCOMPARE(table, QStringLiteral("item_db2"));
+        QVERIFY2(result.startsWith(QStringLiteral("Verbunden.")) && result.contains(QStringLiteral("MyISAM")) &&
+                     result.contains(QStringLiteral("ohne comment")),
+                 qPrintable(result));
+        f.Close();
+    }
+
+    void cleanupTestCase() { server_.reset(); }
+};
+
+QTEST_MAIN(DatabaseUiTest)
+#include "DatabaseUiTest.moc"

@@ -1,0 +1,336 @@
+// veltrik-cli db push and pull, and the connection beneath them, against a
+// private MariaDB server (support/MariaDbServer.h) that checks passwords:
+// the server's standard item_db2 (MyISAM, no comment) and an InnoDB copy
+// with comment.
+#include "cli/Commands.h"
+#include "database/ItemDatabase.h"
+
+#include "ItemTables.h"
+#include "common/LineFile.h"
+#include "support/Ci.h"
+#include "support/Corpus.h"
+#include "support/Files.h"
+#include "support/MariaDbServer.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace veltrik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Hex;
+
+constexpr const char* kPassword = "Gs3h-!k9q";
+const std::string kRedPotion =
+    "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}";
+const std::string kJellopy = "909,Jellopy,Jellopy,3,6,,10,,,,,,,,,,,,,{},{},{}";
+
+struct TRun {
+    int Status = -1;
+    std::string Out, Err;
+    int Asked = 0; // how often the password was asked
+};
+
+class ItemDatabaseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Server = new test::MariaDbServer;
+        StartError = Server->Start(true);
+        if (!StartError.empty()) return;
+        const std::string schema = "CREATE DATABASE veltrik CHARACTER SET latin1;\nUSE veltrik;\n" +
+                                   test::ItemTableSql("item_db2", "MyISAM", false) +
+                                   test::ItemTableSql("item_db2_innodb", "InnoDB", true) +
+                                   "CREATE USER 'veltrik'@'localhost' IDENTIFIED BY '" + kPassword +
+                                   "';\nGRANT ALL ON veltrik.* TO 'veltrik'@'localhost';\n"
+                                   "CREATE TABLE short_table (id INT PRIMARY KEY, name_english TEXT);\n";
+        test::PutFile((Server->Folder() / "schema.sql").string(), schema);
+        const auto created = Server->Client("", Server->Folder() / "schema.sql");
+        if (created.Status != 0) StartError = "cannot create the tables: " + created.Err;
+    }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override {
+        if (!StartError.empty()) {
+            if (test::InCi()) FAIL() << "no MariaDB server in CI: " << StartError;
+            GTEST_SKIP() << "no MariaDB server: " << StartError;
+        }
+        ASSERT_EQ(Sql("TRUNCATE item_db2; TRUNCATE item_db2_innodb;").Status, 0);
+        const std::string user = "user=veltrik\ndatabase=veltrik\n";
+        test::PutOptionFile(Conf("myisam"), Server->Socket(), user + "password=" + kPassword);
+        test::PutOptionFile(Conf("innodb"), Server->Socket(), user + "password=" + kPassword, "table=item_db2_innodb");
+        test::PutOptionFile(Conf("ask"), Server->Socket(), user);
+    }
+
+    std::string Conf(const std::string& name) const { return dir_ / (name + ".cnf"); }
+    static test::ShellResult Sql(const std::string& sql) { return Server->Sql(sql, "veltrik"); }
+    static std::string Rows(const std::string& table) {
+        return Sql("SELECT id, name_japanese FROM " + table + " ORDER BY id").Out;
+    }
+
+    TRun Db(const cli::Arguments& args, const std::string& input = {},
+            std::optional<std::string> answer = std::nullopt) {
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        TRun run;
+        run.Status = cli::RunDb(args, in, out, err, [&](const std::string&) {
+            ++run.Asked;
+            return answer;
+        });
+        run.Out = out.str();
+        run.Err = err.str();
+        return run;
+    }
+    TRun Push(const std::string& conf, const std::string& input, bool replace = false) {
+        cli::Arguments args = {"db", "push", "--defaults-file", Conf(conf)};
+        if (replace) args.push_back("--replace");
+        return Db(args, input);
+    }
+    TRun Pull(const std::string& conf) { return Db({"db", "pull", "--defaults-file", Conf(conf)}); }
+
+    static test::MariaDbServer* Server;
+    static std::string StartError;
+    test::TempDir dir_;
+};
+
+test::MariaDbServer* ItemDatabaseTest::Server = nullptr;
+std::string ItemDatabaseTest::StartError;
+
+TEST_F(ItemDatabaseTest, PushThenPullGivesTheLinesAsTheServerStoresThem) {
+    for (const char* conf : {"myisam", "innodb"}) {
+        SCOPED_TRACE(conf);
+        const TRun push = Push(conf, "// healing\r\n" + kJellopy + "\r\n\r\n" + kRedPotion + "\n");
+        ASSERT_EQ(push.Status, 0) << push.Err;
+        EXPECT_EQ(push.Out, std::string("2 rows written to ") +
+                                (std::string(conf) == "myisam" ? "item_db2" : "item_db2_innodb") + "\n");
+        const TRun pull = Pull(conf);
+        ASSERT_EQ(pull.Status, 0) << pull.Err;
+        // The NOT NULL columns of the standard table (type, weight) hold 0
+        // for an empty field; masks come back as the numbers stored.
+        EXPECT_EQ(pull.Out,
+                  "501,Red_Potion,Red Potion,0,50,,70,,,,,4294967295,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}\r\n"
+                  "909,Jellopy,Jellopy,3,6,,10,,,,,,,,,,,,,{},{},{}\r\n");
+    }
+    EXPECT_EQ(Sql("SELECT comment FROM item_db2_innodb WHERE id = 909").Out, "erstellt mit veltrik by Kaldo\n");
+}
+
+TEST_F(ItemDatabaseTest, CorpusRoundTripsFieldByField) {
+    const std::string corpus = test::CorpusItemDb();
+    if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const std::vector<std::string> lines = ReadLineFile(corpus);
+    for (const char* conf : {"myisam", "innodb"}) {
+        SCOPED_TRACE(conf);
+        const TRun push = Db({"db", "push", "--defaults-file", Conf(conf), "--replace", corpus});
+        ASSERT_EQ(push.Status, 0) << push.Err.substr(0, 2000);
+        const TRun pull = Pull(conf);
+        ASSERT_EQ(pull.Status, 0) << pull.Err;
+
+        ItemDatabase db(ReadDatabaseSettings(Conf(conf)), std::nullopt);
+        PushPlan pushed(db.Shape()), pulled(db.Shape());
+        for (std::size_t i = 0; i < lines.size(); ++i) pushed.AddLine(i + 1, lines[i]);
+        const std::vector<std::string> back = SplitLines(pull.Out);
+        for (std::size_t i = 0; i < back.size(); ++i) pulled.AddLine(i + 1, back[i]);
+        ASSERT_TRUE(pulled.Problems().empty()) << pulled.Problems()[0].Message;
+        ASSERT_GT(pushed.Rows().size(), 6000u);
+        ASSERT_EQ(pulled.Rows().size(), pushed.Rows().size());
+        std::vector<TItemRow> sorted = pushed.Rows();
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.Id < b.Id; });
+        std::size_t different = 0;
+        for (std::size_t k = 0; k < sorted.size(); ++k) {
+            ASSERT_EQ(pulled.Rows()[k].Id, sorted[k].Id);
+            for (std::size_t c = 0; c < sorted[k].Values.size(); ++c)
+                if (pulled.Rows()[k].Values[c] != sorted[k].Values[c] && ++different < 5)
+                    ADD_FAILURE() << "ID " << sorted[k].Id << " column " << db.Shape().Written(c).Name;
+        }
+        EXPECT_EQ(different, 0u);
+    }
+}
+
+TEST_F(ItemDatabaseTest, IdsInTheTableRefuseThePushUnlessReplaced) {
+    ASSERT_EQ(Push("myisam", kRedPotion).Status, 0);
+    const std::string before = Rows("item_db2");
+    const std::string changed = "501,Red_Potion,Big Red Potion,0,60,,70,,,,,0xFFFFFFFF,7,2,,,,,,{},{},{}";
+    const TRun refused = Push("myisam", kJellopy + "\n" + changed + "\n");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Err.find("ID 501 steht schon in item_db2 (Red Potion).\n"), std::string::npos) << refused.Err;
+    EXPECT_EQ(Rows("item_db2"), before); // Jellopy not written either
+
+    const TRun replaced = Push("myisam", kJellopy + "\n" + changed + "\n", true);
+    ASSERT_EQ(replaced.Status, 0) << replaced.Err;
+    EXPECT_EQ(Rows("item_db2"), "501\tBig Red Potion\n909\tJellopy\n");
+    EXPECT_EQ(Sql("SELECT price_buy FROM item_db2 WHERE id = 501").Out, "60\n");
+}
+
+TEST_F(ItemDatabaseTest, ALaterLineForAnIdWins) {
+    const TRun push = Push("innodb", kRedPotion + "\n" + "501,Red_Potion,Second,0,,,,,,,,,,,,,,,,{},{},{}\n");
+    ASSERT_EQ(push.Status, 0) << push.Err;
+    EXPECT_EQ(Rows("item_db2_innodb"), "501\tSecond\n");
+}
+
+TEST_F(ItemDatabaseTest, BadLinesAndValuesRefuseTheWholePush) {
+    for (const char* conf : {"myisam", "innodb"}) {
+        SCOPED_TRACE(conf);
+        const TRun push = Push(conf, kJellopy + "\n" + "502,Orange,Orange,0,,,70000,,,,,,,,,,,,,{},{},{}\n" +
+                                         "503,Broken,Line\n" + kRedPotion + "\n");
+        EXPECT_EQ(push.Status, 1);
+        EXPECT_NE(push.Err.find("standard input:2: `weight`: 70000 passt nicht in smallint(5) unsigned (0 bis 65535)."),
+                  std::string::npos)
+            << push.Err;
+        EXPECT_NE(push.Err.find("standard input:3: keine Itemzeile: 3 statt 22 Felder."), std::string::npos)
+            << push.Err;
+        EXPECT_NE(push.Err.find("nothing written"), std::string::npos);
+    }
+    EXPECT_EQ(Rows("item_db2"), "");
+    EXPECT_EQ(Rows("item_db2_innodb"), "");
+}
+
+TEST_F(ItemDatabaseTest, HostileTextsAreStoredByteForByte) {
+    const std::string english = "O'Neil\\\\x\xE4\x80";
+    const std::string japanese = "'); DROP TABLE item_db2; --";
+    const std::string script = " mes \"'); DROP TABLE item_db2; -- \\\" \\\\\"; if (a) { b; } ";
+    const std::string line = "777," + english + "," + japanese + ",0,,,5,,,,,,,,,,,,,{" + script + "},{'},{\\}";
+    for (const char* conf : {"myisam", "innodb"}) {
+        SCOPED_TRACE(conf);
+        const std::string table = std::string(conf) == "myisam" ? "item_db2" : "item_db2_innodb";
+        const TRun push = Push(conf, line + "\n");
+        ASSERT_EQ(push.Status, 0) << push.Err;
+        EXPECT_EQ(Sql("SELECT HEX(name_english), HEX(name_japanese), HEX(script), HEX(equip_script), "
+                      "HEX(unequip_script) FROM " +
+                      table)
+                      .Out,
+                  Hex(english) + "\t" + Hex(japanese) + "\t" + Hex(script) + "\t" + Hex("'") + "\t" + Hex("\\") + "\n");
+        EXPECT_EQ(Pull(conf).Out, line + "\r\n");
+    }
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'veltrik'").Out, "3\n");
+}
+
+TEST_F(ItemDatabaseTest, PasswordIsAskedWhenAbsentAndNeverWritten) {
+    // Asked once, answered: the push goes through.
+    const TRun asked = Db({"db", "push", "--defaults-file", Conf("ask")}, kRedPotion, kPassword);
+    EXPECT_EQ(asked.Status, 0) << asked.Err;
+    EXPECT_EQ(asked.Asked, 1);
+    // The option file holds one: nobody asks.
+    EXPECT_EQ(Pull("myisam").Asked, 0);
+    // No way to ask: exit 2, nothing tried.
+    const TRun none = Db({"db", "pull", "--defaults-file", Conf("ask")});
+    EXPECT_EQ(none.Status, 2);
+    EXPECT_NE(none.Err.find("no password"), std::string::npos) << none.Err;
+    // A wrong one: the server's message.
+    const TRun wrong = Db({"db", "pull", "--defaults-file", Conf("ask")}, {}, std::string("wrong"));
+    EXPECT_EQ(wrong.Status, 2);
+    EXPECT_NE(wrong.Err.find("Access denied for user 'veltrik'@'localhost'"), std::string::npos) << wrong.Err;
+    // Never on the command line.
+    for (const char* arg : {"--password=x", "--password", "-px", "-p"}) {
+        const TRun refused = Db({"db", "pull", "--defaults-file", Conf("ask"), arg});
+        EXPECT_EQ(refused.Status, 2) << arg;
+        EXPECT_EQ(refused.Asked, 0);
+        EXPECT_NE(refused.Err.find("never taken on the command line"), std::string::npos) << refused.Err;
+    }
+    // Nothing in the folder (option files aside) holds it.
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.Path())) {
+        if (!entry.is_regular_file() || entry.path().filename() == "myisam.cnf" ||
+            entry.path().filename() == "innodb.cnf")
+            continue;
+        EXPECT_EQ(test::GetFile(entry.path().string()).find(kPassword), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(ItemDatabaseTest, SetupFailuresExitWithTwoAndTheirReason) {
+    test::PutOptionFile(Conf("nosocket"), dir_ / "absent.sock", "user=veltrik\npassword=x\ndatabase=veltrik");
+    test::PutOptionFile(Conf("notable"), Server->Socket(),
+                        std::string("user=veltrik\ndatabase=veltrik\npassword=") + kPassword, "table=absent");
+    test::PutOptionFile(Conf("short"), Server->Socket(),
+                        std::string("user=veltrik\ndatabase=veltrik\npassword=") + kPassword, "table=short_table");
+    struct TCase {
+        cli::Arguments Args;
+        std::string Message;
+    };
+    const std::vector<TCase> cases = {
+        {{"db", "pull", "--defaults-file", Conf("nosocket")}, "Can't connect to local server through socket"},
+        {{"db", "pull", "--defaults-file", Conf("absent")}, "no option file"},
+        {{"db", "pull", "--defaults-file", Conf("notable")}, "hat keine Tabelle absent"},
+        {{"db", "pull", "--defaults-file", Conf("short")}, "hat keine Spalte `name_japanese`"},
+        {{"db", "push", "--defaults-file", Conf("myisam"), dir_ / "absent.txt"}, "absent.txt"},
+        {{"db", "push", "--defaults-file"}, "--defaults-file needs a FILE"},
+        {{"db", "fetch"}, "unknown action"},
+        {{"db", "pull", "--replace"}, "unknown argument"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args.back());
+        const TRun run = Db(c.Args, kRedPotion);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    }
+}
+
+TEST_F(ItemDatabaseTest, BuiltProgramWithoutTerminalOrPasswordExitsWithTwo) {
+    const std::string conf = test::ShellQuote(Conf("ask"));
+    const std::string out = dir_ / "out", err = dir_ / "err";
+    const std::string command = test::ShellQuote(VELTRIK_CLI_PATH) + " db pull --defaults-file " + conf +
+                                " < /dev/null > " + test::ShellQuote(out) + " 2> " + test::ShellQuote(err);
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    EXPECT_NE(test::GetFile(err).find("no password in " + Conf("ask") + " and no terminal"), std::string::npos)
+        << test::GetFile(err);
+    EXPECT_EQ(test::GetFile(out), "");
+}
+
+// Cuts the connection after the first batch: the server ends the push as it
+// would by stopping.
+TEST_F(ItemDatabaseTest, LostConnectionMidwayRollsBackOrNamesTheRowsWritten) {
+    std::vector<std::string> lines;
+    for (int id = 1000; id < 1000 + static_cast<int>(kPushBatchRows) * 3; ++id)
+        lines.push_back(std::to_string(id) + ",N" + std::to_string(id) + ",Name,0,,,,,,,,,,,,,,,,{},{},{}");
+    for (const char* conf : {"innodb", "myisam"}) {
+        SCOPED_TRACE(conf);
+        ItemDatabase db(ReadDatabaseSettings(Conf(conf)), std::nullopt);
+        const unsigned long id = db.ConnectionId();
+        try {
+            PushLines(db, lines, false, [&](std::size_t written) {
+                if (written == kPushBatchRows) Sql("KILL CONNECTION " + std::to_string(id));
+            });
+            FAIL() << "no failure";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.What(), DatabaseError::Kind::Connection);
+            const std::string message = e.what();
+            if (std::string(conf) == "innodb") {
+                EXPECT_NE(message.find("Nichts geschrieben"), std::string::npos) << message;
+                EXPECT_EQ(Sql("SELECT COUNT(*) FROM item_db2_innodb").Out, "0\n");
+            } else {
+                EXPECT_NE(message.find("Schon geschrieben (500 Zeilen): IDs 1000-1499."), std::string::npos) << message;
+                EXPECT_EQ(Sql("SELECT COUNT(*), MIN(id), MAX(id) FROM item_db2").Out, "500\t1000\t1499\n");
+            }
+        }
+    }
+}
+
+// Last: stops the server.
+TEST_F(ItemDatabaseTest, ZzServerStoppedMidwayIsAConnectionFailure) {
+    std::vector<std::string> lines;
+    for (int id = 2000; id < 2000 + static_cast<int>(kPushBatchRows) * 2; ++id)
+        lines.push_back(std::to_string(id) + ",S,Stop,0,,,,,,,,,,,,,,,,{},{},{}");
+    ItemDatabase db(ReadDatabaseSettings(Conf("myisam")), std::nullopt);
+    try {
+        PushLines(db, lines, false, [&](std::size_t) { Server->Stop(); });
+        FAIL() << "no failure";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.What(), DatabaseError::Kind::Connection);
+        EXPECT_NE(std::string(e.what()).find("Schon geschrieben (500 Zeilen): IDs 2000-2499."), std::string::npos)
+            << e.what();
+    }
+    const TRun gone = Pull("myisam");
+    EXPECT_EQ(gone.Status, 2);
+    EXPECT_NE(gone.Err.find("Keine Verbindung zur Datenbank"), std::string::npos) << gone.Err;
+}
+
+} // namespace
+} // namespace veltrik
