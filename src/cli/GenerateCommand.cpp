@@ -19,7 +19,7 @@ namespace {
 // "read" ({"Item": {...}, "PickBuffer": "...", "CodeScratch": "..."}), whose
 // "Item" is the item. No item object has a key "Item", so the two cannot be
 // confused.
-TItemDefinition ElementItem(const nlohmann::json& element, const std::string& where) {
+TItemDefinition ElementItem(const nlohmann::json& element, const std::string& where, CodePage client) {
     if (element.is_object() && element.contains("Item")) {
         for (const auto& entry : element.items()) {
             const std::string& key = entry.key();
@@ -29,9 +29,9 @@ TItemDefinition ElementItem(const nlohmann::json& element, const std::string& wh
             if (!value.is_string())
                 throw InputError(where + "." + key + ": expected a string, got " + value.type_name());
         }
-        return ItemFromJson(element["Item"], TItemDefinition{}, where + ".Item");
+        return ItemFromJson(element["Item"], TItemDefinition{}, where + ".Item", client);
     }
-    return ItemFromJson(element, TItemDefinition{}, where);
+    return ItemFromJson(element, TItemDefinition{}, where, client);
 }
 
 // Runs `each` on every element of the input's top array as soon as it is
@@ -51,14 +51,46 @@ void ForEachElement(InputStream& input, const std::function<void(const nlohmann:
         throw InputError(input.Source() + ": expected a JSON array of item objects, got " + top.type_name());
 }
 
+struct TGenerateOptions {
+    std::optional<std::string> File;
+    CodePage Client = CodePage::Cp1252;
+};
+
+// [--client-codepage NAME] [FILE]; nullopt for a usage error.
+std::optional<TGenerateOptions> ParseGenerateArguments(const Arguments& args) {
+    TGenerateOptions options;
+    bool pageGiven = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--client-codepage") {
+            if (pageGiven) throw InputError("--client-codepage given twice");
+            if (i + 1 >= args.size()) throw InputError("--client-codepage needs a NAME (" + CodePageNumbers() + ")");
+            options.Client = ClientCodePageOption(args[++i]);
+            pageGiven = true;
+        } else if (!options.File) {
+            options.File = args[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
 } // namespace
 
 int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err) {
-    if (args.size() > 2) {
+    std::optional<TGenerateOptions> options;
+    try {
+        options = ParseGenerateArguments(args);
+    } catch (const InputError& e) {
+        err << "veltrik-cli generate: " << e.what() << '\n';
+        return 2;
+    }
+    if (!options) {
         err << UsageText();
         return 2;
     }
-    const std::string file = args.size() == 2 ? args[1] : "-";
+    const std::string file = options->File.value_or("-");
+    const CodePage client = options->Client;
 
     // Two passes over the input, so that memory does not grow with the
     // number of items: the first checks every item, so that bad input leaves
@@ -67,8 +99,9 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
     std::optional<InputStream> input;
     try {
         input.emplace(file, in);
-        ForEachElement(*input,
-                       [](const nlohmann::json& element, const std::string& where) { ElementItem(element, where); });
+        ForEachElement(*input, [client](const nlohmann::json& element, const std::string& where) {
+            ElementItem(element, where, client);
+        });
     } catch (const InputError& e) {
         err << "veltrik-cli generate: " << e.what() << '\n';
         return 2;
@@ -82,15 +115,15 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
     out << '[';
     try {
         ForEachElement(*input, [&](const nlohmann::json& element, const std::string& where) {
-            const TItemDefinition item = ElementItem(element, where);
+            const TItemDefinition item = ElementItem(element, where, client);
             nlohmann::json error = nullptr;
             try {
-                GenerateItemTexts(item, state, texts);
+                GenerateItemTexts(item, state, texts, client);
             } catch (const VeltrikError& e) {
                 error = Cp1252ToUtf8(e.what());
                 failed = true;
             }
-            nlohmann::json result = TextsToJson(texts);
+            nlohmann::json result = TextsToJson(texts, client);
             result["State"] = StateToJson(state);
             result["Error"] = std::move(error);
             out << (count++ ? ",\n" : "\n") << result.dump();

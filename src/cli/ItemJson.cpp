@@ -21,9 +21,9 @@ std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 std::string TypeName(const json& value) { return value.type_name(); }
 
-std::string StringFrom(const json& value, const std::string& where) {
+std::string StringFrom(const json& value, const std::string& where, CodePage page = CodePage::Cp1252) {
     if (!value.is_string()) Bad(where, "expected a string, got " + TypeName(value));
-    return TextFromJson(value.get_ref<const std::string&>(), where);
+    return TextFromJson(value.get_ref<const std::string&>(), where, page);
 }
 
 bool BoolFrom(const json& value, const std::string& where) {
@@ -72,14 +72,14 @@ json CaptionsTo(const std::bitset<N>& set, const Rows& rows) {
     return out;
 }
 
-TDetailLine DetailFrom(const json& value, TDetailLine base, const std::string& where) {
+TDetailLine DetailFrom(const json& value, TDetailLine base, const std::string& where, CodePage client) {
     if (!value.is_object())
         Bad(where, "expected an object {\"Enabled\": bool, \"Text\": string}, got " + TypeName(value));
     for (const auto& [key, field] : value.items()) {
         if (key == "Enabled")
             base.Enabled = BoolFrom(field, where + ".Enabled");
         else if (key == "Text")
-            base.Text = StringFrom(field, where + ".Text");
+            base.Text = StringFrom(field, where + ".Text", client);
         else
             Bad(where, "unknown key " + Quote(key) + " (expected \"Enabled\" or \"Text\")");
     }
@@ -139,29 +139,66 @@ std::optional<TLineOrigin> OriginFrom(const json& value, const std::string& wher
     return origin;
 }
 
-using TReader = std::function<void(TItemDefinition&, const json&, const std::string&)>;
-using TWriter = std::function<json(const TItemDefinition&)>;
+using TReader = std::function<void(TItemDefinition&, const json&, const std::string&, CodePage)>;
+using TWriter = std::function<json(const TItemDefinition&, CodePage)>;
 
 struct TField {
     TReader Read;
     TWriter Write;
 };
 
-TField Text(std::string TItemDefinition::*member) {
-    return {[member](TItemDefinition& item, const json& v, const std::string& w) { item.*member = StringFrom(v, w); },
-            [member](const TItemDefinition& item) { return TextToJson(item.*member); }};
+// Which files a text goes to, and so its code page.
+enum class TextOf { Server, Client, ResourceName };
+
+CodePage PageOf(TextOf of, CodePage client) {
+    switch (of) {
+    case TextOf::Server: return kServerCodePage;
+    case TextOf::Client: return client;
+    case TextOf::ResourceName: return kResourceNameCodePage;
+    }
+    return kServerCodePage;
+}
+
+TField Text(std::string TItemDefinition::*member, TextOf of = TextOf::Server) {
+    return {[member, of](TItemDefinition& item, const json& v, const std::string& w, CodePage client) {
+                item.*member = StringFrom(v, w, PageOf(of, client));
+            },
+            [member, of](const TItemDefinition& item, CodePage client) {
+                return TextToJson(item.*member, PageOf(of, client));
+            }};
+}
+
+// The one display name: the server's bytes, and the client's when its code
+// page is another.
+TField DisplayNameField() {
+    return {[](TItemDefinition& item, const json& v, const std::string& w, CodePage client) {
+                if (client == kServerCodePage) {
+                    item.DisplayName = StringFrom(v, w);
+                    item.ClientDisplayName.clear();
+                    return;
+                }
+                item.ClientDisplayName = StringFrom(v, w, client);
+                item.DisplayName = EncodeTextLossy(kServerCodePage, v.get_ref<const std::string&>());
+            },
+            [](const TItemDefinition& item, CodePage client) {
+                if (client != kServerCodePage && !item.ClientDisplayName.empty())
+                    return TextToJson(item.ClientDisplayName, client);
+                return TextToJson(item.DisplayName);
+            }};
 }
 
 TField Choice(int TItemDefinition::*member, CodeTable table) {
-    return {[member, table](TItemDefinition& item, const json& v, const std::string& w) {
+    return {[member, table](TItemDefinition& item, const json& v, const std::string& w, CodePage) {
                 item.*member = ChoiceFrom(v, table, w);
             },
-            [member](const TItemDefinition& item) { return json(item.*member); }};
+            [member](const TItemDefinition& item, CodePage) { return json(item.*member); }};
 }
 
 TField Flag(bool TItemDefinition::*member) {
-    return {[member](TItemDefinition& item, const json& v, const std::string& w) { item.*member = BoolFrom(v, w); },
-            [member](const TItemDefinition& item) { return json(item.*member); }};
+    return {[member](TItemDefinition& item, const json& v, const std::string& w, CodePage) {
+                item.*member = BoolFrom(v, w);
+            },
+            [member](const TItemDefinition& item, CodePage) { return json(item.*member); }};
 }
 
 // Every field in the order of the record; the keys are the field names.
@@ -171,7 +208,7 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
         std::vector<std::pair<std::string, TField>> f;
         f.emplace_back("Id", Text(&D::Id));
         f.emplace_back("ItemName", Text(&D::ItemName));
-        f.emplace_back("DisplayName", Text(&D::DisplayName));
+        f.emplace_back("DisplayName", DisplayNameField());
         f.emplace_back("Price", Text(&D::Price));
         f.emplace_back("Sell", Text(&D::Sell));
         f.emplace_back("Weight", Text(&D::Weight));
@@ -185,53 +222,54 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
         f.emplace_back("WeaponLevel", Choice(&D::WeaponLevel, CodeTable::WeaponLevel));
         f.emplace_back("ViewId", Text(&D::ViewId));
         f.emplace_back("EquipLevel", Text(&D::EquipLevel));
-        f.emplace_back("ResourceName", Text(&D::ResourceName));
+        f.emplace_back("ResourceName", Text(&D::ResourceName, TextOf::ResourceName));
         f.emplace_back("ItemType", Choice(&D::ItemType, CodeTable::ItemType));
-        f.emplace_back("Jobs", TField{[](D& item, const json& v, const std::string& w) {
+        f.emplace_back("Jobs", TField{[](D& item, const json& v, const std::string& w, CodePage) {
                                           item.Jobs =
                                               CaptionsFrom<decltype(JobMaskTable), JobSet().size()>(v, JobMaskTable, w);
                                       },
-                                      [](const D& item) { return CaptionsTo(item.Jobs, JobMaskTable); }});
+                                      [](const D& item, CodePage) { return CaptionsTo(item.Jobs, JobMaskTable); }});
         f.emplace_back("UseJobMaskFromFile", Flag(&D::UseJobMaskFromFile));
         f.emplace_back("JobMaskFromFile", Text(&D::JobMaskFromFile));
         f.emplace_back("Locations",
-                       TField{[](D& item, const json& v, const std::string& w) {
+                       TField{[](D& item, const json& v, const std::string& w, CodePage) {
                                   item.Locations = CaptionsFrom<decltype(EquipLocationTable), LocationSet().size()>(
                                       v, EquipLocationTable, w);
                               },
-                              [](const D& item) { return CaptionsTo(item.Locations, EquipLocationTable); }});
+                              [](const D& item, CodePage) { return CaptionsTo(item.Locations, EquipLocationTable); }});
         f.emplace_back("UseLocationMaskFromFile", Flag(&D::UseLocationMaskFromFile));
         f.emplace_back("LocationMaskFromFile", Text(&D::LocationMaskFromFile));
         f.emplace_back("JobsAsHex", Flag(&D::JobsAsHex));
-        f.emplace_back("Description", Text(&D::Description));
+        f.emplace_back("Description", Text(&D::Description, TextOf::Client));
         f.emplace_back("Script", Text(&D::Script));
         f.emplace_back("EquipScript", Text(&D::EquipScript));
         f.emplace_back("UnequipScript", Text(&D::UnequipScript));
-        f.emplace_back("UnidentifiedDescription", Text(&D::UnidentifiedDescription));
-        f.emplace_back("UnidentifiedName", Text(&D::UnidentifiedName));
+        f.emplace_back("UnidentifiedDescription", Text(&D::UnidentifiedDescription, TextOf::Client));
+        f.emplace_back("UnidentifiedName", Text(&D::UnidentifiedName, TextOf::Client));
         f.emplace_back(
             "Details",
-            TField{[](D& item, const json& v, const std::string& w) {
+            TField{[](D& item, const json& v, const std::string& w, CodePage client) {
                        if (!v.is_object()) Bad(w, "expected an object keyed by detail names, got " + TypeName(v));
                        for (const auto& [key, value] : v.items()) {
                            std::size_t k = 0;
                            while (k < DetailTable.size() && DetailTable[k].Name != key) ++k;
                            if (k == DetailTable.size())
                                Bad(w, "unknown detail " + Quote(key) + " (expected DetailClass ... DetailProperty)");
-                           item.Details[k] = DetailFrom(value, item.Details[k], w + "." + key);
+                           item.Details[k] = DetailFrom(value, item.Details[k], w + "." + key, client);
                        }
                    },
-                   [](const D& item) {
+                   [](const D& item, CodePage client) {
                        json out = json::object();
                        for (const TDetailRow& row : DetailTable) {
                            const TDetailLine& d = item.Detail(row.Kind);
-                           out[std::string(row.Name)] = {{"Enabled", d.Enabled}, {"Text", TextToJson(d.Text)}};
+                           out[std::string(row.Name)] = {{"Enabled", d.Enabled}, {"Text", TextToJson(d.Text, client)}};
                        }
                        return out;
                    }});
-        f.emplace_back("FromFile",
-                       TField{[](D& item, const json& v, const std::string& w) { item.FromFile = OriginFrom(v, w); },
-                              [](const D& item) { return OriginTo(item.FromFile); }});
+        f.emplace_back("FromFile", TField{[](D& item, const json& v, const std::string& w, CodePage) {
+                                              item.FromFile = OriginFrom(v, w);
+                                          },
+                                          [](const D& item, CodePage) { return OriginTo(item.FromFile); }});
         return f;
     }();
     return fields;
@@ -239,23 +277,28 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
 
 } // namespace
 
-json TextToJson(const std::string& bytes) { return json(Cp1252ToUtf8(bytes)); }
+json TextToJson(const std::string& bytes, CodePage page) { return json(DecodeText(page, bytes)); }
 
-std::string TextFromJson(const std::string& utf8, const std::string& where) {
+std::string TextFromJson(const std::string& utf8, const std::string& where, CodePage page) {
     try {
-        return Utf8ToCp1252(utf8);
+        return EncodeText(page, utf8);
     } catch (const VeltrikError& e) {
         Bad(where, e.what());
     }
 }
 
-json ItemToJson(const TItemDefinition& item) {
+CodePage ClientCodePageOption(const std::string& name) {
+    if (const auto page = CodePageOfNumber(name)) return *page;
+    throw InputError("--client-codepage: unknown code page \"" + name + "\" (known: " + CodePageNumbers() + ")");
+}
+
+json ItemToJson(const TItemDefinition& item, CodePage client) {
     json out = json::object();
-    for (const auto& [name, field] : Fields()) out[name] = field.Write(item);
+    for (const auto& [name, field] : Fields()) out[name] = field.Write(item, client);
     return out;
 }
 
-TItemDefinition ItemFromJson(const json& j, TItemDefinition base, const std::string& where) {
+TItemDefinition ItemFromJson(const json& j, TItemDefinition base, const std::string& where, CodePage client) {
     if (!j.is_object()) Bad(where, "expected an item object, got " + TypeName(j));
     const auto& fields = Fields();
     for (const auto& entry : j.items()) {
@@ -263,7 +306,7 @@ TItemDefinition ItemFromJson(const json& j, TItemDefinition base, const std::str
         const json& value = entry.value();
         const auto found = std::find_if(fields.begin(), fields.end(), [&key](const auto& f) { return f.first == key; });
         if (found == fields.end()) Bad(where, "unknown key " + Quote(key));
-        found->second.Read(base, value, where + "." + key);
+        found->second.Read(base, value, where + "." + key, client);
     }
     return base;
 }
@@ -278,17 +321,17 @@ json StateToJson(const TGeneratorState& state) {
     };
 }
 
-json TextsToJson(const TItemTexts& texts) {
+json TextsToJson(const TItemTexts& texts, CodePage client) {
     return json{
         {"ItemLine", TextToJson(texts.ItemLine)},
         {"SqlStatement", TextToJson(texts.SqlStatement)},
-        {"IdNum2ItemDescTable", TextToJson(texts.IdNum2ItemDescTable)},
-        {"IdNum2ItemDisplayNameTable", TextToJson(texts.IdNum2ItemDisplayNameTable)},
-        {"IdNum2ItemResNameTable", TextToJson(texts.IdNum2ItemResNameTable)},
-        {"Num2ItemDescTable", TextToJson(texts.Num2ItemDescTable)},
-        {"Num2ItemDisplayNameTable", TextToJson(texts.Num2ItemDisplayNameTable)},
-        {"Num2ItemResNameTable", TextToJson(texts.Num2ItemResNameTable)},
-        {"ItemSlotCountTable", TextToJson(texts.ItemSlotCountTable)},
+        {"IdNum2ItemDescTable", TextToJson(texts.IdNum2ItemDescTable, client)},
+        {"IdNum2ItemDisplayNameTable", TextToJson(texts.IdNum2ItemDisplayNameTable, client)},
+        {"IdNum2ItemResNameTable", TextToJson(texts.IdNum2ItemResNameTable, kResourceNameCodePage)},
+        {"Num2ItemDescTable", TextToJson(texts.Num2ItemDescTable, client)},
+        {"Num2ItemDisplayNameTable", TextToJson(texts.Num2ItemDisplayNameTable, client)},
+        {"Num2ItemResNameTable", TextToJson(texts.Num2ItemResNameTable, kResourceNameCodePage)},
+        {"ItemSlotCountTable", TextToJson(texts.ItemSlotCountTable, client)},
     };
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 // The item, generator state and texts as JSON for veltrik-cli. JSON strings
-// are UTF-8; the records hold Windows-1252 bytes, converted at this edge.
+// are UTF-8, the human text; the records hold bytes, converted at this edge:
+// the server's texts with Windows-1252, the resource name with CP949 and the
+// client's other texts with the client's code page `client`. The display
+// name gives both DisplayName (Windows-1252; with another client's code page
+// a character it lacks is written '?') and ClientDisplayName.
+#include "common/Encoding.h"
 #include "common/Error.h"
 #include "model/ItemDefinition.h"
 
@@ -23,24 +28,30 @@ public:
 // DetailKind name with {"Enabled": bool, "Text": string}, FromFile as null or
 // {"Line": string, "Choices": {"ItemType", "Slots", "Gender", "Refineable",
 // "WeaponLevel": list indexes as the read left them}}.
-nlohmann::json ItemToJson(const TItemDefinition& item);
+nlohmann::json ItemToJson(const TItemDefinition& item, CodePage client = CodePage::Cp1252);
 
 // The item described by the object j: keys left out keep the value they have
 // in base. Throws InputError naming what is wrong; `where` (e.g. "item 1")
 // prefixes the message.
-TItemDefinition ItemFromJson(const nlohmann::json& j, TItemDefinition base, const std::string& where);
+TItemDefinition ItemFromJson(const nlohmann::json& j, TItemDefinition base, const std::string& where,
+                             CodePage client = CodePage::Cp1252);
 
 // The TGeneratorState fields by name, masks as numbers.
 nlohmann::json StateToJson(const TGeneratorState& state);
 
-// The nine TItemTexts fields by name.
-nlohmann::json TextsToJson(const TItemTexts& texts);
+// The nine TItemTexts fields by name; the client's tables decoded with
+// `client`, the two resource-name tables with CP949.
+nlohmann::json TextsToJson(const TItemTexts& texts, CodePage client = CodePage::Cp1252);
 
-// Windows-1252 bytes as a JSON string value (UTF-8).
-nlohmann::json TextToJson(const std::string& bytes);
+// Bytes of the page as a JSON string value (UTF-8).
+nlohmann::json TextToJson(const std::string& bytes, CodePage page = CodePage::Cp1252);
 
-// A JSON string (UTF-8) as Windows-1252 bytes; throws InputError naming
-// `where` when it holds a character Windows-1252 cannot hold.
-std::string TextFromJson(const std::string& utf8, const std::string& where);
+// A JSON string (UTF-8) as bytes of the page; throws InputError naming
+// `where` when it holds a character the page cannot hold.
+std::string TextFromJson(const std::string& utf8, const std::string& where, CodePage page = CodePage::Cp1252);
+
+// The code page of --client-codepage NAME; throws InputError naming the
+// text and the known numbers.
+CodePage ClientCodePageOption(const std::string& name);
 
 } // namespace veltrik::cli

@@ -1,4 +1,4 @@
-// veltrik-cli read [--item FILE] [--each-line]: reads item database lines
+// veltrik-cli read [--item FILE] [--each-line] [--client-codepage NAME]: reads item database lines
 // from standard input back into an item, as "Einfügen" of a list window does.
 #include "cli/Commands.h"
 #include "cli/InputText.h"
@@ -17,11 +17,13 @@
 namespace veltrik::cli {
 namespace {
 
-constexpr const char* kReadUsage = "usage: veltrik-cli read [--item FILE] [--each-line]";
+constexpr const char* kReadUsage = "usage: veltrik-cli read [--item FILE] [--each-line] [--client-codepage NAME]";
 
 struct ReadOptions {
     std::optional<std::string> ItemFile;
     bool EachLine = false;
+    std::optional<CodePage> Client;
+    CodePage ClientPage() const { return Client.value_or(CodePage::Cp1252); }
 };
 
 // Throws InputError naming the argument at fault.
@@ -36,6 +38,10 @@ ReadOptions ParseReadArguments(const Arguments& args) {
             if (options.ItemFile) throw InputError("--item given twice");
             if (i + 1 >= args.size()) throw InputError("--item needs a FILE");
             options.ItemFile = args[++i];
+        } else if (arg == "--client-codepage") {
+            if (options.Client) throw InputError("--client-codepage given twice");
+            if (i + 1 >= args.size()) throw InputError("--client-codepage needs a NAME (" + CodePageNumbers() + ")");
+            options.Client = ClientCodePageOption(args[++i]);
         } else {
             throw InputError("unknown argument \"" + std::string(arg) + "\" (" + kReadUsage + ")");
         }
@@ -52,7 +58,7 @@ TItemDefinition BaseItem(const ReadOptions& options, std::istream& in) {
     if (file == "-") throw InputError("--item cannot read standard input, which holds the lines");
     const nlohmann::json j = ParseJsonInput(file, source, in);
     if (!j.is_object()) throw InputError(source + ": expected a JSON item object, got " + j.type_name());
-    return ItemFromJson(j, TItemDefinition{}, source);
+    return ItemFromJson(j, TItemDefinition{}, source, options.ClientPage());
 }
 
 // One line end at the very end of the input is not part of the buffer.
@@ -65,11 +71,11 @@ void DropTrailingLineEnd(std::string& text) {
 
 // {"Item": ..., "PickBuffer": ..., "CodeScratch": ...} in that order, pretty
 // or on one line.
-std::string ReadOne(const TItemDefinition& base, std::string pickBuffer, bool pretty) {
+std::string ReadOne(const TItemDefinition& base, std::string pickBuffer, bool pretty, CodePage client) {
     TItemDefinition item = base;
     std::string codeScratch;
     ReadItemLine(item, pickBuffer, codeScratch);
-    const nlohmann::json itemJson = ItemToJson(item);
+    const nlohmann::json itemJson = ItemToJson(item, client);
     if (pretty) {
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
         out["Item"] = nlohmann::ordered_json::parse(itemJson.dump());
@@ -105,14 +111,14 @@ int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ost
         if (!options.EachLine) {
             std::string input = ReadInput("-", in);
             DropTrailingLineEnd(input);
-            out << ReadOne(base, std::move(input), true) << '\n';
+            out << ReadOne(base, std::move(input), true, options.ClientPage()) << '\n';
         } else {
             // Each line is printed as soon as it is read, so memory does not
             // grow with the number of lines.
             std::size_t count = 0;
             out << '[';
             ForEachInputLine(in, [&](std::string line) {
-                out << (count++ ? ",\n" : "\n") << ReadOne(base, std::move(line), false);
+                out << (count++ ? ",\n" : "\n") << ReadOne(base, std::move(line), false, options.ClientPage());
             });
             out << (count == 0 ? "]\n" : "\n]\n");
         }

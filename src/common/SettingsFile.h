@@ -15,4 +15,10 @@ inline constexpr std::size_t kOptionCodeLine = 2;
 // server's after a complete update.
 inline constexpr std::size_t kVersionLine = 3;
 
+// The client's code page lies in a file of its own beside conf.ini, which
+// the updater shares: one line "ClientCodePage=949" (a number of
+// CodePageTable, src/common/Encoding.h); other lines are kept as they are.
+inline constexpr std::string_view kClientFileName = "client.ini";
+inline constexpr std::string_view kClientCodePageKey = "ClientCodePage=";
+
 } // namespace veltrik

@@ -1,5 +1,7 @@
 #include "generate/ClientTables.h"
 
+#include "common/Error.h"
+
 namespace veltrik {
 namespace {
 
@@ -40,7 +42,63 @@ std::string OneLineEntry(const std::string& id, const std::string& value) {
     return id + "#" + value + "#" + std::string(kCrLf);
 }
 
+// A server's text of the item in the client's code page.
+std::string ForClient(const std::string& text, CodePage client, std::string_view caption, std::string_view key) {
+    try {
+        return RecodeText(kServerCodePage, client, text);
+    } catch (const UnwritableCharacter& e) {
+        throw VeltrikError("Feld \"" + std::string(caption) + "\" (" + std::string(key) +
+                           "): " + LacksCharacterText(e.Character(), client) + ".");
+    }
+}
+
 } // namespace
+
+TClientFields ClientFieldsOf(const TItemDefinition& item, CodePage client) {
+    TClientFields fields;
+    fields.Id = ForClient(item.Id, client, "ID:", "Id");
+    fields.Weight = ForClient(item.Weight, client, "Gewicht:", "Weight");
+    if (client != kServerCodePage && !item.ClientDisplayName.empty())
+        fields.DisplayName = item.ClientDisplayName;
+    else
+        fields.DisplayName = ForClient(item.DisplayName, client, "Name:", "DisplayName");
+    return fields;
+}
+
+void RecodeClientTexts(TItemDefinition& item, CodePage from, CodePage to) {
+    if (from == to) return;
+    TItemDefinition out = item;
+    const auto recode = [&](std::string& text, std::string_view caption, std::string_view key) {
+        try {
+            text = RecodeText(from, to, text);
+        } catch (const UnwritableCharacter& e) {
+            throw VeltrikError("Feld \"" + std::string(caption) + "\" (" + std::string(key) +
+                               "): " + LacksCharacterText(e.Character(), to) + ".");
+        }
+    };
+    recode(out.Description, "Item Description:", "Description");
+    recode(out.UnidentifiedDescription, "Unidentifizierte item description:", "UnidentifiedDescription");
+    recode(out.UnidentifiedName, "Unidentifizierter item name:", "UnidentifiedName");
+    for (std::size_t k = 0; k < kDetailCount; ++k)
+        recode(out.Details[k].Text, DetailTable[k].Caption, DetailTable[k].Name);
+    // The display name: the client's copy when there is one, else the
+    // server's bytes it stood for.
+    std::string name =
+        from != kServerCodePage && !item.ClientDisplayName.empty() ? item.ClientDisplayName : item.DisplayName;
+    const CodePage nameFrom = from != kServerCodePage && !item.ClientDisplayName.empty() ? from : kServerCodePage;
+    try {
+        name = RecodeText(nameFrom, to, name);
+    } catch (const UnwritableCharacter& e) {
+        throw VeltrikError("Feld \"Name:\" (DisplayName): " + LacksCharacterText(e.Character(), to) + ".");
+    }
+    if (to == kServerCodePage) {
+        out.DisplayName = std::move(name);
+        out.ClientDisplayName.clear();
+    } else {
+        out.ClientDisplayName = std::move(name);
+    }
+    item = std::move(out);
+}
 
 std::string DescriptionLine(std::string_view label, std::string_view value) {
     std::string line(label);
@@ -50,10 +108,16 @@ std::string DescriptionLine(std::string_view label, std::string_view value) {
 }
 
 void BuildClientTables(const TItemDefinition& item, const TGeneratorState& state, TItemTexts& texts) {
-    const std::string weightLine = DescriptionLine(kWeightLabel, item.Weight);
+    BuildClientTables(item, ClientFieldsOf(item, kServerCodePage), state, texts);
+}
+
+void BuildClientTables(const TItemDefinition& item, const TClientFields& fields, const TGeneratorState& state,
+                       TItemTexts& texts) {
+    const std::string& id = fields.Id;
+    const std::string weightLine = DescriptionLine(kWeightLabel, fields.Weight);
 
     std::string desc;
-    AddLine(desc, item.Id + "#");
+    AddLine(desc, id + "#");
     AddLine(desc, item.Description);
     AddDetails(desc, item, kBeforeWeight);
     AddLine(desc, weightLine);
@@ -61,19 +125,19 @@ void BuildClientTables(const TItemDefinition& item, const TGeneratorState& state
     AddLine(desc, "#");
     texts.IdNum2ItemDescTable = std::move(desc);
 
-    texts.IdNum2ItemDisplayNameTable = OneLineEntry(item.Id, item.DisplayName);
-    texts.IdNum2ItemResNameTable = OneLineEntry(item.Id, item.ResourceName);
+    texts.IdNum2ItemDisplayNameTable = OneLineEntry(id, fields.DisplayName);
+    texts.IdNum2ItemResNameTable = OneLineEntry(id, item.ResourceName);
 
     std::string unidentified;
-    AddLine(unidentified, item.Id + "#");
+    AddLine(unidentified, id + "#");
     AddLine(unidentified, item.UnidentifiedDescription);
     AddLine(unidentified, weightLine);
     AddLine(unidentified, "#");
     texts.Num2ItemDescTable = std::move(unidentified);
 
-    texts.Num2ItemDisplayNameTable = OneLineEntry(item.Id, item.UnidentifiedName);
-    texts.Num2ItemResNameTable = OneLineEntry(item.Id, item.ResourceName);
-    texts.ItemSlotCountTable = item.Id + "#" + state.SlotsCode + "#";
+    texts.Num2ItemDisplayNameTable = OneLineEntry(id, item.UnidentifiedName);
+    texts.Num2ItemResNameTable = OneLineEntry(id, item.ResourceName);
+    texts.ItemSlotCountTable = id + "#" + state.SlotsCode + "#";
 }
 
 } // namespace veltrik

@@ -1,5 +1,6 @@
 #pragma once
 // The entries of the client's seven item tables.
+#include "common/Encoding.h"
 #include "model/ItemDefinition.h"
 
 #include <string>
@@ -7,7 +8,29 @@
 
 namespace veltrik {
 
+// The server's texts that the client's tables carry too, in the client's
+// code page: the ID, the weight and the display name (ClientDisplayName
+// when set, else DisplayName converted). A character the client's code page
+// lacks throws VeltrikError naming the field and the character.
+struct TClientFields {
+    std::string Id;
+    std::string Weight;
+    std::string DisplayName;
+};
+TClientFields ClientFieldsOf(const TItemDefinition& item, CodePage client);
+
+// The client's code page changes from `from` to `to`: the item's client
+// texts (descriptions, unidentified name, detail texts, the display name's
+// client copy) become bytes of the new page. A character the new page lacks
+// throws VeltrikError naming the field and changes nothing.
+void RecodeClientTexts(TItemDefinition& item, CodePage from, CodePage to);
+
+// The seven entries. The client's own texts (descriptions, unidentified
+// name, detail lines, resource name) are taken as they stand: they are
+// held in the client's code pages already.
 void BuildClientTables(const TItemDefinition& item, const TGeneratorState& state, TItemTexts& texts);
+void BuildClientTables(const TItemDefinition& item, const TClientFields& fields, const TGeneratorState& state,
+                       TItemTexts& texts);
 
 // label + value + "^000000"
 std::string DescriptionLine(std::string_view label, std::string_view value);

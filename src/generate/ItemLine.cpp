@@ -217,11 +217,13 @@ std::string JoinLineTexts(const TItemDefinition& item, const TLineTexts& texts) 
     return line;
 }
 
-void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts) {
+void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts, CodePage client) {
     // The line read back, split once for the whole generation.
     const TLineFields fields = FieldsAsRead(item);
-    // A typed value that would break a file's line changes nothing.
+    // A typed value that would break a file's line, or that the client's
+    // code page cannot hold, changes nothing.
     CheckTypedValues(item, fields);
+    const TClientFields clientFields = ClientFieldsOf(item, client);
     // 1. masks
     state.JobMask = 0;
     state.LocationMask = 0;
@@ -268,7 +270,7 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
     const TLineTexts lineTexts = BuildLineTexts(item, state, fields);
     texts.ItemLine = JoinLineTexts(item, lineTexts);
     texts.SqlStatement = BuildSqlStatement(item, state, lineTexts);
-    BuildClientTables(item, state, texts);
+    BuildClientTables(item, clientFields, state, texts);
 }
 
 } // namespace veltrik

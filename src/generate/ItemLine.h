@@ -1,5 +1,6 @@
 #pragma once
 // The generation ("ERSTELLEN") and its first product, the item database line.
+#include "common/Encoding.h"
 #include "generate/LineFields.h"
 #include "model/ItemDefinition.h"
 
@@ -15,8 +16,12 @@ namespace veltrik {
 // replaced. A typed value that would break the line (CheckTypedValues)
 // throws VeltrikError naming the field before anything changes; when
 // LocationMaskFromFile is no integer it throws VeltrikError naming the text,
-// leaving what the earlier steps did.
-void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts);
+// leaving what the earlier steps did. The client's tables are built for a
+// client of the code page `client`; a server's text they share (ID, weight,
+// display name) that this page cannot hold throws VeltrikError naming the
+// field, before anything changes.
+void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
+                       CodePage client = kServerCodePage);
 
 // The 22 comma-separated fields; for an item read back and not changed since,
 // the line it was read from.

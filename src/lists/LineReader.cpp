@@ -73,6 +73,8 @@ void ReadItemLine(TItemDefinition& item, std::string& pickBuffer, std::string& c
         const std::size_t end = BlockEnd(unequip);
         if (end != std::string_view::npos) rest = unequip.substr(end);
     }
+    // The display name is the line's now; the client's tables take it from there.
+    item.ClientDisplayName.clear();
     item.FromFile =
         TLineOrigin{std::move(pickBuffer), item.ItemType, item.Slots, item.Gender, item.Refineable, item.WeaponLevel};
     pickBuffer = std::move(rest);

@@ -92,18 +92,22 @@ void ExtrasPage::Build() {
 void ExtrasPage::Bind() {
     connect(jobsAsHex_, &QCheckBox::toggled, this, [this](bool on) { Guard(this, [&] { item_.JobsAsHex = on; }); });
     fieldSync_.Bind(unidentifiedDescription_, &item_.UnidentifiedDescription,
-                    "Unidentifizierte item description:", "Edit39");
-    fieldSync_.Bind(unidentifiedName_, &item_.UnidentifiedName, "Unidentifizierter item name:", "Edit40");
+                    "Unidentifizierte item description:", "Edit39", FieldFor::Client);
+    fieldSync_.Bind(unidentifiedName_, &item_.UnidentifiedName, "Unidentifizierter item name:", "Edit40",
+                    FieldFor::Client);
     for (std::size_t i = 0; i < kDetailCount; ++i) {
         connect(detailBoxes_[i], &QCheckBox::toggled, this, [this, i](bool on) {
             Guard(this, [&] {
                 if (formToItem_) formToItem_();
                 SetDetailEnabled(item_, state_, DetailTable[i].Kind, on);
+                // The proposal comes from the server's texts of the item.
+                std::string& text = item_.Details[i].Text;
+                text = EncodeTextLossy(fieldSync_.ClientPage(), DecodeText(kServerCodePage, text));
                 ShowDetail(i);
             });
         });
         fieldSync_.Bind(detailEdits_[i], &item_.Details[i].Text, std::string(DetailTable[i].Caption),
-                        std::string(DetailTable[i].Edit));
+                        std::string(DetailTable[i].Edit), FieldFor::Client);
     }
     // The read-only statement shows one of any length too.
     FieldSync::AllowAnyLength(edit38_);
@@ -114,7 +118,8 @@ void ExtrasPage::ShowDetail(std::size_t row) {
     QLineEdit* edit = detailEdits_[row];
     {
         const QSignalBlocker block(edit);
-        if (ToBytes(edit->text()) != line.Text) edit->setText(FromBytes(line.Text));
+        const CodePage page = fieldSync_.ClientPage();
+        if (ToBytes(edit->text(), page) != line.Text) edit->setText(FromBytes(line.Text, page));
     }
     {
         const QSignalBlocker block(detailBoxes_[row]);
@@ -135,7 +140,7 @@ void ExtrasPage::ShowItem() {
     for (const auto& [edit, text] : {std::pair{unidentifiedDescription_, &item_.UnidentifiedDescription},
                                      std::pair{unidentifiedName_, &item_.UnidentifiedName}}) {
         const QSignalBlocker block(edit);
-        edit->setText(FromBytes(*text));
+        edit->setText(FromBytes(*text, fieldSync_.ClientPage()));
     }
     for (std::size_t i = 0; i < kDetailCount; ++i) ShowDetail(i);
 }

@@ -32,6 +32,8 @@ public:
     // Carries what was typed since into the item (FieldSync::Sync): every
     // field is carried, the first refused one is thrown.
     void SyncFields();
+    // The client's code page in force, for the fields of the client's texts.
+    void SetClientCodePage(const CodePage* page) { fieldSync_.SetClientCodePage(page); }
     // The rows of DataFileTable whose boxes are checked.
     DataFileChoice ChosenDataFiles() const;
 

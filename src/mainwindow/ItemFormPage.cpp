@@ -173,9 +173,16 @@ void ItemFormPage::Build() {
 }
 
 void ItemFormPage::Bind() {
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        fieldSync_.Bind(textEdits_[i], &(item_.*kTextFields[i].Field), ToBytes(QString::fromUtf8(kTextFields[i].Label)),
-                        kTextFields[i].Control);
+    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
+        std::string caption = ToBytes(QString::fromUtf8(kTextFields[i].Label));
+        if (kTextFields[i].Field == &TItemDefinition::DisplayName)
+            fieldSync_.BindDisplayName(textEdits_[i], &item_.DisplayName, &item_.ClientDisplayName, std::move(caption),
+                                       kTextFields[i].Control);
+        else
+            fieldSync_.Bind(textEdits_[i], &(item_.*kTextFields[i].Field), std::move(caption), kTextFields[i].Control,
+                            kTextFields[i].Field == &TItemDefinition::ResourceName ? FieldFor::ResourceName
+                                                                                   : FieldFor::Server);
+    }
     for (std::size_t i = 0; i < kChoiceFields.size(); ++i) {
         const ChoiceField& f = kChoiceFields[i];
         QComboBox* combo = combos_[i];
@@ -208,13 +215,20 @@ void ItemFormPage::Bind() {
             [this](bool on) { Guard(this, [&] { item_.UseJobMaskFromFile = on; }); });
     connect(locationsFromFile_, &QCheckBox::toggled, this,
             [this](bool on) { Guard(this, [&] { item_.UseLocationMaskFromFile = on; }); });
-    fieldSync_.Bind(description_, &item_.Description, "Item Description:", "Edit1");
+    fieldSync_.Bind(description_, &item_.Description, "Item Description:", "Edit1", FieldFor::Client);
 }
 
 void ItemFormPage::ShowItem() {
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {
         const QSignalBlocker block(textEdits_[i]);
-        textEdits_[i]->setText(FromBytes(item_.*(kTextFields[i].Field)));
+        const auto field = kTextFields[i].Field;
+        if (field == &TItemDefinition::DisplayName && fieldSync_.ClientPage() != kServerCodePage &&
+            !item_.ClientDisplayName.empty())
+            textEdits_[i]->setText(FromBytes(item_.ClientDisplayName, fieldSync_.ClientPage()));
+        else if (field == &TItemDefinition::ResourceName)
+            textEdits_[i]->setText(FromBytes(item_.ResourceName, kResourceNameCodePage));
+        else
+            textEdits_[i]->setText(FromBytes(item_.*field));
     }
     for (std::size_t i = 0; i < kChoiceFields.size(); ++i) {
         const QSignalBlocker block(combos_[i]);
@@ -235,7 +249,7 @@ void ItemFormPage::ShowItem() {
         box->setChecked(on);
     }
     const QSignalBlocker block(description_);
-    description_->setText(FromBytes(item_.Description));
+    description_->setText(FromBytes(item_.Description, fieldSync_.ClientPage()));
 }
 
 void ItemFormPage::SyncFields() { fieldSync_.Sync(); }

@@ -25,6 +25,8 @@ public:
     // Carries what was typed since into the item (FieldSync::Sync): every
     // field is carried, the first refused one is thrown.
     void SyncFields();
+    // The client's code page in force, for the fields of the client's texts.
+    void SetClientCodePage(const CodePage* page) { fieldSync_.SetClientCodePage(page); }
 
 private:
     void Build();

@@ -1,6 +1,11 @@
 #pragma once
 // The item as edited, the generator's remembered codes, the generated texts
-// and all code tables. Texts are Windows-1252 bytes, held exactly as typed.
+// and all code tables. Texts are bytes, held exactly as typed, each in the
+// code page of the files it goes to: the server's texts (the line's fields,
+// the scripts) in Windows-1252, the client's texts (descriptions, the
+// unidentified name, the detail lines) in the client's code page, and the
+// resource name in CP949. The display name goes into both: DisplayName holds
+// the server's bytes, ClientDisplayName the client's.
 #include <array>
 #include <bitset>
 #include <cstddef>
@@ -203,6 +208,10 @@ struct TItemDefinition {
     std::string Id;
     std::string ItemName;
     std::string DisplayName;
+    // The display name in the client's code page when that is not
+    // Windows-1252, set with DisplayName from the one typed text; empty: the
+    // client's tables take DisplayName, converted.
+    std::string ClientDisplayName;
     std::string Price;
     std::string Sell;
     std::string Weight;

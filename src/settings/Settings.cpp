@@ -4,6 +4,8 @@
 #include "common/LineFile.h"
 #include "common/Path.h"
 
+#include <filesystem>
+
 namespace veltrik {
 namespace {
 
@@ -88,6 +90,75 @@ void Settings::WriteVersionOnClose() {
     if (SettingsList.Count() <= kOptionCodeLine) return;
     SettingsList.Set(kVersionLine, std::string(ProgramVersion));
     WriteLineFile(path_, SettingsList.Lines());
+}
+
+std::string Settings::ClientPath() const {
+    return std::filesystem::path(path_).replace_filename(std::string(kClientFileName)).string();
+}
+
+namespace {
+
+// The value of the code page line, blanks around it dropped; nullopt when
+// the file has no such line. The first such line counts.
+std::optional<std::string> ClientCodePageValue(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (!line.starts_with(kClientCodePageKey)) continue;
+        std::string_view value = std::string_view(line).substr(kClientCodePageKey.size());
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+        return std::string(value);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void Settings::LoadClientSettings() {
+    ClientCodePage = CodePage::Cp1252;
+    const std::string path = ClientPath();
+    // Anything in the file's place (a folder too) is read and reported.
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return;
+    const std::string fallback = "; es gilt Windows-1252 (bekannt sind " + CodePageNumbers() + ").";
+    std::vector<std::string> lines;
+    try {
+        lines = ReadLineFile(path);
+    } catch (const VeltrikError& e) {
+        throw VeltrikError(std::string(e.what()) + fallback);
+    }
+    const std::optional<std::string> value = ClientCodePageValue(lines);
+    if (!value)
+        throw VeltrikError("Die Datei \"" + path + "\" nennt keine Codepage (es fehlt die Zeile \"" +
+                           std::string(kClientCodePageKey) + "...\")" + fallback);
+    const std::optional<CodePage> page = CodePageOfNumber(*value);
+    if (!page)
+        throw VeltrikError("Die Datei \"" + path + "\" nennt die unbekannte Codepage \"" + *value + "\"" + fallback);
+    ClientCodePage = *page;
+}
+
+void Settings::StoreClientCodePage(CodePage page) {
+    ClientCodePage = page;
+    const std::string path = ClientPath();
+    std::vector<std::string> lines;
+    // A file that cannot be read is replaced: it held no code page in force.
+    if (FileExists(path)) {
+        try {
+            lines = ReadLineFile(path);
+        } catch (const VeltrikError&) {
+            lines.clear();
+        }
+    }
+    const std::string line = std::string(kClientCodePageKey) + std::string(CodePageRow(page).Number);
+    bool set = false;
+    for (std::string& l : lines) {
+        if (l.starts_with(kClientCodePageKey)) {
+            l = line;
+            set = true;
+            break;
+        }
+    }
+    if (!set) lines.push_back(line);
+    WriteLineFile(path, lines);
 }
 
 std::optional<bool> Settings::BorderFromCreatedWindow() const {

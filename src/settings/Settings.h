@@ -1,6 +1,7 @@
 #pragma once
 // The settings file "conf.ini" shared by both programs, as the main program
 // keeps it: db folder, data folder, option code and version.
+#include "common/Encoding.h"
 #include "common/LineList.h"
 #include "common/SettingsFile.h"
 #include "common/Version.h"
@@ -39,6 +40,9 @@ public:
     LineList SettingsList;
     std::string DbFolder;   // settings dialog's Edit1
     std::string DataFolder; // settings dialog's Edit2
+    // The code page of the client's texts (the settings dialog's "Client:"),
+    // kept in client.ini beside conf.ini.
+    CodePage ClientCodePage = CodePage::Cp1252;
 
     // Start-up: returns AskAtStart. Without a file: true, nothing filled. A
     // file too short to hold the option code throws VeltrikError naming the
@@ -67,6 +71,18 @@ public:
     // the short file). The created-items window sets it for "1" and clears it
     // for "0"; the amount dialog, created last, sets it to BorderAtStart of
     // the code.
+    // client.ini, in the folder of conf.ini.
+    std::string ClientPath() const;
+    // Start-up: ClientCodePage from client.ini. Without the file it is
+    // Windows-1252. A file that cannot be read, that names no code page or
+    // an unknown one gives Windows-1252 too and throws VeltrikError naming
+    // the file, what it holds and the code pages known.
+    void LoadClientSettings();
+    // Sets ClientCodePage and writes it into client.ini (atomically), every
+    // other line of the file as it was. A failed write throws VeltrikError;
+    // the code page is in force all the same.
+    void StoreClientCodePage(CodePage page);
+
     std::optional<bool> BorderFromCreatedWindow() const;
     std::optional<bool> BorderFromAmountDialog() const;
 

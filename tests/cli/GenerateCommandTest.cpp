@@ -227,7 +227,7 @@ TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
     for (const char* args : {"--help", "-h", "help"}) {
         const auto run = RunCli(args);
         EXPECT_EQ(run.Status, 0) << args;
-        EXPECT_NE(run.Out.find("usage: veltrik-cli generate [FILE]"), std::string::npos);
+        EXPECT_NE(run.Out.find("usage: veltrik-cli generate [--client-codepage NAME] [FILE]"), std::string::npos);
         EXPECT_EQ(run.Err, "");
     }
 }
@@ -236,14 +236,16 @@ TEST(Cli, MissingOrUnknownCommandExitsTwoWithTheUsage) {
     const struct {
         const char* Args;
         const char* Message;
-    } cases[] = {{"", "usage: veltrik-cli generate [FILE]"}, {"frobnicate", "unknown command \"frobnicate\""}};
+    } cases[] = {{"", "usage: veltrik-cli generate [--client-codepage NAME] [FILE]"},
+                 {"frobnicate", "unknown command \"frobnicate\""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);
         const auto run = RunCli(c.Args);
         EXPECT_EQ(run.Status, 2);
         EXPECT_EQ(run.Out, "");
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
-        EXPECT_NE(run.Err.find("usage: veltrik-cli generate [FILE]"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("usage: veltrik-cli generate [--client-codepage NAME] [FILE]"), std::string::npos)
+            << run.Err;
     }
 }
 

@@ -215,7 +215,9 @@ void ListRoadUiTest::typedValuesThatWouldBreakALineAreRefused() {
         } cases[] = {
             {"Edit18", QStringLiteral("Red\nPotion"), QStringLiteral("\"Name:\"")},
             {"Edit17", QStringLiteral("Red,Potion"), QStringLiteral("\"@item Name:\"")},
-            {"Edit28", QString::fromUtf8("\xE4\xB8\x80"), QStringLiteral("U+4E00")},
+            // Resource names are Korean (CP949), which has no ç.
+            {"Edit28", QString::fromUtf8("Po\xC3\xA7\xC3\xA3o"), QStringLiteral("U+00E7")},
+            {"Edit1", QString::fromUtf8("\xE4\xB8\x80"), QStringLiteral("U+4E00")},
             {"Edit10", QStringLiteral("if (a) { b;"), QStringLiteral("\"{script}\"")},
         };
         for (const auto& c : cases) {

@@ -306,7 +306,8 @@ private slots:
     void settingsDialogAndPickers() {
         Program p;
         SettingsDialog& settings = *p.Windows.SettingsBox;
-        QCOMPARE(settings.size(), QSize(302, 213));
+        // The "Client:" row below OK adds its height, nothing else moves.
+        QCOMPARE(settings.size(), QSize(302, 213 + SettingsDialog::kClientRowHeight));
         auto child = [](QWidget& parent, const char* name) { return Child<QWidget>(&parent, name); };
         QCOMPARE(CaptionOf(child(settings, "Label1")),
                  QStringLiteral("Bitte den Pfad zum data Ordner und zum db Ordner angeben."));

@@ -296,3 +296,107 @@ TEST_F(SettingsFile, BorderReadersLeaveAShortFileToTheLoad) {
 
 } // namespace
 } // namespace veltrik
+
+namespace veltrik {
+namespace {
+
+class ClientFile : public ::testing::Test {
+protected:
+    std::string Conf() const { return dir / "conf.ini"; }
+    std::string Client() const { return dir / "client.ini"; }
+    TempDir dir;
+};
+
+TEST_F(ClientFile, LiesBesideConfIni) {
+    EXPECT_EQ(Settings(Conf()).ClientPath(), Client());
+    EXPECT_EQ(Settings().ClientPath(), "client.ini");
+}
+
+TEST_F(ClientFile, EachKnownCodePageIsRead) {
+    for (const TCodePageRow& row : CodePageTable) {
+        SCOPED_TRACE(std::string(row.Number));
+        PutFile(Client(), "; client of the server\r\nClientCodePage=" + std::string(row.Number) + "\r\n");
+        Settings s(Conf());
+        s.ClientCodePage = CodePage::Cp936; // whatever held before
+        s.LoadClientSettings();
+        EXPECT_EQ(s.ClientCodePage, row.Page);
+    }
+}
+
+TEST_F(ClientFile, MissingGivesWindows1252WithoutMessage) {
+    Settings s(Conf());
+    s.ClientCodePage = CodePage::Cp949;
+    EXPECT_NO_THROW(s.LoadClientSettings());
+    EXPECT_EQ(s.ClientCodePage, CodePage::Cp1252);
+}
+
+TEST_F(ClientFile, DamagedOrUnknownGivesWindows1252AndAClearMessage) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {"empty", "", "nennt keine Codepage"},
+        {"no key", "CodePage=949\r\n", "nennt keine Codepage"},
+        {"binary", std::string("\x00\xFF\xFE\x01", 4), "nennt keine Codepage"},
+        {"unknown number", "ClientCodePage=65001\r\n", "unbekannte Codepage \"65001\""},
+        {"a name, not a number", "ClientCodePage=CP949\r\n", "unbekannte Codepage \"CP949\""},
+        {"empty value", "ClientCodePage=\r\n", "unbekannte Codepage \"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PutFile(Client(), c.Bytes);
+        Settings s(Conf());
+        s.ClientCodePage = CodePage::Cp949;
+        try {
+            s.LoadClientSettings();
+            ADD_FAILURE() << "no message";
+        } catch (const VeltrikError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.Says), std::string::npos) << message;
+            EXPECT_NE(message.find(Client()), std::string::npos) << message;
+            EXPECT_NE(message.find("es gilt Windows-1252"), std::string::npos) << message;
+            EXPECT_NE(message.find(CodePageNumbers()), std::string::npos) << message;
+        }
+        EXPECT_EQ(s.ClientCodePage, CodePage::Cp1252);
+    }
+    // A folder in the file's place cannot be read.
+    std::filesystem::remove(Client());
+    std::filesystem::create_directory(Client());
+    Settings s(Conf());
+    s.ClientCodePage = CodePage::Cp949;
+    EXPECT_THROW(s.LoadClientSettings(), VeltrikError);
+    EXPECT_EQ(s.ClientCodePage, CodePage::Cp1252);
+}
+
+TEST_F(ClientFile, BlanksAroundTheNumberAndTheFirstLineCount) {
+    PutFile(Client(), "ClientCodePage= 1251 \nClientCodePage=949\n");
+    Settings s(Conf());
+    s.LoadClientSettings();
+    EXPECT_EQ(s.ClientCodePage, CodePage::Cp1251);
+}
+
+TEST_F(ClientFile, StoreWritesOnlyClientIniAndKeepsItsOtherLines) {
+    PutFile(Conf(), "/db\r\n/data\r\n1\r\n4.0.0\r\n");
+    Settings s(Conf());
+    s.StoreClientCodePage(CodePage::Cp949);
+    EXPECT_EQ(GetFile(Client()), "ClientCodePage=949\r\n");
+    EXPECT_EQ(GetFile(Conf()), "/db\r\n/data\r\n1\r\n4.0.0\r\n");
+
+    PutFile(Client(), "; mine\r\nClientCodePage=949\r\nOther=x\r\n");
+    s.StoreClientCodePage(CodePage::Cp932);
+    EXPECT_EQ(GetFile(Client()), "; mine\r\nClientCodePage=932\r\nOther=x\r\n");
+    Settings again(Conf());
+    again.LoadClientSettings();
+    EXPECT_EQ(again.ClientCodePage, CodePage::Cp932);
+}
+
+TEST_F(ClientFile, FailedStoreIsReportedAndThePageHoldsForTheRun) {
+    Settings s(dir / "missing-folder/conf.ini");
+    EXPECT_THROW(s.StoreClientCodePage(CodePage::Cp1250), VeltrikError);
+    EXPECT_EQ(s.ClientCodePage, CodePage::Cp1250);
+}
+
+} // namespace
+} // namespace veltrik

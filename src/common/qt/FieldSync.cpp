@@ -11,19 +11,49 @@
 
 namespace veltrik::ui {
 
-void FieldSync::Bind(QLineEdit* edit, std::string* target, std::string caption, std::string key) {
-    AllowAnyLength(edit);
+void FieldSync::Add(TEntry entry) {
+    AllowAnyLength(entry.Edit);
     const std::size_t index = entries_.size();
-    entries_.push_back({edit, target, std::move(caption), std::move(key), false});
+    QLineEdit* edit = entry.Edit;
+    entries_.push_back(std::move(entry));
     connect(edit, &QLineEdit::textChanged, this, [this, index] { entries_[index].Changed = true; });
+}
+
+void FieldSync::Bind(QLineEdit* edit, std::string* target, std::string caption, std::string key, FieldFor use) {
+    Add({edit, target, nullptr, std::move(caption), std::move(key), use, false});
+}
+
+void FieldSync::BindDisplayName(QLineEdit* edit, std::string* server, std::string* client, std::string caption,
+                                std::string key) {
+    Add({edit, server, client, std::move(caption), std::move(key), FieldFor::Client, false});
+}
+
+CodePage FieldSync::PageFor(FieldFor use) const {
+    switch (use) {
+    case FieldFor::Server: return kServerCodePage;
+    case FieldFor::Client: return ClientPage();
+    case FieldFor::ResourceName: return kResourceNameCodePage;
+    }
+    return kServerCodePage;
 }
 
 void FieldSync::Sync() {
     std::optional<VeltrikError> first;
+    const CodePage client = ClientPage();
     for (TEntry& e : entries_) {
         if (!e.Changed) continue;
         try {
-            *e.Target = ToBytesStrict(e.Edit->text());
+            const QString text = e.Edit->text();
+            if (!e.ClientTarget) {
+                *e.Target = ToBytesStrict(text, PageFor(e.Use));
+            } else if (client == kServerCodePage) {
+                *e.Target = ToBytesStrict(text, kServerCodePage);
+                e.ClientTarget->clear();
+            } else {
+                std::string forClient = ToBytesStrict(text, client);
+                *e.Target = ToBytes(text, kServerCodePage);
+                *e.ClientTarget = std::move(forClient);
+            }
             e.Changed = false;
         } catch (const VeltrikError& error) {
             if (!first) first.emplace("Feld \"" + e.Caption + "\" (" + e.Key + "): " + std::string(error.what()) + ".");

@@ -2,7 +2,10 @@
 // Carries the texts of edit fields into the records of the logic. A field
 // is only marked when it changes; its text is converted when the logic is
 // about to read it (Sync), so typing into a long text costs no conversion
-// per key.
+// per key. Each field is converted with the code page of the files its text
+// goes to.
+#include "common/Encoding.h"
+
 #include <QObject>
 #include <QString>
 
@@ -13,17 +16,38 @@ class QLineEdit;
 
 namespace veltrik::ui {
 
+// Which files a field's text goes to.
+enum class FieldFor {
+    Server,       // the server's line and statement: Windows-1252
+    Client,       // the client's tables: the client's code page
+    ResourceName, // the resource-name tables: CP949
+};
+
 class FieldSync : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // `target` receives the field's text as Windows-1252 bytes at the next
-    // Sync after each change. `caption` and `key` name the field in errors.
-    void Bind(QLineEdit* edit, std::string* target, std::string caption, std::string key);
+    // `target` receives the field's text as bytes of its code page at the
+    // next Sync after each change. `caption` and `key` name the field in
+    // errors.
+    void Bind(QLineEdit* edit, std::string* target, std::string caption, std::string key,
+              FieldFor use = FieldFor::Server);
+    // The display name, which goes to both: `server` takes Windows-1252
+    // bytes, `client` the client's when its code page is another (a
+    // character Windows-1252 lacks is then '?' in the server's copy); with a
+    // Windows-1252 client `client` is emptied.
+    void BindDisplayName(QLineEdit* edit, std::string* server, std::string* client, std::string caption,
+                         std::string key);
+
+    // The client's code page in force (the settings' ClientCodePage); none
+    // set: Windows-1252.
+    void SetClientCodePage(const CodePage* page) { clientPage_ = page; }
+    CodePage ClientPage() const { return clientPage_ ? *clientPage_ : CodePage::Cp1252; }
+    CodePage PageFor(FieldFor use) const;
 
     // Converts every field changed since its last sync. A text holding a
-    // character Windows-1252 lacks throws VeltrikError naming the field and
+    // character its code page lacks throws VeltrikError naming the field and
     // the character; that field stays marked, the others are carried over.
     void Sync();
 
@@ -34,11 +58,15 @@ private:
     struct TEntry {
         QLineEdit* Edit;
         std::string* Target;
+        std::string* ClientTarget; // the display name's client copy, else null
         std::string Caption;
         std::string Key;
+        FieldFor Use;
         bool Changed;
     };
+    void Add(TEntry entry);
     std::vector<TEntry> entries_;
+    const CodePage* clientPage_ = nullptr;
 };
 
 } // namespace veltrik::ui

@@ -1,42 +1,41 @@
 #include "common/qt/QtText.h"
 
-#include <QList>
-
-#include "common/Encoding.h"
 #include "common/Error.h"
 
 namespace veltrik::ui {
+namespace {
 
-QString FromBytes(std::string_view bytes) {
-    const std::string utf8 = Cp1252ToUtf8(bytes);
+std::string_view View(const QByteArray& utf8) {
+    return std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+} // namespace
+
+QString FromBytes(std::string_view bytes, CodePage page) {
+    const std::string utf8 = DecodeText(page, bytes);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-std::string ToBytes(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return Utf8ToCp1252Lossy(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-}
+std::string ToBytes(const QString& text, CodePage page) { return EncodeTextLossy(page, View(text.toUtf8())); }
 
-std::string ToBytesStrict(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
+std::string ToBytesStrict(const QString& text, CodePage page) {
     try {
-        return Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-    } catch (const VeltrikError&) {
-        // Name the first character the code page lacks, as the user sees it.
-        for (const uint code : text.toUcs4()) {
-            const char32_t c = code;
-            const QString one = QString::fromUcs4(&c, 1);
-            const QByteArray bytes = one.toUtf8();
-            try {
-                Utf8ToCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-            } catch (const VeltrikError&) {
-                const QString code =
-                    QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
-                throw VeltrikError(ToBytes(
-                    QStringLiteral("das Zeichen %1 \u201E%2\u201C gibt es in Windows-1252 nicht").arg(code, one)));
-            }
-        }
-        throw;
+        return EncodeText(page, View(text.toUtf8()));
+    } catch (const UnwritableCharacter& e) {
+        // Messages are Windows-1252: the character itself is shown when it
+        // can be, its number always.
+        const char32_t c = e.Character();
+        const QString one = QString::fromUcs4(&c, 1);
+        const QString code = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+        QString shown = code;
+        try {
+            const std::string glyph = EncodeText(CodePage::Cp1252, View(one.toUtf8()));
+            if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) shown += QStringLiteral(" \u201E%1\u201C").arg(one);
+        } catch (const VeltrikError&) {}
+        throw VeltrikError(
+            ToBytes(QStringLiteral("das Zeichen %1 gibt es in %2 nicht")
+                        .arg(shown, QString::fromUtf8(CodePageRow(e.Page()).Name.data(),
+                                                      static_cast<qsizetype>(CodePageRow(e.Page()).Name.size())))));
     }
 }
 

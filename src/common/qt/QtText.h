@@ -1,17 +1,21 @@
 #pragma once
-// The GUI's edge: texts of the logic (Windows-1252 bytes) to and from QString,
-// through the one converter of the common folder.
+// The GUI's edge: texts of the logic (bytes of a code page, Windows-1252
+// unless told) to and from QString, through the one converter of the common
+// folder.
+#include "common/Encoding.h"
+
 #include <QString>
 #include <string>
 #include <string_view>
 
 namespace veltrik::ui {
 
-QString FromBytes(std::string_view bytes);
-// Characters that Windows-1252 cannot hold become '?'.
-std::string ToBytes(const QString& text);
-// Such a character throws VeltrikError naming it ("das Zeichen U+4E00 '…'
-// gibt es in Windows-1252 nicht").
-std::string ToBytesStrict(const QString& text);
+QString FromBytes(std::string_view bytes, CodePage page = CodePage::Cp1252);
+// Characters that the code page cannot hold become '?'.
+std::string ToBytes(const QString& text, CodePage page = CodePage::Cp1252);
+// Such a character throws VeltrikError naming it ("das Zeichen U+4E00 gibt
+// es in Windows-1252 nicht", with the character itself when the message can
+// show it).
+std::string ToBytesStrict(const QString& text, CodePage page = CodePage::Cp1252);
 
 } // namespace veltrik::ui

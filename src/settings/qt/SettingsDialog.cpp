@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,9 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include <algorithm>
+#include <optional>
+
 namespace veltrik::ui {
 
 SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPicker, FolderPicker* dataPicker,
@@ -23,7 +27,7 @@ SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPick
     : QDialog(parent, ModalDialogFlags(false)), settings_(settings), dbPicker_(dbPicker), dataPicker_(dataPicker) {
     setObjectName(QStringLiteral("TAboutBox3"));
     setWindowTitle(QStringLiteral("Ordner Einstellungen"));
-    setFixedSize(302, 213);
+    setFixedSize(302, 213 + kClientRowHeight);
     setAutoFillBackground(true);
 
     auto* label = new QLabel(QStringLiteral("Bitte den Pfad zum data Ordner und zum db Ordner angeben."), this);
@@ -67,6 +71,16 @@ SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPick
     ok->setDefault(true);
     ok->setGeometry(113, 178, 75, 25);
 
+    // The client's code page, in a row of its own below OK.
+    auto* clientCaption = new QLabel(QStringLiteral("Client:"), this);
+    clientCaption->setObjectName(QStringLiteral("Label2"));
+    clientCaption->setGeometry(8, 210, 40, 21);
+    client_ = new QComboBox(this);
+    client_->setObjectName(QStringLiteral("ComboBox1"));
+    for (const TCodePageRow& row : CodePageTable) client_->addItem(FromBytes(row.Caption));
+    client_->setGeometry(48, 209, 206, kClientRowHeight);
+    clientCaption->setBuddy(client_);
+
     connect(edit1_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!filling_) Guard(this, [&] { settings_.DbFolder = ToBytes(text); });
     });
@@ -81,12 +95,24 @@ SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPick
 }
 
 bool SettingsDialog::LoadAtStart() {
+    // client.ini is reported on its own; conf.ini is read whatever it holds.
+    std::optional<VeltrikError> clientFailure;
+    try {
+        settings_.LoadClientSettings();
+    } catch (const VeltrikError& e) {
+        clientFailure = e;
+    }
+    const auto reportClient = [&] {
+        if (clientFailure) ShowError(this, FromBytes(clientFailure->what()));
+    };
     try {
         const bool ask = settings_.LoadSettings();
         ShowSettings();
+        reportClient();
         return ask;
     } catch (...) {
         ShowSettings();
+        reportClient();
         throw;
     }
 }
@@ -98,6 +124,7 @@ void SettingsDialog::ShowSettings() {
     list_->clear();
     for (std::size_t i = 0; i < settings_.SettingsList.Count(); ++i)
         list_->addItem(FromBytes(settings_.SettingsList.At(i)));
+    client_->setCurrentIndex(static_cast<int>(settings_.ClientCodePage));
     filling_ = false;
 }
 
@@ -150,6 +177,16 @@ void SettingsDialog::OKButtonClick() {
     Guard(this, [&] {
         settings_.StoreSettings(ToBytes(edit1_->text()), ToBytes(edit2_->text()), keep_->isChecked(),
                                 border_->isChecked());
+    });
+    // The client's code page: in force once the form's texts have gone
+    // over to it, stored in client.ini when the settings are kept.
+    Guard(this, [&] {
+        const auto page = static_cast<CodePage>(std::max(0, client_->currentIndex()));
+        if (page != settings_.ClientCodePage) {
+            if (clientHook_) clientHook_(page);
+            settings_.ClientCodePage = page;
+        }
+        if (keep_->isChecked()) settings_.StoreClientCodePage(page);
     });
     ShowSettings();
     accept();

@@ -4,7 +4,10 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -26,6 +29,13 @@ public:
     void ShowSettings();
     // Button face (bordered look) or white background.
     void SetBorderLook(bool bordered);
+    // What OK runs when "Client:" names another code page than the one in
+    // force, before the page is stored; it throws to keep the old page.
+    // Without it OK sets the page alone.
+    void SetClientCodePageHook(std::function<void(CodePage)> hook) { clientHook_ = std::move(hook); }
+
+    // The dialog's height with the "Client:" row below OK.
+    static constexpr int kClientRowHeight = 23;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -45,6 +55,8 @@ private:
     QCheckBox* keep_ = nullptr;
     QCheckBox* border_ = nullptr;
     QListWidget* list_ = nullptr;
+    QComboBox* client_ = nullptr;
+    std::function<void(CodePage)> clientHook_;
     bool filling_ = false;
 };
 

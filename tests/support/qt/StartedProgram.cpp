@@ -4,9 +4,10 @@
 
 namespace veltrik::test {
 
-StartedProgram::StartedProgram(const std::string& settingsFile) {
+StartedProgram::StartedProgram(const std::string& settingsFile, const std::optional<std::string>& clientFile) {
     Work.EnterAsCurrentDirectory();
     PutFile(Work / "conf.ini", settingsFile);
+    if (clientFile) PutFile(Work / "client.ini", *clientFile);
     ui::CreateWindows(Session, Windows);
 }
 

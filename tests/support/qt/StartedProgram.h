@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <string>
 #include <string_view>
 
@@ -20,7 +22,9 @@ namespace veltrik::test {
 inline const std::string kStartedSettingsFile = "db\r\ndata\r\n1\r\n4.0.0\r\n";
 
 struct StartedProgram {
-    explicit StartedProgram(const std::string& settingsFile = kStartedSettingsFile);
+    // With `clientFile`, a "client.ini" of those bytes beside conf.ini.
+    explicit StartedProgram(const std::string& settingsFile = kStartedSettingsFile,
+                            const std::optional<std::string>& clientFile = std::nullopt);
 
     // A file or folder in the working folder as Qt takes it; without a
     // name, the working folder.
