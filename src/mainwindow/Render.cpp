@@ -1,10 +1,13 @@
-// veltrik-render FOLDER [LIST_FILE]: draws every window and page of the main
-// program into PNG files, offscreen, so the look can be checked by eye: the
-// notebook's pages with the script page's own tabs and its three popup
-// menus, the dialogs, and the three list windows showing the lines of
-// LIST_FILE (an item database file such as item_db.txt; without one a few
-// lines of its own), each in both looks.
+// veltrik-render [--scale N] FOLDER [LIST_FILE]: draws every window and page
+// of the main program, and the updater's window, into PNG files, offscreen,
+// so the look can be checked by eye: the notebook's pages with the script
+// page's own tabs and its three popup menus (the page "Erstellen" showing
+// the texts of a sample item), the dialogs, and the three list windows
+// showing the lines of LIST_FILE (an item database file such as
+// item_db.txt; without one a few lines of its own), each in both looks.
+// --scale N draws at a device pixel ratio of N (as QT_SCALE_FACTOR=N does).
 #include "common/qt/Prompt.h"
+#include "generate/ItemLine.h"
 #include "lists/qt/ListWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
@@ -12,16 +15,21 @@
 #include "settings/qt/FolderPicker.h"
 #include "settings/qt/InfoDialog.h"
 #include "settings/qt/SettingsDialog.h"
+#include "updater/qt/UpdaterWindow.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -106,13 +114,67 @@ bool WriteListFiles(const QString& work, const QByteArray& lines) {
     return true;
 }
 
+// The updater's window as it looks after a run: every value shown. It is
+// never asked to check (no request leaves the program).
+void SaveUpdater(const QString& folder) {
+    veltrik::ui::TfrmMain updater("http://127.0.0.1:9/");
+    const std::pair<const char*, const char*> values[] = {{"version", "4.0.0"},
+                                                          {"version2", "4.1.0"},
+                                                          {"update1", "Yes"},
+                                                          {"speed1", "1234.56 KB/s"},
+                                                          {"Label8", "1.5 MB/3 MB"}};
+    for (const auto& [name, text] : values)
+        if (auto* label = updater.findChild<QLabel*>(QString::fromLatin1(name)))
+            label->setText(QString::fromLatin1(text));
+    if (auto* bar = updater.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))) bar->setValue(50);
+    if (auto* update = updater.findChild<QLabel*>(QStringLiteral("Label7"))) update->show();
+    Save(&updater, folder, QStringLiteral("TfrmMain"));
+}
+
+// A sample item for the page "Erstellen".
+void FillSampleItem(veltrik::ui::Session& session) {
+    veltrik::TItemDefinition& item = session.Item;
+    item.Id = "30001";
+    item.ItemName = "Red_Ribbon";
+    item.DisplayName = "Red Ribbon";
+    item.Price = "20";
+    item.Sell = "10";
+    item.Weight = "100";
+    item.Defence = "3";
+    item.ResourceName = "ribbon";
+    item.Description = "A red ribbon, tied in a bow, that a novice wears with pride on the first day.";
+    item.UnidentifiedDescription = "A ribbon.";
+    item.UnidentifiedName = "Ribbon";
+    try {
+        veltrik::GenerateItemTexts(item, session.State, session.Texts);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "veltrik-render: sample item: %s\n", error.what());
+        ++g_failures;
+    }
+}
+
+void Usage() { std::fprintf(stderr, "usage: veltrik-render [--scale N] FOLDER [LIST_FILE]\n"); }
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // --scale comes first and must be in force before the application exists.
+    if (argc >= 2 && std::strcmp(argv[1], "--scale") == 0) {
+        char* end = nullptr;
+        const double scale = argc >= 3 ? std::strtod(argv[2], &end) : 0.0;
+        if (argc < 3 || end == argv[2] || *end != '\0' || !(scale >= 0.5 && scale <= 8.0)) {
+            Usage();
+            return 2;
+        }
+        qputenv("QT_SCALE_FACTOR", argv[2]);
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     QApplication app(argc, argv);
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: veltrik-render FOLDER [LIST_FILE]\n");
+        Usage();
         return 2;
     }
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -142,6 +204,7 @@ int main(int argc, char** argv) {
     session.Item.EquipScript = " itemheal rand(5,5),0;";
     session.Script.BonusAmount = "10";
     session.Heal.SpMode = veltrik::HealMode::Percent;
+    FillSampleItem(session);
     veltrik::ui::AppWindows w;
     veltrik::ui::CreateWindows(session, w);
     if (!w.Main) return 1;
@@ -175,6 +238,7 @@ int main(int argc, char** argv) {
     Save(w.Created.get(), folder, QStringLiteral("TForm7-bordered"));
     w.Main->SetBorderBox(false);
     Save(w.Main.get(), folder, QStringLiteral("TForm1-borderless-again"));
+    SaveUpdater(folder);
 
     veltrik::ui::SetPrompt(nullptr);
     return g_failures == 0 ? 0 : 1;

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace veltrik::ui {
 
@@ -78,14 +79,28 @@ QPushButton* MakeButton(QWidget* parent, std::string_view name, const QString& c
     button->setObjectName(FromBytes(name));
     button->setGeometry(geometry);
     button->setAutoDefault(false);
-    // The buttons keep their fixed size; a caption too wide for the font in
-    // use gets a smaller font instead of being cut.
-    QFont font = button->font();
-    while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(caption) + 8 > geometry.width()) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-        button->setFont(font);
-    }
     return button;
+}
+
+// The room a push button leaves its caption: its contents inside the frame.
+int CaptionRoom(const QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.rect = QRect(QPoint(0, 0), button->size());
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+}
+
+// The buttons of the bonus page keep their fixed size and share one font:
+// the page's, or the largest smaller one in which every caption fits.
+void ShareFittingFont(const std::vector<QPushButton*>& buttons, QFont font) {
+    const auto fits = [&buttons](const QFont& f) {
+        const QFontMetricsF metrics(f);
+        return std::all_of(buttons.begin(), buttons.end(), [&](const QPushButton* b) {
+            return metrics.horizontalAdvance(b->text()) <= CaptionRoom(b);
+        });
+    };
+    while (font.pointSizeF() > 6.0 && !fits(font)) font.setPointSizeF(font.pointSizeF() - 0.5);
+    for (QPushButton* button : buttons) button->setFont(font);
 }
 
 } // namespace
@@ -173,6 +188,7 @@ QWidget* ScriptPage::BuildBonusPage() {
         connect(action, &QAction::triggered, this, [this, chosen] { RunBonus(*chosen); });
     }
 
+    std::vector<QPushButton*> buttons;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 5; ++c) {
             const std::string_view control = kRows[r][c];
@@ -186,6 +202,7 @@ QWidget* ScriptPage::BuildBonusPage() {
                 static constexpr const char* kMenuCaptions[3] = {"general ATK", "general DEF", "other Stats"};
                 const int index = menu == menus[0] ? 0 : menu == menus[1] ? 1 : 2;
                 auto* button = MakeButton(page, control, QString::fromLatin1(kMenuCaptions[index]), geometry);
+                buttons.push_back(button);
                 // The menu opens at the mouse pointer, also for a key press.
                 connect(button, &QPushButton::clicked, this,
                         [this, menu] { Guard(this, [&] { menu->popup(QCursor::pos()); }); });
@@ -193,9 +210,11 @@ QWidget* ScriptPage::BuildBonusPage() {
             }
             const TBonusRow* row = FindBonusRow(control);
             auto* button = MakeButton(page, control, row ? FromBytes(row->Caption) : QString(), geometry);
+            buttons.push_back(button);
             if (row) connect(button, &QPushButton::clicked, this, [this, row] { RunBonus(*row); });
         }
     }
+    ShareFittingFont(buttons, page->font());
 
     edit13_ = MakeEdit(page, "Edit13", QRect(10, 112, 121, kRowHeight));
     edit13_->setReadOnly(true);

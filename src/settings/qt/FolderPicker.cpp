@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTreeView>
 
@@ -30,9 +32,21 @@ FolderPicker::FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget
     setAutoFillBackground(true);
 
     model_ = new QFileSystemModel(this);
+    model_->setIconProvider(&icons_);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     model_->setReadOnly(true);
     model_->setRootPath(QDir::rootPath());
+
+    // The desktop's usual places above the tree; one picked is selected there.
+    places_ = new QComboBox(this);
+    places_->setObjectName(QStringLiteral("Places"));
+    places_->setGeometry(8, 8, 282, 24);
+    for (const TPlace& place : UsualPlaces())
+        places_->addItem(icons_.icon(QFileInfo(place.Path)), place.Name, place.Path);
+    places_->setCurrentIndex(-1);
+    places_->setPlaceholderText(QStringLiteral("Orte"));
+    connect(places_, &QComboBox::activated, this,
+            [this](int index) { Guard(this, [&] { ShowFolder(places_->itemData(index).toString()); }); });
 
     tree_ = new QTreeView(this);
     tree_->setObjectName(QStringLiteral("ShellTreeView1"));
@@ -40,7 +54,7 @@ FolderPicker::FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget
     for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
     tree_->header()->hide();
     tree_->setRootIndex(model_->index(QDir::rootPath()));
-    tree_->setGeometry(8, 8, 282, 165);
+    tree_->setGeometry(8, 36, 282, 137);
     // The folders around the one shown are read in the background and sorted
     // later; each batch may push it down, so it is scrolled into view again
     // until the user works in the tree.
@@ -58,6 +72,35 @@ FolderPicker::FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget
 
     SetBorderLook(false);
     ShowFolder(QString());
+}
+
+// The model goes before the icon provider that it (and its reading thread)
+// uses.
+FolderPicker::~FolderPicker() {
+    tree_->setModel(nullptr);
+    delete model_;
+}
+
+std::vector<FolderPicker::TPlace> FolderPicker::UsualPlaces() {
+    // The home folder first, then the desktop's own folders that exist and
+    // differ from it, then the top of the file system.
+    std::vector<TPlace> places;
+    const auto add = [&places](const QString& path, const QString& name) {
+        const QString clean = QDir::cleanPath(path);
+        if (clean.isEmpty() || !QFileInfo(clean).isDir()) return;
+        for (const TPlace& known : places)
+            if (known.Path == clean) return;
+        places.push_back({clean, name});
+    };
+    add(QDir::homePath(), QStringLiteral("Persönlicher Ordner"));
+    const std::pair<QStandardPaths::StandardLocation, const char*> kinds[] = {
+        {QStandardPaths::DesktopLocation, "Schreibtisch"}, {QStandardPaths::DocumentsLocation, "Dokumente"},
+        {QStandardPaths::DownloadLocation, "Downloads"},   {QStandardPaths::PicturesLocation, "Bilder"},
+        {QStandardPaths::MusicLocation, "Musik"},          {QStandardPaths::MoviesLocation, "Videos"}};
+    for (const auto& [kind, name] : kinds) add(QStandardPaths::writableLocation(kind), QString::fromUtf8(name));
+    for (const QFileInfo& drive : QDir::drives())
+        add(drive.absoluteFilePath(), QDir::toNativeSeparators(drive.absoluteFilePath()));
+    return places;
 }
 
 QString FolderPicker::SelectedPath() const {

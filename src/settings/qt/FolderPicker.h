@@ -4,8 +4,12 @@
 #include "settings/Settings.h"
 
 #include <QDialog>
+#include <QFileIconProvider>
 #include <QPersistentModelIndex>
 
+#include <vector>
+
+class QComboBox;
 class QFileSystemModel;
 class QPushButton;
 class QTreeView;
@@ -16,6 +20,7 @@ class FolderPicker : public QDialog {
     Q_OBJECT
 public:
     FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget* parent = nullptr);
+    ~FolderPicker() override;
 
     FolderKind Kind() const { return kind_; }
     // Full path of the selected folder; empty when none is selected.
@@ -32,6 +37,16 @@ public:
     // Button face (bordered look) or white background.
     void SetBorderLook(bool bordered);
 
+    // A place of the desktop offered above the tree.
+    struct TPlace {
+        QString Path;
+        QString Name;
+    };
+    // The home folder first, then the desktop's own folders that exist
+    // (desktop, documents, downloads, pictures, music, videos), then the
+    // file system's top.
+    static std::vector<TPlace> UsualPlaces();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,7 +59,9 @@ private:
 
     FolderKind kind_;
     veltrik::Settings& settings_;
+    QFileIconProvider icons_; // folder icons of the desktop's theme
     QFileSystemModel* model_ = nullptr;
+    QComboBox* places_ = nullptr;
     QTreeView* tree_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPersistentModelIndex shown_; // the folder the tree was opened at

@@ -52,7 +52,8 @@ TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
     const auto makeLabel = [&](const char* name, const QString& text, int x, int y, int w) {
         auto* label = new QLabel(text, image1_);
         label->setObjectName(QString::fromLatin1(name));
-        label->setGeometry(x, y, w, 17);
+        // A line of the font with room for its descenders ("Yes").
+        label->setGeometry(x, y - 1, w, 19);
         return label;
     };
 
@@ -64,17 +65,19 @@ TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
     label1_->setAlignment(Qt::AlignCenter);
     label1_->setGeometry(280, 2, 17, 17);
 
-    constexpr int kLeft = 24, kValue = 146, kRow = 34, kStep = 20;
-    makeLabel("Label2", QStringLiteral("Current Version:"), kLeft, kRow, 120);
-    version_ = makeLabel("version", QString(), kValue, kRow, 146);
-    makeLabel("Label3", QStringLiteral("Version on Server:"), kLeft, kRow + kStep, 120);
-    version2_ = makeLabel("version2", QString(), kValue, kRow + kStep, 146);
-    makeLabel("Label4", QStringLiteral("Update Availble:"), kLeft, kRow + 2 * kStep, 120);
-    update1_ = makeLabel("update1", QString(), kValue, kRow + 2 * kStep, 146);
-    makeLabel("Label5", QStringLiteral("Download Speed:"), kLeft, kRow + 3 * kStep, 120);
-    speed1_ = makeLabel("speed1", QString(), kValue, kRow + 3 * kStep, 146);
-    makeLabel("Label6", QStringLiteral("Transfer:"), kLeft, kRow + 4 * kStep, 120);
-    label8_ = makeLabel("Label8", QString(), kValue, kRow + 4 * kStep, 146);
+    // The values reach to the window's edge, room for the longest size text
+    // ("1023.99 MB/1023.99 GB").
+    constexpr int kLeft = 24, kName = 116, kValue = 142, kWide = 156, kRow = 34, kStep = 20;
+    makeLabel("Label2", QStringLiteral("Current Version:"), kLeft, kRow, kName);
+    version_ = makeLabel("version", QString(), kValue, kRow, kWide);
+    makeLabel("Label3", QStringLiteral("Version on Server:"), kLeft, kRow + kStep, kName);
+    version2_ = makeLabel("version2", QString(), kValue, kRow + kStep, kWide);
+    makeLabel("Label4", QStringLiteral("Update Availble:"), kLeft, kRow + 2 * kStep, kName);
+    update1_ = makeLabel("update1", QString(), kValue, kRow + 2 * kStep, kWide);
+    makeLabel("Label5", QStringLiteral("Download Speed:"), kLeft, kRow + 3 * kStep, kName);
+    speed1_ = makeLabel("speed1", QString(), kValue, kRow + 3 * kStep, kWide);
+    makeLabel("Label6", QStringLiteral("Transfer:"), kLeft, kRow + 4 * kStep, kName);
+    label8_ = makeLabel("Label8", QString(), kValue, kRow + 4 * kStep, kWide);
 
     progressBar1_ = new QProgressBar(image1_);
     progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
