@@ -1,5 +1,5 @@
 #pragma once
-// The program's built-in artwork, drawn from its SVG resources.
+// The program's built-in artwork, from its resources.
 #include <QIcon>
 #include <QPixmap>
 

@@ -1,0 +1,74 @@
+// The two programs the start-up benchmark starts, built from this one file:
+//   veltrik_startup_probe FD  starts as veltrik does (main.cpp) in the current
+//                             folder;
+//   bare_startup_probe FD     (VELTRIK_BARE_PROBE) a bare Qt Widgets program
+//                             showing one empty window of the main window's size.
+// Each writes one byte to the file descriptor FD once the first paint of its
+// window is done, and ends at once.
+#ifndef VELTRIK_BARE_PROBE
+#include "mainwindow/Artwork.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Startup.h"
+#endif
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+// After the window's first paint event the rest of the backing store's
+// flush runs; the byte goes out from the next round of the event loop.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(int fd) : fd_(fd) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            const int fd = fd_;
+            QTimer::singleShot(0, [fd] {
+                const char done = 'p';
+                if (write(fd, &done, 1) != 1) _exit(3);
+                _exit(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int fd_;
+    bool seen_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    const int fd = std::atoi(argv[1]);
+    QApplication app(argc, argv);
+    FirstPaint watch(fd);
+#ifdef VELTRIK_BARE_PROBE
+    QWidget window;
+    window.resize(601, 681);
+    window.installEventFilter(&watch);
+    window.show();
+    return QApplication::exec();
+#else
+    // As main.cpp.
+    QApplication::setWindowIcon(veltrik::ui::ProgramIcon());
+    veltrik::ui::Session session;
+    veltrik::ui::AppWindows windows;
+    veltrik::ui::CreateWindows(session, windows);
+    if (!windows.Main) return 1;
+    veltrik::ui::EndWhenMainWindowCloses(*windows.Main);
+    windows.Main->installEventFilter(&watch);
+    windows.Main->show();
+    return QApplication::exec();
+#endif
+}
