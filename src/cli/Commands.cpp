@@ -6,9 +6,11 @@
 namespace veltrik::cli {
 
 const char* UsageText() {
-    return "usage: veltrik-cli generate [FILE]\n"
-           "       veltrik-cli read [--item FILE] [--each-line]\n"
+    return "usage: veltrik-cli generate [--client-codepage NAME] [FILE]\n"
+           "       veltrik-cli read [--item FILE] [--each-line] [--client-codepage NAME]\n"
            "       veltrik-cli check [--data FOLDER] [--json] FILE...\n"
+           "       veltrik-cli db push [--defaults-file FILE] [--replace] [FILE]\n"
+           "       veltrik-cli db pull [--defaults-file FILE]\n"
            "       veltrik-cli --help\n"
            "\n"
            "generate  reads a JSON array of item objects from FILE (none or \"-\": standard input),\n"
@@ -16,9 +18,16 @@ const char* UsageText() {
            "read      reads an item database line (with --each-line: every line) from standard\n"
            "          input back into an item and writes it as JSON; --item FILE gives the item\n"
            "          the lines are read into.\n"
+           "          --client-codepage NAME: the code page of the client's texts (1252, 949, 936,\n"
+           "          950, 932, 874, 1250, 1251; default 1252); resource names are always CP949.\n"
            "check     checks item database files as the server reads them, in the order given;\n"
            "          one line per problem, FILE:LINE: error|warning: message [code] (--json: an\n"
            "          array); --data FOLDER also looks the IDs up in its display-name tables.\n"
+           "db push   writes item database lines (FILE or standard input; a later line for an ID\n"
+           "          wins) to the server's item table; IDs the table holds refuse the push unless\n"
+           "          --replace. db pull prints the table as item database lines ordered by ID.\n"
+           "          Connection settings: ~/.my.cnf or --defaults-file FILE, groups [client] and\n"
+           "          [veltrik] (table=, default item_db2); the password is asked when absent.\n"
            "exit status: 0 success, 1 a generation failed (check: an error found), 2 bad input or usage\n";
 }
 

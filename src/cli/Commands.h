@@ -5,7 +5,9 @@
 // and returns the exit status: 0 success, 1 a generation (or read) failed,
 // 2 bad input or usage. The tests run them on string streams; veltrik-cli
 // runs them on the process's own streams.
+#include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,22 @@ int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ost
 // 0 no error found (warnings allowed), 1 an error found, 2 usage or a file
 // that cannot be read.
 int RunCheck(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err);
+// Asks for the password of `who` ("user@host") when the option file holds
+// none; none when there is no way to ask.
+using PasswordSource = std::function<std::optional<std::string>(const std::string& who)>;
+// db push|pull: 0 success, 1 the push refused (a bad line, a value the
+// table cannot hold, an ID the table holds, the server refused a row), 2
+// usage, unreadable input, no option file or password, no connection or
+// table (the server's message).
+int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err,
+          const PasswordSource& askPassword);
+// The terminal's answer without echo; none when standard input is no terminal.
+std::optional<std::string> AskPasswordOnTerminal(const std::string& who);
 
 // The same on standard input, output and error (argv[0] is the subcommand).
 int RunGenerate(int argc, char** argv);
 int RunRead(int argc, char** argv);
 int RunCheck(int argc, char** argv);
+int RunDb(int argc, char** argv);
 
 } // namespace veltrik::cli

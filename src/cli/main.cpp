@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         if (command == "generate") return veltrik::cli::RunGenerate(argc - 1, argv + 1);
         if (command == "read") return veltrik::cli::RunRead(argc - 1, argv + 1);
         if (command == "check") return veltrik::cli::RunCheck(argc - 1, argv + 1);
+        if (command == "db") return veltrik::cli::RunDb(argc - 1, argv + 1);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "veltrik-cli: %s\n", e.what());
         return 1;

@@ -88,10 +88,18 @@ void ItemList::AddLine(std::string line) {
     unsaved_ = true;
 }
 
+void ItemList::ReplaceLines(std::vector<std::string> lines) {
+    lines_ = std::move(lines);
+    ends_.assign(lines_.size(), newLineEnd_);
+    added_.clear();
+    selected_.reset();
+    unsaved_ = true;
+}
+
 void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
-                                 const std::string& dbFolder) {
+                                 const std::string& dbFolder, CodePage client) {
     // A failing generation throws here, before the list changes.
-    GenerateItemTexts(item, state, texts);
+    GenerateItemTexts(item, state, texts, client);
     if (selected_) {
         lines_[*selected_] = texts.ItemLine;
     } else {
@@ -107,8 +115,8 @@ void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& s
 }
 
 void GenerateThenAddLine(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
-                         const std::function<void(std::string line)>& addLine) {
-    GenerateItemTexts(item, state, texts);
+                         const std::function<void(std::string line)>& addLine, CodePage client) {
+    GenerateItemTexts(item, state, texts, client);
     addLine(texts.ItemLine);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The model of a list window: the lines of an item database file.
+#include "common/Encoding.h"
 #include "common/LineFile.h"
 #include "model/ItemDefinition.h"
 
@@ -62,10 +63,13 @@ public:
     void PickLine(std::string& pickBuffer) const;
     // Appends a last line in memory; the selection stays.
     void AddLine(std::string line);
+    // Replaces every line in memory (the rows of the database), none
+    // selected; the list then holds changes its file has not.
+    void ReplaceLines(std::vector<std::string> lines);
     // Generates, replaces the selected line (or appends), saves, reloads and
     // selects the same position again.
     void OverwriteSelected(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
-                           const std::string& dbFolder);
+                           const std::string& dbFolder, CodePage client = CodePage::Cp1252);
     // The save of closing with Ja (the question is the window's).
     void CloseList(bool save, const std::string& dbFolder);
     // The list holds changes its file has not: lines added, or a replaced
@@ -86,7 +90,7 @@ private:
 // hands the new item line to `addLine` (the created-items list's AddLine). A
 // failing generation throws VeltrikError and adds nothing.
 void GenerateThenAddLine(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
-                         const std::function<void(std::string line)>& addLine);
+                         const std::function<void(std::string line)>& addLine, CodePage client = CodePage::Cp1252);
 
 // Whether any of the lists holds changes its file has not.
 bool AnyUnsaved(std::span<ItemList* const> lists);

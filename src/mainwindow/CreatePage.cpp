@@ -5,6 +5,7 @@
 #include "common/qt/FieldSync.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
+#include "database/qt/DatabaseActions.h"
 #include "generate/ColourCodes.h"
 #include "generate/ItemLine.h"
 #include "lists/DuplicateLookup.h"
@@ -12,6 +13,7 @@
 #include "lists/qt/ListWindow.h"
 #include "mainwindow/PageLayout.h"
 #include "mainwindow/Startup.h"
+#include "scripts/qt/ScriptPage.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,18 +26,30 @@ namespace veltrik::ui {
 namespace {
 
 // Display of a generated text: CR LF as the widget's line break.
-QString Display(const std::string& text) {
-    QString shown = FromBytes(text);
+QString Display(const std::string& text, CodePage page = CodePage::Cp1252) {
+    QString shown = FromBytes(text, page);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return shown;
 }
 
+// A field nobody types into is shown in the locked fields' menu colour.
+void PaintLocked(QWidget* field) {
+    QPalette palette = field->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, MenuColour());
+    field->setPalette(palette);
+}
+
+// A read-only text field; only Memo1 has a scroll bar, the others wrap and
+// scroll with the keys and the wheel alone.
 QPlainTextEdit* Memo(const QString& name, QWidget* parent) {
     auto* memo = new QPlainTextEdit(parent);
     memo->setObjectName(name);
     memo->setReadOnly(true);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PaintLocked(memo);
     return memo;
 }
 
@@ -44,10 +58,10 @@ QPlainTextEdit* Memo(const QString& name, QWidget* parent) {
 namespace {
 
 // A description entry as rich text: each "^RRGGBB" colours what follows it.
-QString ColouredHtml(const std::string& entry) {
+QString ColouredHtml(const std::string& entry, CodePage page) {
     QString html;
     for (const TColouredRun& run : ColourRuns(entry)) {
-        QString text = FromBytes(run.Text).toHtmlEscaped();
+        QString text = FromBytes(run.Text, page).toHtmlEscaped();
         text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
         text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         html +=
@@ -69,6 +83,7 @@ void CreatePage::Build() {
     const TEditGroup script = EditGroup(QStringLiteral("item DB script:"), QStringLiteral("Edit15"), this);
     edit15_ = script.Edit;
     edit15_->setReadOnly(true);
+    PaintLocked(edit15_);
     // The read-only line shows one of any length too.
     FieldSync::AllowAnyLength(edit15_);
     layout->addWidget(script.Group, 0, 0, 1, 2);
@@ -116,6 +131,9 @@ void CreatePage::Build() {
     auto* button14 = makeButton("Button14", QString::fromUtf8("IN TXT DATEN EINF\xC3\x9CGEN"), 1, 0);
     auto* button16 = makeButton("Button16", QStringLiteral("UPDATE CHECK"), 2, 0);
     auto* button23 = makeButton("Button23", QStringLiteral("NEU"), 2, 1);
+    databaseButton_ = makeButton("DatabaseButton", QStringLiteral("IN DATENBANK"), 3, 1);
+    ShowDatabaseState();
+    connect(databaseButton_, &QPushButton::clicked, this, [this] { DatabaseButtonClick(); });
     button23->setToolTip(QStringLiteral("Neues Item (Strg+N)"));
     QPalette blue = button16->palette();
     blue.setColor(QPalette::ButtonText, Qt::blue);
@@ -136,13 +154,18 @@ void CreatePage::ShowTexts() {
     const TItemTexts& t = session_.Texts;
     edit15_->setText(FromBytes(t.ItemLine));
     edit15_->setCursorPosition(0); // the line is shown from its start (ID, name)
+    ShowDatabaseState();
     const std::array<const std::string*, 7> memoTexts{
         &t.IdNum2ItemDescTable,      &t.IdNum2ItemDisplayNameTable, &t.IdNum2ItemResNameTable, &t.Num2ItemDescTable,
         &t.Num2ItemDisplayNameTable, &t.Num2ItemResNameTable,       &t.ItemSlotCountTable};
-    for (std::size_t i = 0; i < memos_.size(); ++i) memos_[i]->setPlainText(Display(*memoTexts[i]));
+    // The client's tables in the code page they were just generated for,
+    // the resource names (Memo3, Memo6) in CP949.
+    const CodePage client = session_.Config.ClientCodePage;
+    for (std::size_t i = 0; i < memos_.size(); ++i)
+        memos_[i]->setPlainText(Display(*memoTexts[i], i == 2 || i == 5 ? kResourceNameCodePage : client));
     // The two descriptions as the client draws them.
-    memos_[0]->setToolTip(ColouredHtml(t.IdNum2ItemDescTable));
-    memos_[3]->setToolTip(ColouredHtml(t.Num2ItemDescTable));
+    memos_[0]->setToolTip(ColouredHtml(t.IdNum2ItemDescTable, client));
+    memos_[3]->setToolTip(ColouredHtml(t.Num2ItemDescTable, client));
 }
 
 void CreatePage::NewItem() {
@@ -169,7 +192,7 @@ bool CreatePage::ConfirmNoClash(const std::string& line, const ItemList* target)
 void CreatePage::Button2Click() {
     Guard(this, [&] {
         if (hooks_.FormToItem) hooks_.FormToItem();
-        GenerateItemTexts(session_.Item, session_.State, session_.Texts);
+        GenerateItemTexts(session_.Item, session_.State, session_.Texts, session_.Config.ClientCodePage);
         if (hooks_.TextsGenerated) hooks_.TextsGenerated();
     });
 }
@@ -177,13 +200,31 @@ void CreatePage::Button2Click() {
 void CreatePage::Button22Click() {
     Guard(this, [&] {
         if (hooks_.FormToItem) hooks_.FormToItem();
-        GenerateThenAddLine(session_.Item, session_.State, session_.Texts, [this](std::string line) {
-            // The new texts show before the line joins the list.
-            if (hooks_.TextsGenerated) hooks_.TextsGenerated();
-            if (!windows_.Created) throw VeltrikError("Das Fenster \"Erstellte Items\" fehlt.");
-            if (!ConfirmNoClash(line, &windows_.Created->List())) return;
-            windows_.Created->AddLine(std::move(line));
-        });
+        GenerateThenAddLine(
+            session_.Item, session_.State, session_.Texts,
+            [this](std::string line) {
+                // The new texts show before the line joins the list.
+                if (hooks_.TextsGenerated) hooks_.TextsGenerated();
+                if (!windows_.Created) throw VeltrikError("Das Fenster \"Erstellte Items\" fehlt.");
+                if (!ConfirmNoClash(line, &windows_.Created->List())) return;
+                windows_.Created->AddLine(std::move(line));
+            },
+            session_.Config.ClientCodePage);
+    });
+}
+
+void CreatePage::ShowDatabaseState() {
+    const bool available = DatabaseAvailable();
+    databaseButton_->setEnabled(available);
+    databaseButton_->setToolTip(available ? QStringLiteral("Das Item in die Tabelle der Datenbank schreiben")
+                                          : DatabaseHint());
+}
+
+void CreatePage::DatabaseButtonClick() {
+    Guard(this, [&] {
+        if (session_.Texts.ItemLine.empty()) throw VeltrikError("Noch kein Item erstellt: erst ERSTELLEN.");
+        if (PushToDatabase(this, {session_.Texts.ItemLine}) > 0)
+            ShowInformation(this, QStringLiteral("Das Item steht in der Datenbank."));
     });
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLineEdit;
+class QPushButton;
 class QPlainTextEdit;
 
 namespace veltrik::ui {
@@ -55,6 +56,11 @@ private:
     void Button15Click();
     // "IN TXT DATEN EINFÜGEN": after the question, the chosen data files.
     void Button14Click();
+    // "IN DATENBANK": the line of the last generation into the server's
+    // item table (Überschreiben? when its ID is there).
+    void DatabaseButtonClick();
+    // Offered only with an option file; the hint says why not.
+    void ShowDatabaseState();
     // The "Warnung" question when the line's ID or AegisName stands in the
     // db folder's item files or in `target` already; true goes on.
     bool ConfirmNoClash(const std::string& line, const ItemList* target);
@@ -64,6 +70,7 @@ private:
     THooks hooks_;
 
     QLineEdit* edit15_ = nullptr;
+    QPushButton* databaseButton_ = nullptr;
     std::array<QPlainTextEdit*, 7> memos_{};
 };
 

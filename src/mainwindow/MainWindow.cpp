@@ -12,6 +12,7 @@
 #include "lists/ItemList.h"
 #include "lists/qt/ListWindow.h"
 #include "mainwindow/Artwork.h"
+#include "generate/ClientTables.h"
 #include "mainwindow/CreatePage.h"
 #include "mainwindow/ExtrasPage.h"
 #include "mainwindow/ItemFormPage.h"
@@ -34,6 +35,7 @@
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <array>
 #include <optional>
@@ -70,6 +72,7 @@ MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent)
     setMouseTracking(true);
     setGeometry(447, 127, 601, 681);
     setFixedSize(601, 681);
+    framePos_ = pos();
     launcher_ = [](const QString& program) { QProcess::startDetached(program, {}, QDir::currentPath()); };
 
     BuildChrome();
@@ -110,8 +113,11 @@ void MainWindow::BuildChrome() {
     QFont big = Bold(font());
     big.setPointSize(big.pointSize() + 5);
     label3->setFont(big);
-    label3->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    label3->setGeometry(562, -6, 16, 21);
+    // The line of the large font is taller than the title bar: it starts
+    // above the window, so that the stroke sits low in the bar, wholly
+    // inside the label.
+    label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label3->setGeometry(562, -8, 16, 25);
     auto* label7 = ChromeLabel("Label7", QStringLiteral("X"), this);
     label7->setFont(Bold(font()));
     label7->setAlignment(Qt::AlignCenter);
@@ -133,8 +139,10 @@ void MainWindow::BuildChrome() {
     for (std::size_t i = 0; i < labels.size(); ++i) {
         row[i] = ChromeLabel(labels[i].Name, QString::fromUtf8(labels[i].Text), this);
         row[i]->setFont(Bold(font()));
-        row[i]->move(labels[i].X, 18);
+        row[i]->move(labels[i].X, 17);
         row[i]->adjustSize();
+        // A pixel more each way: the stroke of "_" reaches just past the line.
+        row[i]->resize(row[i]->width() + 1, row[i]->height() + 1);
     }
 
     // The banner.
@@ -166,6 +174,8 @@ void MainWindow::BuildNotebook() {
                                  {[this] { SyncForm(); }, [this] { ShowTexts(); },
                                   [this] { return extrasPage_->ChosenDataFiles(); }, [this] { ShowItem(); }});
     notebook_->addTab(createPage_, QStringLiteral("Erstellen"));
+    formPage_->SetClientCodePage(&session_.Config.ClientCodePage);
+    extrasPage_->SetClientCodePage(&session_.Config.ClientCodePage);
     connect(createPage_, &CreatePage::UpdateCheckClicked, this, &MainWindow::StartUpdater);
     auto* newItem = new QShortcut(QKeySequence::New, this);
     connect(newItem, &QShortcut::activated, createPage_, &CreatePage::NewItem);
@@ -253,6 +263,15 @@ void MainWindow::SyncForm() {
     scriptPage_->SyncScripts();
 }
 
+void MainWindow::ChangeClientCodePage(CodePage page) {
+    // The fields are carried over in the old page, then the item's client
+    // texts become the new page's bytes, all or none.
+    SyncForm();
+    RecodeClientTexts(session_.Item, session_.Config.ClientCodePage, page);
+    session_.Config.ClientCodePage = page;
+    ShowItem();
+}
+
 void MainWindow::AttachAmountDialog(AmountDialog* dialog) { scriptPage_->SetAmountDialog(dialog); }
 
 // ---------------------------------------------------------------- handlers
@@ -324,6 +343,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown framed for the first time (a start in the bordered look).
+    if (bordered_ && !frameOffset_) WatchFrame(kFrameChecks);
+}
+
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
     // Only the window's own free area; moves over controls keep the cursor.
@@ -341,11 +366,22 @@ void MainWindow::SetBorderBox(bool bordered) { border_->setChecked(bordered); }
 
 void MainWindow::SetClientSize(int width, int height) { setFixedSize(std::max(width, 1), std::max(height, 1)); }
 
+QPoint MainWindow::FramePosition() const {
+    // Without a frame the window is its client area. With one, the system
+    // tells the frame's corner once it has drawn the frame; until then (and
+    // where a platform draws none) it is where the last switch put it.
+    if (windowFlags().testFlag(Qt::FramelessWindowHint)) return geometry().topLeft();
+    const QRect frame = frameGeometry();
+    if (frame == geometry()) return framePos_;
+    // While the system takes the window into its frame, Qt may for a moment
+    // hold the client's place inside the frame as its place on the screen.
+    if (frameOffset_ && geometry().topLeft() == *frameOffset_) return framePos_;
+    return frame.topLeft();
+}
+
 void MainWindow::SetWindowFrame(bool framed) {
     // As on the system the look's numbers were made for, the outer size stays
     // when the frame comes or goes: the client area gives or takes its room.
-    const bool visible = isVisible();
-    const QPoint at = pos();
     const QSize client = size();
     if (framed) {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -355,8 +391,35 @@ void MainWindow::SetWindowFrame(bool framed) {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         SetClientSize(client.width() + kFrameWidth, client.height() + kFrameHeight);
     }
-    move(at);
-    if (visible) show();
+}
+
+void MainWindow::PlaceFrame(QPoint at) {
+    // Qt counts the old frame's room until the system reports the new one,
+    // so the window is placed by its client area: the corner itself without
+    // a frame, the corner plus the frame's room (as the system drew it last
+    // time) with one; a window that never had a frame is placed by the
+    // frame's corner, where the system then puts it.
+    if (windowFlags().testFlag(Qt::FramelessWindowHint))
+        setGeometry(QRect(at, size()));
+    else if (frameOffset_)
+        setGeometry(QRect(at + *frameOffset_, size()));
+    else
+        move(at);
+    framePos_ = at;
+}
+
+void MainWindow::WatchFrame(int checksLeft) {
+    // Once the system has drawn the frame, its room is known: the corner is
+    // put right if the frame came elsewhere (the first frame of a window that
+    // was shown without one), and the room is kept for the next switch.
+    if (!bordered_ || !isVisible() || windowFlags().testFlag(Qt::FramelessWindowHint)) return;
+    const QRect frame = frameGeometry();
+    if (frame == geometry()) {
+        if (checksLeft > 0) QTimer::singleShot(10, this, [this, checksLeft] { WatchFrame(checksLeft - 1); });
+        return;
+    }
+    frameOffset_ = geometry().topLeft() - frame.topLeft();
+    if (frame.topLeft() != framePos_) move(framePos_);
 }
 
 void MainWindow::SetBackground(bool bordered) {
@@ -367,6 +430,11 @@ void MainWindow::SetBackground(bool bordered) {
 }
 
 void MainWindow::ApplyBorderLook(bool bordered) {
+    // The frame change hides the window; it shows again with its final size
+    // only, so the system never sees (and reports back) the size between.
+    const bool visible = isVisible();
+    // The frame's top-left corner stays where it is.
+    const QPoint at = FramePosition();
     bordered_ = bordered;
     if (bordered) {
         notebook_->move(notebook_->x(), 32);
@@ -381,6 +449,9 @@ void MainWindow::ApplyBorderLook(bool bordered) {
         SetWindowFrame(false);
         SetClientSize(width() - 5, height() - 32);
     }
+    PlaceFrame(at);
+    if (visible) show();
+    if (bordered) WatchFrame(kFrameChecks);
     SetBackground(bordered);
     emit BorderLookChanged(bordered);
 }

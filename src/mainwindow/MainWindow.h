@@ -6,9 +6,11 @@
 // and call the logic.
 #include "mainwindow/Session.h"
 
+#include <QPoint>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -50,6 +52,10 @@ public:
     void ApplyBorderLook(bool bordered);
 
     void AttachAmountDialog(AmountDialog* dialog);
+    // The settings dialog's "Client:" changed: the form's client texts go
+    // over to the new code page. A text the new page cannot hold throws
+    // VeltrikError naming the field; the old page then stays in force.
+    void ChangeClientCodePage(CodePage page);
 
     ScriptPage* Scripts() const { return scriptPage_; }
     QSystemTrayIcon* TrayIcon() const { return tray_; }
@@ -72,6 +78,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -84,6 +91,13 @@ private:
     void Label3Click();
     void OpenList(ListWindow* window);
     void SetWindowFrame(bool framed);
+    // The top-left corner of the window with its frame, on the screen, and
+    // putting it there after a change of the frame.
+    QPoint FramePosition() const;
+    void PlaceFrame(QPoint at);
+    // Learns the frame's room once the system has drawn it (checks again a
+    // few times while it has not) and keeps the corner in place.
+    void WatchFrame(int checksLeft);
     void SetClientSize(int width, int height);
     void SetBackground(bool bordered);
     // Asks once when a list holds unsaved changes; false keeps the program.
@@ -100,6 +114,11 @@ private:
     static constexpr int kFrameWidth = 5;
     static constexpr int kFrameHeight = 32;
     Launcher launcher_;
+    // Where the frame's corner was put at the last switch of the look, and
+    // the room from that corner to the client area's once a frame was drawn.
+    QPoint framePos_;
+    std::optional<QPoint> frameOffset_;
+    static constexpr int kFrameChecks = 100;
 
     DragArea* panel2_ = nullptr;
     QCheckBox* border_ = nullptr;

@@ -85,6 +85,7 @@ void CreateWindows(Session& session, AppWindows& w) {
     Guard(parent, [&] {
         w.SettingsBox = std::make_unique<SettingsDialog>(session.Config, w.DbPicker.get(), w.DataPicker.get());
         if (main) w.SettingsBox->SetBorderLook(main->Bordered());
+        if (main) w.SettingsBox->SetClientCodePageHook([main](CodePage page) { main->ChangeClientCodePage(page); });
         bool ask = true;
         Guard(parent, [&] { ask = w.SettingsBox->LoadAtStart(); });
         if (ask) ExecDialog(*w.SettingsBox);

@@ -3,6 +3,7 @@
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
+#include "database/qt/DatabaseActions.h"
 #include "lists/ItemCheck.h"
 #include "lists/LineReader.h"
 #include "lists/ListFilter.h"
@@ -168,7 +169,35 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
         QMenu menu(this);
         QAction* check = menu.addAction(QStringLiteral("Pr\u00FCfen\u2026"));
         check->setObjectName(QStringLiteral("CheckAction"));
-        if (menu.exec(view_->viewport()->mapToGlobal(at)) == check) ShowProblems();
+        QAction* pull = nullptr;
+        QAction* push = nullptr;
+        QAction* database = nullptr;
+        if (list_.Kind() == ListKind::ItemDb2) {
+            menu.addSeparator();
+            pull = menu.addAction(QStringLiteral("Aus Datenbank laden"));
+            pull->setObjectName(QStringLiteral("PullAction"));
+            push = menu.addAction(list_.Selected()
+                                      ? QStringLiteral("In Datenbank schreiben (Zeile %1)").arg(*list_.Selected() + 1)
+                                      : QStringLiteral("In Datenbank schreiben"));
+            push->setObjectName(QStringLiteral("PushAction"));
+            database = menu.addAction(QStringLiteral("Datenbank\u2026"));
+            database->setObjectName(QStringLiteral("DatabaseAction"));
+            if (!DatabaseAvailable()) {
+                // Without an option file only the dialog, which says why.
+                menu.setToolTipsVisible(true);
+                for (QAction* a : {pull, push}) {
+                    a->setEnabled(false);
+                    a->setToolTip(DatabaseHint());
+                    a->setStatusTip(DatabaseHint());
+                }
+            }
+        }
+        QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(at));
+        if (!chosen) return;
+        if (chosen == check) ShowProblems();
+        if (chosen == pull) PullFromDatabaseClick();
+        if (chosen == push) PushToDatabaseClick();
+        if (chosen == database) Guard(this, [&] { ShowDatabaseDialog(this); });
     });
 
     // A pick is the user's selection by mouse or keyboard, also a click on
@@ -314,6 +343,24 @@ void ListWindow::ShowProblems() {
     });
 }
 
+void ListWindow::PullFromDatabaseClick() {
+    Guard(this, [&] {
+        std::vector<std::string> lines = PullFromDatabase(this);
+        list_.ReplaceLines(std::move(lines));
+        AfterListChanged();
+        ShowSelection();
+    });
+}
+
+void ListWindow::PushToDatabaseClick() {
+    Guard(this, [&] {
+        const auto selected = list_.Selected();
+        const std::size_t written =
+            PushToDatabase(this, selected ? std::vector<std::string>{list_.Lines()[*selected]} : list_.Lines());
+        if (written > 0) ShowInformation(this, QStringLiteral("%1 Zeilen in die Datenbank geschrieben.").arg(written));
+    });
+}
+
 void ListWindow::PlaceChildren() {
     // As the look's numbers have it at the opening size: the list 16 pixels
     // short of the bottom, the two buttons of 17 pixels below it, each half
@@ -398,7 +445,8 @@ void ListWindow::Overwrite() {
             }
         } reshow{*this};
         if (context_.FormToItem) context_.FormToItem();
-        list_.OverwriteSelected(context_.Item, context_.State, context_.Texts, context_.Config.DbFolder);
+        list_.OverwriteSelected(context_.Item, context_.State, context_.Texts, context_.Config.DbFolder,
+                                context_.Config.ClientCodePage);
     });
     // The texts may be new even when the save failed.
     if (context_.TextsGenerated) Guard(this, context_.TextsGenerated);

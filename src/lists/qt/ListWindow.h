@@ -119,6 +119,10 @@ private:
     void ShowFindCount();
     void AfterListChanged();
     void ShowProblems();
+    // The item_db2 window's database entries: the table's rows replace the
+    // list; the list, or the selected line, goes into the table.
+    void PullFromDatabaseClick();
+    void PushToDatabaseClick();
     void LayOutNow();
     void ShowSelection();
     void UserSelected();
