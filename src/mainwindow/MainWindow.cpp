@@ -408,6 +408,19 @@ void MainWindow::PlaceFrame(QPoint at) {
     framePos_ = at;
 }
 
+void MainWindow::WatchPlace(int checksLeft, int steady) {
+    // A window manager may take the window out of its frame and map it anew
+    // at a place of its choosing (openbox: the screen's corner).
+    if (bordered_ || !isVisible() || checksLeft <= 0) return;
+    if (geometry().topLeft() != framePos_) {
+        move(framePos_);
+        steady = 0;
+    } else if (++steady >= kSteadyChecks) {
+        return;
+    }
+    QTimer::singleShot(10, this, [this, checksLeft, steady] { WatchPlace(checksLeft - 1, steady); });
+}
+
 void MainWindow::WatchFrame(int checksLeft) {
     // Once the system has drawn the frame, its room is known: the corner is
     // put right if the frame came elsewhere (the first frame of a window that
@@ -451,7 +464,10 @@ void MainWindow::ApplyBorderLook(bool bordered) {
     }
     PlaceFrame(at);
     if (visible) show();
-    if (bordered) WatchFrame(kFrameChecks);
+    if (bordered)
+        WatchFrame(kFrameChecks);
+    else if (visible)
+        WatchPlace(kFrameChecks, 0);
     SetBackground(bordered);
     emit BorderLookChanged(bordered);
 }

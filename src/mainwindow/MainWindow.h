@@ -98,6 +98,9 @@ private:
     // Learns the frame's room once the system has drawn it (checks again a
     // few times while it has not) and keeps the corner in place.
     void WatchFrame(int checksLeft);
+    // Puts the borderless window back where the switch placed it, should
+    // the system have mapped it elsewhere, until it stays there.
+    void WatchPlace(int checksLeft, int steady);
     void SetClientSize(int width, int height);
     void SetBackground(bool bordered);
     // Asks once when a list holds unsaved changes; false keeps the program.
@@ -119,6 +122,7 @@ private:
     QPoint framePos_;
     std::optional<QPoint> frameOffset_;
     static constexpr int kFrameChecks = 100;
+    static constexpr int kSteadyChecks = 5; // in place so many checks in a row: it stays
 
     DragArea* panel2_ = nullptr;
     QCheckBox* border_ = nullptr;
