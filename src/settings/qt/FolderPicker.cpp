@@ -31,35 +31,18 @@ FolderPicker::FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget
     setFixedSize(298, 213);
     setAutoFillBackground(true);
 
-    model_ = new QFileSystemModel(this);
-    model_->setIconProvider(&icons_);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model_->setReadOnly(true);
-    model_->setRootPath(QDir::rootPath());
-
     // The desktop's usual places above the tree; one picked is selected there.
     places_ = new QComboBox(this);
     places_->setObjectName(QStringLiteral("Places"));
     places_->setGeometry(8, 8, 282, 24);
-    for (const TPlace& place : UsualPlaces())
-        places_->addItem(icons_.icon(QFileInfo(place.Path)), place.Name, place.Path);
-    places_->setCurrentIndex(-1);
     places_->setPlaceholderText(QStringLiteral("Orte"));
     connect(places_, &QComboBox::activated, this,
             [this](int index) { Guard(this, [&] { ShowFolder(places_->itemData(index).toString()); }); });
 
     tree_ = new QTreeView(this);
     tree_->setObjectName(QStringLiteral("ShellTreeView1"));
-    tree_->setModel(model_);
-    for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
     tree_->header()->hide();
-    tree_->setRootIndex(model_->index(QDir::rootPath()));
     tree_->setGeometry(8, 36, 282, 137);
-    // The folders around the one shown are read in the background and sorted
-    // later; each batch may push it down, so it is scrolled into view again
-    // until the user works in the tree.
-    connect(model_, &QFileSystemModel::rowsInserted, this, [this] { FollowShownFolder(); });
-    connect(model_, &QFileSystemModel::layoutChanged, this, [this] { FollowShownFolder(); });
     tree_->installEventFilter(this);
     tree_->viewport()->installEventFilter(this);
     tree_->verticalScrollBar()->installEventFilter(this);
@@ -71,7 +54,26 @@ FolderPicker::FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget
     connect(ok_, &QPushButton::clicked, this, [this] { OKButtonClick(); });
 
     SetBorderLook(false);
-    ShowFolder(QString());
+}
+
+void FolderPicker::EnsureModel() {
+    if (model_) return;
+    model_ = new QFileSystemModel(this);
+    model_->setIconProvider(&icons_);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model_->setReadOnly(true);
+    model_->setRootPath(QDir::rootPath());
+    tree_->setModel(model_);
+    for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
+    tree_->setRootIndex(model_->index(QDir::rootPath()));
+    // The folders around the one shown are read in the background and sorted
+    // later; each batch may push it down, so it is scrolled into view again
+    // until the user works in the tree.
+    connect(model_, &QFileSystemModel::rowsInserted, this, [this] { FollowShownFolder(); });
+    connect(model_, &QFileSystemModel::layoutChanged, this, [this] { FollowShownFolder(); });
+    for (const TPlace& place : UsualPlaces())
+        places_->addItem(icons_.icon(QFileInfo(place.Path)), place.Name, place.Path);
+    places_->setCurrentIndex(-1);
 }
 
 // The model goes before the icon provider that it (and its reading thread)
@@ -104,12 +106,14 @@ std::vector<FolderPicker::TPlace> FolderPicker::UsualPlaces() {
 }
 
 QString FolderPicker::SelectedPath() const {
+    if (!model_) return {};
     const QModelIndexList selected = tree_->selectionModel()->selectedIndexes();
     if (selected.isEmpty()) return {};
     return QDir::toNativeSeparators(model_->filePath(selected.front()));
 }
 
 bool FolderPicker::SelectPath(const QString& path) {
+    EnsureModel();
     const QModelIndex index = model_->index(path);
     if (!index.isValid()) return false;
     tree_->setCurrentIndex(index);
@@ -118,6 +122,7 @@ bool FolderPicker::SelectPath(const QString& path) {
 }
 
 void FolderPicker::ShowFolder(const QString& folder) {
+    EnsureModel();
     tree_->selectionModel()->clear();
     shown_ = QPersistentModelIndex();
     // The folder of the field, else the nearest folder above it that exists
@@ -169,7 +174,7 @@ bool FolderPicker::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-QString FolderPicker::ShownPath() const { return shown_.isValid() ? model_->filePath(shown_) : QString(); }
+QString FolderPicker::ShownPath() const { return model_ && shown_.isValid() ? model_->filePath(shown_) : QString(); }
 
 void FolderPicker::SetBorderLook(bool bordered) {
     QPalette p = palette();

@@ -56,6 +56,10 @@ protected:
 private:
     void OKButtonClick();
     void FollowShownFolder();
+    // The file system's model and the places, made when first needed: both
+    // pickers are made at start-up, and the model starts reading folders and
+    // the places load the theme's icons.
+    void EnsureModel();
 
     FolderKind kind_;
     veltrik::Settings& settings_;
