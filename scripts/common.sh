@@ -7,7 +7,7 @@ VELTRIK_PACKAGES=(
   nlohmann-json3-dev
   qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
   libcpp-httplib-dev libssl-dev curl time python3
-  mariadb-server mariadb-client libmariadb-dev
+  mariadb-server mariadb-client openssl libmariadb-dev
   xvfb xauth openbox
   lintian desktop-file-utils appstream xdotool x11-utils
 )

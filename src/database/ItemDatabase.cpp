@@ -127,6 +127,10 @@ ItemDatabase::ItemDatabase(const TDatabaseSettings& settings, const std::optiona
     const std::string group(kOptionGroup);
     mysql_options(m, MYSQL_READ_DEFAULT_GROUP, group.c_str());
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
+    if (settings.VerifyServerCert) {
+        const my_bool verify = 1;
+        mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    }
     const char* secret = !settings.HasPassword && password ? password->c_str() : nullptr;
     if (!mysql_real_connect(m, nullptr, nullptr, secret, nullptr, 0, nullptr, 0))
         throw DatabaseError(DatabaseError::Kind::Connection,

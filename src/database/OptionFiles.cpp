@@ -132,6 +132,9 @@ private:
             const unsigned long seconds = std::strtoul(value.c_str(), &end, 10);
             if (end && *end == '\0' && seconds > 0 && seconds < 86400) s_.Timeout = static_cast<unsigned>(seconds);
         } else if (key.starts_with("ssl")) {
+            if (key == "ssl-verify-server-cert")
+                s_.VerifyServerCert = !hasValue || !(value == "0" || value == "OFF" || value == "off" ||
+                                                     value == "FALSE" || value == "false");
             s_.Tls = s_.Tls || key != "skip-ssl";
             if (key == "ssl" && hasValue && (value == "0" || value == "OFF" || value == "off")) s_.Tls = false;
         }

@@ -24,7 +24,10 @@ struct TDatabaseSettings {
     // ("skip-password"); otherwise Veltrik asks for one.
     bool HasPassword = false;
     std::string Host, Port, Socket, User, Database;
-    bool Tls = false;                           // an ssl option is set
+    bool Tls = false; // an ssl option is set
+    // ssl-verify-server-cert, also given bare (as the mariadb client takes
+    // it; the connector reads a bare one as off).
+    bool VerifyServerCert = false;
     unsigned Timeout = kDefaultDatabaseTimeout; // connect-timeout
 };
 

@@ -332,5 +332,50 @@ TEST_F(ItemDatabaseTest, ZzServerStoppedMidwayIsAConnectionFailure) {
     EXPECT_NE(gone.Err.find("Keine Verbindung zur Datenbank"), std::string::npos) << gone.Err;
 }
 
+// TLS as the option file asks for it, over TCP to a server that offers it:
+// used, the server's certificate checked against the authority given, and
+// its name against the host with ssl-verify-server-cert.
+TEST(ItemDatabaseTls, UsedWhenAskedAndTheServerCertificateChecked) {
+    test::MariaDbServer server;
+    if (const std::string error = server.Start(true, true); !error.empty()) {
+        if (test::InCi()) FAIL() << "no MariaDB server in CI: " << error;
+        GTEST_SKIP() << "no MariaDB server: " << error;
+    }
+    test::PutFile((server.Folder() / "tls.sql").string(),
+                  "CREATE DATABASE veltrik CHARACTER SET latin1;\nUSE veltrik;\n" +
+                      test::ItemTableSql("item_db2", "MyISAM", false) + "CREATE USER 'veltrik'@'%' IDENTIFIED BY '" +
+                      kPassword + "';\nGRANT ALL ON veltrik.* TO 'veltrik'@'%';\n");
+    const auto created = server.Client("", server.Folder() / "tls.sql");
+    ASSERT_EQ(created.Status, 0) << created.Err;
+
+    test::TempDir dir;
+    const auto conf = [&](const std::string& name, const std::string& tls) {
+        const std::string file = dir / (name + ".cnf");
+        test::PutFile(file, "[client]\nhost=127.0.0.1\nport=" + std::to_string(server.Port()) +
+                                "\nuser=veltrik\npassword=" + kPassword + "\ndatabase=veltrik\n" + tls + "\n");
+        return file;
+    };
+    // The authority's certificate: the connection is encrypted.
+    const std::string trusted = "ssl-ca=" + server.TlsCa().string();
+    ItemDatabase db(ReadDatabaseSettings(conf("trusted", trusted)), std::nullopt);
+    EXPECT_EQ(db.Summary().find("TLS: nein"), std::string::npos) << db.Summary();
+    EXPECT_NE(db.Summary().find("TLS: "), std::string::npos) << db.Summary();
+    // ssl-verify-server-cert: the certificate must also name the host, and
+    // it names another.
+    EXPECT_THROW(
+        ItemDatabase(ReadDatabaseSettings(conf("checked", trusted + "\nssl-verify-server-cert")), std::nullopt),
+        DatabaseError);
+
+    // A certificate the given authority did not sign ends the connection.
+    const std::string stranger = conf("stranger", "ssl-ca=" + server.OtherCa().string());
+    EXPECT_THROW(ItemDatabase(ReadDatabaseSettings(stranger), std::nullopt), DatabaseError);
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunDb({"db", "pull", "--defaults-file", stranger}, in, out, err,
+                         [](const std::string&) { return std::optional<std::string>(); }),
+              2);
+    EXPECT_FALSE(err.str().empty());
+}
+
 } // namespace
 } // namespace veltrik

@@ -267,6 +267,18 @@ TEST(OptionFiles, GroupsIncludesPasswordAndTable) {
     test::PutFile(conf, "[veltrik]\nskip-password\n");
     EXPECT_TRUE(ReadDatabaseSettings(conf).HasPassword);
 
+    // Checking the server's name: a bare flag turns it on, as for the
+    // mariadb client; a later line wins.
+    for (const auto& [text, verify] : std::vector<std::pair<std::string, bool>>{
+             {"[client]\nssl-verify-server-cert\n", true},
+             {"[client]\nssl_verify_server_cert=1\n", true},
+             {"[client]\nssl-verify-server-cert\n[veltrik]\nssl-verify-server-cert=OFF\n", false},
+             {"[client]\nssl-ca=/tmp/ca.pem\n", false}}) {
+        SCOPED_TRACE(text);
+        test::PutFile(conf, text);
+        EXPECT_EQ(ReadDatabaseSettings(conf).VerifyServerCert, verify);
+    }
+
     const TDatabaseSettings none = ReadDatabaseSettings(dir / "absent.cnf");
     EXPECT_FALSE(none.Exists);
     EXPECT_EQ(none.Table, "item_db2");

@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -44,9 +47,47 @@ std::string Log(const fs::path& path) {
     return text == "<missing>" ? std::string() : text;
 }
 
+// A port on 127.0.0.1 that nothing listens on now.
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// A certificate authority, a server certificate signed by it for the name
+// kTlsServerName (not for the address the server listens on), and a second
+// authority that signed nothing.
+std::string MakeCertificates(const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::string at = "cd " + ShellQuote(folder.string()) + " && ";
+    const std::string quiet = " >>openssl.log 2>&1";
+    PutFile((folder / "san.cnf").string(), "subjectAltName=DNS:" + std::string(kTlsServerName) + "\n");
+    for (const std::string& step : {
+             std::string("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Veltrik Test CA' "
+                         "-keyout ca-key.pem -out ca.pem"),
+             std::string("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Other CA' "
+                         "-keyout other-ca-key.pem -out other-ca.pem"),
+             "openssl req -newkey rsa:2048 -nodes -subj '/CN=" + std::string(kTlsServerName) +
+                 "' -keyout server-key.pem -out server.csr",
+             std::string("openssl x509 -req -in server.csr -CA ca.pem -CAkey ca-key.pem -CAcreateserial -days 2 "
+                         "-extfile san.cnf -out server.pem"),
+         })
+        if (std::system((at + step + quiet).c_str()) != 0) return "openssl failed: " + Log(folder / "openssl.log");
+    return "";
+}
+
 } // namespace
 
-std::string MariaDbServer::Start(bool grants) {
+std::string MariaDbServer::Start(bool grants, bool tls) {
     const auto server = FindProgram({"mariadbd", "mysqld"});
     const auto install = FindProgram({"mariadb-install-db", "mysql_install_db"});
     const auto client = FindProgram({"mariadb", "mysql"});
@@ -78,9 +119,20 @@ std::string MariaDbServer::Start(bool grants) {
                                      "--pid-file=" + (dir_ / "mysqld.pid").string(),
                                      "--log-error=" + (dir_ / "error.log").string(),
                                      "--tmpdir=" + dir_.string(),
-                                     "--skip-networking",
                                      "--skip-log-bin",
                                      "--innodb-use-native-aio=0"};
+    if (tls) {
+        if (std::string error = MakeCertificates(dir_ / "tls"); !error.empty()) return error;
+        port_ = FreePort();
+        if (port_ == 0) return "no free port on 127.0.0.1";
+        for (const std::string& a :
+             {std::string("--bind-address=127.0.0.1"), "--port=" + std::to_string(port_),
+              "--ssl-ca=" + TlsCa().string(), "--ssl-cert=" + (dir_ / "tls" / "server.pem").string(),
+              "--ssl-key=" + (dir_ / "tls" / "server-key.pem").string()})
+            args.push_back(a);
+    } else {
+        args.emplace_back("--skip-networking");
+    }
     if (!grants) args.emplace_back("--skip-grant-tables");
     if (root) args.emplace_back("--user=root");
     std::vector<char*> argv;

@@ -18,6 +18,8 @@ struct ShellResult {
     std::string Err;
 };
 
+inline constexpr const char* kTlsServerName = "veltrik-test.invalid";
+
 class MariaDbServer {
 public:
     MariaDbServer() = default;
@@ -27,12 +29,20 @@ public:
 
     // Empty when the server runs; otherwise why it could not be started
     // (the programs are missing, the folder or the server failed). With
-    // `grants` the server checks users and passwords (root has none).
-    std::string Start(bool grants = false);
+    // `grants` the server checks users and passwords (root has none). With
+    // `tls` it also listens on 127.0.0.1 (Port()) and offers TLS with a
+    // certificate signed by TlsCa() for the name kTlsServerName, not for the
+    // address: a client that checks the name refuses it.
+    std::string Start(bool grants = false, bool tls = false);
     // Stops the server (the folder stays until the end).
     void Stop();
     // The Unix socket the server listens on.
     std::filesystem::path Socket() const { return socket_; }
+    // The TCP port on 127.0.0.1 of a server started with TLS.
+    int Port() const { return port_; }
+    // The authority that signed the server's certificate, and one that did not.
+    std::filesystem::path TlsCa() const { return dir_ / "tls" / "ca.pem"; }
+    std::filesystem::path OtherCa() const { return dir_ / "tls" / "other-ca.pem"; }
 
     // Runs the client with options, its standard input from `input` (else
     // nothing).
@@ -48,6 +58,7 @@ private:
     std::filesystem::path socket_;
     std::filesystem::path client_;
     pid_t pid_ = -1;
+    int port_ = 0;
 };
 
 // The bytes as the server's HEX() writes them, to compare stored texts
