@@ -377,13 +377,15 @@ void BM_FindCheckAndLookUp(benchmark::State& state) {
     const std::string probe = "99999,No_Such_Item,No Such Item,4,,,,,,,,,,,,,,,,{},{},{}";
     veltrik::FindClashes(probe, index, fx.Db, nullptr); // both indexes built once
     veltrik::FindClashes(probe, index, small, nullptr);
-    // Each phase's best time of the run: a page-fault storm or another
-    // process in one round says nothing about the code.
-    double load = 1e9, filter = 1e9, check = 1e9, checkUnique = 1e9, lookBig = 1e9, lookSmall = 1e9;
-    const auto time = [](double& best, auto&& fn) {
+    // LoadList as BM_LoadList times it: into a list that has been loaded
+    // before (the first load into a fresh list also allocates every line,
+    // and is not counted). Every phase's time is its sum over the rounds.
+    list.LoadList(fx.Db);
+    double load = 0, filter = 0, check = 0, checkUnique = 0, lookBig = 0, lookSmall = 0;
+    const auto time = [](double& sum, auto&& fn) {
         const auto t0 = Clock::now();
         fn();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+        sum += std::chrono::duration<double>(Clock::now() - t0).count();
     };
     for (auto _ : state) {
         time(load, [&] { list.LoadList(fx.Db); });
@@ -406,8 +408,8 @@ void BM_FindCheckAndLookUp(benchmark::State& state) {
     state.counters["CheckToLoad"] = check / load;
     state.counters["CheckUniqueToLoad"] = checkUnique / load;
     state.counters["LookupBigToSmall"] = lookBig / lookSmall;
-    state.counters["LoadMs"] = load * 1e3;
-    state.counters["CheckMs"] = check * 1e3;
+    state.counters["LoadMs"] = load * 1e3 / static_cast<double>(state.iterations());
+    state.counters["CheckMs"] = check * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FindCheckAndLookUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -76,7 +76,7 @@ std::uint64_t MarksIn(std::uint64_t word, const TBraceScan& scan) {
 // The first character from `i` on that the scan has to see: scripts are
 // mostly plain text. After a backslash the next character counts whatever
 // it is.
-std::size_t NextMark(std::string_view s, std::size_t i, const TBraceScan& scan) {
+[[gnu::always_inline]] inline std::size_t NextMark(std::string_view s, std::size_t i, const TBraceScan& scan) {
     if (scan.Escaped) return i;
     if constexpr (kWordScan) {
         for (; i + 8 <= s.size(); i += 8)
@@ -96,7 +96,7 @@ TLineFields SplitLineFields(std::string_view line, TBlockCloses* closes) {
     // beats a search call per field.
     std::size_t field = 0, from = 0;
     const auto take = [&](std::size_t comma) {
-        f.Raw[field] = line.substr(from, comma - from);
+        f.Raw[field] = std::string_view(line.data() + from, comma - from);
         from = comma + 1;
         return ++field == kFirstBlockField;
     };

@@ -54,43 +54,28 @@ bool ReadInteger(std::string_view s, long long& value) {
     return true;
 }
 
-// The numeric columns, by index of the line, with the codes they allow
-// (empty: any integer).
-struct TNumberColumn {
-    std::size_t Index;
-    const char* Name;
-};
-constexpr std::array<TNumberColumn, 15> kNumbers{{
-    {0, "ID"},
-    {3, "Type"},
-    {4, "Buy"},
-    {5, "Sell"},
-    {6, "Weight"},
-    {7, "ATK"},
-    {8, "DEF"},
-    {9, "Range"},
-    {10, "Slots"},
-    {12, "Upper"},
-    {13, "Gender"},
-    {15, "wLV"},
-    {16, "eLV"},
-    {17, "Refineable"},
-    {18, "View"},
-}};
+// The names messages give the fields, by their index in the line ("" for
+// those never named).
+constexpr std::array<const char*, kLineFieldCount> kFieldNames{
+    "ID",  "",      "",       "Type", "Buy", "Sell", "Weight",     "ATK",  "DEF", "Range", "Slots",
+    "Job", "Upper", "Gender", "Loc",  "wLV", "eLV",  "Refineable", "View", "",    "",      ""};
 
+// The numeric fields, by their index in the line.
+constexpr std::array<std::size_t, 15> kNumbers{0, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 15, 16, 17, 18};
+
+// The fields of codes, and the codes known.
 struct TCodeRange {
     std::size_t Index;
-    const char* Name;
     std::uint64_t Codes; // bit n: code n is known
     bool Allowed(long long v) const { return v >= 0 && v < 64 && ((Codes >> v) & 1) != 0; }
 };
 constexpr std::uint64_t CodesUpTo(int last) { return (std::uint64_t{2} << last) - 1; }
 constexpr std::array<TCodeRange, 5> kCodes{{
-    {3, "Type", CodesUpTo(8) | 1u << 10 | 1u << 11 | 1u << 18},
-    {10, "Slots", CodesUpTo(4)},
-    {13, "Gender", CodesUpTo(2)},
-    {15, "wLV", CodesUpTo(4)},
-    {17, "Refineable", CodesUpTo(1)},
+    {3, CodesUpTo(8) | 1u << 10 | 1u << 11 | 1u << 18}, // Type
+    {10, CodesUpTo(4)},                                 // Slots
+    {13, CodesUpTo(2)},                                 // Gender
+    {15, CodesUpTo(4)},                                 // wLV
+    {17, CodesUpTo(1)},                                 // Refineable
 }};
 
 // The fields of a line and how many there are, blocks with nested braces
@@ -161,6 +146,16 @@ void GrowSlots(PlainArray<Slot>& slots, std::size_t keys, Home home) {
     }
 }
 
+// Where `length` more bytes go at the end of the report's values, which
+// problems address in 32 bits.
+std::uint32_t ValuesOffset(const std::string& values, std::size_t length) {
+    if (values.size() + length > std::numeric_limits<std::uint32_t>::max())
+        throw VeltrikError("Zu viele Probleme: ihre Texte fassen nicht mehr als 4 GiB.");
+    return static_cast<std::uint32_t>(values.size());
+}
+
+std::uint8_t FieldOf(std::size_t index) { return static_cast<std::uint8_t>(index + 1); }
+
 std::uint32_t LineNumber(std::size_t line) {
     return static_cast<std::uint32_t>(std::min<std::size_t>(line, std::numeric_limits<std::uint32_t>::max()));
 }
@@ -168,14 +163,7 @@ std::uint32_t LineNumber(std::size_t line) {
 } // namespace
 
 void ItemChecker::KeyTable::Reserve(std::size_t keys) {
-    if (keys_.empty()) keys_.push_back('\0'); // offset 0 is no key
     GrowSlots(slots_, keys, [this](const TSlot& slot) { return slot.Hash & (slots_.size() - 1); });
-}
-
-std::string_view ItemChecker::KeyTable::KeyAt(std::uint32_t offset) const {
-    std::uint32_t length;
-    std::memcpy(&length, keys_.data() + offset, sizeof length);
-    return std::string_view(keys_).substr(offset + sizeof length, length);
 }
 
 std::uint32_t ItemChecker::KeyTable::Prefetch(std::string_view key) const {
@@ -185,21 +173,24 @@ std::uint32_t ItemChecker::KeyTable::Prefetch(std::string_view key) const {
 }
 
 std::optional<ItemChecker::TPlace> ItemChecker::KeyTable::Exchange(std::string_view key, std::uint32_t hash,
-                                                                   TPlace here) {
+                                                                   TPlace here, std::string& keys,
+                                                                   std::uint32_t& keyAt) {
     if ((count_ + 1) * 2 > slots_.size()) Reserve(count_ + 1 < 8 ? 8 : (count_ + 1) * 2);
     std::size_t i = hash & (slots_.size() - 1);
     for (;; i = (i + 1) & (slots_.size() - 1)) {
         TSlot& slot = slots_[i];
         if (slot.Place.Line == 0) break;
-        if (slot.Hash == hash && KeyAt(slot.Offset) == key) {
+        if (slot.Hash == hash && slot.Length == key.size() &&
+            std::string_view(keys).substr(slot.Offset, slot.Length) == key) {
+            keyAt = slot.Offset;
             const TPlace before = slot.Place;
             slot.Place = here;
             return before;
         }
     }
-    const auto length = static_cast<std::uint32_t>(key.size());
-    slots_[i] = {hash, static_cast<std::uint32_t>(keys_.size()), here};
-    keys_.append(reinterpret_cast<const char*>(&length), sizeof length).append(key);
+    keyAt = ValuesOffset(keys, key.size());
+    slots_[i] = {hash, keyAt, static_cast<std::uint32_t>(key.size()), here};
+    keys.append(key);
     ++count_;
     return std::nullopt;
 }
@@ -253,7 +244,7 @@ TCheckProblem& ItemChecker::Add(std::size_t line, CheckSeverity severity, CheckC
 }
 
 void ItemChecker::Quote(TCheckProblem& problem, std::string_view value, std::string_view other) {
-    problem.ValueAt = report_.Values.size();
+    problem.ValueAt = ValuesOffset(report_.Values, value.size() + other.size());
     problem.ValueLength = static_cast<std::uint32_t>(value.size());
     problem.OtherLength = static_cast<std::uint32_t>(other.size());
     report_.Values.append(value).append(other);
@@ -275,12 +266,22 @@ std::string_view CodeName(CheckCode code) {
     return "?";
 }
 
+namespace {
+
+// Problems that quote no text keep a count where others keep their text.
+bool Quotes(const TCheckProblem& p) {
+    return p.Code != CheckCode::LineTooLong && p.Code != CheckCode::FieldCount && p.Code != CheckCode::UnbalancedBraces;
+}
+
+} // namespace
+
 std::string_view TCheckReport::Value(const TCheckProblem& p) const {
-    return std::string_view(Values).substr(p.ValueAt, p.ValueLength);
+    return Quotes(p) ? std::string_view(Values).substr(p.ValueAt, p.ValueLength) : std::string_view();
 }
 
 std::string_view TCheckReport::Other(const TCheckProblem& p) const {
-    return std::string_view(Values).substr(p.ValueAt + p.ValueLength, p.OtherLength);
+    return Quotes(p) ? std::string_view(Values).substr(std::size_t{p.ValueAt} + p.ValueLength, p.OtherLength)
+                     : std::string_view();
 }
 
 bool TCheckReport::HasErrors() const {
@@ -292,14 +293,14 @@ std::string TCheckReport::Message(const TCheckProblem& p) const {
     const std::string before =
         p.OtherLine ? Files[p.OtherFile] + ", Zeile " + std::to_string(p.OtherLine) : std::string();
     const std::string value(Value(p)), other(Other(p));
-    const std::string field = p.Field ? p.Field : "";
+    const std::string field = p.Field ? kFieldNames[p.Field - 1] : "";
     switch (p.Code) {
     case CheckCode::LineTooLong:
-        return "Die Zeile hat " + std::to_string(p.Count) + " Bytes; der Server liest nur " +
+        return "Die Zeile hat " + std::to_string(p.Count()) + " Bytes; der Server liest nur " +
                std::to_string(kMaxServerLine) + " und den Rest als weitere Zeile.";
     case CheckCode::UnbalancedBraces: return "Die geschweiften Klammern eines Scripts sind nicht ausgeglichen.";
     case CheckCode::FieldCount:
-        return "Die Zeile hat " + std::to_string(p.Count) + " Felder statt " + std::to_string(kLineFieldCount) + ".";
+        return "Die Zeile hat " + std::to_string(p.Count()) + " Felder statt " + std::to_string(kLineFieldCount) + ".";
     case CheckCode::NotANumber: return "Das Feld " + field + " " + Quoted(value) + " ist keine ganze Zahl.";
     case CheckCode::BadMask:
         return "Das Feld " + field + " " + Quoted(value) + " ist keine Zahl (dezimal oder 0x hexadezimal).";
@@ -322,7 +323,7 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
     const auto error = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Error, code); };
     const auto warning = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Warning, code); };
 
-    if (text.size() > kMaxServerLine) error(CheckCode::LineTooLong).Count = text.size();
+    if (text.size() > kMaxServerLine) error(CheckCode::LineTooLong).SetCount(text.size());
     const TCounted counted = CountFields(text);
     if (!counted.Balanced) {
         // The fields cannot be counted: an open block swallows the rest.
@@ -330,33 +331,35 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
         return;
     }
     if (counted.Count != kLineFieldCount) {
-        error(CheckCode::FieldCount).Count = counted.Count;
+        error(CheckCode::FieldCount).SetCount(counted.Count);
         return; // the fields are not where they belong
     }
     const auto field = [&](std::size_t i) { return counted.Fields.Raw[i]; };
-    // Each numeric field read once: whether it is an integer, and its value.
-    std::array<bool, kLineFieldCount> integer{};
-    std::array<long long, kLineFieldCount> number{};
-    for (const TNumberColumn& n : kNumbers) integer[n.Index] = ReadInteger(field(n.Index), number[n.Index]);
-    // The two lookups at the end wait on memory: start loading now.
-    if (integer[0]) ids_.Prefetch(number[0]);
+    // The name's lookup at the end waits on memory: start loading now.
     const std::uint32_t nameHash = field(1).empty() ? 0 : names_.Prefetch(field(1));
 
+    // Each numeric field read once: whether it is an integer, and its value.
+    // (Only the numeric fields' entries are ever read.)
+    std::array<bool, kLineFieldCount> integer{};
+    std::array<long long, kLineFieldCount> number;
     bool numbersOk = true;
-    for (const TNumberColumn& n : kNumbers) {
-        const std::string_view v = field(n.Index);
-        if (!v.empty() && !integer[n.Index]) {
+    for (const std::size_t n : kNumbers) {
+        number[n] = 0;
+        const std::string_view v = field(n);
+        if (v.empty()) continue;
+        integer[n] = ReadInteger(v, number[n]);
+        if (!integer[n]) {
             TCheckProblem& p = error(CheckCode::NotANumber);
-            p.Field = n.Name;
+            p.Field = FieldOf(n);
             Quote(p, v);
-            if (n.Index == 0) numbersOk = false;
+            if (n == 0) numbersOk = false;
         }
     }
     for (std::size_t i : {std::size_t{11}, std::size_t{14}}) {
         const std::string_view v = field(i);
         if (!v.empty() && !IsMask(v)) {
             TCheckProblem& p = error(CheckCode::BadMask);
-            p.Field = i == 11 ? "Job" : "Loc";
+            p.Field = FieldOf(i);
             Quote(p, v);
         }
     }
@@ -364,7 +367,7 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
         const std::string_view v = field(c.Index);
         if (integer[c.Index] && !c.Allowed(number[c.Index])) {
             TCheckProblem& p = warning(CheckCode::UnknownCode);
-            p.Field = c.Name;
+            p.Field = FieldOf(c.Index);
             Quote(p, v);
         }
     }
@@ -372,7 +375,8 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
     if ((buyText.empty() || integer[4]) && (sellText.empty() || integer[5]) && !(buyText.empty() && sellText.empty())) {
         const double sell = sellText.empty() ? static_cast<double>(number[4]) / 2 : static_cast<double>(number[5]);
         const double buy = buyText.empty() ? sell * 2 : static_cast<double>(number[4]);
-        if (sell / 75 > buy / 124) {
+        // sell / 75 > buy / 124, without dividing.
+        if (sell * 124 > buy * 75) {
             Quote(warning(CheckCode::SellPrice), sellText, buyText);
         }
     }
@@ -389,10 +393,13 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
         if (clientIds_ && !clientIds_->count(std::string(id))) Quote(warning(CheckCode::MissingClientEntry), id);
     }
     const std::string_view name = field(1);
+    std::uint32_t nameAt = 0;
     if (!name.empty())
-        if (const auto before = names_.Exchange(name, nameHash, here)) {
+        if (const auto before = names_.Exchange(name, nameHash, here, report_.Values, nameAt)) {
+            // The name as it was kept when first seen: the same bytes.
             TCheckProblem& p = warning(CheckCode::DuplicateName);
-            Quote(p, name);
+            p.ValueAt = nameAt;
+            p.ValueLength = static_cast<std::uint32_t>(name.size());
             p.OtherFile = before->File;
             p.OtherLine = before->Line;
         }

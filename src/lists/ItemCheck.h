@@ -37,18 +37,27 @@ std::string_view CodeName(CheckCode code);
 // thousands of them. The texts it quotes lie in its report, and its message
 // is composed when asked for.
 struct TCheckProblem {
-    std::uint32_t File = 0; // index into the report's files
-    std::uint32_t Line = 0; // from 1
-    CheckSeverity Severity = CheckSeverity::Error;
-    CheckCode Code = CheckCode::FieldCount;
-    const char* Field = nullptr;   // the field the message names
-    std::uint64_t ValueAt = 0;     // in the report's values: the field's text, the ID or the name,
-    std::uint32_t ValueLength = 0; // then a second text (the buy price)
-    std::uint32_t OtherLength = 0;
+    std::uint32_t File = 0;      // index into the report's files
+    std::uint32_t Line = 0;      // from 1
     std::uint32_t OtherFile = 0; // where it stood before
     std::uint32_t OtherLine = 0; // 0: nowhere
-    std::uint64_t Count = 0;     // fields or bytes
+    // In the report's values: the field's text, the ID or the name, then a
+    // second text (the buy price). Problems that quote nothing keep their
+    // count (of fields or bytes) here instead.
+    std::uint32_t ValueAt = 0;
+    std::uint32_t ValueLength = 0;
+    std::uint32_t OtherLength = 0;
+    CheckSeverity Severity = CheckSeverity::Error;
+    CheckCode Code = CheckCode::FieldCount;
+    std::uint8_t Field = 0; // the field the message names: its index in the line + 1; 0 none
+
+    std::uint64_t Count() const { return ValueAt | std::uint64_t{ValueLength} << 32; }
+    void SetCount(std::uint64_t count) {
+        ValueAt = static_cast<std::uint32_t>(count);
+        ValueLength = static_cast<std::uint32_t>(count >> 32);
+    }
 };
+static_assert(sizeof(TCheckProblem) == 32);
 
 // The problems of one check, in file and line order.
 struct TCheckReport {
@@ -106,18 +115,20 @@ private:
         // while it comes; gives the key's hash for Exchange.
         std::uint32_t Prefetch(std::string_view key) const;
         // The place the key was seen before (then it becomes `here`), or
-        // none when it is new.
-        std::optional<TPlace> Exchange(std::string_view key, std::uint32_t hash, TPlace here);
+        // none when it is new. The keys' bytes lie in `keys` (the report's
+        // values, so a problem quotes the name where it lies); `keyAt` is
+        // where this key's are.
+        std::optional<TPlace> Exchange(std::string_view key, std::uint32_t hash, TPlace here, std::string& keys,
+                                       std::uint32_t& keyAt);
 
     private:
         struct TSlot {
             std::uint32_t Hash = 0;
-            std::uint32_t Offset = 0; // of the key's length, then its bytes, in keys_
-            TPlace Place{};           // line 0: the slot is free
+            std::uint32_t Offset = 0; // of the key's bytes in the keys
+            std::uint32_t Length = 0;
+            TPlace Place{}; // line 0: the slot is free
         };
-        std::string_view KeyAt(std::uint32_t offset) const;
         PlainArray<TSlot> slots_;
-        std::string keys_;
         std::size_t count_ = 0;
     };
     // IDs by their number, as the server reads them ("0501" is 501).
