@@ -6,7 +6,6 @@
 // Each writes one byte to the file descriptor FD once the first paint of its
 // window is done, and ends at once.
 #ifndef VELTRIK_BARE_PROBE
-#include "mainwindow/Artwork.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
 #endif
@@ -61,14 +60,11 @@ int main(int argc, char** argv) {
     return QApplication::exec();
 #else
     // As main.cpp.
-    QApplication::setWindowIcon(veltrik::ui::ProgramIcon());
     veltrik::ui::Session session;
     veltrik::ui::AppWindows windows;
-    veltrik::ui::CreateWindows(session, windows);
-    if (!windows.Main) return 1;
-    veltrik::ui::EndWhenMainWindowCloses(*windows.Main);
-    windows.Main->installEventFilter(&watch);
-    windows.Main->show();
+    if (!veltrik::ui::StartProgram(session, windows,
+                                   [&](veltrik::ui::MainWindow& main) { main.installEventFilter(&watch); }))
+        return 1;
     return QApplication::exec();
 #endif
 }

@@ -3,12 +3,14 @@
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "lists/qt/ListWindow.h"
+#include "mainwindow/Artwork.h"
 #include "mainwindow/MainWindow.h"
 #include "scripts/qt/AmountDialog.h"
 #include "settings/qt/FolderPicker.h"
 #include "settings/qt/InfoDialog.h"
 #include "settings/qt/SettingsDialog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -103,6 +105,16 @@ void CreateWindows(Session& session, AppWindows& w) {
         if (main) main->AttachAmountDialog(w.Amount.get());
         if (const auto border = session.Config.BorderFromAmountDialog(); border && main) main->SetBorderBox(*border);
     });
+}
+
+bool StartProgram(Session& session, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow) {
+    QApplication::setWindowIcon(ProgramIcon());
+    CreateWindows(session, windows);
+    if (!windows.Main) return false;
+    EndWhenMainWindowCloses(*windows.Main);
+    if (beforeShow) beforeShow(*windows.Main);
+    windows.Main->show();
+    return true;
 }
 
 void EndWhenMainWindowCloses(MainWindow& main) {

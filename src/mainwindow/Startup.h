@@ -3,6 +3,7 @@
 // order and living until it ends.
 #include "mainwindow/Session.h"
 
+#include <functional>
 #include <memory>
 
 namespace veltrik::ui {
@@ -42,5 +43,10 @@ void CreateWindows(Session& session, AppWindows& windows);
 // and saves none of them (and a list that cannot be saved cannot keep the
 // program running without its main window).
 void EndWhenMainWindowCloses(MainWindow& main);
+
+// The program's start: the application icon, the windows, the end with the
+// main window, and the main window shown (`beforeShow` sees it first).
+// False when there is no main window.
+bool StartProgram(Session& session, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow = nullptr);
 
 } // namespace veltrik::ui

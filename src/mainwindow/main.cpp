@@ -1,20 +1,13 @@
 // The main program: creates its nine windows, shows the main window and runs
 // until the main window closes.
-#include "mainwindow/Artwork.h"
-#include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setWindowIcon(veltrik::ui::ProgramIcon());
-
     veltrik::ui::Session session;
     veltrik::ui::AppWindows windows;
-    veltrik::ui::CreateWindows(session, windows);
-    if (!windows.Main) return 1;
-    veltrik::ui::EndWhenMainWindowCloses(*windows.Main);
-    windows.Main->show();
+    if (!veltrik::ui::StartProgram(session, windows)) return 1;
     return QApplication::exec();
 }
