@@ -32,4 +32,26 @@ std::string SystemReason(int err) {
     }
 }
 
+bool IsControlByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+std::string ShownText(std::string_view text, std::size_t max) {
+    static const char* const hex = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < max; ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (IsControlByte(text[i])) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += text[i];
+        }
+    }
+    if (text.size() > max) out += "...";
+    return out;
+}
+
 } // namespace veltrik

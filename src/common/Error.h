@@ -3,6 +3,7 @@
 // index or text concerned; window handlers show it in the error box.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace veltrik {
 
@@ -14,5 +15,12 @@ public:
 // The system's reason for an errno value, in German where the program's
 // users meet it.
 std::string SystemReason(int err);
+
+// A control byte (below 0x20, or 0x7F).
+bool IsControlByte(char c);
+
+// A text as a message quotes it: control bytes as \xHH, so that a NUL
+// cannot cut the message short; after `max` bytes it is cut with "...".
+std::string ShownText(std::string_view text, std::size_t max = std::string_view::npos);
 
 } // namespace veltrik

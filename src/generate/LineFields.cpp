@@ -149,6 +149,10 @@ TLineFields SplitLineFields(std::string_view line, TBlockCloses* closes) {
     return f;
 }
 
+bool IsSkippedLine(std::string_view line) {
+    return line.starts_with("//") || line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 std::size_t BlockEnd(std::string_view rawBlock) {
     const std::size_t open = rawBlock.find('{');
     if (open == std::string_view::npos) return std::string_view::npos;

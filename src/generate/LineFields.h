@@ -38,6 +38,10 @@ struct TBlockCloses {
 
 TLineFields SplitLineFields(std::string_view line, TBlockCloses* closes = nullptr);
 
+// A comment ("//" at its start) or a line of blanks: the server reads no
+// item from it.
+bool IsSkippedLine(std::string_view line);
+
 // The text of field `index` as a reader takes it: a simple field only when a
 // comma closes it (a short line's last piece reads as empty), a block as its
 // script (BlockScript). Absent fields read as empty.

@@ -18,12 +18,8 @@ TKey KeyOf(std::string_view line) {
     return {f.Raw[0], f.Count > 1 ? f.Raw[1] : std::string_view(), f.Count > 2 ? f.Raw[2] : std::string_view()};
 }
 
-bool Skipped(std::string_view line) {
-    return line.starts_with("//") || line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 void AddTo(ItemFileIndex::TIndex& index, std::size_t number, std::string_view line) {
-    if (Skipped(line)) return;
+    if (IsSkippedLine(line)) return;
     const TKey key = KeyOf(line);
     ItemFileIndex::TEntry entry{number, std::string(key.Id), std::string(key.DisplayName)};
     if (!key.Id.empty()) index.ById[std::string(key.Id)].push_back(entry);
@@ -66,10 +62,20 @@ std::vector<TClash> FindClashes(std::string_view line, ItemFileIndex& files, con
     for (const char* name : {"\\item_db.txt", "\\item_db2.txt"})
         Collect(files.Of(BuildPath(dbFolder, name)), key, std::string(name + 1), out);
     if (target) {
-        ItemFileIndex::TIndex index;
+        // The list in memory is looked through once; no index is kept for it.
+        const std::string where = "der Liste \"" + std::string(ListInstance(target->Kind()).Caption) + "\"";
+        std::vector<TClash> byName;
         const auto& lines = target->Lines();
-        for (std::size_t i = 0; i < lines.size(); ++i) AddTo(index, i + 1, lines[i]);
-        Collect(index, key, "der Liste \"" + std::string(ListInstance(target->Kind()).Caption) + "\"", out);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (IsSkippedLine(lines[i])) continue;
+            const TKey found = KeyOf(lines[i]);
+            const auto clash = [&](bool byId) {
+                return TClash{byId, where, i + 1, std::string(found.DisplayName), std::string(found.Id)};
+            };
+            if (!key.Id.empty() && found.Id == key.Id) out.push_back(clash(true));
+            if (!key.Name.empty() && found.Name == key.Name) byName.push_back(clash(false));
+        }
+        out.insert(out.end(), byName.begin(), byName.end());
     }
     return out;
 }

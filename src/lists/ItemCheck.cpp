@@ -3,7 +3,6 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
-#include "generate/ItemColumns.h"
 #include "generate/LineFields.h"
 
 #include <algorithm>
@@ -21,23 +20,8 @@ bool IsDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// An optional sign and decimal digits, nothing around them.
-bool IsInteger(std::string_view s) {
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
-    return IsDigits(s);
-}
-
-bool IsMask(std::string_view s) {
-    if (s.starts_with("0x") || s.starts_with("0X")) {
-        s.remove_prefix(2);
-        return !s.empty() && s.size() <= 8 &&
-               std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-    }
-    return IsInteger(s);
-}
-
-// An integer as IsInteger takes it, and its value (capped far past any
-// code or price).
+// An optional sign and decimal digits, nothing around them, and its value
+// (capped far past any code or price).
 bool ReadInteger(std::string_view s, long long& value) {
     value = 0;
     std::size_t i = 0;
@@ -52,6 +36,16 @@ bool ReadInteger(std::string_view s, long long& value) {
     }
     value = negative ? -v : v;
     return true;
+}
+
+bool IsMask(std::string_view s) {
+    if (s.starts_with("0x") || s.starts_with("0X")) {
+        s.remove_prefix(2);
+        return !s.empty() && s.size() <= 8 &&
+               std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    }
+    long long value;
+    return ReadInteger(s, value);
 }
 
 // The names messages give the fields, by their index in the line ("" for
@@ -317,8 +311,7 @@ std::string TCheckReport::Message(const TCheckProblem& p) const {
 }
 
 void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::string_view text) {
-    if (text.starts_with("//")) return;
-    if (text.find_first_not_of(" \t") == std::string_view::npos) return;
+    if (IsSkippedLine(text)) return;
     if (report_.Files.empty() || report_.Files.back() != file) report_.Files.push_back(file);
     const auto error = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Error, code); };
     const auto warning = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Warning, code); };

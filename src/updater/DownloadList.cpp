@@ -16,31 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsControl(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7F;
-}
-
-// The name as a message shows it: control bytes written as \xHH, so that a
-// NUL cannot cut the message short.
-std::string Shown(const std::string& name) {
-    static const char* const hex = "0123456789abcdef";
-    std::string out;
-    for (char c : name) {
-        if (IsControl(c)) {
-            const auto u = static_cast<unsigned char>(c);
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 [[noreturn]] void Refuse(const std::string& name, const char* why) {
-    throw VeltrikError("download entry \"" + Shown(name) + "\" refused: " + why);
+    throw VeltrikError("download entry \"" + ShownText(name) + "\" refused: " + why);
 }
 
 bool IsStaleDownloadName(const std::string& name) {
@@ -56,7 +33,7 @@ bool IsStaleDownloadName(const std::string& name) {
 
 void CheckEntrySafe(const std::string& name) {
     if (name.empty()) Refuse(name, "it names no file");
-    if (std::any_of(name.begin(), name.end(), IsControl)) Refuse(name, "it holds a control character");
+    if (std::any_of(name.begin(), name.end(), IsControlByte)) Refuse(name, "it holds a control character");
     if (name.front() == '\\' || name.front() == '/') Refuse(name, "absolute path");
     if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
         Refuse(name, "it names a drive");
@@ -107,7 +84,7 @@ void CheckTargetInside(const std::string& targetPath, const std::string& root) {
     const fs::path base = fs::canonical(root, ec);
     if (ec) throw VeltrikError("cannot resolve the folder \"" + root + "\": " + ec.message());
     if (std::mismatch(base.begin(), base.end(), real.begin(), real.end()).first != base.end())
-        throw VeltrikError("download target \"" + Shown(targetPath) + "\" refused: its folder \"" + real.string() +
+        throw VeltrikError("download target \"" + ShownText(targetPath) + "\" refused: its folder \"" + real.string() +
                            "\" lies outside \"" + base.string() + "\"");
 }
 
@@ -133,8 +110,8 @@ void CheckServerVersion(const std::string& version) {
     if (version.size() > kMaxVersionBytes)
         throw VeltrikError("server version in \"info.txt\" refused: longer than " + std::to_string(kMaxVersionBytes) +
                            " bytes");
-    if (std::any_of(version.begin(), version.end(), IsControl))
-        throw VeltrikError("server version \"" + Shown(version) +
+    if (std::any_of(version.begin(), version.end(), IsControlByte))
+        throw VeltrikError("server version \"" + ShownText(version) +
                            "\" in \"info.txt\" refused: it holds a control character");
 }
 

@@ -1,5 +1,7 @@
 #include "updater/HttpResponse.h"
 
+#include "common/Error.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -48,23 +50,8 @@ int HexValue(char c) {
     return -1;
 }
 
-// Shown in messages: the text with control bytes as \xHH, cut to 40 bytes.
-std::string Shown(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size() && i < 40; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 || c == 0x7F) {
-            static const char* const hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (s.size() > 40) out += "...";
-    return out;
-}
+// Shown in messages: cut to 40 bytes.
+std::string Shown(std::string_view s) { return ShownText(s, 40); }
 
 } // namespace
 

@@ -42,9 +42,7 @@ std::size_t ItemListModel::PositionOf(int row) const {
 std::optional<int> ItemListModel::RowOf(std::size_t position) const {
     if (position >= list_.Lines().size()) return std::nullopt;
     if (!rows_) return static_cast<int>(position);
-    const auto it = std::lower_bound(rows_->begin(), rows_->end(), position);
-    // A find by ID puts that line first: look there too.
-    if (it != rows_->end() && *it == position) return static_cast<int>(it - rows_->begin());
+    // Not sorted: a find by ID puts that line first.
     const auto any = std::find(rows_->begin(), rows_->end(), position);
     if (any == rows_->end()) return std::nullopt;
     return static_cast<int>(any - rows_->begin());
@@ -268,8 +266,7 @@ void ListWindow::AfterListChanged() {
         if (model_->Filtered()) model_->SetRows(FoundRows());
         model_->MeasureWidth(view_->fontMetrics());
     }
-    if (model_->Filtered())
-        ShowFindCount();
+    if (model_->Filtered()) ShowFindCount();
     LayOutNow();
 }
 

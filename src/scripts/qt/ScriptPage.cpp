@@ -157,7 +157,6 @@ void ScriptPage::BuildScriptGroup() {
                 ApplyScriptLocks();
             });
         });
-        static constexpr const char* kCaptions[3] = {"{script}", "{OnEquip script}", "{OnUnequip script}"};
         fieldSync_.Bind(scriptFields_[row], &ScriptField(item_, target), kCaptions[row], kFields[row]);
     }
     // A click into the script field sets the locks only.

@@ -13,10 +13,8 @@ void TDownload::DownloadToMemory(const QString& url) {
     try {
         buffer_ = client_.Get(url, maxSize_);
     } catch (const VeltrikError&) {
-        buffer_.clear();
         throw;
     } catch (const std::exception& e) {
-        buffer_.clear();
         throw VeltrikError(e.what());
     }
 }

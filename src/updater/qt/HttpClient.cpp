@@ -116,7 +116,6 @@ THttpHead HttpClient::Exchange(const char* method, const QString& urlText,
     };
 
     HttpResponseParser parser(std::strcmp(method, "HEAD") == 0);
-    std::int64_t received = 0;
     parser.OnHead = [&](const THttpHead& head) {
         for (const auto& value : head.Values("Set-Cookie"))
             cookies_->setCookiesFromUrl(QNetworkCookie::parseCookies(QByteArray::fromStdString(value)), url);
@@ -128,7 +127,7 @@ THttpHead HttpClient::Exchange(const char* method, const QString& urlText,
                                     " bytes is longer than the " + std::to_string(maxBytes) + " bytes allowed");
     };
     parser.OnBody = [&](std::string_view piece) {
-        received += static_cast<std::int64_t>(piece.size());
+        const std::int64_t received = parser.BodyBytes();
         if (maxBytes >= 0 && received > maxBytes)
             throw HttpProtocolError("the answer is longer than the " + std::to_string(maxBytes) + " bytes allowed");
         if (sink) (*sink)(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
