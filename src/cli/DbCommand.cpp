@@ -133,9 +133,6 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
         }
         out << outcome.Written << " rows written to " << db.Shape().Table << "\n";
         return 0;
-    } catch (const InputError& e) {
-        err << prefix << Cp1252ToUtf8(e.what()) << "\n";
-        return 2;
     } catch (const DatabaseError& e) {
         err << prefix << Cp1252ToUtf8(e.what()) << "\n";
         return e.What() == DatabaseError::Kind::Connection ? 2 : 1;

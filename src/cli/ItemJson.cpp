@@ -2,6 +2,7 @@
 
 #include "common/Encoding.h"
 #include "common/Error.h"
+#include "generate/ClientTables.h"
 
 #include <array>
 #include <cstdint>
@@ -147,19 +148,7 @@ struct TField {
     TWriter Write;
 };
 
-// Which files a text goes to, and so its code page.
-enum class TextOf { Server, Client, ResourceName };
-
-CodePage PageOf(TextOf of, CodePage client) {
-    switch (of) {
-    case TextOf::Server: return kServerCodePage;
-    case TextOf::Client: return client;
-    case TextOf::ResourceName: return kResourceNameCodePage;
-    }
-    return kServerCodePage;
-}
-
-TField Text(std::string TItemDefinition::*member, TextOf of = TextOf::Server) {
+TField Text(std::string TItemDefinition::*member, TextTarget of = TextTarget::Server) {
     return {[member, of](TItemDefinition& item, const json& v, const std::string& w, CodePage client) {
                 item.*member = StringFrom(v, w, PageOf(of, client));
             },
@@ -181,9 +170,8 @@ TField DisplayNameField() {
                 item.DisplayName = EncodeTextLossy(kServerCodePage, v.get_ref<const std::string&>());
             },
             [](const TItemDefinition& item, CodePage client) {
-                if (client != kServerCodePage && !item.ClientDisplayName.empty())
-                    return TextToJson(item.ClientDisplayName, client);
-                return TextToJson(item.DisplayName);
+                const TDisplayNameBytes name = DisplayNameFor(item, client);
+                return TextToJson(name.Bytes, name.Page);
             }};
 }
 
@@ -222,7 +210,7 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
         f.emplace_back("WeaponLevel", Choice(&D::WeaponLevel, CodeTable::WeaponLevel));
         f.emplace_back("ViewId", Text(&D::ViewId));
         f.emplace_back("EquipLevel", Text(&D::EquipLevel));
-        f.emplace_back("ResourceName", Text(&D::ResourceName, TextOf::ResourceName));
+        f.emplace_back("ResourceName", Text(&D::ResourceName, TextTarget::ResourceName));
         f.emplace_back("ItemType", Choice(&D::ItemType, CodeTable::ItemType));
         f.emplace_back("Jobs", TField{[](D& item, const json& v, const std::string& w, CodePage) {
                                           item.Jobs =
@@ -240,12 +228,12 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
         f.emplace_back("UseLocationMaskFromFile", Flag(&D::UseLocationMaskFromFile));
         f.emplace_back("LocationMaskFromFile", Text(&D::LocationMaskFromFile));
         f.emplace_back("JobsAsHex", Flag(&D::JobsAsHex));
-        f.emplace_back("Description", Text(&D::Description, TextOf::Client));
+        f.emplace_back("Description", Text(&D::Description, TextTarget::Client));
         f.emplace_back("Script", Text(&D::Script));
         f.emplace_back("EquipScript", Text(&D::EquipScript));
         f.emplace_back("UnequipScript", Text(&D::UnequipScript));
-        f.emplace_back("UnidentifiedDescription", Text(&D::UnidentifiedDescription, TextOf::Client));
-        f.emplace_back("UnidentifiedName", Text(&D::UnidentifiedName, TextOf::Client));
+        f.emplace_back("UnidentifiedDescription", Text(&D::UnidentifiedDescription, TextTarget::Client));
+        f.emplace_back("UnidentifiedName", Text(&D::UnidentifiedName, TextTarget::Client));
         f.emplace_back(
             "Details",
             TField{[](D& item, const json& v, const std::string& w, CodePage client) {

@@ -54,8 +54,8 @@ ReadOptions ParseReadArguments(const Arguments& args) {
 TItemDefinition BaseItem(const ReadOptions& options, std::istream& in) {
     if (!options.ItemFile) return TItemDefinition{};
     const std::string& file = *options.ItemFile;
-    const std::string source = file == "-" ? std::string("--item standard input") : file;
     if (file == "-") throw InputError("--item cannot read standard input, which holds the lines");
+    const std::string& source = file;
     const nlohmann::json j = ParseJsonInput(file, source, in);
     if (!j.is_object()) throw InputError(source + ": expected a JSON item object, got " + j.type_name());
     return ItemFromJson(j, TItemDefinition{}, source, options.ClientPage());

@@ -41,6 +41,22 @@ inline constexpr CodePage kServerCodePage = CodePage::Cp1252;
 // other texts use.
 inline constexpr CodePage kResourceNameCodePage = CodePage::Cp949;
 
+// Which files a text goes to, and so its code page.
+enum class TextTarget {
+    Server,       // the server's line and statement: Windows-1252
+    Client,       // the client's tables: the client's code page
+    ResourceName, // the resource-name tables: CP949
+};
+
+constexpr CodePage PageOf(TextTarget target, CodePage client) {
+    switch (target) {
+    case TextTarget::Server: return kServerCodePage;
+    case TextTarget::Client: return client;
+    case TextTarget::ResourceName: return kResourceNameCodePage;
+    }
+    return kServerCodePage;
+}
+
 const TCodePageRow& CodePageRow(CodePage page);
 // The page of a number of CodePageTable ("949"), exactly; nullopt for any
 // other text.

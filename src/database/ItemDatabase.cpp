@@ -147,11 +147,6 @@ void ItemDatabase::Fail(const std::string& what) const {
     Throw(mysql_errno(handle_->Mysql), mysql_error(handle_->Mysql), what);
 }
 
-void ItemDatabase::Query(const std::string& sql) {
-    if (mysql_real_query(handle_->Mysql, sql.data(), sql.size()) != 0) Fail("");
-    if (MYSQL_RES* res = mysql_store_result(handle_->Mysql)) mysql_free_result(res);
-}
-
 unsigned long ItemDatabase::ConnectionId() const { return mysql_thread_id(handle_->Mysql); }
 
 void ItemDatabase::ReadShape() {

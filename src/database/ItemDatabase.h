@@ -72,7 +72,6 @@ public:
 private:
     struct Handle;
     [[noreturn]] void Fail(const std::string& what) const;
-    void Query(const std::string& sql);
     void ReadShape();
 
     std::unique_ptr<Handle> handle_;

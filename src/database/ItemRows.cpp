@@ -11,8 +11,6 @@
 namespace veltrik {
 namespace {
 
-constexpr std::size_t kJobColumn = 11;
-
 std::string_view Trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
@@ -221,7 +219,8 @@ TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape) {
         else if (ItemColumnTable[i].SqlQuoted)
             row.Values.push_back(TextValue(column, fields.Raw[i]));
         else
-            row.Values.push_back(NumberValue(column, fields.Raw[i], i == kJobColumn || i == kLocationColumn));
+            row.Values.push_back(
+                NumberValue(column, fields.Raw[i], kind == ColumnKind::JobMask || kind == ColumnKind::LocationMask));
     }
     if (shape.Comment) row.Values.push_back(TextValue(*shape.Comment, kSqlComment));
     return row;

@@ -17,9 +17,6 @@
 
 namespace veltrik {
 
-// The table Veltrik uses unless the option files name another.
-inline constexpr std::string_view kDefaultItemTable = "item_db2";
-
 enum class SqlColumnType : std::uint8_t { Integer, Text, Other };
 
 // One column as information_schema.COLUMNS describes it.

@@ -54,14 +54,17 @@ std::string ForClient(const std::string& text, CodePage client, std::string_view
 
 } // namespace
 
+TDisplayNameBytes DisplayNameFor(const TItemDefinition& item, CodePage client) {
+    if (client != kServerCodePage && !item.ClientDisplayName.empty()) return {item.ClientDisplayName, client};
+    return {item.DisplayName, kServerCodePage};
+}
+
 TClientFields ClientFieldsOf(const TItemDefinition& item, CodePage client) {
     TClientFields fields;
     fields.Id = ForClient(item.Id, client, "ID:", "Id");
     fields.Weight = ForClient(item.Weight, client, "Gewicht:", "Weight");
-    if (client != kServerCodePage && !item.ClientDisplayName.empty())
-        fields.DisplayName = item.ClientDisplayName;
-    else
-        fields.DisplayName = ForClient(item.DisplayName, client, "Name:", "DisplayName");
+    const TDisplayNameBytes name = DisplayNameFor(item, client);
+    fields.DisplayName = name.Page == client ? name.Bytes : ForClient(name.Bytes, client, "Name:", "DisplayName");
     return fields;
 }
 
@@ -83,11 +86,10 @@ void RecodeClientTexts(TItemDefinition& item, CodePage from, CodePage to) {
         recode(out.Details[k].Text, DetailTable[k].Caption, DetailTable[k].Name);
     // The display name: the client's copy when there is one, else the
     // server's bytes it stood for.
-    std::string name =
-        from != kServerCodePage && !item.ClientDisplayName.empty() ? item.ClientDisplayName : item.DisplayName;
-    const CodePage nameFrom = from != kServerCodePage && !item.ClientDisplayName.empty() ? from : kServerCodePage;
+    const TDisplayNameBytes shown = DisplayNameFor(item, from);
+    std::string name;
     try {
-        name = RecodeText(nameFrom, to, name);
+        name = RecodeText(shown.Page, to, shown.Bytes);
     } catch (const UnwritableCharacter& e) {
         throw VeltrikError("Feld \"Name:\" (DisplayName): " + LacksCharacterText(e.Character(), to) + ".");
     }

@@ -19,6 +19,15 @@ struct TClientFields {
 };
 TClientFields ClientFieldsOf(const TItemDefinition& item, CodePage client);
 
+// The display name as a client of page `client` takes it, and the page of
+// those bytes: the client's own copy when it is kept for that page, else
+// the server's Windows-1252 bytes.
+struct TDisplayNameBytes {
+    const std::string& Bytes;
+    CodePage Page;
+};
+TDisplayNameBytes DisplayNameFor(const TItemDefinition& item, CodePage client);
+
 // The client's code page changes from `from` to `to`: the item's client
 // texts (descriptions, unidentified name, detail texts, the display name's
 // client copy) become bytes of the new page. A character the new page lacks

@@ -1,10 +1,11 @@
 #include "generate/DetailLines.h"
 
+#include "common/Encoding.h"
 #include "common/Error.h"
 
 namespace veltrik {
 
-void SetDetailEnabled(TItemDefinition& item, TGeneratorState& state, DetailKind kind, bool on) {
+void SetDetailEnabled(TItemDefinition& item, TGeneratorState& state, DetailKind kind, bool on, CodePage client) {
     TDetailLine& detail = item.Detail(kind);
     detail.Enabled = on;
     if (!on) {
@@ -25,8 +26,9 @@ void SetDetailEnabled(TItemDefinition& item, TGeneratorState& state, DetailKind 
         break;
     case DetailKind::DetailRequiredLevel: detail.Text = item.EquipLevel; break;
     case DetailKind::DetailApplicableJob: detail.Text = "All Jobs "; break;
-    case DetailKind::DetailProperty: break; // the user types the property
+    case DetailKind::DetailProperty: return; // the user types the property
     }
+    if (client != kServerCodePage) detail.Text = EncodeTextLossy(client, DecodeText(kServerCodePage, detail.Text));
 }
 
 void AppendPositionWord(TGeneratorState& state, std::size_t row, bool on) {

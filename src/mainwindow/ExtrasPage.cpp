@@ -99,10 +99,7 @@ void ExtrasPage::Bind() {
         connect(detailBoxes_[i], &QCheckBox::toggled, this, [this, i](bool on) {
             Guard(this, [&] {
                 if (formToItem_) formToItem_();
-                SetDetailEnabled(item_, state_, DetailTable[i].Kind, on);
-                // The proposal comes from the server's texts of the item.
-                std::string& text = item_.Details[i].Text;
-                text = EncodeTextLossy(fieldSync_.ClientPage(), DecodeText(kServerCodePage, text));
+                SetDetailEnabled(item_, state_, DetailTable[i].Kind, on, fieldSync_.ClientPage());
                 ShowDetail(i);
             });
         });

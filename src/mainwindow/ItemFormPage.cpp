@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/QtText.h"
+#include "generate/ClientTables.h"
 #include "generate/DetailLines.h"
 #include "mainwindow/PageLayout.h"
 
@@ -222,10 +223,10 @@ void ItemFormPage::ShowItem() {
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {
         const QSignalBlocker block(textEdits_[i]);
         const auto field = kTextFields[i].Field;
-        if (field == &TItemDefinition::DisplayName && fieldSync_.ClientPage() != kServerCodePage &&
-            !item_.ClientDisplayName.empty())
-            textEdits_[i]->setText(FromBytes(item_.ClientDisplayName, fieldSync_.ClientPage()));
-        else if (field == &TItemDefinition::ResourceName)
+        if (field == &TItemDefinition::DisplayName) {
+            const TDisplayNameBytes name = DisplayNameFor(item_, fieldSync_.ClientPage());
+            textEdits_[i]->setText(FromBytes(name.Bytes, name.Page));
+        } else if (field == &TItemDefinition::ResourceName)
             textEdits_[i]->setText(FromBytes(item_.ResourceName, kResourceNameCodePage));
         else
             textEdits_[i]->setText(FromBytes(item_.*field));

@@ -25,6 +25,22 @@ protected:
     }
 };
 
+TEST_F(DetailLinesTest, ProposalsInTheClientsPageAndThePropertyKeptByteForByte) {
+    // "Caf\xE9" is Windows-1252; CP1250 writes the same character as 0xE9 too,
+    // CP1251 has none and takes '?'.
+    item.Attack = "Caf\xE9";
+    SetDetailEnabled(item, state, DetailKind::DetailAttack, true, CodePage::Cp1251);
+    EXPECT_EQ(item.Detail(DetailKind::DetailAttack).Text, "Caf?");
+    // The property holds the client's bytes (CP949: two bytes a character)
+    // and keeps them through either change of its box.
+    const std::string korean = "\xC0\xCC\xB8\xA7";
+    item.Detail(DetailKind::DetailProperty).Text = korean;
+    for (const bool on : {true, false, true}) {
+        SetDetailEnabled(item, state, DetailKind::DetailProperty, on, CodePage::Cp949);
+        EXPECT_EQ(item.Detail(DetailKind::DetailProperty).Text, korean);
+    }
+}
+
 TEST_F(DetailLinesTest, ProposalsTakenFromTheItem) {
     item.Attack = "55";
     item.WeaponLevel = 3;

@@ -28,14 +28,7 @@ void FieldSync::BindDisplayName(QLineEdit* edit, std::string* server, std::strin
     Add({edit, server, client, std::move(caption), std::move(key), FieldFor::Client, false});
 }
 
-CodePage FieldSync::PageFor(FieldFor use) const {
-    switch (use) {
-    case FieldFor::Server: return kServerCodePage;
-    case FieldFor::Client: return ClientPage();
-    case FieldFor::ResourceName: return kResourceNameCodePage;
-    }
-    return kServerCodePage;
-}
+CodePage FieldSync::PageFor(FieldFor use) const { return PageOf(use, ClientPage()); }
 
 void FieldSync::Sync() {
     std::optional<VeltrikError> first;

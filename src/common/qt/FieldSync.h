@@ -17,11 +17,7 @@ class QLineEdit;
 namespace veltrik::ui {
 
 // Which files a field's text goes to.
-enum class FieldFor {
-    Server,       // the server's line and statement: Windows-1252
-    Client,       // the client's tables: the client's code page
-    ResourceName, // the resource-name tables: CP949
-};
+using FieldFor = TextTarget;
 
 class FieldSync : public QObject {
     Q_OBJECT
