@@ -103,9 +103,7 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
         }
         std::optional<std::string> password;
         if (!settings.HasPassword) {
-            const std::string who = (settings.User.empty() ? std::string("?") : settings.User) + "@" +
-                                    (settings.Host.empty() ? std::string("localhost") : settings.Host);
-            password = askPassword ? askPassword(who) : std::nullopt;
+            password = askPassword ? askPassword(AccountText(settings)) : std::nullopt;
             if (!password) {
                 err << prefix << "no password in " << a.OptionFile
                     << " and no terminal to ask for it (put password= into the option file)\n";

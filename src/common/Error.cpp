@@ -32,6 +32,10 @@ std::string SystemReason(int err) {
     }
 }
 
+std::string FieldMessage(std::string_view caption, std::string_view key, std::string_view why) {
+    return "Feld \"" + std::string(caption) + "\" (" + std::string(key) + "): " + std::string(why);
+}
+
 bool IsControlByte(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7F;

@@ -16,6 +16,9 @@ public:
 // users meet it.
 std::string SystemReason(int err);
 
+// The message about a field of the form: Feld "caption" (key): why.
+std::string FieldMessage(std::string_view caption, std::string_view key, std::string_view why);
+
 // A control byte (below 0x20, or 0x7F).
 bool IsControlByte(char c);
 

@@ -145,6 +145,11 @@ private:
 
 } // namespace
 
+std::string AccountText(const TDatabaseSettings& settings) {
+    return (settings.User.empty() ? std::string("?") : settings.User) + "@" +
+           (settings.Host.empty() ? std::string("localhost") : settings.Host);
+}
+
 std::string DefaultOptionFile() {
     const char* home = std::getenv("HOME");
     if (!home || !*home) return {};

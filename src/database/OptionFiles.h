@@ -31,6 +31,10 @@ struct TDatabaseSettings {
     unsigned Timeout = kDefaultDatabaseTimeout; // connect-timeout
 };
 
+// Whom the password is for: "user@host" ("?" for no user, "localhost" for
+// no host).
+std::string AccountText(const TDatabaseSettings& settings);
+
 // "~/.my.cnf" of the user ($HOME); empty without HOME.
 std::string DefaultOptionFile();
 

@@ -42,14 +42,20 @@ std::string OneLineEntry(const std::string& id, const std::string& value) {
     return id + "#" + value + "#" + std::string(kCrLf);
 }
 
+// The text, bytes of `from`, as bytes of `to`; a character `to` lacks is
+// refused naming the field.
+std::string Recode(CodePage from, CodePage to, const std::string& text, std::string_view caption,
+                   std::string_view key) {
+    try {
+        return RecodeText(from, to, text);
+    } catch (const UnwritableCharacter& e) {
+        throw VeltrikError(FieldMessage(caption, key, LacksCharacterText(e.Character(), to) + "."));
+    }
+}
+
 // A server's text of the item in the client's code page.
 std::string ForClient(const std::string& text, CodePage client, std::string_view caption, std::string_view key) {
-    try {
-        return RecodeText(kServerCodePage, client, text);
-    } catch (const UnwritableCharacter& e) {
-        throw VeltrikError("Feld \"" + std::string(caption) + "\" (" + std::string(key) +
-                           "): " + LacksCharacterText(e.Character(), client) + ".");
-    }
+    return Recode(kServerCodePage, client, text, caption, key);
 }
 
 } // namespace
@@ -72,12 +78,7 @@ void RecodeClientTexts(TItemDefinition& item, CodePage from, CodePage to) {
     if (from == to) return;
     TItemDefinition out = item;
     const auto recode = [&](std::string& text, std::string_view caption, std::string_view key) {
-        try {
-            text = RecodeText(from, to, text);
-        } catch (const UnwritableCharacter& e) {
-            throw VeltrikError("Feld \"" + std::string(caption) + "\" (" + std::string(key) +
-                               "): " + LacksCharacterText(e.Character(), to) + ".");
-        }
+        text = Recode(from, to, text, caption, key);
     };
     recode(out.Description, "Item Description:", "Description");
     recode(out.UnidentifiedDescription, "Unidentifizierte item description:", "UnidentifiedDescription");
@@ -87,12 +88,7 @@ void RecodeClientTexts(TItemDefinition& item, CodePage from, CodePage to) {
     // The display name: the client's copy when there is one, else the
     // server's bytes it stood for.
     const TDisplayNameBytes shown = DisplayNameFor(item, from);
-    std::string name;
-    try {
-        name = RecodeText(shown.Page, to, shown.Bytes);
-    } catch (const UnwritableCharacter& e) {
-        throw VeltrikError("Feld \"Name:\" (DisplayName): " + LacksCharacterText(e.Character(), to) + ".");
-    }
+    std::string name = Recode(shown.Page, to, shown.Bytes, "Name:", "DisplayName");
     if (to == kServerCodePage) {
         out.DisplayName = std::move(name);
         out.ClientDisplayName.clear();
@@ -107,10 +103,6 @@ std::string DescriptionLine(std::string_view label, std::string_view value) {
     line += value;
     line += "^000000";
     return line;
-}
-
-void BuildClientTables(const TItemDefinition& item, const TGeneratorState& state, TItemTexts& texts) {
-    BuildClientTables(item, ClientFieldsOf(item, kServerCodePage), state, texts);
 }
 
 void BuildClientTables(const TItemDefinition& item, const TClientFields& fields, const TGeneratorState& state,

@@ -37,7 +37,6 @@ void RecodeClientTexts(TItemDefinition& item, CodePage from, CodePage to);
 // The seven entries. The client's own texts (descriptions, unidentified
 // name, detail lines, resource name) are taken as they stand: they are
 // held in the client's code pages already.
-void BuildClientTables(const TItemDefinition& item, const TGeneratorState& state, TItemTexts& texts);
 void BuildClientTables(const TItemDefinition& item, const TClientFields& fields, const TGeneratorState& state,
                        TItemTexts& texts);
 

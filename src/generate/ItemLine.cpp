@@ -15,7 +15,7 @@ namespace {
 }
 
 [[noreturn]] void RejectField(std::string_view caption, std::string_view key, std::string_view why) {
-    throw VeltrikError("Feld \"" + std::string(caption) + "\" (" + std::string(key) + "): " + std::string(why));
+    throw VeltrikError(FieldMessage(caption, key, why));
 }
 
 constexpr std::string_view kNoLineBreak = "Zeilenumbr\xFC"
@@ -145,8 +145,6 @@ bool ColumnAsRead(const TItemDefinition& item, const TLineFields& fields, std::s
 TLineFields FieldsAsRead(const TItemDefinition& item) {
     return item.FromFile ? SplitLineFields(item.FromFile->Line) : TLineFields{};
 }
-
-void CheckTypedValues(const TItemDefinition& item) { CheckTypedValues(item, FieldsAsRead(item)); }
 
 void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
     for (std::size_t index = 0; index < ItemColumnTable.size(); ++index) {

@@ -48,8 +48,8 @@ bool ColumnAsRead(const TItemDefinition& item, const TLineFields& fields, std::s
 // Refuses, with a VeltrikError naming the field, a typed value that would
 // break a line of a file: a line break in a one-line field, a comma in a
 // field of the item line, a script whose braces or strings do not close.
-// Values kept unchanged from a line read back are not checked.
-void CheckTypedValues(const TItemDefinition& item);
+// Values kept unchanged from a line read back (`fields`, FieldsAsRead) are
+// not checked.
 void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields);
 
 // A script as the line and the statement write it: each line break (CR LF,

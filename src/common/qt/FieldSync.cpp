@@ -49,7 +49,7 @@ void FieldSync::Sync() {
             }
             e.Changed = false;
         } catch (const VeltrikError& error) {
-            if (!first) first.emplace("Feld \"" + e.Caption + "\" (" + e.Key + "): " + std::string(error.what()) + ".");
+            if (!first) first.emplace(FieldMessage(e.Caption, e.Key, std::string(error.what()) + "."));
         }
     }
     if (first) throw *first;

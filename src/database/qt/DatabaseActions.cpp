@@ -47,8 +47,7 @@ std::optional<std::string> PasswordFor(QWidget* parent, const TDatabaseSettings&
     dialog.setWindowTitle(QStringLiteral("Datenbank"));
     dialog.setWindowFlags(ModalDialogFlags(true));
     auto* layout = new QVBoxLayout(&dialog);
-    const QString who = FromBytes(settings.User.empty() ? std::string("?") : settings.User) + QLatin1Char('@') +
-                        FromBytes(settings.Host.empty() ? std::string("localhost") : settings.Host);
+    const QString who = FromBytes(AccountText(settings));
     layout->addWidget(new QLabel(QStringLiteral("Passwort f\u00FCr %1:").arg(who), &dialog));
     auto* edit = new QLineEdit(&dialog);
     edit->setObjectName(QStringLiteral("PasswordEdit"));

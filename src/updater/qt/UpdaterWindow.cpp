@@ -135,7 +135,7 @@ void TfrmMain::Handle(const std::function<void()>& step) {
     try {
         step();
     } catch (const std::exception& e) {
-        if (!closeAsked_) ui::ShowError(this, ui::FromBytes(e.what()));
+        ShowError(e.what());
     }
 }
 
