@@ -50,9 +50,9 @@ private:
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const int fd = std::atoi(argv[1]);
+#ifdef VELTRIK_BARE_PROBE
     QApplication app(argc, argv);
     FirstPaint watch(fd);
-#ifdef VELTRIK_BARE_PROBE
     QWidget window;
     window.resize(601, 681);
     window.installEventFilter(&watch);
@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
     return QApplication::exec();
 #else
     // As main.cpp.
+    veltrik::ui::BackgroundStep fonts(veltrik::ui::ReadFontConfiguration);
+    QApplication app(argc, argv);
+    fonts.Wait();
+    veltrik::ui::BackgroundStep pictures(veltrik::ui::LoadPictureReaders);
+    FirstPaint watch(fd);
     veltrik::ui::Session session;
     veltrik::ui::AppWindows windows;
     if (!veltrik::ui::StartProgram(session, windows,

@@ -2,22 +2,31 @@
 
 #include <QHash>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
+#include <QResource>
 
-#include <memory>
+#include <array>
 
 namespace veltrik::ui {
 namespace {
 
-// The program icon, drawn from its SVG only at the sizes asked for (the
-// window system asks for a few when a window is shown, an offscreen run for
-// none), each once; the SVG is read at the first one.
-class SvgIconEngine final : public QIconEngine {
-public:
-    explicit SvgIconEngine(QString resource) : resource_(std::move(resource)) {}
+// A picture drawn at build time as bare pixels (resources/CMakeLists.txt),
+// shown as it lies in the program: no file is read, nothing is decoded. A
+// resource missing or of the wrong length gives a null image.
+QImage DrawnPicture(const QString& resource, QSize size) {
+    const QResource file(resource);
+    const qint64 length = qint64(size.width()) * size.height() * 4;
+    if (!file.isValid() || file.compressionAlgorithm() != QResource::NoCompression || file.size() != length) return {};
+    return QImage(file.data(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied);
+}
 
-    QIconEngine* clone() const override { return new SvgIconEngine(resource_); }
+// The program icon in the sizes drawn at build time. Another size asked for
+// is drawn from the nearest larger one (the largest when none is larger);
+// each size once.
+class DrawnIconEngine final : public QIconEngine {
+public:
+    QIconEngine* clone() const override { return new DrawnIconEngine; }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
         for (int side : kSides) sizes.append(QSize(side, side));
@@ -27,13 +36,17 @@ public:
         if (size.isEmpty()) return {};
         const quint64 key = (quint64(quint32(size.width())) << 32) | quint32(size.height());
         if (const auto drawn = drawn_.constFind(key); drawn != drawn_.constEnd()) return *drawn;
-        if (!renderer_) renderer_ = std::make_unique<QSvgRenderer>(resource_);
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        if (renderer_->isValid()) {
-            QPainter painter(&pixmap);
-            renderer_->render(&painter);
+        int side = kSides.back();
+        for (int offered : kSides) {
+            if (offered >= size.width() && offered >= size.height()) {
+                side = offered;
+                break;
+            }
         }
+        QImage picture = DrawnPicture(QStringLiteral(":/veltrik/icon-%1.argb").arg(side), QSize(side, side));
+        if (!picture.isNull() && picture.size() != size)
+            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QPixmap pixmap = QPixmap::fromImage(picture);
         drawn_.insert(key, pixmap);
         return pixmap;
     }
@@ -42,18 +55,14 @@ public:
     }
 
 private:
-    static constexpr int kSides[] = {16, 24, 32, 48, 64, 128};
-    QString resource_;
-    std::unique_ptr<QSvgRenderer> renderer_;
+    static constexpr std::array<int, 6> kSides{16, 24, 32, 48, 64, 128}; // as resources/CMakeLists.txt draws them
     QHash<quint64, QPixmap> drawn_;
 };
 
 } // namespace
 
-// Drawn from banner.svg at build time (veltrik-render-svg), as the SVG
-// renderer would draw it here, without the cost at every start.
-QPixmap BannerPixmap() { return QPixmap(QStringLiteral(":/veltrik/banner.png")); }
+QPixmap BannerPixmap() { return QPixmap::fromImage(DrawnPicture(QStringLiteral(":/veltrik/banner.argb"), {600, 150})); }
 
-QIcon ProgramIcon() { return QIcon(new SvgIconEngine(QStringLiteral(":/veltrik/icon.svg"))); }
+QIcon ProgramIcon() { return QIcon(new DrawnIconEngine); }
 
 } // namespace veltrik::ui

@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -190,11 +189,12 @@ void MainWindow::BuildNotebook() {
 }
 
 void MainWindow::BuildMenu() {
-    menu_ = new QMenuBar(this);
-    menu_->setObjectName(QStringLiteral("MainMenu1"));
-    auto* program = menu_->addMenu(QStringLiteral("&Programm"));
+    // The main menu's two top entries are hidden, so it never shows: its two
+    // menus are kept without a menu bar, which would only load the style's
+    // icons at every start. Their entries do what the labels do.
+    auto* program = new QMenu(QStringLiteral("&Programm"), this);
     program->setObjectName(QStringLiteral("Programm1"));
-    auto* view = menu_->addMenu(QStringLiteral("Ansicht"));
+    auto* view = new QMenu(QStringLiteral("Ansicht"), this);
     view->setObjectName(QStringLiteral("Ansicht1"));
     auto add = [this](QMenu* menu, const char* name, const QString& text, std::function<void()> run) {
         QAction* action = menu->addAction(text);
@@ -206,10 +206,8 @@ void MainWindow::BuildMenu() {
     add(view, "itemdbFenster1", QStringLiteral("item_db Fenster"), [this] { OpenList(windows_.ItemDb.get()); });
     add(view, "itemdb2Fenster1", QStringLiteral("item_db2 Fenster"), [this] { OpenList(windows_.ItemDb2.get()); });
     add(view, "Erstellteitems1", QStringLiteral("Erstellte items"), [this] { OpenList(windows_.Created.get()); });
-    // Both top entries are hidden, so the menu never shows.
     program->menuAction()->setVisible(false);
     view->menuAction()->setVisible(false);
-    menu_->setVisible(false);
 }
 
 void MainWindow::BuildTray() {

@@ -14,7 +14,6 @@
 
 class QCheckBox;
 class QLabel;
-class QMenuBar;
 class QSystemTrayIcon;
 class QTabWidget;
 
@@ -128,7 +127,6 @@ private:
     QCheckBox* border_ = nullptr;
     QLabel* image1_ = nullptr;
     QTabWidget* notebook_ = nullptr;
-    QMenuBar* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     ItemFormPage* formPage_ = nullptr;
     ScriptPage* scriptPage_ = nullptr;

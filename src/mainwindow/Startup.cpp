@@ -11,8 +11,12 @@
 #include "settings/qt/SettingsDialog.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImageReader>
+
+#include <fontconfig/fontconfig.h>
 
 namespace veltrik::ui {
 
@@ -105,6 +109,25 @@ void CreateWindows(Session& session, AppWindows& w) {
         if (main) main->AttachAmountDialog(w.Amount.get());
         if (const auto border = session.Config.BorderFromAmountDialog(); border && main) main->SetBorderBox(*border);
     });
+}
+
+BackgroundStep::BackgroundStep(void (*step)()) : thread_(step) {}
+
+BackgroundStep::~BackgroundStep() { Wait(); }
+
+void BackgroundStep::Wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void ReadFontConfiguration() { FcInit(); }
+
+void LoadPictureReaders() {
+    // Asked for a format, the toolkit first loads every reader of its
+    // plugins to ask whether it reads that format too.
+    QBuffer nothing;
+    if (!nothing.open(QIODevice::ReadOnly)) return;
+    QImageReader reader(&nothing, "png");
+    reader.canRead();
 }
 
 bool StartProgram(Session& session, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace veltrik::ui {
 
@@ -43,6 +44,32 @@ void CreateWindows(Session& session, AppWindows& windows);
 // and saves none of them (and a list that cannot be saved cannot keep the
 // program running without its main window).
 void EndWhenMainWindowCloses(MainWindow& main);
+
+// A step of the start that needs no window, run on a thread of its own while
+// the main thread goes on: connecting to the window system leaves the
+// processor waiting for much of its time, and the windows are built on the
+// other processor. Wait() joins it; so does the destructor.
+class BackgroundStep {
+public:
+    explicit BackgroundStep(void (*step)());
+    ~BackgroundStep();
+    BackgroundStep(const BackgroundStep&) = delete;
+    BackgroundStep& operator=(const BackgroundStep&) = delete;
+    void Wait();
+
+private:
+    std::thread thread_;
+};
+
+// Reads the desktop's font configuration, which the first text the windows
+// measure needs. Started before the QApplication and waited for before the
+// first window is built, so that the toolkit finds it read.
+void ReadFontConfiguration();
+
+// Loads the toolkit's picture readers, which the first picture read from a
+// file loads all of (the style's pictures at the first paint). Needs the
+// QApplication; its step must end before the QApplication does.
+void LoadPictureReaders();
 
 // The program's start: the application icon, the windows, the end with the
 // main window, and the main window shown (`beforeShow` sees it first).

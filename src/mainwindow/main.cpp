@@ -5,7 +5,10 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    veltrik::ui::BackgroundStep fonts(veltrik::ui::ReadFontConfiguration);
     QApplication app(argc, argv);
+    fonts.Wait();
+    veltrik::ui::BackgroundStep pictures(veltrik::ui::LoadPictureReaders);
     veltrik::ui::Session session;
     veltrik::ui::AppWindows windows;
     if (!veltrik::ui::StartProgram(session, windows)) return 1;

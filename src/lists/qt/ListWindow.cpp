@@ -144,7 +144,6 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
     findEdit_ = new QLineEdit(this);
     findEdit_->setObjectName(QStringLiteral("FindEdit"));
     findEdit_->setPlaceholderText(QStringLiteral("Suchen"));
-    findEdit_->setClearButtonEnabled(true);
     findEdit_->installEventFilter(this);
     findEdit_->hide();
     findCount_ = new QLabel(this);
@@ -291,6 +290,10 @@ void ListWindow::ApplyFind() {
 
 void ListWindow::ShowFind() {
     if (!findEdit_->isVisible()) {
+        // The clear button asks the icon theme for its icon, which costs
+        // milliseconds, so it is made when the field is first wanted, not
+        // with each of the three windows at start.
+        findEdit_->setClearButtonEnabled(true);
         findEdit_->show();
         findCount_->show();
         findHeight_ = findEdit_->sizeHint().height();
