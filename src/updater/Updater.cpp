@@ -42,6 +42,9 @@ void Updater::CheckForUpdate() {
 }
 
 void Updater::Check() {
+    // A check that fails leaves no server version to run an update on, even
+    // when an earlier check read one.
+    serverVersionKnown_ = false;
     settings_.Clear();
     info_.Clear();
     downloads_.Clear();

@@ -734,6 +734,17 @@ TEST_F(UpdaterRun, NoRunWithoutAServerVersion) {
         }
         EXPECT_TRUE(port.calls.empty());
     }
+    {
+        SCOPED_TRACE("a later check failed");
+        port.files[kBase + "info.txt"] = "4.1.0\r\n";
+        Updater u(port, kBase);
+        u.CheckForUpdate();
+        port.files.erase(kBase + "info.txt");
+        EXPECT_THROW(u.CheckForUpdate(), VeltrikError);
+        port.calls.clear();
+        EXPECT_THROW(u.RunUpdate(), VeltrikError);
+        EXPECT_TRUE(port.calls.empty());
+    }
     EXPECT_EQ(ReadWholeFile("conf.ini"), conf);
     EXPECT_FALSE(fs::exists("A.txt"));
 }
