@@ -22,6 +22,14 @@ private:
 
 } // namespace
 
+void CheckReceivedSize(const std::string& url, std::int64_t received, std::int64_t announced, std::int64_t maxUnsized) {
+    if (announced >= 0 && received != announced)
+        throw VeltrikError("\"" + url + "\": received " + std::to_string(received) + " bytes where HEAD announced " +
+                           std::to_string(announced));
+    if (announced < 0 && received > maxUnsized)
+        throw VeltrikError("\"" + url + "\": more than " + std::to_string(maxUnsized) + " bytes");
+}
+
 Updater::Updater(IUpdaterPort& port, std::string baseUrl) : port_(port), baseUrl_(std::move(baseUrl)) {}
 
 void Updater::SetView(std::string TUpdaterView::*field, std::string text) {
@@ -102,11 +110,7 @@ void Updater::FetchEntry(const std::string& line) {
     port_.TransferStarted(total, file);
     try {
         port_.GetInto(url, file, total >= 0 ? total : maxUnsizedBody_);
-        if (total >= 0 && file.Size() != total)
-            throw VeltrikError("\"" + url + "\": received " + std::to_string(file.Size()) +
-                               " bytes where HEAD announced " + std::to_string(total));
-        if (total < 0 && file.Size() > maxUnsizedBody_)
-            throw VeltrikError("\"" + url + "\": more than " + std::to_string(maxUnsizedBody_) + " bytes");
+        CheckReceivedSize(url, file.Size(), total, maxUnsizedBody_);
         file.Commit();
     } catch (...) {
         file.Discard();

@@ -43,6 +43,11 @@ public:
     virtual void ViewChanged(const TUpdaterView& view) = 0;
 };
 
+// The body received for URL against the length HEAD announced (-1 for
+// none): a different length, or more than maxUnsized bytes without an
+// announced length, throws VeltrikError naming the URL.
+void CheckReceivedSize(const std::string& url, std::int64_t received, std::int64_t announced, std::int64_t maxUnsized);
+
 class Updater {
 public:
     Updater(IUpdaterPort& port, std::string baseUrl);

@@ -104,9 +104,7 @@ int RunOne(const char* urlText, const char* target) {
             },
             total >= 0 ? total : Updater::kMaxUnsizedBody);
         const std::int64_t size = file.Size();
-        if (total >= 0 && size != total)
-            throw veltrik::VeltrikError("received " + std::to_string(size) + " bytes where HEAD announced " +
-                                        std::to_string(total));
+        CheckReceivedSize(urlText, size, total, Updater::kMaxUnsizedBody);
         file.Commit();
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         std::printf("bytes=%lld total=%lld seconds=%.3f speed=\"%s\" peak_rss_kib=%ld\n", static_cast<long long>(size),
