@@ -126,6 +126,21 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+std::string JoinLinesKeepingEnds(const std::vector<std::string>& lines, const std::vector<LineEnd>& ends,
+                                 LineEnd newEnd) {
+    std::size_t total = 0;
+    for (const auto& l : lines) total += l.size() + 2;
+    std::string out;
+    out.reserve(total);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out.append(lines[i]);
+        LineEnd end = i < ends.size() ? ends[i] : newEnd;
+        if (end == LineEnd::None && i + 1 < lines.size()) end = newEnd;
+        out.append(LineEndText(end));
+    }
+    return out;
+}
+
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

@@ -28,6 +28,10 @@ LineEnd FirstLineEnd(std::string_view text);
 
 // Every line followed by CR LF, the last one included.
 std::string JoinLines(const std::vector<std::string>& lines);
+// Every line followed by its own end; lines beyond ends, and a line without
+// an end that is not the last, are followed by newEnd.
+std::string JoinLinesKeepingEnds(const std::vector<std::string>& lines, const std::vector<LineEnd>& ends,
+                                 LineEnd newEnd);
 
 bool FileExists(const std::string& path);
 

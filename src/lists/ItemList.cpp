@@ -47,18 +47,8 @@ void ItemList::LoadList(const std::string& dbFolder) {
 }
 
 void ItemList::SaveList(const std::string& dbFolder) {
-    std::size_t total = 0;
-    for (const auto& line : lines_) total += line.size() + 2;
-    std::string bytes;
-    bytes.reserve(total);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        bytes += lines_[i];
-        LineEnd end = i < ends_.size() ? ends_[i] : newLineEnd_;
-        if (end == LineEnd::None && i + 1 < lines_.size()) end = newLineEnd_;
-        bytes += LineEndText(end);
-    }
     // Temporary file and rename: a failed save keeps the old file whole.
-    WriteFileAtomically(FilePath(dbFolder), bytes);
+    WriteFileAtomically(FilePath(dbFolder), JoinLinesKeepingEnds(lines_, ends_, newLineEnd_));
     added_.clear();
     unsaved_ = false;
 }

@@ -84,6 +84,20 @@ TEST(LineFile, SplitsAtEveryKindOfBreak) {
     EXPECT_EQ(JoinLines({}), "");
 }
 
+// Split keeping the ends and joined again, a text comes back byte for byte;
+// lines added after the split, or an end-less line no longer last, get the
+// new end.
+TEST(LineFile, JoinKeepingEndsGivesTheSplitTextBack) {
+    for (const std::string text : {"", "a", "a\r\nb", "a\nb\n", "a\rb\r\n\n", "\r\n\r", "a\n\r\nb\rc"}) {
+        std::vector<std::string> lines;
+        std::vector<LineEnd> ends;
+        SplitLinesKeepingEnds(text, lines, ends);
+        EXPECT_EQ(JoinLinesKeepingEnds(lines, ends, LineEnd::Cr), text) << text;
+    }
+    EXPECT_EQ(JoinLinesKeepingEnds({"a", "b", "c"}, {LineEnd::Lf, LineEnd::None}, LineEnd::CrLf), "a\nb\r\nc\r\n");
+    EXPECT_EQ(JoinLinesKeepingEnds({"a", "b"}, {LineEnd::Lf, LineEnd::None}, LineEnd::CrLf), "a\nb");
+}
+
 TEST(LineFile, WriteReplacesWholeAndFailureKeepsOldFile) {
     TempDir t;
     const auto path = t / "list.txt";
