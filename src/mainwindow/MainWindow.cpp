@@ -35,6 +35,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <array>
 #include <optional>
@@ -344,7 +345,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Shown framed for the first time (a start in the bordered look).
-    if (bordered_ && !frameOffset_) WatchFrame(kFrameChecks);
+    if (bordered_ && !frameOffset_ && !watching_) WatchPlace();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -406,31 +407,62 @@ void MainWindow::PlaceFrame(QPoint at) {
     framePos_ = at;
 }
 
-void MainWindow::WatchPlace(int checksLeft, int steady) {
-    // A window manager may take the window out of its frame and map it anew
-    // at a place of its choosing (openbox: the screen's corner).
-    if (bordered_ || !isVisible() || checksLeft <= 0) return;
-    if (geometry().topLeft() != framePos_) {
-        move(framePos_);
-        steady = 0;
-    } else if (++steady >= kSteadyChecks) {
-        return;
-    }
-    QTimer::singleShot(10, this, [this, checksLeft, steady] { WatchPlace(checksLeft - 1, steady); });
+void MainWindow::WatchPlace() {
+    watching_ = true;
+    CheckPlace(++watch_, kFrameChecks, 0, 0, 0);
 }
 
-void MainWindow::WatchFrame(int checksLeft) {
-    // Once the system has drawn the frame, its room is known: the corner is
-    // put right if the frame came elsewhere (the first frame of a window that
-    // was shown without one), and the room is kept for the next switch.
-    if (!bordered_ || !isVisible() || windowFlags().testFlag(Qt::FramelessWindowHint)) return;
-    const QRect frame = frameGeometry();
-    if (frame == geometry()) {
-        if (checksLeft > 0) QTimer::singleShot(10, this, [this, checksLeft] { WatchFrame(checksLeft - 1); });
+void MainWindow::CheckPlace(unsigned watch, int checksLeft, int steady, int unshown, int reshows) {
+    // A watch of an earlier switch must not move the window the newer one
+    // placed: openbox, mapping the window anew, may then leave it unmapped or
+    // put it elsewhere.
+    if (watch != watch_) return;
+    if (!isVisible() || isMinimized() || checksLeft <= 0) {
+        watching_ = false;
         return;
     }
-    frameOffset_ = geometry().topLeft() - frame.topLeft();
-    if (frame.topLeft() != framePos_) move(framePos_);
+    const QWindow* handle = windowHandle();
+    if (handle && !handle->isExposed()) {
+        // openbox may pass over a window mapped while it still lets go of
+        // the window's old frame: the window is shown anew.
+        steady = 0;
+        if (++unshown >= kUnshownChecks && reshows < kReshows) {
+            unshown = 0;
+            ++reshows;
+            hide();
+            show();
+        }
+    } else {
+        unshown = 0;
+        bool inPlace = false;
+        bool frameKnown = true;
+        if (!bordered_) {
+            // A window manager may take the window out of its frame and map
+            // it anew at a place of its choosing (openbox: the screen's corner).
+            inPlace = geometry().topLeft() == framePos_;
+        } else if (const QRect frame = frameGeometry(); frame != geometry()) {
+            // The frame is drawn: its room is kept for the next switch, and
+            // the corner is put right if the frame came elsewhere (the first
+            // frame of a window that was shown without one, or a late answer
+            // of the system to the switch's own placing).
+            frameOffset_ = geometry().topLeft() - frame.topLeft();
+            inPlace = frame.topLeft() == framePos_;
+        } else {
+            frameKnown = false;
+        }
+        if (inPlace) {
+            if (++steady >= kSteadyChecks) {
+                watching_ = false;
+                return;
+            }
+        } else {
+            steady = 0;
+            if (frameKnown) move(framePos_);
+        }
+    }
+    QTimer::singleShot(10, this, [this, watch, checksLeft, steady, unshown, reshows] {
+        CheckPlace(watch, checksLeft - 1, steady, unshown, reshows);
+    });
 }
 
 void MainWindow::SetBackground(bool bordered) {
@@ -461,11 +493,10 @@ void MainWindow::ApplyBorderLook(bool bordered) {
         SetClientSize(width() - 5, height() - 32);
     }
     PlaceFrame(at);
-    if (visible) show();
-    if (bordered)
-        WatchFrame(kFrameChecks);
-    else if (visible)
-        WatchPlace(kFrameChecks, 0);
+    if (visible) {
+        show();
+        WatchPlace();
+    }
     SetBackground(bordered);
     emit BorderLookChanged(bordered);
 }

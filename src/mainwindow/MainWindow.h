@@ -94,12 +94,15 @@ private:
     // putting it there after a change of the frame.
     QPoint FramePosition() const;
     void PlaceFrame(QPoint at);
-    // Learns the frame's room once the system has drawn it (checks again a
-    // few times while it has not) and keeps the corner in place.
-    void WatchFrame(int checksLeft);
-    // Puts the borderless window back where the switch placed it, should
-    // the system have mapped it elsewhere, until it stays there.
-    void WatchPlace(int checksLeft, int steady);
+    // After a switch of the look (and the first framed show), while the
+    // window manager takes the window in: puts the corner back where the
+    // switch placed it should the system have put it elsewhere, learns the
+    // frame's room once a frame is drawn, and shows the window anew should
+    // the system have left it unmapped. Ends once the window has stayed in
+    // place for kSteadyChecks checks in a row; a newer watch ends an older
+    // one.
+    void WatchPlace();
+    void CheckPlace(unsigned watch, int checksLeft, int steady, int unshown, int reshows);
     void SetClientSize(int width, int height);
     void SetBackground(bool bordered);
     // Asks once when a list holds unsaved changes; false keeps the program.
@@ -120,8 +123,12 @@ private:
     // the room from that corner to the client area's once a frame was drawn.
     QPoint framePos_;
     std::optional<QPoint> frameOffset_;
-    static constexpr int kFrameChecks = 100;
-    static constexpr int kSteadyChecks = 5; // in place so many checks in a row: it stays
+    static constexpr int kFrameChecks = 150;  // 10 ms apart
+    static constexpr int kSteadyChecks = 25;  // in place so many checks in a row: it stays
+    static constexpr int kUnshownChecks = 30; // unmapped so long: shown anew
+    static constexpr int kReshows = 3;        // at most so often a watch
+    unsigned watch_ = 0;                      // the newest watch
+    bool watching_ = false;
 
     DragArea* panel2_ = nullptr;
     QCheckBox* border_ = nullptr;

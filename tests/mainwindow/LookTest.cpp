@@ -196,7 +196,11 @@ private slots:
         for (int i = 1; i <= 6; ++i) {
             QTest::mouseClick(border, Qt::LeftButton, {}, QPoint(6, border->height() / 2));
             QCOMPARE(border->isChecked(), startBordered == (i % 2 == 0));
-            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            QVERIFY2(QTest::qWaitForWindowExposed(&main),
+                     qPrintable(QStringLiteral("switch %1: not shown, frame at %2,%3")
+                                    .arg(i)
+                                    .arg(main.frameGeometry().x())
+                                    .arg(main.frameGeometry().y())));
             const bool placed = QTest::qWaitFor([&] { return main.frameGeometry().topLeft() == kPlace; });
             QVERIFY2(placed, qPrintable(QStringLiteral("switch %1: frame at %2,%3")
                                             .arg(i)
