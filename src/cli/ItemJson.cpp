@@ -161,13 +161,12 @@ TField Text(std::string TItemDefinition::*member, TextTarget of = TextTarget::Se
 // page is another.
 TField DisplayNameField() {
     return {[](TItemDefinition& item, const json& v, const std::string& w, CodePage client) {
-                if (client == kServerCodePage) {
-                    item.DisplayName = StringFrom(v, w);
-                    item.ClientDisplayName.clear();
-                    return;
+                if (!v.is_string()) Bad(w, "expected a string, got " + TypeName(v));
+                try {
+                    SetDisplayName(item, v.get_ref<const std::string&>(), client);
+                } catch (const VeltrikError& e) {
+                    Bad(w, e.what());
                 }
-                item.ClientDisplayName = StringFrom(v, w, client);
-                item.DisplayName = EncodeTextLossy(kServerCodePage, v.get_ref<const std::string&>());
             },
             [](const TItemDefinition& item, CodePage client) {
                 const TDisplayNameBytes name = DisplayNameFor(item, client);

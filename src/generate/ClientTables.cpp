@@ -65,6 +65,17 @@ TDisplayNameBytes DisplayNameFor(const TItemDefinition& item, CodePage client) {
     return {item.DisplayName, kServerCodePage};
 }
 
+void SetDisplayName(TItemDefinition& item, std::string_view utf8, CodePage client) {
+    if (client == kServerCodePage) {
+        item.DisplayName = EncodeText(kServerCodePage, utf8);
+        item.ClientDisplayName.clear();
+        return;
+    }
+    std::string forClient = EncodeText(client, utf8);
+    item.DisplayName = EncodeTextLossy(kServerCodePage, utf8);
+    item.ClientDisplayName = std::move(forClient);
+}
+
 TClientFields ClientFieldsOf(const TItemDefinition& item, CodePage client) {
     TClientFields fields;
     fields.Id = ForClient(item.Id, client, "ID:", "Id");

@@ -28,6 +28,13 @@ struct TDisplayNameBytes {
 };
 TDisplayNameBytes DisplayNameFor(const TItemDefinition& item, CodePage client);
 
+// The display name typed (as UTF-8) for a client of page `client`: the
+// server's Windows-1252 bytes and, for a client of another page, the
+// client's own copy, the server's bytes then holding '?' for what
+// Windows-1252 lacks. A character the client's page lacks throws
+// UnwritableCharacter and changes nothing.
+void SetDisplayName(TItemDefinition& item, std::string_view utf8, CodePage client);
+
 // The client's code page changes from `from` to `to`: the item's client
 // texts (descriptions, unidentified name, detail texts, the display name's
 // client copy) become bytes of the new page. A character the new page lacks

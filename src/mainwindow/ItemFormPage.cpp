@@ -177,8 +177,7 @@ void ItemFormPage::Bind() {
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {
         std::string caption = ToBytes(QString::fromUtf8(kTextFields[i].Label));
         if (kTextFields[i].Field == &TItemDefinition::DisplayName)
-            fieldSync_.BindDisplayName(textEdits_[i], &item_.DisplayName, &item_.ClientDisplayName, std::move(caption),
-                                       kTextFields[i].Control);
+            fieldSync_.BindDisplayName(textEdits_[i], &item_, std::move(caption), kTextFields[i].Control);
         else
             fieldSync_.Bind(textEdits_[i], &(item_.*kTextFields[i].Field), std::move(caption), kTextFields[i].Control,
                             kTextFields[i].Field == &TItemDefinition::ResourceName ? FieldFor::ResourceName

@@ -1,6 +1,7 @@
 #include "generate/ClientTables.h"
 
 #include "TestItems.h"
+#include "common/Encoding.h"
 #include "generate/ItemLine.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,45 @@ TEST(ClientTables, EachTextHoldsOnlyTheNewEntry) {
     GenerateItemTexts(item, state, texts);
     EXPECT_EQ(texts.IdNum2ItemResNameTable, "2##\r\n");
     EXPECT_EQ(texts.ItemSlotCountTable, "2#2#");
+}
+
+// A typed display name: the server's Windows-1252 copy, and the client's
+// own for a client of another page; a character the client's page lacks
+// changes nothing.
+TEST(SetDisplayName, ServerAndClientCopies) {
+    struct Case {
+        const char* name;
+        CodePage client;
+        std::string utf8;
+        std::string server;  // expected DisplayName
+        std::string ownCopy; // expected ClientDisplayName
+        bool refused;
+    };
+    const Case cases[] = {
+        {"1252 client", CodePage::Cp1252, "R\xC3\xBC", "R\xFC", "", false},
+        {"1252 client lacks it", CodePage::Cp1252, "\xEC\x9D\xB4", "old", "was", true},
+        {"Korean client", CodePage::Cp949, "\xEC\x9D\xB4" "A", "?A",
+         "\xC0\xCC"
+         "A",
+         false},
+        {"Korean client lacks it", CodePage::Cp949, "\xE0\xB8\x81", "old", "was", true},
+        {"Cyrillic client", CodePage::Cp1251, "\xD0\x96", "?", "\xC6", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TItemDefinition item;
+        item.DisplayName = "old";
+        item.ClientDisplayName = "was";
+        if (c.refused) {
+            EXPECT_THROW(SetDisplayName(item, c.utf8, c.client), UnwritableCharacter);
+        } else {
+            SetDisplayName(item, c.utf8, c.client);
+        }
+        EXPECT_EQ(item.DisplayName, c.server);
+        EXPECT_EQ(item.ClientDisplayName, c.ownCopy);
+        if (!c.refused)
+            EXPECT_EQ(DisplayNameFor(item, c.client).Bytes, c.client == CodePage::Cp1252 ? c.server : c.ownCopy);
+    }
 }
 
 TEST(DescriptionLine, JoinsWithNothingBetween) {

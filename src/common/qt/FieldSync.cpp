@@ -3,6 +3,7 @@
 #include "common/Encoding.h"
 #include "common/Error.h"
 #include "common/qt/QtText.h"
+#include "generate/ClientTables.h"
 
 #include <QLineEdit>
 
@@ -23,9 +24,8 @@ void FieldSync::Bind(QLineEdit* edit, std::string* target, std::string caption, 
     Add({edit, target, nullptr, std::move(caption), std::move(key), use, false});
 }
 
-void FieldSync::BindDisplayName(QLineEdit* edit, std::string* server, std::string* client, std::string caption,
-                                std::string key) {
-    Add({edit, server, client, std::move(caption), std::move(key), FieldFor::Client, false});
+void FieldSync::BindDisplayName(QLineEdit* edit, TItemDefinition* item, std::string caption, std::string key) {
+    Add({edit, nullptr, item, std::move(caption), std::move(key), FieldFor::Client, false});
 }
 
 CodePage FieldSync::PageFor(FieldFor use) const { return PageOf(use, ClientPage()); }
@@ -37,15 +37,15 @@ void FieldSync::Sync() {
         if (!e.Changed) continue;
         try {
             const QString text = e.Edit->text();
-            if (!e.ClientTarget) {
-                *e.Target = ToBytesStrict(text, PageFor(e.Use));
-            } else if (client == kServerCodePage) {
-                *e.Target = ToBytesStrict(text, kServerCodePage);
-                e.ClientTarget->clear();
+            if (e.NameOf) {
+                const QByteArray utf8 = text.toUtf8();
+                try {
+                    SetDisplayName(*e.NameOf, std::string_view(utf8.constData(), std::size_t(utf8.size())), client);
+                } catch (const UnwritableCharacter& lacking) {
+                    ThrowLacksCharacter(lacking);
+                }
             } else {
-                std::string forClient = ToBytesStrict(text, client);
-                *e.Target = ToBytes(text, kServerCodePage);
-                *e.ClientTarget = std::move(forClient);
+                *e.Target = ToBytesStrict(text, PageFor(e.Use));
             }
             e.Changed = false;
         } catch (const VeltrikError& error) {

@@ -5,6 +5,7 @@
 // per key. Each field is converted with the code page of the files its text
 // goes to.
 #include "common/Encoding.h"
+#include "model/ItemDefinition.h"
 
 #include <QObject>
 #include <QString>
@@ -29,12 +30,9 @@ public:
     // errors.
     void Bind(QLineEdit* edit, std::string* target, std::string caption, std::string key,
               FieldFor use = FieldFor::Server);
-    // The display name, which goes to both: `server` takes Windows-1252
-    // bytes, `client` the client's when its code page is another (a
-    // character Windows-1252 lacks is then '?' in the server's copy); with a
-    // Windows-1252 client `client` is emptied.
-    void BindDisplayName(QLineEdit* edit, std::string* server, std::string* client, std::string caption,
-                         std::string key);
+    // The item's display name, which goes to both the server's and the
+    // client's files (SetDisplayName).
+    void BindDisplayName(QLineEdit* edit, TItemDefinition* item, std::string caption, std::string key);
 
     // The client's code page in force (the settings' ClientCodePage); none
     // set: Windows-1252.
@@ -53,8 +51,8 @@ public:
 private:
     struct TEntry {
         QLineEdit* Edit;
-        std::string* Target;
-        std::string* ClientTarget; // the display name's client copy, else null
+        std::string* Target;     // null for the display name
+        TItemDefinition* NameOf; // whose display name, else null
         std::string Caption;
         std::string Key;
         FieldFor Use;

@@ -22,21 +22,25 @@ std::string ToBytesStrict(const QString& text, CodePage page) {
     try {
         return EncodeText(page, View(text.toUtf8()));
     } catch (const UnwritableCharacter& e) {
-        // Messages are Windows-1252: the character itself is shown when it
-        // can be, its number always.
-        const char32_t c = e.Character();
-        const QString one = QString::fromUcs4(&c, 1);
-        const QString code = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
-        QString shown = code;
-        try {
-            const std::string glyph = EncodeText(CodePage::Cp1252, View(one.toUtf8()));
-            if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) shown += QStringLiteral(" \u201E%1\u201C").arg(one);
-        } catch (const VeltrikError&) {}
-        throw VeltrikError(
-            ToBytes(QStringLiteral("das Zeichen %1 gibt es in %2 nicht")
-                        .arg(shown, QString::fromUtf8(CodePageRow(e.Page()).Name.data(),
-                                                      static_cast<qsizetype>(CodePageRow(e.Page()).Name.size())))));
+        ThrowLacksCharacter(e);
     }
+}
+
+void ThrowLacksCharacter(const UnwritableCharacter& e) {
+    // Messages are Windows-1252: the character itself is shown when it can
+    // be, its number always.
+    const char32_t c = e.Character();
+    const QString one = QString::fromUcs4(&c, 1);
+    const QString code = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    QString shown = code;
+    try {
+        const std::string glyph = EncodeText(CodePage::Cp1252, View(one.toUtf8()));
+        if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) shown += QStringLiteral(" \u201E%1\u201C").arg(one);
+    } catch (const VeltrikError&) {}
+    throw VeltrikError(
+        ToBytes(QStringLiteral("das Zeichen %1 gibt es in %2 nicht")
+                    .arg(shown, QString::fromUtf8(CodePageRow(e.Page()).Name.data(),
+                                                  static_cast<qsizetype>(CodePageRow(e.Page()).Name.size())))));
 }
 
 } // namespace veltrik::ui

@@ -17,5 +17,7 @@ std::string ToBytes(const QString& text, CodePage page = CodePage::Cp1252);
 // es in Windows-1252 nicht", with the character itself when the message can
 // show it).
 std::string ToBytesStrict(const QString& text, CodePage page = CodePage::Cp1252);
+// That message, for a strict conversion of the logic.
+[[noreturn]] void ThrowLacksCharacter(const UnwritableCharacter& e);
 
 } // namespace veltrik::ui
