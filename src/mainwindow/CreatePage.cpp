@@ -13,6 +13,7 @@
 #include "lists/qt/ListWindow.h"
 #include "mainwindow/PageLayout.h"
 #include "mainwindow/Startup.h"
+#include "common/qt/FieldColours.h"
 #include "scripts/qt/ScriptPage.h"
 
 #include <QGridLayout>
@@ -33,12 +34,7 @@ QString Display(const std::string& text, CodePage page = CodePage::Cp1252) {
 }
 
 // A field nobody types into is shown in the locked fields' menu colour.
-void PaintLocked(QWidget* field) {
-    QPalette palette = field->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, MenuColour());
-    field->setPalette(palette);
-}
+void PaintLocked(QWidget* field) { SetFieldColour(field, MenuColour()); }
 
 // A read-only text field; only Memo1 has a scroll bar, the others wrap and
 // scroll with the keys and the wheel alone.

@@ -1,6 +1,7 @@
 #include "mainwindow/ExtrasPage.h"
 
 #include "common/qt/ErrorGuard.h"
+#include "common/qt/FieldColours.h"
 #include "common/qt/QtText.h"
 #include "generate/DetailLines.h"
 #include "mainwindow/PageLayout.h"
@@ -14,9 +15,6 @@
 #include <QSignalBlocker>
 
 namespace veltrik::ui {
-
-QColor ExtrasPage::LockedFieldColour() { return QApplication::palette().color(QPalette::Window); }
-QColor ExtrasPage::EditableFieldColour() { return QApplication::palette().color(QPalette::Base); }
 
 ExtrasPage::ExtrasPage(TItemDefinition& item, TGeneratorState& state, std::function<void()> formToItem, QWidget* parent)
     : QWidget(parent), item_(item), state_(state), formToItem_(std::move(formToItem)) {
@@ -124,9 +122,7 @@ void ExtrasPage::ShowDetail(std::size_t row) {
     }
     const bool locked = DetailLocked(item_, DetailTable[row].Kind);
     edit->setReadOnly(locked);
-    QPalette p = edit->palette();
-    p.setColor(QPalette::Base, locked ? LockedFieldColour() : EditableFieldColour());
-    edit->setPalette(p);
+    SetFieldColour(edit, locked ? MenuColour() : WindowColour());
 }
 
 void ExtrasPage::ShowItem() {

@@ -37,10 +37,6 @@ public:
     // The rows of DataFileTable whose boxes are checked.
     DataFileChoice ChosenDataFiles() const;
 
-    // Colours of a locked detail field (the menu bar's) and of an editable one.
-    static QColor LockedFieldColour();
-    static QColor EditableFieldColour();
-
 private:
     void Build();
     void Bind();

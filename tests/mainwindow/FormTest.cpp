@@ -4,6 +4,7 @@
 #include "support/qt/StartedProgram.h"
 #include "support/qt/Widgets.h"
 
+#include "common/qt/FieldColours.h"
 #include "lists/qt/ListWindow.h"
 #include "mainwindow/ExtrasPage.h"
 #include "mainwindow/MainWindow.h"
@@ -360,13 +361,13 @@ private slots:
         Program p;
         auto locked = [&](const char* edit) {
             QLineEdit* e = p.Edit(edit);
-            return e->isReadOnly() && e->palette().color(QPalette::Base) == ExtrasPage::LockedFieldColour();
+            return e->isReadOnly() && e->palette().color(QPalette::Base) == MenuColour();
         };
         auto editable = [&](const char* edit) {
             QLineEdit* e = p.Edit(edit);
-            return !e->isReadOnly() && e->palette().color(QPalette::Base) == ExtrasPage::EditableFieldColour();
+            return !e->isReadOnly() && e->palette().color(QPalette::Base) == WindowColour();
         };
-        QVERIFY(ExtrasPage::LockedFieldColour() != ExtrasPage::EditableFieldColour());
+        QVERIFY(MenuColour() != WindowColour());
         for (const char* edit : {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9"})
             QVERIFY(locked(edit));
 

@@ -12,6 +12,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
 #include "scripts/qt/AmountDialog.h"
+#include "common/qt/FieldColours.h"
 #include "scripts/qt/ScriptPage.h"
 #include "settings/qt/FolderPicker.h"
 #include "settings/qt/SettingsDialog.h"

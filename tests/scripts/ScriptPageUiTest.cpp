@@ -1,5 +1,6 @@
 // Page "Itemscript" and the amount dialog, driven through their widgets.
 #include "scripts/qt/AmountDialog.h"
+#include "common/qt/FieldColours.h"
 #include "scripts/qt/ScriptPage.h"
 #include "support/qt/RecordingPrompt.h"
 

@@ -1,5 +1,6 @@
 #include "scripts/qt/ScriptPage.h"
 
+#include "common/qt/FieldColours.h"
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
@@ -26,19 +27,13 @@
 
 namespace veltrik::ui {
 
-QColor WindowColour() { return QApplication::palette().color(QPalette::Active, QPalette::Base); }
-QColor MenuColour() { return QApplication::palette().color(QPalette::Active, QPalette::Window); }
-QColor Light3DColour() { return QApplication::palette().color(QPalette::Active, QPalette::Midlight); }
-
 namespace {
 
 constexpr int kRowHeight = 21;
 
 void PaintField(QLineEdit* field, bool editable, const QColor& lockedColour) {
     field->setReadOnly(!editable);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, editable ? WindowColour() : lockedColour);
-    field->setPalette(palette);
+    SetFieldColour(field, editable ? WindowColour() : lockedColour);
 }
 
 // Left edge of a radio button's caption text, in its parent's coordinates.

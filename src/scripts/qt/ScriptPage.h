@@ -21,11 +21,6 @@ namespace veltrik::ui {
 
 class AmountDialog;
 
-// The system colours of editable and locked fields.
-QColor WindowColour();  // editable fields
-QColor MenuColour();    // locked script fields
-QColor Light3DColour(); // locked heal amounts
-
 class ScriptPage : public QWidget {
     Q_OBJECT
 public:
