@@ -6,8 +6,6 @@
 #include "scripts/HealCommands.h"
 #include "scripts/ScriptCommands.h"
 
-#include <QColor>
-
 #include <QWidget>
 
 #include <array>
