@@ -4,19 +4,15 @@
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTreeView>
@@ -24,12 +20,11 @@
 namespace veltrik::ui {
 
 FolderPicker::FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget* parent)
-    : QDialog(parent, ModalDialogFlags(false)), kind_(kind), settings_(settings) {
+    : OkOnlyDialog(parent), kind_(kind), settings_(settings) {
     setObjectName(kind == FolderKind::Db ? QStringLiteral("TAboutBox") : QStringLiteral("TAboutBox1"));
     setWindowTitle(kind == FolderKind::Db ? QStringLiteral("Pfad zum DB Ordner")
                                           : QStringLiteral("Pfad zum Data Ordner"));
     setFixedSize(298, 213);
-    setAutoFillBackground(true);
 
     // The desktop's usual places above the tree; one picked is selected there.
     places_ = new QComboBox(this);
@@ -52,8 +47,6 @@ FolderPicker::FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget
     ok_->setDefault(true);
     ok_->setGeometry(111, 180, 75, 25);
     connect(ok_, &QPushButton::clicked, this, [this] { OKButtonClick(); });
-
-    SetBorderLook(false);
 }
 
 void FolderPicker::EnsureModel() {
@@ -176,36 +169,8 @@ bool FolderPicker::eventFilter(QObject* watched, QEvent* event) {
 
 QString FolderPicker::ShownPath() const { return model_ && shown_.isValid() ? model_->filePath(shown_) : QString(); }
 
-void FolderPicker::SetBorderLook(bool bordered) {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, bordered ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white));
-    setPalette(p);
-}
-
-void FolderPicker::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // A window restored from the window manager's minimise is shown again
-    // by the system: it stays where and as it was.
-    if (event->spontaneous()) return;
-    // Each opening starts at the folder in force.
+void FolderPicker::Opening() {
     ShowFolder(FromBytes(kind_ == FolderKind::Db ? settings_.DbFolder : settings_.DataFolder));
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-}
-
-void FolderPicker::closeEvent(QCloseEvent* event) {
-    // No close box: a window manager that still offers one cannot close
-    // the dialog; only OK does (its own close is not a close event).
-    event->ignore();
-}
-
-void FolderPicker::keyPressEvent(QKeyEvent* event) {
-    // No close box and no cancel: Escape does not close the picker.
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void FolderPicker::OKButtonClick() {

@@ -2,8 +2,8 @@
 // TAboutBox "Pfad zum DB Ordner" and TAboutBox1 "Pfad zum Data Ordner": a
 // tree of the file system's folders and OK.
 #include "settings/Settings.h"
+#include "settings/qt/OkOnlyDialog.h"
 
-#include <QDialog>
 #include <QFileIconProvider>
 #include <QPersistentModelIndex>
 
@@ -16,7 +16,7 @@ class QTreeView;
 
 namespace veltrik::ui {
 
-class FolderPicker : public QDialog {
+class FolderPicker : public OkOnlyDialog {
     Q_OBJECT
 public:
     FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget* parent = nullptr);
@@ -34,9 +34,6 @@ public:
     void ShowFolder(const QString& folder);
     // The folder the tree was last opened at (empty: none).
     QString ShownPath() const;
-    // Button face (bordered look) or white background.
-    void SetBorderLook(bool bordered);
-
     // A place of the desktop offered above the tree.
     struct TPlace {
         QString Path;
@@ -48,10 +45,9 @@ public:
     static std::vector<TPlace> UsualPlaces();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    // Each opening starts at the folder in force.
+    void Opening() override;
 
 private:
     void OKButtonClick();

@@ -5,17 +5,12 @@
 #include "common/qt/QtText.h"
 #include "settings/qt/FolderPicker.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
-#include <QShowEvent>
 
 #include <algorithm>
 #include <optional>
@@ -24,11 +19,10 @@ namespace veltrik::ui {
 
 SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPicker, FolderPicker* dataPicker,
                                QWidget* parent)
-    : QDialog(parent, ModalDialogFlags(false)), settings_(settings), dbPicker_(dbPicker), dataPicker_(dataPicker) {
+    : OkOnlyDialog(parent), settings_(settings), dbPicker_(dbPicker), dataPicker_(dataPicker) {
     setObjectName(QStringLiteral("TAboutBox3"));
     setWindowTitle(QStringLiteral("Ordner Einstellungen"));
     setFixedSize(302, 213 + kClientRowHeight);
-    setAutoFillBackground(true);
 
     auto* label = new QLabel(QStringLiteral("Bitte den Pfad zum data Ordner und zum db Ordner angeben."), this);
     label->setObjectName(QStringLiteral("Label1"));
@@ -90,8 +84,6 @@ SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPick
     connect(button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(ok, &QPushButton::clicked, this, [this] { OKButtonClick(); });
-
-    SetBorderLook(false);
 }
 
 bool SettingsDialog::LoadAtStart() {
@@ -126,37 +118,6 @@ void SettingsDialog::ShowSettings() {
         list_->addItem(FromBytes(settings_.SettingsList.At(i)));
     client_->setCurrentIndex(static_cast<int>(settings_.ClientCodePage));
     filling_ = false;
-}
-
-void SettingsDialog::SetBorderLook(bool bordered) {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, bordered ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white));
-    setPalette(p);
-}
-
-void SettingsDialog::closeEvent(QCloseEvent* event) {
-    // No close box: a window manager that still offers one cannot close
-    // the dialog; only OK does (its own close is not a close event).
-    event->ignore();
-}
-
-void SettingsDialog::keyPressEvent(QKeyEvent* event) {
-    // No close box: only OK closes the dialog.
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void SettingsDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Shown again by the system after a minimise: it stays where it was.
-    if (event->spontaneous()) return;
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
 }
 
 void SettingsDialog::Button1Click() {

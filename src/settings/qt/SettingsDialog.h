@@ -1,8 +1,7 @@
 #pragma once
 // TAboutBox3 "Ordner Einstellungen": the two folders, the two boxes and OK.
 #include "settings/Settings.h"
-
-#include <QDialog>
+#include "settings/qt/OkOnlyDialog.h"
 
 #include <functional>
 
@@ -16,7 +15,7 @@ namespace veltrik::ui {
 
 class FolderPicker;
 
-class SettingsDialog : public QDialog {
+class SettingsDialog : public OkOnlyDialog {
     Q_OBJECT
 public:
     SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPicker, FolderPicker* dataPicker,
@@ -27,8 +26,6 @@ public:
     bool LoadAtStart();
     // Fields and the hidden list from the settings in force.
     void ShowSettings();
-    // Button face (bordered look) or white background.
-    void SetBorderLook(bool bordered);
     // What OK runs when "Client:" names another code page than the one in
     // force, before the page is stored; it throws to keep the old page.
     // Without it OK sets the page alone.
@@ -36,11 +33,6 @@ public:
 
     // The dialog's height with the "Client:" row below OK.
     static constexpr int kClientRowHeight = 23;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void Button1Click();

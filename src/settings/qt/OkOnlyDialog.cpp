@@ -1,0 +1,46 @@
+#include "settings/qt/OkOnlyDialog.h"
+
+#include "common/qt/Prompt.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace veltrik::ui {
+
+OkOnlyDialog::OkOnlyDialog(QWidget* parent) : QDialog(parent, ModalDialogFlags(false)) {
+    setAutoFillBackground(true);
+    SetBorderLook(false);
+}
+
+void OkOnlyDialog::SetBorderLook(bool bordered) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, bordered ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white));
+    setPalette(p);
+}
+
+void OkOnlyDialog::closeEvent(QCloseEvent* event) {
+    // Only OK closes the dialog (its own close is not a close event).
+    event->ignore();
+}
+
+void OkOnlyDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void OkOnlyDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    Opening();
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+} // namespace veltrik::ui
