@@ -21,6 +21,7 @@ namespace {
 constexpr std::string_view kNoLineBreak = "Zeilenumbr\xFC"
                                           "che sind hier nicht erlaubt.";
 constexpr std::string_view kNoComma = "ein Komma w\xFCrde die folgenden Felder der Itemzeile verschieben.";
+constexpr std::string_view kNoHash = "\"#\" trennt die Eintr\xE4ge der Client-Tabellen.";
 constexpr std::string_view kUnbalanced =
     "die geschweiften Klammern oder Anf\xFChrungszeichen des Scripts sind nicht ausgeglichen.";
 
@@ -174,6 +175,22 @@ void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
         if (HasLineBreak(item.Detail(row.Kind).Text)) RejectField(row.Caption, row.Name, kNoLineBreak);
 }
 
+// The client's tables end their fields and entries with '#', so none of
+// their texts may hold one: the client would read the rest as another entry.
+// The byte is '#' in each of the client's code pages (no character of theirs
+// has it as its second byte).
+void CheckClientTexts(const TItemDefinition& item, const TClientFields& fields) {
+    const auto check = [](std::string_view text, std::string_view caption, std::string_view key) {
+        if (text.find('#') != std::string_view::npos) RejectField(caption, key, kNoHash);
+    };
+    check(fields.Id, "ID:", "Id");
+    check(fields.DisplayName, "Name:", "DisplayName");
+    check(fields.Weight, "Gewicht:", "Weight");
+    for (const TOneLineField& field : kOtherOneLineFields) check(item.*field.Text, field.Caption, field.Key);
+    for (const TDetailRow& row : DetailTable)
+        if (item.Detail(row.Kind).Enabled) check(item.Detail(row.Kind).Text, row.Caption, row.Name);
+}
+
 TLineTexts BuildLineTexts(const TItemDefinition& item, const TGeneratorState& state) {
     return BuildLineTexts(item, state, FieldsAsRead(item));
 }
@@ -222,6 +239,7 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
     // code page cannot hold, changes nothing.
     CheckTypedValues(item, fields);
     const TClientFields clientFields = ClientFieldsOf(item, client);
+    CheckClientTexts(item, clientFields);
     // 1. masks
     state.JobMask = 0;
     state.LocationMask = 0;

@@ -180,6 +180,18 @@ TEST(RoundTrip, TypedValuesThatWouldBreakALineAreRefused) {
         {"unclosed block", [](auto& i) { i.Script = "if (a) { b;"; }, "Script"},
         {"block closed early", [](auto& i) { i.EquipScript = "a; }, { b;"; }, "EquipScript"},
         {"unclosed string", [](auto& i) { i.UnequipScript = "mes \"hi;"; }, "UnequipScript"},
+        // '#' ends the client tables' fields and entries.
+        {"# in the display name", [](auto& i) { i.DisplayName = "Red#Potion"; }, "DisplayName"},
+        {"# in the ID", [](auto& i) { i.Id = "1#2"; }, "Id"},
+        {"# in the weight", [](auto& i) { i.Weight = "#"; }, "Weight"},
+        {"# in the resource name", [](auto& i) { i.ResourceName = "a#"; }, "ResourceName"},
+        {"# in a description", [](auto& i) { i.Description = "#"; }, "Description"},
+        {"# in the unidentified name", [](auto& i) { i.UnidentifiedName = "a#b"; }, "UnidentifiedName"},
+        {"# in a detail shown",
+         [](auto& i) {
+             i.Detail(DetailKind::DetailProperty) = {true, "Fire#"};
+         },
+         "DetailProperty"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.Name);
@@ -197,6 +209,16 @@ TEST(RoundTrip, TypedValuesThatWouldBreakALineAreRefused) {
         }
         EXPECT_EQ(texts.ItemLine, "before"); // nothing changed
         EXPECT_EQ(state, TGeneratorState{});
+    }
+    {
+        SCOPED_TRACE("# in a detail not shown, or in the server's texts alone");
+        TItemDefinition item;
+        item.Detail(DetailKind::DetailProperty) = {false, "Fire#"};
+        item.ItemName = "Red#Potion";
+        item.Script = "mes \"#1\";";
+        TGeneratorState state;
+        TItemTexts texts;
+        EXPECT_NO_THROW(GenerateItemTexts(item, state, texts));
     }
     // Balanced scripts with quoted braces are fine.
     TItemDefinition item;
