@@ -147,6 +147,19 @@ TLineFields FieldsAsRead(const TItemDefinition& item) {
     return item.FromFile ? SplitLineFields(item.FromFile->Line) : TLineFields{};
 }
 
+// The client's tables end their fields and entries with '#', so no typed
+// text of theirs may hold one: the client would read the rest as another
+// entry. The byte is '#' in each of the client's code pages (no character of
+// theirs has it as its second byte), and a display name's client copy holds
+// it where the server's does.
+bool GoesToClientTables(std::string TItemDefinition::*text) {
+    return text == &TItemDefinition::Id || text == &TItemDefinition::DisplayName || text == &TItemDefinition::Weight;
+}
+
+void RejectHash(std::string_view text, std::string_view caption, std::string_view key) {
+    if (text.find('#') != std::string_view::npos) RejectField(caption, key, kNoHash);
+}
+
 void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
     for (std::size_t index = 0; index < ItemColumnTable.size(); ++index) {
         const TItemColumn& column = ItemColumnTable[index];
@@ -162,6 +175,7 @@ void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
             const std::string& value = item.*column.Text;
             if (HasLineBreak(value)) RejectField(column.Caption, column.Key, kNoLineBreak);
             if (value.find(',') != std::string::npos) RejectField(column.Caption, column.Key, kNoComma);
+            if (GoesToClientTables(column.Text)) RejectHash(value, column.Caption, column.Key);
             break;
         }
         case ColumnKind::Script:
@@ -169,26 +183,15 @@ void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
             break;
         }
     }
-    for (const TOneLineField& field : kOtherOneLineFields)
+    for (const TOneLineField& field : kOtherOneLineFields) {
         if (HasLineBreak(item.*field.Text)) RejectField(field.Caption, field.Key, kNoLineBreak);
-    for (const TDetailRow& row : DetailTable)
-        if (HasLineBreak(item.Detail(row.Kind).Text)) RejectField(row.Caption, row.Name, kNoLineBreak);
-}
-
-// The client's tables end their fields and entries with '#', so none of
-// their texts may hold one: the client would read the rest as another entry.
-// The byte is '#' in each of the client's code pages (no character of theirs
-// has it as its second byte).
-void CheckClientTexts(const TItemDefinition& item, const TClientFields& fields) {
-    const auto check = [](std::string_view text, std::string_view caption, std::string_view key) {
-        if (text.find('#') != std::string_view::npos) RejectField(caption, key, kNoHash);
-    };
-    check(fields.Id, "ID:", "Id");
-    check(fields.DisplayName, "Name:", "DisplayName");
-    check(fields.Weight, "Gewicht:", "Weight");
-    for (const TOneLineField& field : kOtherOneLineFields) check(item.*field.Text, field.Caption, field.Key);
-    for (const TDetailRow& row : DetailTable)
-        if (item.Detail(row.Kind).Enabled) check(item.Detail(row.Kind).Text, row.Caption, row.Name);
+        RejectHash(item.*field.Text, field.Caption, field.Key);
+    }
+    for (const TDetailRow& row : DetailTable) {
+        const TDetailLine& detail = item.Detail(row.Kind);
+        if (HasLineBreak(detail.Text)) RejectField(row.Caption, row.Name, kNoLineBreak);
+        if (detail.Enabled) RejectHash(detail.Text, row.Caption, row.Name);
+    }
 }
 
 TLineTexts BuildLineTexts(const TItemDefinition& item, const TGeneratorState& state) {
@@ -239,7 +242,6 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
     // code page cannot hold, changes nothing.
     CheckTypedValues(item, fields);
     const TClientFields clientFields = ClientFieldsOf(item, client);
-    CheckClientTexts(item, clientFields);
     // 1. masks
     state.JobMask = 0;
     state.LocationMask = 0;

@@ -220,6 +220,15 @@ TEST(RoundTrip, TypedValuesThatWouldBreakALineAreRefused) {
         TItemTexts texts;
         EXPECT_NO_THROW(GenerateItemTexts(item, state, texts));
     }
+    {
+        SCOPED_TRACE("# in a line read and not edited: the line comes back");
+        const std::string line = "1#2,a,Red#Potion,0,,,#,,,,,,,,,,,,,{},{},{}";
+        TItemDefinition item = ReadInto(TItemDefinition{}, line);
+        TGeneratorState state;
+        EXPECT_EQ(Generated(item, state), line);
+        item.DisplayName = "Blue#Potion"; // typed: refused
+        EXPECT_THROW(Generated(item, state), VeltrikError);
+    }
     // Balanced scripts with quoted braces are fine.
     TItemDefinition item;
     item.Script = R"(mes "}"; if (a) { b; })";
