@@ -120,7 +120,19 @@ std::string FirstLines(std::string text) {
     return text;
 }
 
-void ReadEachLineAndBack(const std::string& allLines, const std::vector<std::string>& itemArgs) {
+// Whether the generation refuses the item of an item file alone. Lines read
+// into it keep its texts that no line carries (descriptions, resource name,
+// details), so their generation may fail for the same reason.
+bool ItemFileRefused(const fs::path& itemFile) {
+    const fs::path items = veltrik::fuzz::ScratchDir() / "item-alone.json";
+    PutFile(items, "[" + GetFile(itemFile) + "]");
+    const fs::path empty = veltrik::fuzz::ScratchDir() / "empty";
+    PutFile(empty, "");
+    return Run(Generate, {"generate", items.string()}, empty).Status != 0;
+}
+
+void ReadEachLineAndBack(const std::string& allLines, const std::vector<std::string>& itemArgs,
+                         const fs::path& itemFile = {}) {
     const std::string lines = FirstLines(allLines);
     const fs::path linesFile = veltrik::fuzz::ScratchDir() / "lines";
     PutFile(linesFile, lines);
@@ -141,10 +153,12 @@ void ReadEachLineAndBack(const std::string& allLines, const std::vector<std::str
     const fs::path empty = veltrik::fuzz::ScratchDir() / "empty";
     PutFile(empty, "");
     const TRun generated = Run(Generate, {"generate", readFile.string()}, empty);
-    VELTRIK_FUZZ_CHECK(generated.Status == 0);
+    const bool itemRefused = !itemFile.empty() && ItemFileRefused(itemFile);
+    VELTRIK_FUZZ_CHECK(generated.Status == 0 || (generated.Status == 1 && itemRefused));
     const nlohmann::json results = Parsed(generated.Output);
     VELTRIK_FUZZ_CHECK(results.is_array() && results.size() == expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (itemRefused && !results[i]["Error"].is_null()) continue;
         VELTRIK_FUZZ_CHECK(results[i]["Error"].is_null());
         VELTRIK_FUZZ_CHECK(veltrik::Utf8ToCp1252(results[i]["ItemLine"].get<std::string>()) == expected[i]);
     }
@@ -188,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PutFile(itemFile, parts[0]);
         const std::string lines =
             parts.size() > 1 ? input.substr(parts[0].size() + veltrik::fuzz::kPartSeparator.size()) : std::string();
-        ReadEachLineAndBack(lines, {"--item", itemFile.string()});
+        ReadEachLineAndBack(lines, {"--item", itemFile.string()}, itemFile);
         break;
     }
     }
