@@ -1,7 +1,7 @@
 #pragma once
-// The system colours of fields, as the conventions give them: editable
-// fields in the window colour, locked ones in the menu colour (the heal
-// amounts in the light 3D colour), in every state of the window.
+// The system colours of fields: editable fields in the window colour, locked
+// ones in the menu colour (the heal amounts in the light 3D colour), in every
+// state of the window.
 #include <QColor>
 
 class QWidget;
