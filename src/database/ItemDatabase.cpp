@@ -32,6 +32,11 @@ std::string IdRanges(std::vector<std::int64_t> ids) {
 }
 
 // One prepared statement, closed at the end of its scope.
+[[noreturn]] void Throw(unsigned code, const std::string& message, const std::string& context) {
+    const auto kind = ConnectionGone(code) ? DatabaseError::Kind::Connection : DatabaseError::Kind::Refused;
+    throw DatabaseError(kind, context + message);
+}
+
 class Statement {
 public:
     Statement(MYSQL* mysql, const std::string& sql) : stmt_(mysql_stmt_init(mysql)) {
@@ -60,17 +65,25 @@ public:
     }
     unsigned Code() const { return code_; }
     const std::string& Error() const { return error_; }
+    // Throws the preparation's error when it failed, else the last call's.
+    [[noreturn]] void Fail() {
+        if (Ok()) Note();
+        Throw(code_, error_, "");
+    }
+    // Fetches the next row: false after the last; a failure throws. A value
+    // cut to its buffer (MYSQL_DATA_TRUNCATED) still makes a row.
+    bool Fetch() {
+        const int fetched = mysql_stmt_fetch(stmt_);
+        if (fetched == MYSQL_NO_DATA) return false;
+        if (fetched == 1) Fail();
+        return true;
+    }
 
 private:
     MYSQL_STMT* stmt_;
     unsigned code_ = 0;
     std::string error_;
 };
-
-[[noreturn]] void Throw(unsigned code, const std::string& message, const std::string& context) {
-    const auto kind = ConnectionGone(code) ? DatabaseError::Kind::Connection : DatabaseError::Kind::Refused;
-    throw DatabaseError(kind, context + message);
-}
 
 // Binds the values of `count` rows from `first` on.
 void BindRows(const std::vector<TItemRow>& rows, std::size_t first, std::size_t count, std::size_t columns,
@@ -156,7 +169,7 @@ void ItemDatabase::ReadShape() {
     Statement tableStmt(m, "SELECT DATABASE(), t.ENGINE, IFNULL(e.TRANSACTIONS, 'NO') FROM information_schema.TABLES t "
                            "LEFT JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE "
                            "WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ?");
-    if (!tableStmt.Ok()) Throw(tableStmt.Code(), tableStmt.Error(), "");
+    if (!tableStmt.Ok()) tableStmt.Fail();
     MYSQL_BIND param{};
     unsigned long tableLength = table.size();
     param.buffer_type = MYSQL_TYPE_STRING;
@@ -188,12 +201,8 @@ void ItemDatabase::ReadShape() {
 
     std::vector<TField> tf(3);
     std::vector<MYSQL_BIND> tb;
-    if (!tableStmt.Execute() || !bindResult(tableStmt.Get(), tf, tb)) {
-        tableStmt.Note();
-        Throw(tableStmt.Code(), tableStmt.Error(), "");
-    }
-    const int fetched = mysql_stmt_fetch(tableStmt.Get());
-    if (fetched == MYSQL_NO_DATA) {
+    if (!tableStmt.Execute() || !bindResult(tableStmt.Get(), tf, tb)) tableStmt.Fail();
+    if (!tableStmt.Fetch()) {
         // No row: no database chosen, or no such table in it.
         Statement dbStmt(m, "SELECT DATABASE()");
         std::vector<TField> df(1);
@@ -208,32 +217,19 @@ void ItemDatabase::ReadShape() {
         throw DatabaseError(DatabaseError::Kind::Connection,
                             "Die Datenbank " + database + " hat keine Tabelle " + table + ".");
     }
-    if (fetched == 1) {
-        tableStmt.Note();
-        Throw(tableStmt.Code(), tableStmt.Error(), "");
-    }
     const std::string engine = text(tf[1]);
     const bool transactional = text(tf[2]) == "YES";
 
     Statement columnStmt(m, "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, IS_NULLABLE, CHARACTER_MAXIMUM_LENGTH, "
                             "COLUMN_DEFAULT FROM information_schema.COLUMNS "
                             "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION");
-    if (!columnStmt.Ok()) Throw(columnStmt.Code(), columnStmt.Error(), "");
+    if (!columnStmt.Ok()) columnStmt.Fail();
     mysql_stmt_bind_param(columnStmt.Get(), &param);
     std::vector<TField> cf(6);
     std::vector<MYSQL_BIND> cb;
-    if (!columnStmt.Execute() || !bindResult(columnStmt.Get(), cf, cb)) {
-        columnStmt.Note();
-        Throw(columnStmt.Code(), columnStmt.Error(), "");
-    }
+    if (!columnStmt.Execute() || !bindResult(columnStmt.Get(), cf, cb)) columnStmt.Fail();
     std::vector<TTableColumn> columns;
-    for (;;) {
-        const int r = mysql_stmt_fetch(columnStmt.Get());
-        if (r == MYSQL_NO_DATA) break;
-        if (r == 1) {
-            columnStmt.Note();
-            Throw(columnStmt.Code(), columnStmt.Error(), "");
-        }
+    while (columnStmt.Fetch()) {
         std::optional<std::uint64_t> maxLength;
         if (!cf[4].Null) maxLength = std::strtoull(text(cf[4]).c_str(), nullptr, 10);
         const std::string deflt = text(cf[5]);
@@ -266,7 +262,7 @@ std::vector<std::pair<std::int64_t, std::string>> ItemDatabase::ExistingIds(cons
         for (std::size_t i = 0; i < count; ++i) sql += i ? ",?" : "?";
         sql += ")";
         Statement stmt(handle_->Mysql, sql);
-        if (!stmt.Ok()) Throw(stmt.Code(), stmt.Error(), "");
+        if (!stmt.Ok()) stmt.Fail();
         std::vector<MYSQL_BIND> params(count, MYSQL_BIND{});
         for (std::size_t i = 0; i < count; ++i) {
             params[i].buffer_type = MYSQL_TYPE_LONGLONG;
@@ -285,19 +281,11 @@ std::vector<std::pair<std::int64_t, std::string>> ItemDatabase::ExistingIds(cons
         result[1].length = &nameLength;
         result[1].is_null = &nameNull;
         if (mysql_stmt_bind_param(stmt.Get(), params.data()) != 0 || !stmt.Execute() ||
-            mysql_stmt_bind_result(stmt.Get(), result) != 0) {
-            stmt.Note();
-            Throw(stmt.Code(), stmt.Error(), "");
-        }
+            mysql_stmt_bind_result(stmt.Get(), result) != 0)
+            stmt.Fail();
         std::vector<std::pair<std::int64_t, std::string>> chunk;
-        for (;;) {
-            const int r = mysql_stmt_fetch(stmt.Get());
-            if (r == MYSQL_NO_DATA) break;
-            if (r == 1) {
-                stmt.Note();
-                Throw(stmt.Code(), stmt.Error(), "");
-            }
-            // A truncated name (MYSQL_DATA_TRUNCATED) is still a name for the message.
+        while (stmt.Fetch()) {
+            // A truncated name is still a name for the message.
             chunk.emplace_back(id, nameNull ? std::string()
                                             : std::string(name, std::min<unsigned long>(nameLength, sizeof name)));
         }
