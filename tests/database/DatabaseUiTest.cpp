@@ -9,6 +9,7 @@
 #include "support/Files.h"
 #include "support/MariaDbServer.h"
 #include "support/TempDir.h"
+#include "support/qt/ListWindowFixture.h"
 #include "support/qt/RecordingPrompt.h"
 
 #include <QApplication>
@@ -37,24 +38,12 @@ const std::string kRedPotion =
     "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}";
 const std::string kJellopy = "909,Jellopy,Jellopy,3,6,,10,,,,,,,,,,,,,{},{},{}";
 
-struct Fixture {
-    test::TempDir dir;
-    TItemDefinition item;
-    TGeneratorState state;
-    TItemTexts texts;
-    std::string pickBuffer;
-    std::string codeScratch;
-    Settings config{"conf.ini"};
-    RecordingPrompt prompt;
-    std::unique_ptr<ListWindow> window;
+struct Fixture : test::ListWindowFixture {
     int passwordsAsked = 0;
 
     explicit Fixture(const std::string& itemDb2 = kRedPotion + "\r\n") {
-        dir.EnterAsCurrentDirectory();
-        config.DbFolder = dir.Path();
         test::PutFile(dir / "item_db2.txt", itemDb2);
-        window = std::make_unique<ListWindow>(
-            ListKind::ItemDb2, ui::ListWindowContext{item, state, texts, pickBuffer, codeScratch, config, [] {}});
+        MakeWindow(ListKind::ItemDb2, [] {});
         ui::ForgetDatabasePassword();
     }
     ~Fixture() {
@@ -71,7 +60,6 @@ struct Fixture {
             dialog.accept();
         };
     }
-    QListView* View() const { return window->findChild<QListView*>(QStringLiteral("ListBox1")); }
     // Opens the context menu and runs `withMenu` on it; it picks an entry
     // by returning its name (empty closes the menu).
     void Menu(const std::function<QString(QMenu&)>& withMenu) {
@@ -87,10 +75,6 @@ struct Fixture {
     }
     void Choose(const char* action) {
         Menu([action](QMenu&) { return QString::fromLatin1(action); });
-    }
-    void ClickRow(int row) {
-        const QRect rect = View()->visualRect(View()->model()->index(row, 0));
-        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, rect.center());
     }
     void Close() {
         prompt.Answers.push_back(PromptAnswer::No);

@@ -4,6 +4,7 @@
 
 #include "support/Files.h"
 #include "support/TempDir.h"
+#include "support/qt/ListWindowFixture.h"
 #include "support/qt/RecordingPrompt.h"
 #include "common/LineFile.h"
 #include "common/qt/QtText.h"
@@ -67,32 +68,18 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     }
 }
 
-// The main program's state for one list window, in a temporary folder that
-// is both the db folder and the current directory.
-struct Fixture {
-    test::TempDir dir;
-    TItemDefinition item;
-    TGeneratorState state;
-    TItemTexts texts;
-    std::string pickBuffer;
-    std::string codeScratch;
-    Settings config{"conf.ini"};
+// One list window, counting what it asks the main window to show.
+struct Fixture : test::ListWindowFixture {
     int itemReads = 0;
     int textsShown = 0;
-    RecordingPrompt prompt;
-    std::unique_ptr<ListWindow> window;
 
     explicit Fixture(ListKind kind) {
-        dir.EnterAsCurrentDirectory();
-        config.DbFolder = dir.Path();
-        window = std::make_unique<ListWindow>(kind,
-                                              ui::ListWindowContext{item, state, texts, pickBuffer, codeScratch, config,
-                                                                    [this] { ++itemReads; }, [this] { ++textsShown; }});
+        MakeWindow(
+            kind, [this] { ++itemReads; }, [this] { ++textsShown; });
     }
     ~Fixture() { window.reset(); }
 
     QString File(const char* name) const { return QString::fromStdString(dir / name); }
-    QListView* View() const { return window->findChild<QListView*>(QStringLiteral("ListBox1")); }
     QPushButton* Button(const char* name) const { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
     int Rows() const { return View()->model()->rowCount(); }
     QString RowText(int row) const { return View()->model()->index(row, 0).data().toString(); }
@@ -104,10 +91,6 @@ struct Fixture {
     bool OpenShown() {
         if (!window->Open()) return false;
         return QTest::qWaitForWindowExposed(window.get());
-    }
-    void ClickRow(int row) {
-        const QRect rect = View()->visualRect(View()->model()->index(row, 0));
-        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, rect.center());
     }
     void Close(PromptAnswer answer) {
         prompt.Answers.push_back(answer);

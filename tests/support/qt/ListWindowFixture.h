@@ -1,0 +1,53 @@
+#pragma once
+// The main program's state for one list window, in a temporary folder that
+// is both the db folder and the current directory, with the recording
+// prompt answering the window's questions.
+#include "lists/qt/ListWindow.h"
+#include "settings/Settings.h"
+#include "support/TempDir.h"
+#include "support/qt/RecordingPrompt.h"
+
+#include <QListView>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace veltrik::test {
+
+struct ListWindowFixture {
+    TempDir dir;
+    TItemDefinition item;
+    TGeneratorState state;
+    TItemTexts texts;
+    std::string pickBuffer;
+    std::string codeScratch;
+    Settings config{"conf.ini"};
+    RecordingPrompt prompt;
+    std::unique_ptr<ui::ListWindow> window;
+
+    ListWindowFixture() {
+        dir.EnterAsCurrentDirectory();
+        config.DbFolder = dir.Path();
+    }
+    // A derived fixture whose members the callbacks use destroys the window
+    // in its own destructor.
+    ~ListWindowFixture() { window.reset(); }
+    ListWindowFixture(const ListWindowFixture&) = delete;
+    ListWindowFixture& operator=(const ListWindowFixture&) = delete;
+
+    void MakeWindow(ListKind kind, std::function<void()> itemRead, std::function<void()> textsGenerated = {}) {
+        window = std::make_unique<ui::ListWindow>(kind, ui::ListWindowContext{item, state, texts, pickBuffer,
+                                                                              codeScratch, config, std::move(itemRead),
+                                                                              std::move(textsGenerated)});
+    }
+
+    QListView* View() const { return window->findChild<QListView*>(QStringLiteral("ListBox1")); }
+    void ClickRow(int row) {
+        const QRect rect = View()->visualRect(View()->model()->index(row, 0));
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+};
+
+} // namespace veltrik::test
