@@ -309,17 +309,20 @@ json StateToJson(const TGeneratorState& state) {
 }
 
 json TextsToJson(const TItemTexts& texts, CodePage client) {
-    return json{
-        {"ItemLine", TextToJson(texts.ItemLine)},
-        {"SqlStatement", TextToJson(texts.SqlStatement)},
-        {"IdNum2ItemDescTable", TextToJson(texts.IdNum2ItemDescTable, client)},
-        {"IdNum2ItemDisplayNameTable", TextToJson(texts.IdNum2ItemDisplayNameTable, client)},
-        {"IdNum2ItemResNameTable", TextToJson(texts.IdNum2ItemResNameTable, kResourceNameCodePage)},
-        {"Num2ItemDescTable", TextToJson(texts.Num2ItemDescTable, client)},
-        {"Num2ItemDisplayNameTable", TextToJson(texts.Num2ItemDisplayNameTable, client)},
-        {"Num2ItemResNameTable", TextToJson(texts.Num2ItemResNameTable, kResourceNameCodePage)},
-        {"ItemSlotCountTable", TextToJson(texts.ItemSlotCountTable, client)},
+    static constexpr std::pair<const char*, std::string TItemTexts::*> kTexts[] = {
+        {"ItemLine", &TItemTexts::ItemLine},
+        {"SqlStatement", &TItemTexts::SqlStatement},
+        {"IdNum2ItemDescTable", &TItemTexts::IdNum2ItemDescTable},
+        {"IdNum2ItemDisplayNameTable", &TItemTexts::IdNum2ItemDisplayNameTable},
+        {"IdNum2ItemResNameTable", &TItemTexts::IdNum2ItemResNameTable},
+        {"Num2ItemDescTable", &TItemTexts::Num2ItemDescTable},
+        {"Num2ItemDisplayNameTable", &TItemTexts::Num2ItemDisplayNameTable},
+        {"Num2ItemResNameTable", &TItemTexts::Num2ItemResNameTable},
+        {"ItemSlotCountTable", &TItemTexts::ItemSlotCountTable},
     };
+    json out = json::object();
+    for (const auto& [name, text] : kTexts) out[name] = TextToJson(texts.*text, PageOfText(text, client));
+    return out;
 }
 
 } // namespace veltrik::cli

@@ -76,6 +76,13 @@ void SetDisplayName(TItemDefinition& item, std::string_view utf8, CodePage clien
     item.ClientDisplayName = std::move(forClient);
 }
 
+CodePage PageOfText(std::string TItemTexts::*text, CodePage client) {
+    if (text == &TItemTexts::ItemLine || text == &TItemTexts::SqlStatement) return kServerCodePage;
+    if (text == &TItemTexts::IdNum2ItemResNameTable || text == &TItemTexts::Num2ItemResNameTable)
+        return kResourceNameCodePage;
+    return client;
+}
+
 TClientFields ClientFieldsOf(const TItemDefinition& item, CodePage client) {
     TClientFields fields;
     fields.Id = ForClient(item.Id, client, "ID:", "Id");

@@ -35,6 +35,11 @@ TDisplayNameBytes DisplayNameFor(const TItemDefinition& item, CodePage client);
 // UnwritableCharacter and changes nothing.
 void SetDisplayName(TItemDefinition& item, std::string_view utf8, CodePage client);
 
+// The code page of a generated text's bytes: the item line and the SQL
+// statement are Windows-1252, the two resource-name tables CP949, the other
+// client tables bytes of the client's page.
+CodePage PageOfText(std::string TItemTexts::*text, CodePage client);
+
 // The client's code page changes from `from` to `to`: the item's client
 // texts (descriptions, unidentified name, detail texts, the display name's
 // client copy) become bytes of the new page. A character the new page lacks

@@ -2,10 +2,12 @@
 
 #include "common/Error.h"
 #include "common/qt/ErrorGuard.h"
+#include "common/qt/FieldColours.h"
 #include "common/qt/FieldSync.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
 #include "database/qt/DatabaseActions.h"
+#include "generate/ClientTables.h"
 #include "generate/ColourCodes.h"
 #include "generate/ItemLine.h"
 #include "lists/DuplicateLookup.h"
@@ -13,8 +15,6 @@
 #include "lists/qt/ListWindow.h"
 #include "mainwindow/PageLayout.h"
 #include "mainwindow/Startup.h"
-#include "common/qt/FieldColours.h"
-#include "scripts/qt/ScriptPage.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -151,14 +151,14 @@ void CreatePage::ShowTexts() {
     edit15_->setText(FromBytes(t.ItemLine));
     edit15_->setCursorPosition(0); // the line is shown from its start (ID, name)
     ShowDatabaseState();
-    const std::array<const std::string*, 7> memoTexts{
-        &t.IdNum2ItemDescTable,      &t.IdNum2ItemDisplayNameTable, &t.IdNum2ItemResNameTable, &t.Num2ItemDescTable,
-        &t.Num2ItemDisplayNameTable, &t.Num2ItemResNameTable,       &t.ItemSlotCountTable};
-    // The client's tables in the code page they were just generated for,
-    // the resource names (Memo3, Memo6) in CP949.
+    const std::array<std::string TItemTexts::*, 7> memoTexts{
+        &TItemTexts::IdNum2ItemDescTable, &TItemTexts::IdNum2ItemDisplayNameTable, &TItemTexts::IdNum2ItemResNameTable,
+        &TItemTexts::Num2ItemDescTable,   &TItemTexts::Num2ItemDisplayNameTable,   &TItemTexts::Num2ItemResNameTable,
+        &TItemTexts::ItemSlotCountTable};
+    // The client's tables in the code pages they were just generated in.
     const CodePage client = session_.Config.ClientCodePage;
     for (std::size_t i = 0; i < memos_.size(); ++i)
-        memos_[i]->setPlainText(Display(*memoTexts[i], i == 2 || i == 5 ? kResourceNameCodePage : client));
+        memos_[i]->setPlainText(Display(t.*memoTexts[i], PageOfText(memoTexts[i], client)));
     // The two descriptions as the client draws them.
     memos_[0]->setToolTip(ColouredHtml(t.IdNum2ItemDescTable, client));
     memos_[3]->setToolTip(ColouredHtml(t.Num2ItemDescTable, client));
