@@ -114,6 +114,12 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::size_t total = 0;
     for (const auto& l : lines) total += l.size() + 2;

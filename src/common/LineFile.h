@@ -26,6 +26,9 @@ void SplitLinesKeepingEnds(std::string_view text, std::vector<std::string>& line
 // The first line end of text; CR LF when it has none.
 LineEnd FirstLineEnd(std::string_view text);
 
+// `text` without the blanks (spaces and tabs unless told) at its ends.
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " \t");
+
 // Every line followed by CR LF, the last one included.
 std::string JoinLines(const std::vector<std::string>& lines);
 // Every line followed by its own end; lines beyond ends, and a line without

@@ -1,6 +1,7 @@
 #include "database/ItemRows.h"
 
 #include "common/Error.h"
+#include "common/LineFile.h"
 #include "generate/ItemColumns.h"
 #include "generate/SqlStatement.h"
 
@@ -11,13 +12,7 @@
 namespace veltrik {
 namespace {
 
-std::string_view Trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-bool IsBlank(std::string_view s) { return Trimmed(s).empty(); }
+bool IsBlank(std::string_view s) { return TrimBlanks(s).empty(); }
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -75,7 +70,7 @@ std::string Column(const TTableColumn& c) { return QuoteIdentifier(c.Name) + ": 
 TSqlValue EmptyValue(const TTableColumn& column) {
     if (column.Nullable || !column.Default) return TSqlValue::Null();
     if (column.Type == SqlColumnType::Integer)
-        if (const auto v = ParseNumber(Trimmed(*column.Default), false)) return TSqlValue::Of(*v);
+        if (const auto v = ParseNumber(TrimBlanks(*column.Default), false)) return TSqlValue::Of(*v);
     return TSqlValue::Of(*column.Default);
 }
 
@@ -87,7 +82,7 @@ TSqlValue TextValue(const TTableColumn& column, std::string_view text) {
 }
 
 TSqlValue NumberValue(const TTableColumn& column, std::string_view field, bool mask) {
-    const std::string_view text = Trimmed(field);
+    const std::string_view text = TrimBlanks(field);
     if (text.empty()) return EmptyValue(column);
     if (column.Type != SqlColumnType::Integer) return TextValue(column, field);
     const auto v = ParseNumber(text, mask);
@@ -203,9 +198,9 @@ TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape) {
     }
 
     TItemRow row;
-    const auto id = ParseNumber(Trimmed(fields.Raw[0]), false);
+    const auto id = ParseNumber(TrimBlanks(fields.Raw[0]), false);
     if (!id) {
-        if (Trimmed(fields.Raw[0]).empty()) throw VeltrikError("Die ID fehlt.");
+        if (TrimBlanks(fields.Raw[0]).empty()) throw VeltrikError("Die ID fehlt.");
         throw VeltrikError(Column(shape.Item[0]) + "\"" + std::string(fields.Raw[0]) + "\" ist keine Zahl.");
     }
     row.Id = *id;
@@ -240,7 +235,7 @@ std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields)
 }
 
 bool IsItemLine(std::string_view line) {
-    const std::string_view t = Trimmed(line);
+    const std::string_view t = TrimBlanks(line);
     return !t.empty() && !t.starts_with("//");
 }
 

@@ -17,11 +17,7 @@ namespace fs = std::filesystem;
 constexpr std::array<std::string_view, 4> kGroups{"client", "client-server", "client-mariadb", kOptionGroup};
 constexpr int kMaxIncludeDepth = 10;
 
-std::string_view Trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
+std::string_view Trimmed(std::string_view s) { return TrimBlanks(s, " \t\r"); }
 
 // A key as the connector compares it: "_" and "-" alike, "loose-" dropped.
 std::string Key(std::string_view raw) {

@@ -103,10 +103,7 @@ namespace {
 std::optional<std::string> ClientCodePageValue(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (!line.starts_with(kClientCodePageKey)) continue;
-        std::string_view value = std::string_view(line).substr(kClientCodePageKey.size());
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-        return std::string(value);
+        return std::string(TrimBlanks(std::string_view(line).substr(kClientCodePageKey.size())));
     }
     return std::nullopt;
 }
