@@ -62,9 +62,7 @@ std::optional<TGenerateOptions> ParseGenerateArguments(const Arguments& args) {
     bool pageGiven = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--client-codepage") {
-            if (pageGiven) throw InputError("--client-codepage given twice");
-            if (i + 1 >= args.size()) throw InputError("--client-codepage needs a NAME (" + CodePageNumbers() + ")");
-            options.Client = ClientCodePageOption(args[++i]);
+            options.Client = ClientCodePageOption(args, i, pageGiven);
             pageGiven = true;
         } else if (!options.File) {
             options.File = args[i];

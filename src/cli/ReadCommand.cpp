@@ -39,9 +39,7 @@ ReadOptions ParseReadArguments(const Arguments& args) {
             if (i + 1 >= args.size()) throw InputError("--item needs a FILE");
             options.ItemFile = args[++i];
         } else if (arg == "--client-codepage") {
-            if (options.Client) throw InputError("--client-codepage given twice");
-            if (i + 1 >= args.size()) throw InputError("--client-codepage needs a NAME (" + CodePageNumbers() + ")");
-            options.Client = ClientCodePageOption(args[++i]);
+            options.Client = ClientCodePageOption(args, i, options.Client.has_value());
         } else {
             throw InputError("unknown argument \"" + std::string(arg) + "\" (" + kReadUsage + ")");
         }

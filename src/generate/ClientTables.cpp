@@ -77,10 +77,10 @@ void SetDisplayName(TItemDefinition& item, std::string_view utf8, CodePage clien
 }
 
 CodePage PageOfText(std::string TItemTexts::*text, CodePage client) {
-    if (text == &TItemTexts::ItemLine || text == &TItemTexts::SqlStatement) return kServerCodePage;
+    if (text == &TItemTexts::ItemLine || text == &TItemTexts::SqlStatement) return PageOf(TextTarget::Server, client);
     if (text == &TItemTexts::IdNum2ItemResNameTable || text == &TItemTexts::Num2ItemResNameTable)
-        return kResourceNameCodePage;
-    return client;
+        return PageOf(TextTarget::ResourceName, client);
+    return PageOf(TextTarget::Client, client);
 }
 
 TClientFields ClientFieldsOf(const TItemDefinition& item, CodePage client) {

@@ -200,10 +200,6 @@ std::size_t ItemChecker::IdTable::Slot(std::int64_t id) const {
     return static_cast<std::size_t>(u ^ (u >> 21) ^ (u >> 42)) & (slots_.size() - 1);
 }
 
-void ItemChecker::IdTable::Prefetch(std::int64_t id) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[Slot(id)]);
-}
-
 std::optional<ItemChecker::TPlace> ItemChecker::IdTable::Exchange(std::int64_t id, TPlace here) {
     if ((count_ + 1) * 2 > slots_.size()) Reserve(count_ + 1 < 8 ? 8 : (count_ + 1) * 2);
     std::size_t i = Slot(id);

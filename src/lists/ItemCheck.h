@@ -135,7 +135,6 @@ private:
     class IdTable {
     public:
         void Reserve(std::size_t keys);
-        void Prefetch(std::int64_t id) const;
         std::optional<TPlace> Exchange(std::int64_t id, TPlace here);
 
     private:
