@@ -77,6 +77,28 @@ private slots:
         QApplication::setOverrideCursor(Qt::ArrowCursor);
     }
 
+    // The busy cursor stays while the animation goes on below it, and the
+    // cursor in force comes back after it, as the only override.
+    void busyCursorStaysAboveTheAnimation() {
+        using namespace veltrik::test;
+        Write(QStringLiteral("cur/anim2.anis"),
+              Ani({SolidCursor(0xFFFF0000u, 2, 3), SolidCursor(0xFF00FF00u, 2, 3)}, 1, {1, 1}, {}));
+        SetAppCursor("cur\\anim2.anis");
+        {
+            BusyCursor busy;
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+            const int frame = CurrentCursorFrame();
+            QTRY_VERIFY(CurrentCursorFrame() != frame); // the animation goes on
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+            SetAppCursor("cur\\nothing.anis"); // a swap while busy waits too
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        }
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+        QApplication::restoreOverrideCursor();
+        QVERIFY(!QApplication::overrideCursor());
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+
     void stillCursorAndPlainPicture() {
         Write(QStringLiteral("cur/still.cur"), veltrik::test::SolidCursor(0xFF0000FFu, 1, 1));
         SetAppCursor("cur\\still.cur");

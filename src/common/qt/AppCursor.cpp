@@ -56,6 +56,7 @@ struct CursorState {
     std::map<std::string, std::shared_ptr<const Decoded>> Kept;
     std::size_t StepIndex = 0;
     bool Overridden = false;
+    int Busy = 0; // BusyCursor objects alive: the cursor in force waits below
     QTimer* Timer = nullptr;
 };
 
@@ -66,6 +67,7 @@ CursorState& State() {
 
 void Show(const QCursor& cursor) {
     auto& s = State();
+    if (s.Busy > 0) return; // shown again when the busy cursor goes
     if (!s.Overridden) {
         QApplication::setOverrideCursor(cursor);
         s.Overridden = true;
@@ -212,6 +214,22 @@ void SetAppCursor(const std::string& fileName) {
     }
     if (cursor && cursor == s.InForce && cursor->Loaded()) return; // its animation goes on
     Start(std::move(cursor));
+}
+
+BusyCursor::BusyCursor() {
+    if (State().Busy++ == 0) QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+BusyCursor::~BusyCursor() {
+    auto& s = State();
+    if (--s.Busy > 0) return;
+    QApplication::restoreOverrideCursor();
+    // The cursor in force as it stands now: its animation went on, and a
+    // cursor file may have been given meanwhile.
+    if (s.InForce && s.InForce->Loaded())
+        Show(s.InForce->Frames[static_cast<std::size_t>(s.InForce->Steps[s.StepIndex].Frame)]);
+    else if (s.Overridden)
+        Show(QCursor(Qt::ArrowCursor));
 }
 
 const std::string& CurrentCursorFile() { return State().File; }

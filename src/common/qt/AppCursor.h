@@ -12,6 +12,16 @@ namespace veltrik::ui {
 // running animation go on where it is.
 void SetAppCursor(const std::string& fileName);
 
+// While one lives, the application shows the busy cursor; the cursor in
+// force (its animation, a new file given) shows again when the last goes.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 // The file last given to SetAppCursor, and whether it could be loaded.
 const std::string& CurrentCursorFile();
 bool CurrentCursorLoaded();

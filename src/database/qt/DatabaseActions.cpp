@@ -1,6 +1,7 @@
 #include "database/qt/DatabaseActions.h"
 
 #include "common/Error.h"
+#include "common/qt/AppCursor.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
 #include "database/ItemDatabase.h"
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 #include <thread>
 
 namespace veltrik::ui {
@@ -114,7 +116,7 @@ void RunOffGuiThread(QWidget* window, const std::function<void()>& work) {
     QWidget* top = window ? window->window() : nullptr;
     const bool wasEnabled = top && top->isEnabled();
     if (top) top->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    std::optional<BusyCursor> busy(std::in_place);
     std::exception_ptr failure;
     QEventLoop loop;
     std::thread worker([&] {
@@ -127,7 +129,7 @@ void RunOffGuiThread(QWidget* window, const std::function<void()>& work) {
     });
     loop.exec();
     worker.join();
-    QApplication::restoreOverrideCursor();
+    busy.reset();
     if (top && wasEnabled) top->setEnabled(true);
     Busy() = false;
     if (failure) std::rethrow_exception(failure);
