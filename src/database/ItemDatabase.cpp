@@ -165,8 +165,8 @@ unsigned long ItemDatabase::ConnectionId() const { return mysql_thread_id(handle
 void ItemDatabase::ReadShape() {
     MYSQL* m = handle_->Mysql;
     const std::string table = settings_.Table;
-    // The database in use and the table's engine.
-    Statement tableStmt(m, "SELECT DATABASE(), t.ENGINE, IFNULL(e.TRANSACTIONS, 'NO') FROM information_schema.TABLES t "
+    // The table's engine.
+    Statement tableStmt(m, "SELECT t.ENGINE, IFNULL(e.TRANSACTIONS, 'NO') FROM information_schema.TABLES t "
                            "LEFT JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE "
                            "WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ?");
     if (!tableStmt.Ok()) tableStmt.Fail();
@@ -199,7 +199,7 @@ void ItemDatabase::ReadShape() {
         return std::string(f.Buffer, std::min<unsigned long>(f.Length, sizeof f.Buffer - 1));
     };
 
-    std::vector<TField> tf(3);
+    std::vector<TField> tf(2);
     std::vector<MYSQL_BIND> tb;
     if (!tableStmt.Execute() || !bindResult(tableStmt.Get(), tf, tb)) tableStmt.Fail();
     if (!tableStmt.Fetch()) {
@@ -217,8 +217,8 @@ void ItemDatabase::ReadShape() {
         throw DatabaseError(DatabaseError::Kind::Connection,
                             "Die Datenbank " + database + " hat keine Tabelle " + table + ".");
     }
-    const std::string engine = text(tf[1]);
-    const bool transactional = text(tf[2]) == "YES";
+    const std::string engine = text(tf[0]);
+    const bool transactional = text(tf[1]) == "YES";
 
     Statement columnStmt(m, "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, IS_NULLABLE, CHARACTER_MAXIMUM_LENGTH, "
                             "COLUMN_DEFAULT FROM information_schema.COLUMNS "

@@ -11,8 +11,6 @@ constexpr std::string_view kHead =
     "`weight`, `attack`, `defence`, `range`, `slots`, `equip_jobs`,`equip_upper`, `equip_genders`, "
     "`equip_locations`, `weapon_level`, `equip_level`, `refineable`, `view`, `script`, `equip_script`, "
     "`unequip_script`, `comment`) VALUES (";
-constexpr std::string_view kTail = ",'erstellt mit veltrik by Kaldo');";
-static_assert(kTail.substr(2, kSqlComment.size()) == kSqlComment);
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -75,7 +73,9 @@ std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState
         else
             sql += SqlBare(line.Fields[index]);
     }
-    sql += kTail;
+    sql += ",'";
+    sql += kSqlComment;
+    sql += "');";
     return sql;
 }
 
