@@ -1,6 +1,7 @@
 #include "generate/ClientTables.h"
 
 #include "common/Error.h"
+#include "generate/ItemColumns.h"
 
 namespace veltrik {
 namespace {
@@ -84,11 +85,15 @@ CodePage PageOfText(std::string TItemTexts::*text, CodePage client) {
 }
 
 TClientFields ClientFieldsOf(const TItemDefinition& item, CodePage client) {
+    const auto forClient = [client](const std::string& text, std::string TItemDefinition::*field) {
+        const TItemColumn& column = ColumnOf(field);
+        return ForClient(text, client, column.Caption, column.Key);
+    };
     TClientFields fields;
-    fields.Id = ForClient(item.Id, client, "ID:", "Id");
-    fields.Weight = ForClient(item.Weight, client, "Gewicht:", "Weight");
+    fields.Id = forClient(item.Id, &TItemDefinition::Id);
+    fields.Weight = forClient(item.Weight, &TItemDefinition::Weight);
     const TDisplayNameBytes name = DisplayNameFor(item, client);
-    fields.DisplayName = name.Page == client ? name.Bytes : ForClient(name.Bytes, client, "Name:", "DisplayName");
+    fields.DisplayName = name.Page == client ? name.Bytes : forClient(name.Bytes, &TItemDefinition::DisplayName);
     return fields;
 }
 
@@ -98,15 +103,16 @@ void RecodeClientTexts(TItemDefinition& item, CodePage from, CodePage to) {
     const auto recode = [&](std::string& text, std::string_view caption, std::string_view key) {
         text = Recode(from, to, text, caption, key);
     };
-    recode(out.Description, "Item Description:", "Description");
-    recode(out.UnidentifiedDescription, "Unidentifizierte item description:", "UnidentifiedDescription");
-    recode(out.UnidentifiedName, "Unidentifizierter item name:", "UnidentifiedName");
+    // The resource name is CP949 whatever the client's page.
+    for (const TOneLineField& field : kOtherOneLineFields)
+        if (field.Text != &TItemDefinition::ResourceName) recode(out.*field.Text, field.Caption, field.Key);
     for (std::size_t k = 0; k < kDetailCount; ++k)
         recode(out.Details[k].Text, DetailTable[k].Caption, DetailTable[k].Name);
     // The display name: the client's copy when there is one, else the
     // server's bytes it stood for.
     const TDisplayNameBytes shown = DisplayNameFor(item, from);
-    std::string name = Recode(shown.Page, to, shown.Bytes, "Name:", "DisplayName");
+    const TItemColumn& nameColumn = ColumnOf(&TItemDefinition::DisplayName);
+    std::string name = Recode(shown.Page, to, shown.Bytes, nameColumn.Caption, nameColumn.Key);
     if (to == kServerCodePage) {
         out.DisplayName = std::move(name);
         out.ClientDisplayName.clear();

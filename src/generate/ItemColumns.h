@@ -65,4 +65,24 @@ inline const std::array<TItemColumn, kLineFieldCount> ItemColumnTable{{
 // The location mask's column, which generation converts (step 7).
 inline constexpr std::size_t kLocationColumn = 14;
 
+// The text column of `text` (ID, names, numbers).
+inline const TItemColumn& ColumnOf(std::string TItemDefinition::*text) {
+    for (const TItemColumn& column : ItemColumnTable)
+        if (column.Text == text) return column;
+    return ItemColumnTable[0]; // every caller names a column of the table
+}
+
+// One-line texts of the item that the line does not carry.
+struct TOneLineField {
+    std::string_view Caption;
+    std::string_view Key;
+    std::string TItemDefinition::*Text;
+};
+inline constexpr std::array<TOneLineField, 4> kOtherOneLineFields{{
+    {"Resname:", "ResourceName", &TItemDefinition::ResourceName},
+    {"Item Description:", "Description", &TItemDefinition::Description},
+    {"Unidentifizierte item description:", "UnidentifiedDescription", &TItemDefinition::UnidentifiedDescription},
+    {"Unidentifizierter item name:", "UnidentifiedName", &TItemDefinition::UnidentifiedName},
+}};
+
 } // namespace veltrik

@@ -27,18 +27,6 @@ constexpr std::string_view kUnbalanced =
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-// One-line texts of the item that the line does not carry.
-struct TOneLineField {
-    std::string_view Caption;
-    std::string_view Key;
-    std::string TItemDefinition::*Text;
-};
-constexpr std::array<TOneLineField, 4> kOtherOneLineFields{{
-    {"Resname:", "ResourceName", &TItemDefinition::ResourceName},
-    {"Item Description:", "Description", &TItemDefinition::Description},
-    {"Unidentifizierte item description:", "UnidentifiedDescription", &TItemDefinition::UnidentifiedDescription},
-    {"Unidentifizierter item name:", "UnidentifiedName", &TItemDefinition::UnidentifiedName},
-}};
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
