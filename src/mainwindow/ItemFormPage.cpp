@@ -177,7 +177,9 @@ void ItemFormPage::Bind() {
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {
         std::string caption = ToBytes(QString::fromUtf8(kTextFields[i].Label));
         if (kTextFields[i].Field == &TItemDefinition::DisplayName)
-            fieldSync_.BindDisplayName(textEdits_[i], &item_, std::move(caption), kTextFields[i].Control);
+            fieldSync_.BindSetter(
+                textEdits_[i], [this](std::string_view utf8) { SetDisplayName(item_, utf8, fieldSync_.ClientPage()); },
+                std::move(caption), kTextFields[i].Control);
         else
             fieldSync_.Bind(textEdits_[i], &(item_.*kTextFields[i].Field), std::move(caption), kTextFields[i].Control,
                             kTextFields[i].Field == &TItemDefinition::ResourceName ? FieldFor::ResourceName

@@ -3,7 +3,6 @@
 #include "common/Encoding.h"
 #include "common/Error.h"
 #include "common/qt/QtText.h"
-#include "generate/ClientTables.h"
 
 #include <QLineEdit>
 
@@ -21,26 +20,25 @@ void FieldSync::Add(TEntry entry) {
 }
 
 void FieldSync::Bind(QLineEdit* edit, std::string* target, std::string caption, std::string key, FieldFor use) {
-    Add({edit, target, nullptr, std::move(caption), std::move(key), use, false});
+    Add({edit, target, {}, std::move(caption), std::move(key), use, false});
 }
 
-void FieldSync::BindDisplayName(QLineEdit* edit, TItemDefinition* item, std::string caption, std::string key) {
-    Add({edit, nullptr, item, std::move(caption), std::move(key), FieldFor::Client, false});
+void FieldSync::BindSetter(QLineEdit* edit, Setter set, std::string caption, std::string key) {
+    Add({edit, nullptr, std::move(set), std::move(caption), std::move(key), FieldFor::Client, false});
 }
 
 CodePage FieldSync::PageFor(FieldFor use) const { return PageOf(use, ClientPage()); }
 
 void FieldSync::Sync() {
     std::optional<VeltrikError> first;
-    const CodePage client = ClientPage();
     for (TEntry& e : entries_) {
         if (!e.Changed) continue;
         try {
             const QString text = e.Edit->text();
-            if (e.NameOf) {
+            if (e.Set) {
                 const QByteArray utf8 = text.toUtf8();
                 try {
-                    SetDisplayName(*e.NameOf, std::string_view(utf8.constData(), std::size_t(utf8.size())), client);
+                    e.Set(std::string_view(utf8.constData(), std::size_t(utf8.size())));
                 } catch (const UnwritableCharacter& lacking) {
                     ThrowLacksCharacter(lacking);
                 }

@@ -5,12 +5,13 @@
 // per key. Each field is converted with the code page of the files its text
 // goes to.
 #include "common/Encoding.h"
-#include "model/ItemDefinition.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QLineEdit;
@@ -30,9 +31,11 @@ public:
     // errors.
     void Bind(QLineEdit* edit, std::string* target, std::string caption, std::string key,
               FieldFor use = FieldFor::Server);
-    // The item's display name, which goes to both the server's and the
-    // client's files (SetDisplayName).
-    void BindDisplayName(QLineEdit* edit, TItemDefinition* item, std::string caption, std::string key);
+    // A field the logic takes as typed: `set` gets the text as UTF-8 at the
+    // next Sync after each change (the display name: SetDisplayName). A
+    // character it cannot hold throws UnwritableCharacter.
+    using Setter = std::function<void(std::string_view utf8)>;
+    void BindSetter(QLineEdit* edit, Setter set, std::string caption, std::string key);
 
     // The client's code page in force (the settings' ClientCodePage); none
     // set: Windows-1252.
@@ -51,8 +54,8 @@ public:
 private:
     struct TEntry {
         QLineEdit* Edit;
-        std::string* Target;     // null for the display name
-        TItemDefinition* NameOf; // whose display name, else null
+        std::string* Target; // null for a setter
+        Setter Set;
         std::string Caption;
         std::string Key;
         FieldFor Use;
