@@ -61,7 +61,13 @@ private:
 
 } // namespace
 
-QPixmap BannerPixmap() { return QPixmap::fromImage(DrawnPicture(QStringLiteral(":/veltrik/banner.argb"), {600, 150})); }
+QPixmap BannerPixmap(qreal devicePixelRatio) {
+    if (devicePixelRatio <= 1)
+        return QPixmap::fromImage(DrawnPicture(QStringLiteral(":/veltrik/banner.argb"), {600, 150}));
+    QPixmap sharp = QPixmap::fromImage(DrawnPicture(QStringLiteral(":/veltrik/banner@2x.argb"), {1200, 300}));
+    sharp.setDevicePixelRatio(2);
+    return sharp;
+}
 
 QIcon ProgramIcon() { return QIcon(new DrawnIconEngine); }
 

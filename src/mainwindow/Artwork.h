@@ -5,7 +5,9 @@
 
 namespace veltrik::ui {
 
-QPixmap BannerPixmap(); // 600 x 150
+// 600 x 150 device-independent pixels; above a device pixel ratio of 1 the
+// picture drawn at twice the pixels.
+QPixmap BannerPixmap(qreal devicePixelRatio = 1);
 QIcon ProgramIcon();
 
 } // namespace veltrik::ui

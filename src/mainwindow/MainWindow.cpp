@@ -149,7 +149,7 @@ void MainWindow::BuildChrome() {
     image1_ = new QLabel(this);
     image1_->setObjectName(QStringLiteral("Image1"));
     image1_->setGeometry(0, 32, 600, 150);
-    image1_->setPixmap(BannerPixmap());
+    image1_->setPixmap(BannerPixmap(devicePixelRatioF()));
 
     connect(border_, &QCheckBox::toggled, this, [this](bool on) { Guard(this, [&] { ApplyBorderLook(on); }); });
     connect(label3, &ClickLabel::clicked, this, [this] { Guard(this, [&] { Label3Click(); }); });

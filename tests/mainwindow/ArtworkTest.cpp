@@ -32,11 +32,24 @@ private slots:
         }
     }
 
-    // The banner is drawn at build time; the picture must be there whole.
+    // The banner is drawn at build time, once per pixel density; each picture
+    // must be there whole and take the same 600 x 150 on the screen.
+    void BannerIsWholeAndOpaque_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("ratio 1") << qreal(1) << 1;
+        QTest::newRow("ratio 2") << qreal(2) << 2;
+        QTest::newRow("ratio 1.5") << qreal(1.5) << 2;
+    }
     void BannerIsWholeAndOpaque() {
-        const QImage banner = BannerPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(banner.size(), QSize(600, 150));
-        for (const QPoint at : {QPoint(0, 0), QPoint(599, 0), QPoint(0, 149), QPoint(599, 149), QPoint(300, 75)})
+        QFETCH(qreal, ratio);
+        QFETCH(int, scale);
+        const QPixmap pixmap = BannerPixmap(ratio);
+        QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(600, 150));
+        const QImage banner = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(banner.size(), QSize(600 * scale, 150 * scale));
+        const int w = banner.width() - 1, h = banner.height() - 1;
+        for (const QPoint at : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h), QPoint(w / 2, h / 2)})
             QCOMPARE(qAlpha(banner.pixel(at)), 255);
     }
 
