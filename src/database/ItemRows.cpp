@@ -22,9 +22,9 @@ std::string Lower(std::string_view s) {
 }
 
 // A decimal integer with an optional sign, or with `hex` also "0x" and up to
-// sixteen hexadecimal digits (a mask as the server reads it: the bits of an
-// unsigned 32-bit number, so "0xFFFFFFFF" is 4294967295). None when the text
-// is no number or lies beyond 64 bits.
+// fifteen hexadecimal digits, which always fit (a mask as the server reads
+// it: the bits of an unsigned 32-bit number, so "0xFFFFFFFF" is 4294967295).
+// None when the text is no number, has more hex digits or lies beyond 64 bits.
 std::optional<std::int64_t> ParseNumber(std::string_view s, bool hex) {
     if (hex && s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         std::uint64_t v = 0;
