@@ -60,6 +60,9 @@ public:
         if (depth > kMaxIncludeDepth) return;
         const std::string bytes = ReadWholeFile(path.string());
         bool inGroup = false;
+        // Lines end at LF, as the connector reads them: a lone CR is no
+        // break (SplitLines would take it for one), and a CR before LF is
+        // trimmed with the blanks.
         std::size_t start = 0;
         while (start <= bytes.size()) {
             std::size_t end = bytes.find('\n', start);
