@@ -44,13 +44,26 @@ void ItemList::LoadList(const std::string& dbFolder) {
     newLineEnd_ = FirstLineEnd(bytes);
     selected_.reset();
     unsaved_ = false;
+    holdsFile_ = true;
 }
 
 void ItemList::SaveList(const std::string& dbFolder) {
+    // A list never loaded holds only the lines added to it: they go after
+    // the file's lines, which are read first, so the save loses none of them.
+    if (!holdsFile_ && FileExists(FilePath(dbFolder))) {
+        const std::vector<std::string> added = lines_;
+        LoadList(dbFolder);
+        for (const std::string& line : added) {
+            lines_.push_back(line);
+            ends_.push_back(newLineEnd_);
+        }
+        unsaved_ = true;
+    }
     // Temporary file and rename: a failed save keeps the old file whole.
     WriteFileAtomically(FilePath(dbFolder), JoinLinesKeepingEnds(lines_, ends_, newLineEnd_));
     added_.clear();
     unsaved_ = false;
+    holdsFile_ = true;
 }
 
 void ItemList::OpenList(const std::string& dbFolder) {
@@ -84,6 +97,7 @@ void ItemList::ReplaceLines(std::vector<std::string> lines) {
     added_.clear();
     selected_.reset();
     unsaved_ = true;
+    holdsFile_ = true; // the new lines are the whole list
 }
 
 void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,

@@ -50,9 +50,11 @@ public:
     void LoadList(const std::string& dbFolder);
     // Writes every line with the line end it was read with; lines added
     // since, and a last line that had none when more follow, get the file's
-    // own (its first; CR LF for a new or empty file). Throws VeltrikError
-    // (path and reason). Written to a temporary file renamed over the old
-    // one, so a failed save leaves the previous file whole.
+    // own (its first; CR LF for a new or empty file). A list that was never
+    // loaded (only lines added to it) writes them after the file's lines.
+    // Throws VeltrikError (path and reason). Written to a temporary file
+    // renamed over the old one, so a failed save leaves the previous file
+    // whole.
     void SaveList(const std::string& dbFolder);
     // The file rules before a window shows: load, or for the created list a
     // save when the file is missing. Lines added and not yet saved stay,
@@ -83,6 +85,7 @@ private:
     LineEnd newLineEnd_ = LineEnd::CrLf; // the file's own line end
     std::vector<std::string> added_;     // added since the last load or save
     bool unsaved_ = false;
+    bool holdsFile_ = false; // loaded, saved or replaced whole: not only added lines
     std::optional<std::size_t> selected_;
 };
 

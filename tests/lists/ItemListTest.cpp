@@ -164,6 +164,58 @@ TEST(ItemList, FirstOpeningOfAnEmptyCreatedListMakesAnEmptyFile) {
     EXPECT_EQ(GetFile(dir / "created.txt"), "");
 }
 
+// Lines added to a list whose window was never opened reach the file after
+// its lines: the save at the end of the program must not replace the file
+// with the added lines alone.
+TEST(ItemList, ListNeverLoadedSavesItsAddedLinesAfterTheFile) {
+    const struct {
+        const char* Name;
+        ListKind Kind;
+        const char* File; // nullptr: no file
+        std::string Expected;
+    } cases[] = {
+        {"item_db2, CR LF", ListKind::ItemDb2, "501,a\r\n502,b\r\n", "501,a\r\n502,b\r\nX\r\nY\r\n"},
+        {"item_db2, LF and no final break", ListKind::ItemDb2, "501,a\n502,b", "501,a\n502,b\nX\nY\n"},
+        {"item_db, empty file", ListKind::ItemDb, "", "X\r\nY\r\n"},
+        {"created list", ListKind::Created, "1,old\n", "1,old\nX\nY\n"},
+        {"created list without a file", ListKind::Created, nullptr, "X\r\nY\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        dir.EnterAsCurrentDirectory();
+        ItemList list(c.Kind);
+        const std::string path = list.FilePath(dir.Path());
+        if (c.File) PutFile(path, c.File);
+        list.AddLine("X");
+        list.AddLine("Y");
+        ItemList* lists[] = {&list};
+        SaveUnsavedLists(lists, dir.Path());
+        EXPECT_EQ(GetFile(path), c.Expected);
+        EXPECT_FALSE(list.Unsaved());
+        // The list now holds the file: saving again changes nothing.
+        list.SaveList(dir.Path());
+        EXPECT_EQ(GetFile(path), c.Expected);
+    }
+
+    // A file that cannot be read keeps the save from happening at all.
+    TempDir dir;
+    std::filesystem::create_directory(dir / "item_db2.txt");
+    ItemList list(ListKind::ItemDb2);
+    list.AddLine("X");
+    EXPECT_THROW(list.SaveList(dir.Path()), VeltrikError);
+    EXPECT_EQ(list.Lines(), Lines{"X"});
+    EXPECT_TRUE(list.Unsaved());
+
+    // Rows that replaced the whole list replace the file too.
+    TempDir other;
+    PutFile(other / "item_db2.txt", "501,a\r\n");
+    ItemList pulled(ListKind::ItemDb2);
+    pulled.ReplaceLines({"601,p"});
+    pulled.SaveList(other.Path());
+    EXPECT_EQ(GetFile(other / "item_db2.txt"), "601,p\r\n");
+}
+
 TEST(ItemList, AddPickSelectAndClose) {
     TempDir dir;
     PutFile(dir / "item_db2.txt", "a\nb\n");

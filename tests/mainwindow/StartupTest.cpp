@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+
 using namespace veltrik::ui;
 using namespace veltrik::test;
 
@@ -291,6 +293,24 @@ private slots:
                 QVERIFY2(prompt.Texts(PromptKind::Error).size() == 1, c.Name);
             if (!c.Ends) QVERIFY2(w.Created->List().Unsaved(), c.Name);
         }
+    }
+
+    // "IN ITEM_DB2" and "ERSTELLEN2" with the list windows never opened: Ja
+    // at the end puts the added lines after the files' lines.
+    void endingSavesListsNeverOpenedAfterTheirFiles() {
+        StartedProgram program;
+        auto& [work, prompt, session, w] = program;
+        std::filesystem::create_directory(work / "db");
+        PutFile(work / "db/item_db2.txt", "501,Red_Potion\r\n502,Orange_Potion\r\n");
+        PutFile(work / "created.txt", "1,old\n");
+        w.ItemDb2->AddLine("30001,added");
+        w.Created->AddLine("30002,added");
+        w.Main->show();
+        prompt.Answers = {PromptAnswer::Yes};
+        w.Main->close();
+        QCOMPARE(prompt.Texts(PromptKind::Warning), QStringList{QStringLiteral("Ungespeicherte Listen speichern?")});
+        QCOMPARE(GetFile(work / "db/item_db2.txt"), "501,Red_Potion\r\n502,Orange_Potion\r\n30001,added\r\n");
+        QCOMPARE(GetFile(work / "created.txt"), "1,old\n30002,added\n");
     }
 
     void updateCheckCancelledAtTheQuestionStartsNothing() {
