@@ -120,6 +120,7 @@ private slots:
     void addedLinesShowAtOnceAndReopenKeepsThem();
     void longListKeepsItsPlaceOnChanges();
     void findNarrowsThePicksAndTheFileStays();
+    void overwriteWithTheSelectedLineHiddenAddsTheLine();
     void resizableWithASidewaysScrollBar();
     void checkWindowListsProblemsAndSelectsTheirLine();
 };
@@ -489,6 +490,37 @@ void ListWindowUiTest::findNarrowsThePicksAndTheFileStays() {
     QCOMPARE(f.Rows(), 4);
     QCOMPARE(f.SelectedRow(), 3); // still the line overwritten
     QCOMPARE(f.window->List().Lines(), expected);
+}
+
+// A line picked and then hidden by the find shows no selection: "überschreiben"
+// adds the generated line and leaves the hidden one as it is.
+void ListWindowUiTest::overwriteWithTheSelectedLineHiddenAddsTheLine() {
+    Fixture f(ListKind::ItemDb);
+    QVERIFY(WriteFile(f.File("item_db.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    f.ClickRow(0);
+    QCOMPARE(f.window->List().Selected(), std::optional<std::size_t>(0));
+    QTest::keyClick(f.View(), Qt::Key_F, Qt::ControlModifier);
+    auto* find = f.window->findChild<QLineEdit*>(QStringLiteral("FindEdit"));
+    QTest::keyClicks(find, QStringLiteral("RED POTION"));
+    QCOMPARE(f.Rows(), 1);
+    QCOMPARE(f.SelectedRow(), -1);
+    f.item.Id = "30001";
+    QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
+    QVERIFY(f.prompt.Messages.empty());
+    std::vector<std::string> expected = kFixtureLines;
+    expected.push_back(f.texts.ItemLine); // the last line gets its break first
+    QCOMPARE(ReadFile(f.File("item_db.txt")), Joined(expected));
+    QCOMPARE(f.window->List().Lines(), expected);
+
+    // With the selected line in view it is the one replaced.
+    f.ClickRow(0);
+    const std::optional<std::size_t> picked = f.window->List().Selected();
+    QVERIFY(picked && *picked == 3);
+    f.item.Id = "30002";
+    QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
+    expected[3] = f.texts.ItemLine;
+    QCOMPARE(ReadFile(f.File("item_db.txt")), Joined(expected));
 }
 
 void ListWindowUiTest::resizableWithASidewaysScrollBar() {

@@ -444,6 +444,11 @@ void ListWindow::Overwrite() {
                 window.ShowSelection();
             }
         } reshow{*this};
+        // A selected line that the find hides is none the user sees: the
+        // generated line is added then, as with no line selected, and the
+        // hidden line stays as it is.
+        if (const auto selected = list_.Selected(); selected && model_->Filtered() && !model_->RowOf(*selected))
+            list_.Select(std::nullopt);
         if (context_.FormToItem) context_.FormToItem();
         list_.OverwriteSelected(context_.Item, context_.State, context_.Texts, context_.Config.DbFolder,
                                 context_.Config.ClientCodePage);
