@@ -11,15 +11,31 @@
 namespace veltrik {
 namespace {
 
+constexpr std::size_t kTempDigits = 8;
+
 [[noreturn]] void Fail(const char* what, const std::string& path, int err) {
     throw VeltrikError(std::string(what) + " \"" + path + "\": " + std::strerror(err ? err : EIO));
 }
 
+// The temporary file's name is the target's name, the tag and 8 hex digits;
+// when that would pass the longest name a folder entry may have, only a
+// prefix of the target's name is taken, so a target of any legal name can be
+// replaced. The cut never splits a UTF-8 sequence.
 std::string TempNameFor(const std::string& target, std::string_view tag) {
     static std::mt19937_64 rng{std::random_device{}()};
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
-    return target + std::string(tag) + suffix;
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t added = tag.size() + kTempDigits;
+    std::size_t keep = target.size() - nameStart;
+    if (keep + added > AtomicFile::kMaxNameBytes) {
+        keep = AtomicFile::kMaxNameBytes > added ? AtomicFile::kMaxNameBytes - added : 0;
+        for (int back = 0;
+             back < 3 && keep > 1 && (static_cast<unsigned char>(target[nameStart + keep]) & 0xC0) == 0x80; ++back)
+            --keep;
+    }
+    return target.substr(0, nameStart + keep) + std::string(tag) + suffix;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // never its setuid, setgid or sticky bit; a symbolic link in the target's
 // place is replaced by a new file (made with the process's umask), and what
 // it pointed to is left alone.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,8 +17,11 @@ namespace veltrik {
 
 class AtomicFile {
 public:
-    // The temporary file is named target + tempTag + 8 hex digits.
+    // The temporary file is named target + tempTag + 8 hex digits, in the
+    // target's folder. When that name would be longer than kMaxNameBytes,
+    // the target's name is cut to the longest prefix that fits.
     static constexpr const char* kTempTag = ".part";
+    static constexpr std::size_t kMaxNameBytes = 255;
 
     // Creates the temporary file; throws VeltrikError naming the target when
     // it cannot be created (its folder is missing, or the target is a folder

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace veltrik;
@@ -90,5 +91,64 @@ TEST(AtomicFileTemp, NamedByTagAndRemovedWithoutCommit) {
             EXPECT_TRUE(fs::exists(file.TempPath()));
         }
         EXPECT_TRUE(fs::is_empty(dir.Path()));
+    }
+}
+
+// A file of any legal name length is replaced: beyond 255 bytes in all, the
+// temporary name keeps only the longest prefix of the target's name that fits
+// beside the tag and the digits (never half a UTF-8 sequence), in the
+// target's folder.
+TEST(AtomicFileTemp, LongNamesAreReplaced) {
+    TempDir dir;
+    const std::string update = ".update.part";
+    const std::string e = "\xC3\xA9"; // é in UTF-8
+    std::string twoByteName;
+    for (int i = 0; i < 125; ++i) twoByteName += e;
+    twoByteName += ".bin"; // 254 bytes
+    struct Case {
+        std::string name;
+        std::string tag;
+        std::size_t kept; // bytes of the name in the temporary name
+    };
+    const auto Name = [](std::size_t length) {
+        std::string s;
+        for (std::size_t i = 0; s.size() < length - 4; ++i) s += static_cast<char>('a' + i % 26);
+        return s + ".bin";
+    };
+    const Case cases[] = {
+        {Name(242), AtomicFile::kTempTag, 242},
+        {Name(243), AtomicFile::kTempTag, 242},
+        {Name(250), AtomicFile::kTempTag, 242},
+        {Name(255), AtomicFile::kTempTag, 242},
+        {Name(235), update, 235},
+        {Name(236), update, 235},
+        {Name(250), update, 235},
+        {Name(255), update, 235},
+        {twoByteName, update, 234},
+        {twoByteName, AtomicFile::kTempTag, 242},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.name.size()) + " bytes, " + c.tag);
+        const std::string path = dir / c.name;
+        WriteFileAtomically(path, "old content");
+        {
+            AtomicFile file(path, c.tag);
+            file.Write("new ");
+            const std::string temp = fs::path(file.TempPath()).filename().string();
+            EXPECT_EQ(fs::path(file.TempPath()).parent_path(), fs::path(path).parent_path());
+            EXPECT_LE(temp.size(), 255u);
+            ASSERT_EQ(temp.size(), c.kept + c.tag.size() + 8) << temp;
+            EXPECT_EQ(temp.substr(0, c.kept), c.name.substr(0, c.kept));
+            EXPECT_EQ(temp.substr(c.kept, c.tag.size()), c.tag);
+            EXPECT_TRUE(std::regex_match(temp.substr(c.kept + c.tag.size()), std::regex("[0-9a-f]{8}"))) << temp;
+            EXPECT_EQ(ReadWholeFile(path), "old content");
+            file.Write("content");
+            file.Commit();
+        }
+        EXPECT_EQ(ReadWholeFile(path), "new content");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{c.name});
+        fs::remove(path);
     }
 }
