@@ -252,6 +252,7 @@ void RawServer::Answer(int fd) {
     conn.Fd = fd;
     conn.Stop = &stop_;
     conn.Method = request.substr(0, request.find(' '));
+    conn.Request = request;
     const std::size_t start = request.find(' ') + 1;
     const std::string path = request.substr(start, request.find(' ', start) - start);
     const std::string name = path.rfind("/veltrik/", 0) == 0 ? path.substr(9) : path;

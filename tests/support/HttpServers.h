@@ -70,6 +70,8 @@ public:
     // One request on one connection, as the handler sees it.
     struct Conn {
         std::string Method;
+        // The request as read: its head, at most about 64 KiB of it.
+        std::string Request;
         int Fd = -1;
         const std::atomic<bool>* Stop = nullptr;
         std::int64_t SentBytes = 0;

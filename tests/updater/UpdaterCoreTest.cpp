@@ -891,3 +891,33 @@ TEST_F(UpdaterRun, StaleDownloadsOfAKilledRunGoAtTheStart) {
     for (const auto& name : stale) EXPECT_FALSE(fs::exists(name)) << name;
     for (const auto& name : kept) EXPECT_EQ(ReadWholeFile(name), "keep") << name;
 }
+
+// Entries whose names are as long as a folder entry may be are replaced, so
+// the update is no longer on offer afterwards; and the temporary file of such
+// a name, with the target's name cut short, is one the sweep removes.
+TEST_F(UpdaterRun, LongEntryNamesAreReplacedAndTheirTemporaryFilesSwept) {
+    const std::string longest(255, 'L');
+    const std::string longish = std::string(246, 'l') + ".txt";
+    port.files[kBase + "down.txt"] = longest + "\r\n" + longish + "**\r\n";
+    port.files[kBase + longest] = "new L";
+    port.files[kBase + longish] = "new l";
+    WriteFileAtomically(longest, "old L");
+    WriteFileAtomically("other/" + longish, "old l");
+    Updater u(port, kBase);
+    u.CheckForUpdate();
+    u.RunUpdate();
+    EXPECT_TRUE(port.errors.empty());
+    EXPECT_EQ(ReadWholeFile(longest), "new L");
+    EXPECT_EQ(ReadWholeFile("other/" + longish), "new l");
+    EXPECT_EQ(u.View().Update1, "No");
+    for (const auto& e : Entries()) EXPECT_EQ(e.find(".part"), std::string::npos) << e;
+
+    for (const std::string& target : {longest, "other/" + longish}) {
+        TargetFile file(target, kDownloadTempTag);
+        file.Write("half");
+        ASSERT_TRUE(fs::exists(file.TempPath()));
+        EXPECT_EQ(RemoveStaleDownloads("."), 1) << file.TempPath();
+        EXPECT_FALSE(fs::exists(file.TempPath()));
+    }
+    EXPECT_EQ(ReadWholeFile(longest), "new L");
+}

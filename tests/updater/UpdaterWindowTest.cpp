@@ -159,6 +159,14 @@ std::string Pattern(std::size_t size, char seed) {
     return s;
 }
 
+// The "Cookie:" line of a request's head, without its line end; "" without one.
+std::string CookieLine(const std::string& request) {
+    const std::size_t at = request.find("\r\nCookie: ");
+    if (at == std::string::npos) return {};
+    const std::size_t end = request.find("\r\n", at + 2);
+    return request.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
+}
+
 const std::string kConf = "C:\\db\r\nD:\\data\r\n1\r\n4.0.0\r\nextra 4\r\n\r\nextra 6\r\n";
 
 } // namespace
@@ -445,6 +453,103 @@ private slots:
         QVERIFY2(text.contains("no data from the server for 0.3 seconds"), qPrintable(text));
         QVERIFY2(text.contains(url), qPrintable(text));
         if (fault == int(Fault::StallMidBody)) QCOMPARE(received, std::int64_t{100000});
+    }
+
+    // A server that sets 100 new cookies of 600 bytes with every answer: every
+    // request succeeds, none carries a "Cookie:" line beyond the client's
+    // limit, and the cookies sent are the newest, not the first ones set.
+    void cookieFlood() {
+        RawServer raw;
+        std::mutex mutex;
+        std::vector<std::string> requests;
+        raw.Route("c.txt", [&](RawServer::Conn& c) {
+            std::size_t answer = 0;
+            {
+                std::lock_guard lock(mutex);
+                answer = requests.size();
+                requests.push_back(c.Request);
+            }
+            std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+            for (int i = 0; i < 100; ++i)
+                head += "Set-Cookie: a" + std::to_string(answer) + "_" + std::to_string(i) + "=" +
+                        std::string(600, 'v') + "; Path=/\r\n";
+            c.Send(head + "\r\nok");
+        });
+        HttpClient client;
+        const QString url = QString::fromStdString(raw.BaseUrl() + "c.txt");
+        constexpr int kAnswers = 40;
+        for (int i = 0; i < kAnswers; ++i) {
+            try {
+                QCOMPARE(client.Get(url), QByteArray("ok"));
+            } catch (const VeltrikError& e) {
+                QFAIL(qPrintable(QStringLiteral("request %1: %2").arg(i).arg(QString::fromLocal8Bit(e.what()))));
+            }
+        }
+        std::lock_guard lock(mutex);
+        QCOMPARE(requests.size(), std::size_t{kAnswers});
+        QCOMPARE(CookieLine(requests[0]), std::string());
+        for (std::size_t i = 1; i < requests.size(); ++i) {
+            const std::string line = CookieLine(requests[i]);
+            QVERIFY2(line.size() <= std::size_t{HttpClient::kMaxCookieLineBytes}, qPrintable(QString::number(i)));
+            // The line is filled, not emptied, when not everything fits.
+            QVERIFY2(line.size() > std::size_t{HttpClient::kMaxCookieLineBytes} / 2, qPrintable(QString::number(i)));
+            QVERIFY2(requests[i].size() < std::size_t{HttpClient::kMaxCookieLineBytes} + 1024,
+                     qPrintable(QString::number(requests[i].size())));
+            QVERIFY2(line.find("a" + std::to_string(i - 1) + "_") != std::string::npos, qPrintable(QString::number(i)));
+            if (i >= 2) QVERIFY2(line.find("a0_") == std::string::npos, qPrintable(QString::number(i)));
+        }
+    }
+
+    // What ordinary servers do with cookies keeps working within the bounds:
+    // the Cookie line of the request after the answers, each answer's
+    // Set-Cookie headers given one a line.
+    void cookiesOfOrdinaryServers_data() {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("kept") << QStringList{"a=1; Path=/"} << "Cookie: a=1";
+        QTest::newRow("two answers") << QStringList{"a=1; Path=/", "b=2; Path=/"} << "Cookie: a=1; b=2";
+        QTest::newRow("replaced") << QStringList{"a=1; Path=/", "a=2; Path=/"} << "Cookie: a=2";
+        QTest::newRow("removed") << QStringList{"a=1; Path=/\nb=2; Path=/",
+                                                "a=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT"}
+                                 << "Cookie: b=2";
+        const QString largest = "b=" + QString(HttpClient::kMaxCookieBytes - 1, 'x');
+        QTest::newRow("largest cookie kept")
+            << QStringList{"a=1; Path=/", largest + "; Path=/"} << "Cookie: a=1; " + largest;
+        QTest::newRow("oversized cookie ignored")
+            << QStringList{"a=1; Path=/", "b=" + QString(HttpClient::kMaxCookieBytes, 'x') + "; Path=/"}
+            << "Cookie: a=1";
+        // 50 cookies of 200 bytes in one answer, as a heavy real site sets them.
+        QStringList fifty;
+        QStringList pairs;
+        for (int i = 0; i < 50; ++i) {
+            const QString pair = QStringLiteral("c%1=").arg(i, 2, 10, QChar('0')) + QString(196, QChar('a' + i % 26));
+            fifty << pair + "; Path=/";
+            pairs << pair;
+        }
+        QTest::newRow("50 cookies of 200 bytes") << QStringList{fifty.join('\n')} << "Cookie: " + pairs.join("; ");
+    }
+    void cookiesOfOrdinaryServers() {
+        QFETCH(QStringList, answers);
+        QFETCH(QString, sent);
+        RawServer raw;
+        std::mutex mutex;
+        std::vector<std::string> requests;
+        raw.Route("c.txt", [&](RawServer::Conn& c) {
+            std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+            {
+                std::lock_guard lock(mutex);
+                if (requests.size() < static_cast<std::size_t>(answers.size()))
+                    for (const QString& cookie : answers[static_cast<qsizetype>(requests.size())].split('\n'))
+                        head += "Set-Cookie: " + cookie.toStdString() + "\r\n";
+                requests.push_back(c.Request);
+            }
+            c.Send(head + "\r\nok");
+        });
+        HttpClient client;
+        const QString url = QString::fromStdString(raw.BaseUrl() + "c.txt");
+        for (qsizetype i = 0; i <= answers.size(); ++i) QCOMPARE(client.Get(url), QByteArray("ok"));
+        std::lock_guard lock(mutex);
+        QCOMPARE(QString::fromStdString(CookieLine(requests.back())), sent);
     }
 
     // Hostile answers to "info.txt": refused with an error that names it,

@@ -47,23 +47,51 @@ QByteArray RequestBytes(const char* method, const QUrl& url, bool tls, QNetworkC
     // lengths and bytes agree.
     request += "Accept-Encoding: identity\r\n";
     request += "Connection: close\r\n";
-    const QList<QNetworkCookie> jar = cookies.cookiesForUrl(url);
-    if (!jar.isEmpty()) {
-        QByteArray line = "Cookie: ";
-        for (qsizetype i = 0; i < jar.size(); ++i) {
-            if (i > 0) line += "; ";
-            line += jar[i].toRawForm(QNetworkCookie::NameAndValueOnly);
-        }
-        request += line + "\r\n";
+    // The cookies in the jar's order (longer paths first) as long as they
+    // fit on the line; one that does not is left out.
+    QByteArray line;
+    for (const QNetworkCookie& cookie : cookies.cookiesForUrl(url)) {
+        const QByteArray pair = cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+        const QByteArray separator = line.isEmpty() ? QByteArray("Cookie: ") : QByteArray("; ");
+        if (line.size() + separator.size() + pair.size() > HttpClient::kMaxCookieLineBytes) continue;
+        line += separator + pair;
     }
+    if (!line.isEmpty()) request += line + "\r\n";
     request += "\r\n";
     return request;
 }
 
+qsizetype StoredBytes(const QNetworkCookie& cookie) {
+    return cookie.name().size() + cookie.value().size() + cookie.domain().size() + cookie.path().size();
+}
+
+// The jar of HttpClient's bounds: a cookie set anew goes to the end of the
+// list, so the cookies at its front are the ones set longest ago.
+class BoundedCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+
+    bool insertCookie(const QNetworkCookie& cookie) override {
+        if (cookie.name().size() + cookie.value().size() > HttpClient::kMaxCookieBytes) return false;
+        if (!QNetworkCookieJar::insertCookie(cookie)) return false;
+        QList<QNetworkCookie> all = allCookies();
+        qsizetype bytes = 0;
+        for (const QNetworkCookie& c : all) bytes += StoredBytes(c);
+        qsizetype drop = 0;
+        while (all.size() - drop > HttpClient::kMaxCookies || bytes > HttpClient::kMaxCookieStoreBytes)
+            bytes -= StoredBytes(all[drop++]);
+        if (drop > 0) {
+            all.remove(0, drop);
+            setAllCookies(all);
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 HttpClient::HttpClient(QObject* parent)
-    : QObject(parent), cookies_(new QNetworkCookieJar(this)), readBuffer_(static_cast<std::size_t>(kReadBufferSize)) {}
+    : QObject(parent), cookies_(new BoundedCookieJar(this)), readBuffer_(static_cast<std::size_t>(kReadBufferSize)) {}
 
 HttpClient::~HttpClient() = default;
 

@@ -1,8 +1,8 @@
 #pragma once
 // The updater's HTTP client: HTTP/1.1 over a TCP or TLS socket (certificates
-// verified), fixed request headers, cookies kept, redirects not followed, one
-// connection per request. Requests run on a local event loop, so the windows
-// keep painting and taking input meanwhile.
+// verified), fixed request headers, cookies kept (within the bounds below),
+// redirects not followed, one connection per request. Requests run on a local
+// event loop, so the windows keep painting and taking input meanwhile.
 //
 // The response is read by HttpResponseParser: a body is complete only when
 // its framing says so, an error status stops the reading at the headers, and
@@ -67,6 +67,17 @@ public:
 
     // The most bytes taken from the connection at a time.
     static constexpr qint64 kReadBufferSize = 1 << 20;
+
+    // Cookies: a cookie whose name and value pass kMaxCookieBytes is not
+    // kept; beyond kMaxCookies cookies or kMaxCookieStoreBytes in all (name,
+    // value, domain and path), the cookies set longest ago are dropped; the
+    // "Cookie:" line of a request never passes kMaxCookieLineBytes, and a
+    // cookie that does not fit stays out of it. No real server comes near
+    // these; a hostile one cannot make the store or the requests grow.
+    static constexpr qsizetype kMaxCookieBytes = 4096;
+    static constexpr qsizetype kMaxCookies = 64;
+    static constexpr qsizetype kMaxCookieStoreBytes = 64 * 1024;
+    static constexpr qsizetype kMaxCookieLineBytes = 16 * 1024;
 
     void SetLimits(const THttpLimits& limits) { limits_ = limits; }
     const THttpLimits& Limits() const { return limits_; }
