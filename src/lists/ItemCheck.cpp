@@ -16,10 +16,6 @@
 namespace veltrik {
 namespace {
 
-bool IsDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // An optional sign and decimal digits, nothing around them, and its value
 // (capped far past any code or price).
 bool ReadInteger(std::string_view s, long long& value) {
@@ -379,7 +375,7 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
             p.OtherFile = before->File;
             p.OtherLine = before->Line;
         }
-        if (clientIds_ && !clientIds_->count(std::string(id))) Quote(warning(CheckCode::MissingClientEntry), id);
+        if (clientIds_ && !clientIds_->count(number[0])) Quote(warning(CheckCode::MissingClientEntry), id);
     }
     const std::string_view name = field(1);
     std::uint32_t nameAt = 0;
@@ -397,20 +393,22 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
 // Real item lines average about a hundred bytes.
 constexpr std::uintmax_t kTypicalLineBytes = 96;
 
-std::unordered_set<std::string> ReadClientIds(const std::string& dataFolder) {
-    std::unordered_set<std::string> ids;
-    std::vector<std::unordered_set<std::string>> perFile;
+std::unordered_set<std::int64_t> ReadClientIds(const std::string& dataFolder) {
+    std::unordered_set<std::int64_t> ids;
+    std::vector<std::unordered_set<std::int64_t>> perFile;
     for (const char* name : {"\\idnum2itemdisplaynametable.txt", "\\num2itemdisplaynametable.txt"}) {
-        std::unordered_set<std::string> inFile;
+        std::unordered_set<std::int64_t> inFile;
         ForEachLineOfFile(BuildPath(dataFolder, name), [&](std::size_t, std::string_view line) {
             const std::size_t hash = line.find('#');
-            if (hash != std::string_view::npos && hash > 0 && IsDigits(line.substr(0, hash)))
-                inFile.emplace(line.substr(0, hash));
+            // The ID read as the item lines' IDs are, so both compare by
+            // their number.
+            long long id = 0;
+            if (hash != std::string_view::npos && ReadInteger(line.substr(0, hash), id)) inFile.insert(id);
         });
         perFile.push_back(std::move(inFile));
     }
     // An entry is complete when both tables hold the ID.
-    for (const std::string& id : perFile[0])
+    for (const std::int64_t id : perFile[0])
         if (perFile[1].count(id)) ids.insert(id);
     return ids;
 }

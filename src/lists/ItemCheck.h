@@ -80,9 +80,9 @@ inline constexpr std::size_t kMaxServerLine = 1023;
 
 class ItemChecker {
 public:
-    // IDs the client's display-name tables hold; once set, an ID without an
-    // entry is a "missing-client-entry" warning.
-    void SetClientIds(std::unordered_set<std::string> ids) { clientIds_ = std::move(ids); }
+    // IDs the client's display-name tables hold, by their number; once set,
+    // an ID without an entry is a "missing-client-entry" warning.
+    void SetClientIds(std::unordered_set<std::int64_t> ids) { clientIds_ = std::move(ids); }
 
     // Checks one line; lines must come in file and line order. Comment lines
     // ("//") and blank lines are skipped.
@@ -148,14 +148,16 @@ private:
     };
     IdTable ids_;
     KeyTable names_;
-    std::optional<std::unordered_set<std::string>> clientIds_;
+    std::optional<std::unordered_set<std::int64_t>> clientIds_;
     TCheckReport report_;
 };
 
-// The IDs of "idnum2itemdisplaynametable.txt" and
-// "num2itemdisplaynametable.txt" in the folder (entries "ID#Name#"). Throws
-// VeltrikError naming a file that cannot be read.
-std::unordered_set<std::string> ReadClientIds(const std::string& dataFolder);
+// The IDs both "idnum2itemdisplaynametable.txt" and
+// "num2itemdisplaynametable.txt" in the folder hold (entries "ID#Name#"), as
+// numbers read as an item line's ID is ("0501" is 501); an entry whose ID
+// is no number holds none. Throws VeltrikError naming a file that cannot be
+// read.
+std::unordered_set<std::int64_t> ReadClientIds(const std::string& dataFolder);
 
 // Checks the files in the order given (a later file overrides an earlier
 // one). Throws VeltrikError naming a file that cannot be read.

@@ -128,6 +128,45 @@ TEST(ItemCheck, MissingClientEntry) {
     EXPECT_EQ(problems[0].Line, 2u);
 }
 
+// The tables' IDs and the line's compare as the server reads them: by their
+// number, so leading zeros on either side change nothing.
+TEST(ItemCheck, MissingClientEntryComparesIdsByNumber) {
+    struct TCase {
+        const char* What;
+        std::string IdNumTable, NumTable; // the two display-name tables
+        std::string Id;                   // of the item line
+        bool Missing;
+    };
+    const std::vector<TCase> cases{
+        {"the line's ID with leading zeros", "501#Red_Potion#\r\n", "501#Red_Potion#\r\n", "0501", false},
+        {"the tables' IDs with leading zeros", "00501#Red_Potion#\r\n", "0501#Red_Potion#\r\n", "501", false},
+        {"the same number, written apart", "0501#Red_Potion#\r\n", "501#Red_Potion#\r\n", "000501", false},
+        {"only in idnum2itemdisplaynametable", "501#Red_Potion#\r\n", "502#Orange_Potion#\r\n", "0501", true},
+        {"only in num2itemdisplaynametable", "502#Orange_Potion#\r\n", "0501#Red_Potion#\r\n", "501", true},
+        {"a table entry that is no number", "501#Red_Potion#\r\n", "5O1#Red_Potion#\r\n", "501", true},
+        {"an entry of digits and more", "501x#Red_Potion#\r\n501#Red_Potion#\r\n", "501x#Red_Potion#\r\n", "501", true},
+        {"an entry without its ID", "#Red_Potion#\r\n", "#Red_Potion#\r\n", "0", true},
+        {"another number", "5010#Red_Potion#\r\n", "5010#Red_Potion#\r\n", "501", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempDir dir;
+        PutFile(dir / "idnum2itemdisplaynametable.txt", c.IdNumTable);
+        PutFile(dir / "num2itemdisplaynametable.txt", c.NumTable);
+        PutFile(dir / "item_db.txt", With(0, c.Id) + "\r\n");
+        const TCheckReport report = CheckItemFiles({dir / "item_db.txt"}, dir.Path());
+        if (!c.Missing) {
+            for (const TCheckProblem& p : report.Problems) ADD_FAILURE() << report.Format(p);
+            continue;
+        }
+        ASSERT_EQ(report.Problems.size(), 1u);
+        EXPECT_EQ(report.Problems[0].Code, CheckCode::MissingClientEntry);
+        // The ID as the line writes it.
+        EXPECT_EQ(report.Message(report.Problems[0]),
+                  "ID " + c.Id + " fehlt in idnum2itemdisplaynametable.txt oder num2itemdisplaynametable.txt.");
+    }
+}
+
 TEST(ItemCheckCorpus, TheRealDuplicatesAtTheirLines) {
     const std::string file = std::string(VELTRIK_CORPUS_DIR) + "/item_db.txt";
     if (!FileExists(file)) GTEST_SKIP() << "corpus not present";
