@@ -364,7 +364,15 @@ std::vector<std::string> ItemDatabase::PullLines() {
         const unsigned long* lengths = mysql_fetch_lengths(res);
         for (std::size_t i = 0; i < fields.size(); ++i)
             fields[i] = row[i] ? std::optional<std::string>(std::string(row[i], lengths[i])) : std::nullopt;
-        lines.push_back(RowToItemLine(fields));
+        try {
+            lines.push_back(RowToItemLine(fields));
+        } catch (const VeltrikError& e) {
+            // Freeing the result reads the rows left, so the connection
+            // stays usable.
+            mysql_free_result(res);
+            throw DatabaseError(DatabaseError::Kind::BadRow,
+                                "Lesen aus " + shape_.Table + ": " + e.what() + " Nichts gelesen.");
+        }
     }
     const unsigned code = mysql_errno(m);
     const std::string message = code ? mysql_error(m) : "";

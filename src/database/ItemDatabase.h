@@ -24,6 +24,7 @@ public:
     enum class Kind {
         Connection, // cannot connect, the connection was lost, or no such table
         Refused,    // the server refused a statement
+        BadRow,     // a row of the table that no item line can hold
     };
     DatabaseError(Kind kind, const std::string& message) : VeltrikError(message), kind_(kind) {}
     Kind What() const { return kind_; }
@@ -66,7 +67,9 @@ public:
     void WriteRows(const std::vector<TItemRow>& rows, bool replace,
                    const std::function<void(std::size_t)>& afterBatch = {});
 
-    // Every row as an item database line, ordered by ID.
+    // Every row as an item database line, ordered by ID. A row no line can
+    // hold (RowToItemLine) throws DatabaseError (BadRow) naming its ID and
+    // column, and no line is given.
     std::vector<std::string> PullLines();
 
 private:

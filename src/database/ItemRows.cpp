@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "generate/ItemColumns.h"
+#include "generate/ItemLine.h"
 #include "generate/SqlStatement.h"
 
 #include <algorithm>
@@ -222,14 +223,31 @@ TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape) {
 }
 
 std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields) {
+    const auto value = [&](std::size_t i) {
+        return i < fields.size() && fields[i] ? std::string_view(*fields[i]) : std::string_view();
+    };
+    const auto refuse = [&](std::size_t i, std::string_view why) {
+        throw VeltrikError("ID " + std::string(value(0)) + ", " + QuoteIdentifier(ItemColumnTable[i].SqlName) + ": " +
+                           std::string(why));
+    };
+    // The rules of a generated line: scripts written on one line, whole
+    // blocks; no other field splits the line or shifts the fields after it.
     std::string line;
     for (std::size_t i = 0; i < kLineFieldCount; ++i) {
         if (i > 0) line += ',';
-        const std::string value = i < fields.size() && fields[i] ? *fields[i] : std::string();
-        if (ItemColumnTable[i].Kind == ColumnKind::Script)
-            line += "{" + value + "}";
-        else
-            line += value;
+        const std::string_view text = value(i);
+        if (ItemColumnTable[i].Kind == ColumnKind::Script) {
+            const std::string script = ScriptAsWritten(text);
+            if (!ScriptBalanced(script))
+                refuse(i, "die geschweiften Klammern oder Anf\xFChrungszeichen des Scripts sind nicht ausgeglichen.");
+            line += "{" + script + "}";
+            continue;
+        }
+        if (text.find_first_of("\r\n") != std::string_view::npos)
+            refuse(i, "ein Zeilenumbruch w\xFCrde die Itemzeile teilen.");
+        if (text.find(',') != std::string_view::npos)
+            refuse(i, "ein Komma w\xFCrde die folgenden Felder der Itemzeile verschieben.");
+        line += text;
     }
     return line;
 }

@@ -90,7 +90,11 @@ struct TItemRow {
 TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape);
 
 // A row of the table (the 22 item columns in line order, NULL as none) as
-// an item database line: NULL an empty field, the scripts in braces.
+// an item database line: NULL an empty field, the scripts in braces with
+// their line breaks as blanks (ScriptAsWritten). Throws VeltrikError naming
+// the row's ID, the column and why when the line cannot hold a value: a line
+// break or comma in another column, a script whose braces or strings do not
+// close.
 std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields);
 
 // A line a push refuses.

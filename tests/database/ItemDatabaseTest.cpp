@@ -7,6 +7,7 @@
 
 #include "ItemTables.h"
 #include "common/LineFile.h"
+#include "lists/LineReader.h"
 #include "support/Ci.h"
 #include "support/Corpus.h"
 #include "support/Files.h"
@@ -210,6 +211,93 @@ TEST_F(ItemDatabaseTest, HostileTextsAreStoredByteForByte) {
         EXPECT_EQ(Pull(conf).Out, line + "\r\n");
     }
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'veltrik'").Out, "3\n");
+}
+
+// Rows written by other tools: scripts over several lines come back on one,
+// as the generation writes them.
+TEST_F(ItemDatabaseTest, ScriptsOverSeveralLinesArePulledOnOneLine) {
+    for (const char* conf : {"myisam", "innodb"}) {
+        SCOPED_TRACE(conf);
+        const std::string table = std::string(conf) == "myisam" ? "item_db2" : "item_db2_innodb";
+        ASSERT_EQ(Push(conf, kJellopy).Status, 0);
+        const auto inserted =
+            Sql("INSERT INTO " + table +
+                " (id, name_english, name_japanese, price_buy, weight, script, equip_script, unequip_script) VALUES "
+                "(501, 'Red_Potion', 'Red Potion', 50, 70, 'itemheal 45,65;\\nend;', "
+                "'bonus bStr,1;\\r\\nbonus bAgi,1;\\r\\n', '\\rmes \"a\";')");
+        ASSERT_EQ(inserted.Status, 0) << inserted.Err;
+
+        const TRun pull = Pull(conf);
+        ASSERT_EQ(pull.Status, 0) << pull.Err;
+        const std::string red =
+            "501,Red_Potion,Red Potion,0,50,,70,,,,,,,,,,,,,{itemheal 45,65; end;},{bonus bStr,1; bonus bAgi,1; },"
+            "{ mes \"a\";}";
+        EXPECT_EQ(pull.Out, red + "\r\n" + kJellopy + "\r\n");
+
+        // The item line reader takes it as the item with those scripts.
+        TItemDefinition item;
+        std::string buffer = red, scratch;
+        ReadItemLine(item, buffer, scratch);
+        EXPECT_EQ(item.Id, "501");
+        EXPECT_EQ(item.DisplayName, "Red Potion");
+        EXPECT_EQ(item.Weight, "70");
+        EXPECT_EQ(item.Script, "itemheal 45,65; end;");
+        EXPECT_EQ(item.EquipScript, "bonus bStr,1; bonus bAgi,1; ");
+        EXPECT_EQ(item.UnequipScript, " mes \"a\";");
+        // And pushed back, it is the same row, its scripts on one line.
+        const TRun again = Push(conf, pull.Out, true);
+        ASSERT_EQ(again.Status, 0) << again.Err;
+        EXPECT_EQ(Sql("SELECT script, equip_script, unequip_script FROM " + table + " WHERE id = 501").Out,
+                  "itemheal 45,65; end;\tbonus bStr,1; bonus bAgi,1; \t mes \"a\";\n");
+        EXPECT_EQ(Pull(conf).Out, pull.Out);
+    }
+}
+
+// A row no line can hold refuses the whole pull: nothing is printed, the
+// message names the row's ID and column, and the connection stays usable.
+TEST_F(ItemDatabaseTest, RowsTheLineCannotHoldRefuseThePull) {
+    struct TCase {
+        std::string Set;     // of row 502
+        std::string Message; // a part of it
+    };
+    const std::vector<TCase> cases = {
+        {"name_japanese = 'Orange\\nPotion'", "ID 502, `name_japanese`: ein Zeilenumbruch"},
+        {"name_english = 'Orange\\rPotion'", "ID 502, `name_english`: ein Zeilenumbruch"},
+        {"name_english = 'Orange,Potion'", "ID 502, `name_english`: ein Komma"},
+        {"script = 'itemheal 20,30; }'", "ID 502, `script`: die geschweiften Klammern"},
+    };
+    for (const char* conf : {"myisam", "innodb"}) {
+        const std::string table = std::string(conf) == "myisam" ? "item_db2" : "item_db2_innodb";
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(conf) + ": " + c.Set);
+            ASSERT_EQ(Sql("TRUNCATE " + table).Status, 0);
+            ASSERT_EQ(Push(conf, kRedPotion + "\n502,Orange_Potion,Orange Potion,0,,,,,,,,,,,,,,,,{},{},{}\n" +
+                                     kJellopy + "\n")
+                          .Status,
+                      0);
+            ASSERT_EQ(Sql("UPDATE " + table + " SET " + c.Set + " WHERE id = 502").Status, 0);
+
+            const TRun pull = Pull(conf);
+            EXPECT_EQ(pull.Status, 1);
+            EXPECT_EQ(pull.Out, "");
+            EXPECT_NE(pull.Err.find(c.Message), std::string::npos) << pull.Err;
+            EXPECT_NE(pull.Err.find("Nichts gelesen."), std::string::npos) << pull.Err;
+
+            ItemDatabase db(ReadDatabaseSettings(Conf(conf)), std::nullopt);
+            try {
+                db.PullLines();
+                ADD_FAILURE() << "pulled";
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.What(), DatabaseError::Kind::BadRow);
+                EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+            }
+            // The rows after the refused one were read off: the connection
+            // takes the next statement.
+            EXPECT_EQ(db.ExistingIds({501, 909}).size(), 2u);
+            ASSERT_EQ(Sql("DELETE FROM " + table + " WHERE id = 502").Status, 0);
+            EXPECT_EQ(db.PullLines().size(), 2u);
+        }
+    }
 }
 
 TEST_F(ItemDatabaseTest, PasswordIsAskedWhenAbsentAndNeverWritten) {

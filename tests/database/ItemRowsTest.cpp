@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -201,6 +202,65 @@ TEST(ItemRows, RowBackToLine) {
     // And it reads as the same row again.
     const TTableShape shape = Standard();
     EXPECT_EQ(ItemLineToRow(RowToItemLine(fields), shape).Values[11], TSqlValue::Of(4294967295LL));
+}
+
+// A row holding what a line cannot: scripts go on one line as the
+// generation writes them, anything else the line cannot hold refuses the
+// row, naming its ID and column.
+TEST(ItemRows, RowBackToLineFollowsTheRulesOfAGeneratedLine) {
+    const auto row = [](std::size_t column, const std::string& value) {
+        std::vector<std::optional<std::string>> fields(22);
+        fields[0] = "501";
+        fields[1] = "Red_Potion";
+        fields[2] = "Red Potion";
+        fields[column] = value;
+        return fields;
+    };
+    const std::string head = "501,Red_Potion,Red Potion,,,,,,,,,,,,,,,,,";
+    struct TScript {
+        std::size_t Column;
+        std::string Value, Written; // the script in the table and in the line
+    };
+    const std::vector<TScript> scripts = {
+        {19, "itemheal 45,65;\nend;", "itemheal 45,65; end;"},
+        {20, "bonus bStr,1;\r\nbonus bAgi,1;\r\n", "bonus bStr,1; bonus bAgi,1; "},
+        {21, "\ra;\r\rb; \n\n", " a;  b;   "},
+        {19, "if (a) {\n  mes \"x\";\n}", "if (a) {   mes \"x\"; }"},
+    };
+    const TTableShape shape = Standard();
+    for (const TScript& s : scripts) {
+        SCOPED_TRACE(s.Value);
+        std::array<std::string, 3> blocks{"{}", "{}", "{}"};
+        blocks[s.Column - 19] = "{" + s.Written + "}";
+        const std::string line = RowToItemLine(row(s.Column, s.Value));
+        EXPECT_EQ(line, head + blocks[0] + "," + blocks[1] + "," + blocks[2]);
+        // It reads as the row with the script on one line.
+        EXPECT_EQ(ItemLineToRow(line, shape).Values[s.Column], TSqlValue::Of(s.Written));
+    }
+
+    struct TRefused {
+        std::size_t Column;
+        std::string Value, Message;
+    };
+    const std::vector<TRefused> refused = {
+        {2, "Red\nPotion", "ID 501, `name_japanese`: ein Zeilenumbruch w\xFCrde die Itemzeile teilen."},
+        {1, "Red\rPotion", "ID 501, `name_english`: ein Zeilenumbruch"},
+        {2, "Red Potion, small", "ID 501, `name_japanese`: ein Komma w\xFCrde die folgenden Felder"},
+        // A column of numbers that the table keeps as text.
+        {11, "0xFF,0x1", "ID 501, `equip_jobs`: ein Komma"},
+        {19, "a; } b", "ID 501, `script`: die geschweiften Klammern"},
+        {20, "mes \"open;", "ID 501, `equip_script`: die geschweiften Klammern oder Anf\xFChrungszeichen"},
+        {21, "{ a;\n", "ID 501, `unequip_script`: die geschweiften Klammern"},
+    };
+    for (const TRefused& r : refused) {
+        SCOPED_TRACE(r.Value);
+        try {
+            const std::string line = RowToItemLine(row(r.Column, r.Value));
+            ADD_FAILURE() << "written as " << line;
+        } catch (const VeltrikError& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, r.Message.size()), r.Message);
+        }
+    }
 }
 
 TEST(ItemRows, PlanKeepsTheLaterLineForAnIdAndSkipsComments) {
