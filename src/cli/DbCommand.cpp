@@ -122,7 +122,7 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
         }
         const TPushOutcome outcome = PushLines(db, lines, a.Replace);
         for (const TPushProblem& p : outcome.Problems)
-            err << Cp1252ToUtf8(source) << ":" << p.Line << ": " << Cp1252ToUtf8(p.Message) << "\n";
+            err << source << ":" << p.Line << ": " << Cp1252ToUtf8(p.Message) << "\n"; // source: as given
         for (const std::string& clash : outcome.Clashes) err << Cp1252ToUtf8(clash) << "\n";
         if (!outcome.Problems.empty() || !outcome.Clashes.empty()) {
             err << prefix << "nothing written" << (outcome.Clashes.empty() ? "" : " (--replace updates those rows)")

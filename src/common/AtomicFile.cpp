@@ -1,6 +1,7 @@
 #include "common/AtomicFile.h"
 
 #include "common/Error.h"
+#include "common/Path.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,7 +15,7 @@ namespace {
 constexpr std::size_t kTempDigits = 8;
 
 [[noreturn]] void Fail(const char* what, const std::string& path, int err) {
-    throw VeltrikError(std::string(what) + " \"" + path + "\": " + std::strerror(err ? err : EIO));
+    throw VeltrikError(std::string(what) + " \"" + PathText(path) + "\": " + std::strerror(err ? err : EIO));
 }
 
 // The temporary file's name is the target's name, the tag and 8 hex digits;

@@ -1,6 +1,7 @@
 #include "common/CursorFile.h"
 
 #include "common/Error.h"
+#include "common/Path.h"
 
 #include <algorithm>
 #include <atomic>
@@ -312,7 +313,7 @@ std::optional<TCursorFile> ParseCursorFile(std::string_view bytes, std::string_v
 std::string ReadCursorBytes(const std::string& path) {
     errno = 0;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) throw VeltrikError("cannot open file \"" + path + "\": " + std::strerror(errno ? errno : ENOENT));
+    if (!f) throw VeltrikError("cannot open file \"" + PathText(path) + "\": " + std::strerror(errno ? errno : ENOENT));
     // Counted while it is read, so a file that grows meanwhile is refused too.
     std::string data;
     char buf[1 << 16];
@@ -323,7 +324,7 @@ std::string ReadCursorBytes(const std::string& path) {
         data.append(buf, got);
     }
     if (std::ferror(f.get()))
-        throw VeltrikError("cannot read file \"" + path + "\": " + std::strerror(errno ? errno : EIO));
+        throw VeltrikError("cannot read file \"" + PathText(path) + "\": " + std::strerror(errno ? errno : EIO));
     return data;
 }
 

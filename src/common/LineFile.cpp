@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Error.h"
+#include "common/Path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +24,7 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 [[noreturn]] void Fail(const char* what, const std::string& path, int err) {
-    throw VeltrikError("Die Datei \"" + path + "\" " + what + ": " + SystemReason(err ? err : EIO));
+    throw VeltrikError("Die Datei \"" + PathText(path) + "\" " + what + ": " + SystemReason(err ? err : EIO));
 }
 
 constexpr const char* kCannotOpen = "kann nicht ge\xF6"

@@ -1,8 +1,18 @@
 #include "common/Path.h"
 
+#include "common/Encoding.h"
+#include "common/Error.h"
+
 #include <algorithm>
 
 namespace veltrik {
+namespace {
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
 
 std::string BuildPath(std::string_view folder, std::string_view name) {
     std::string path;
@@ -10,9 +20,25 @@ std::string BuildPath(std::string_view folder, std::string_view name) {
     path.append(folder);
     path.append(name);
 #ifndef _WIN32
+    if (!IsAscii(path)) path = Cp1252ToUtf8(path);
     std::replace(path.begin(), path.end(), '\\', '/');
 #endif
     return path;
 }
+
+std::optional<std::string> TextOfPath(std::string_view path) {
+#ifndef _WIN32
+    if (IsAscii(path)) return std::string(path);
+    try {
+        return Utf8ToCp1252(path);
+    } catch (const VeltrikError&) {
+        return std::nullopt;
+    }
+#else
+    return std::string(path);
+#endif
+}
+
+std::string PathText(std::string_view path) { return TextOfPath(path).value_or(std::string(path)); }
 
 } // namespace veltrik

@@ -1,15 +1,26 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace veltrik {
 
 // The one way a file path is built: the folder text followed directly by the
-// file name; nothing is added, removed or tested. On POSIX every backslash of
-// the result becomes "/", so "\item_db.txt" and "cur\cursor.anis" work there.
+// file name; nothing is added, removed or tested. Both are Windows-1252 text,
+// as the settings, the lists and the update list hold them. On POSIX the
+// path is in the file system's UTF-8 ("J\xFCrgen" names the folder the
+// desktop shows as "Jürgen") and every backslash becomes "/", so
+// "\item_db.txt" and "cur\cursor.anis" work there.
 std::string BuildPath(std::string_view folder, std::string_view name);
 
 // A bare relative name ("conf.ini", "cur\cursor.anis") as a path.
 inline std::string BuildPath(std::string_view name) { return BuildPath({}, name); }
+
+// A path of the file system as Windows-1252 text, as BuildPath takes it; none
+// when it holds a character Windows-1252 lacks or (on POSIX) is no UTF-8.
+std::optional<std::string> TextOfPath(std::string_view path);
+// A path as the messages of the logic name it: its text, or where it has
+// none, its bytes as they are.
+std::string PathText(std::string_view path);
 
 } // namespace veltrik

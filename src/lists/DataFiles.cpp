@@ -60,7 +60,7 @@ std::string DataFilesFailureText(const TDataFilesResult& result, const std::stri
     } else {
         text += "\nSchon geschrieben:";
         for (std::size_t row : result.WrittenRows)
-            text += "\n  " + DataFilePath(DataFileTable[row], dbFolder, dataFolder);
+            text += "\n  " + PathText(DataFilePath(DataFileTable[row], dbFolder, dataFolder));
     }
     return text;
 }

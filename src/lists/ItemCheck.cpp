@@ -423,9 +423,12 @@ TCheckReport CheckItemFiles(const std::vector<std::string>& files, const std::op
         if (!ec) bytes += size;
     }
     checker.Expect(static_cast<std::size_t>(bytes / kTypicalLineBytes));
-    for (const std::string& file : files)
+    for (const std::string& file : files) {
+        // The report names the file as text, as every message does.
+        const std::string name = PathText(file);
         ForEachLineOfFile(file,
-                          [&](std::size_t number, std::string_view line) { checker.CheckLine(file, number, line); });
+                          [&](std::size_t number, std::string_view line) { checker.CheckLine(name, number, line); });
+    }
     return std::move(checker).TakeReport();
 }
 

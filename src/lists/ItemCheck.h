@@ -159,8 +159,10 @@ private:
 // read.
 std::unordered_set<std::int64_t> ReadClientIds(const std::string& dataFolder);
 
-// Checks the files in the order given (a later file overrides an earlier
-// one). Throws VeltrikError naming a file that cannot be read.
+// Checks the files (paths of the file system) in the order given (a later
+// file overrides an earlier one); the report names them as text (PathText).
+// `dataFolder` is text, as BuildPath takes it. Throws VeltrikError naming a
+// file that cannot be read.
 TCheckReport CheckItemFiles(const std::vector<std::string>& files, const std::optional<std::string>& dataFolder);
 
 // The lines of a list in memory, named `name`.

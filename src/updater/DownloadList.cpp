@@ -82,10 +82,10 @@ void CheckTargetInside(const std::string& targetPath, const std::string& root) {
     const fs::path real = fs::canonical(folder, ec);
     if (ec) return;
     const fs::path base = fs::canonical(root, ec);
-    if (ec) throw VeltrikError("cannot resolve the folder \"" + root + "\": " + ec.message());
+    if (ec) throw VeltrikError("cannot resolve the folder \"" + PathText(root) + "\": " + ec.message());
     if (std::mismatch(base.begin(), base.end(), real.begin(), real.end()).first != base.end())
-        throw VeltrikError("download target \"" + ShownText(targetPath) + "\" refused: its folder \"" + real.string() +
-                           "\" lies outside \"" + base.string() + "\"");
+        throw VeltrikError("download target \"" + ShownText(PathText(targetPath)) + "\" refused: its folder \"" +
+                           PathText(real.string()) + "\" lies outside \"" + PathText(base.string()) + "\"");
 }
 
 int RemoveStaleDownloads(const std::string& root) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -49,11 +50,42 @@ TEST(CheckCommand, TextJsonAndExitStatus) {
     EXPECT_EQ(json::parse(run.Out), json::array());
 }
 
+// File and folder names are the file system's UTF-8: messages and JSON give
+// them as they were given, and --data finds its folder.
+TEST(CheckCommand, NamesWithUmlautsComeOutAsGiven) {
+    TempDir dir;
+    const std::string file = dir / "Tr\xC3\xA4nke.txt", data = dir / "Daten-\xC3\xBC";
+    std::ofstream(file, std::ios::binary) << kGood << "\n1202,Bad,Bad,4,5O,,,,,,,,,,,,,,,{},{},{}\n";
+    std::filesystem::create_directory(data);
+    for (const char* table : {"/idnum2itemdisplaynametable.txt", "/num2itemdisplaynametable.txt"})
+        std::ofstream(data + table, std::ios::binary) << "1201#Knife#\n";
+
+    auto run = RunCli("check --data " + ShellQuote(data) + " " + ShellQuote(file));
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(run.Out, file + ":2: error: Das Feld Buy \"5O\" ist keine ganze Zahl. [not-a-number]\n" + file +
+                           ":2: warning: ID 1202 fehlt in idnum2itemdisplaynametable.txt oder "
+                           "num2itemdisplaynametable.txt. [missing-client-entry]\n");
+    run = RunCli("check --json " + ShellQuote(file));
+    ASSERT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(json::parse(run.Out)[0]["file"], file);
+
+    // A missing file is named as given too.
+    run = RunCli("check " + ShellQuote(dir / "fehlt-\xC3\xBC.txt"));
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find(dir / "fehlt-\xC3\xBC.txt"), std::string::npos) << run.Err;
+
+    // A folder Windows-1252 cannot name is refused before anything is read.
+    run = RunCli("check --data " + ShellQuote(dir / "\xD0\x94") + " " + ShellQuote(file));
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("Windows-1252"), std::string::npos) << run.Err;
+}
+
 TEST(CheckCommand, UsageAndUnreadableFilesAreExitTwo) {
     TempDir dir;
-    for (const std::string args : {std::string("check"), std::string("check --data"), std::string("check --frob x"),
-                                   "check " + ShellQuote(dir / "missing.txt"),
-                                   "check --data " + ShellQuote(dir / "nowhere") + " " + ShellQuote(dir.Path())}) {
+    for (const std::string& args : {std::string("check"), std::string("check --data"), std::string("check --frob x"),
+                                    "check " + ShellQuote(dir / "missing.txt"),
+                                    "check --data " + ShellQuote(dir / "nowhere") + " " + ShellQuote(dir.Path())}) {
         const auto run = RunCli(args);
         EXPECT_EQ(run.Status, 2) << args;
         EXPECT_EQ(run.Out, "") << args;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace veltrik;
 
 TEST(Path, FolderTextThenNameWithBackslashesTurned) {
@@ -25,6 +27,40 @@ TEST(Path, FolderTextThenNameWithBackslashesTurned) {
         EXPECT_EQ(BuildPath(c.folder, c.name), c.posix);
 #endif
     }
+}
+
+// The texts are Windows-1252; the file system's names are UTF-8 on POSIX.
+TEST(Path, TextsBecomeTheFileSystemsNames) {
+#ifndef _WIN32
+    const struct {
+        const char* Name;
+        std::string Folder, File, Path;
+    } cases[] = {
+        {"umlaut in the folder", "/srv/J\xFCrgen", "\\item_db.txt", "/srv/J\xC3\xBCrgen/item_db.txt"},
+        {"euro sign and sharp s", "/srv/\x80",
+         "\\Stra\xDF"
+         "e.txt",
+         "/srv/\xE2\x82\xAC/Stra\xC3\x9F"
+         "e.txt"},
+        {"a byte Windows-1252 leaves undefined", "/srv/\x81", "\\x", "/srv/\xC2\x81/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = BuildPath(c.Folder, c.File);
+        EXPECT_EQ(path, c.Path);
+        // Back to the text, with the separator the file system uses.
+        std::string text = c.Folder + c.File;
+        std::replace(text.begin(), text.end(), '\\', '/');
+        EXPECT_EQ(TextOfPath(path), text);
+        EXPECT_EQ(PathText(path), text);
+    }
+    // Names Windows-1252 cannot write, and bytes that are no UTF-8, have no
+    // text; messages show them as they are.
+    for (const std::string& path : {std::string("/srv/\xD0\xB4\xD0\xB1"), std::string("/srv/\xFC")}) {
+        EXPECT_EQ(TextOfPath(path), std::nullopt);
+        EXPECT_EQ(PathText(path), path);
+    }
+#endif
 }
 
 TEST(LineList, IndexRules) {

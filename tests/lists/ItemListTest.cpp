@@ -112,6 +112,29 @@ TEST(ItemList, LoadFailureNamesThePathAndKeepsTheList) {
     EXPECT_EQ(list.Selected(), 0u);
 }
 
+// The folder setting is text: "J\xFCrgen" is the folder the desktop shows as
+// "Jürgen", and a message names it as the text it was given.
+TEST(ItemList, AFolderTextWithAnUmlautReachesItsFolder) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "J\xC3\xBCrgen");
+    PutFile(dir / "J\xC3\xBCrgen/item_db2.txt", "501,a\r\n");
+    const std::string folder = dir / "J\xFCrgen";
+    ItemList list(ListKind::ItemDb2);
+    list.LoadList(folder);
+    EXPECT_EQ(list.Lines(), Lines{"501,a"});
+    list.AddLine("502,b");
+    list.SaveList(folder);
+    EXPECT_EQ(GetFile(dir / "J\xC3\xBCrgen/item_db2.txt"), "501,a\r\n502,b\r\n");
+
+    ItemList other(ListKind::ItemDb);
+    try {
+        other.LoadList(folder);
+        FAIL() << "no error";
+    } catch (const VeltrikError& e) {
+        EXPECT_NE(std::string(e.what()).find(folder + "/item_db.txt"), std::string::npos) << e.what();
+    }
+}
+
 TEST(ItemList, OpenListFileRules) {
     TempDir dir;
     dir.EnterAsCurrentDirectory();
