@@ -3,6 +3,8 @@
 #include "generate/ItemColumns.h"
 #include "generate/ItemLine.h"
 
+#include <algorithm>
+
 namespace veltrik {
 namespace {
 
@@ -34,6 +36,19 @@ bool IsNumber(std::string_view core) {
 } // namespace
 
 std::string SqlQuoted(std::string_view text) {
+    const bool highByte =
+        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
+    if (highByte && text.find('\\') != std::string_view::npos) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        std::string out = "_latin1 X'";
+        for (char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+        out += '\'';
+        return out;
+    }
     std::string out;
     out.reserve(text.size() + 2);
     out += '\'';

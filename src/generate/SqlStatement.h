@@ -15,7 +15,12 @@ std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState
 // The same from the line's field texts of this generation (BuildLineTexts).
 std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState& state, const TLineTexts& line);
 
-// 'text' with every apostrophe and every backslash doubled.
+// 'text' with every apostrophe and every backslash doubled. A text holding
+// both a backslash and a byte above 0x7F is written as its bytes in
+// hexadecimal instead, _latin1 X'...': a client reading the statement in a
+// multi-byte character set (GBK, Big5, Shift-JIS) can take such a byte and
+// the backslash after it for one character, and the doubled backslash would
+// then escape the closing apostrophe and end the value early.
 std::string SqlQuoted(std::string_view text);
 
 // A number (blanks around it kept) stays bare; an empty or all-blank text is

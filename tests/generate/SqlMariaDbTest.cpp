@@ -217,5 +217,35 @@ TEST_F(SqlOnMariaDb, GeneratedStatementsStoreTheItemsAsTyped) {
     }
 }
 
+// A text that ends in a byte above 0x7F and a backslash, read by a client in a
+// multi-byte character set: the value stays whole and the statement adds its
+// one row, whatever the connection's character set.
+TEST_F(SqlOnMariaDb, NoCharacterSetEndsAValueEarly) {
+    int id = 31000;
+    for (const char* charset : {"latin1", "gbk", "big5", "sjis", "cp932"}) {
+        SCOPED_TRACE(charset);
+        TItemDefinition item;
+        item.Id = std::to_string(++id);
+        item.ItemName = "Cap";
+        item.DisplayName = "Cap";
+        item.ItemType = 4;
+        item.EquipScript = "\xBF\\";
+        item.UnequipScript = ",NULL,NULL);DELETE FROM item_db2;-- ";
+        TGeneratorState state;
+        TItemTexts texts;
+        GenerateItemTexts(item, state, texts);
+        const fs::path statement = Server->Folder() / "hostile.sql";
+        std::ofstream(statement, std::ios::binary) << texts.SqlStatement << "\r\n";
+        const auto before = Server->Sql("SELECT COUNT(*) FROM item_db2", "veltrik");
+        const auto run = Server->Client(std::string("--default-character-set=") + charset + " veltrik", statement);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const auto after = Server->Sql("SELECT COUNT(*) FROM item_db2", "veltrik");
+        EXPECT_EQ(std::stoi(after.Out), std::stoi(before.Out) + 1);
+        const auto row =
+            Server->Sql("SELECT HEX(equip_script), HEX(unequip_script) FROM item_db2 WHERE id = " + item.Id, "veltrik");
+        EXPECT_EQ(row.Out, Hex(item.EquipScript) + "\t" + Hex(item.UnequipScript) + "\n");
+    }
+}
+
 } // namespace
 } // namespace veltrik

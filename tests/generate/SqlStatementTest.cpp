@@ -100,5 +100,23 @@ TEST(SqlQuoted, DoublesApostrophesAndBackslashes) {
     EXPECT_EQ(SqlQuoted("\"x\""), "'\"x\"'");
 }
 
+// A byte above 0x7F before a backslash is half a character to a client in
+// GBK, Big5 or Shift-JIS; such texts are written in hexadecimal, so that no
+// character set can end the value early.
+TEST(SqlQuoted, BackslashAfterAHighByteIsWrittenInHexadecimal) {
+    const struct {
+        std::string Text, Sql;
+    } cases[] = {
+        {"\xBF\\", "_latin1 X'BF5C'"},
+        {"\xBF\\',NULL);DELETE FROM item_db2;-- ",
+         "_latin1 X'BF5C272C4E554C4C293B44454C4554452046524F4D206974656D5F6462323B2D2D20'"},
+        {"\\ caf\xE9", "_latin1 X'5C20636166E9'"},
+        // Either alone keeps the quoted form.
+        {"caf\xE9 'x'", "'caf\xE9 ''x'''"},
+        {"a\\b", "'a\\\\b'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SqlQuoted(c.Text), c.Sql) << c.Text;
+}
+
 } // namespace
 } // namespace veltrik
