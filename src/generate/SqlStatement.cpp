@@ -4,6 +4,7 @@
 #include "generate/ItemLine.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace veltrik {
 namespace {
@@ -31,6 +32,16 @@ bool IsNumber(std::string_view core) {
     for (char c : core)
         if (!IsDigit(c)) return false;
     return true;
+}
+
+// A job field read from a line that SQL takes for no number ("0X1F", "$1F")
+// is written as the bits of its mask, in decimal, as the server reads it;
+// quoted, the column would refuse it.
+std::string JobOrBare(const TItemColumn& column, std::string_view field) {
+    std::string bare = SqlBare(field);
+    if (column.Kind != ColumnKind::JobMask || !bare.starts_with('\'')) return bare;
+    if (const auto mask = TryParseInteger(field)) return std::to_string(static_cast<std::uint32_t>(*mask));
+    return bare;
 }
 
 } // namespace
@@ -86,7 +97,7 @@ std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState
                  TryParseInteger(line.Fields[index]))
             sql += std::to_string(state.LocationMask); // the mask's value, in decimal
         else
-            sql += SqlBare(line.Fields[index]);
+            sql += JobOrBare(column, line.Fields[index]);
     }
     sql += ",'";
     sql += kSqlComment;

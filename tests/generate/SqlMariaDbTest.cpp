@@ -128,6 +128,16 @@ const std::vector<SqlCase>& Cases() {
              return i;
          },
          "10|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|7|2|0|NULL|NULL|1|0"},
+        {"UppercaseHexJobsFromALine",
+         [] {
+             TItemDefinition i;
+             i.Id = "30007";
+             i.UseJobMaskFromFile = true;
+             i.JobMaskFromFile = "0X1F";
+             i.ItemType = 8;
+             return i;
+         },
+         "10|NULL|NULL|NULL|NULL|NULL|NULL|NULL|31|7|2|0|NULL|NULL|1|0"},
     };
     return cases;
 }

@@ -48,6 +48,18 @@ TEST(SqlStatement, JobValueFollowsTheLine) {
     EXPECT_NE(Statement(item).find(",1,0xFFFFFFFF,7,"), std::string::npos);
     item.JobMaskFromFile = "";
     EXPECT_NE(Statement(item).find(",1,NULL,7,"), std::string::npos);
+    // Masks the server reads but SQL takes for no number: their bits, in
+    // decimal. Texts that are no mask at all stay quoted.
+    const struct {
+        const char* Field;
+        const char* Sql;
+    } cases[] = {{"0X1F", ",1,31,7,"},   {"0XFFFFFFFF", ",1,4294967295,7,"},
+                 {"$10", ",1,16,7,"},    {"x2", ",1,2,7,"},
+                 {"12a", ",1,'12a',7,"}, {" -3", ",1, -3,7,"}};
+    for (const auto& c : cases) {
+        item.JobMaskFromFile = c.Field;
+        EXPECT_NE(Statement(item).find(c.Sql), std::string::npos) << c.Field << ": " << Statement(item);
+    }
 }
 
 TEST(SqlStatement, TextsAreQuotedSoEveryValueKeepsItsPlace) {
