@@ -303,10 +303,17 @@ std::string TCheckReport::Message(const TCheckProblem& p) const {
 }
 
 void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::string_view text) {
-    if (IsSkippedLine(text)) return;
+    // The server reads a line longer than its buffer as two: the rest of a
+    // long comment is a line of its own, and no comment.
+    const bool skipped = IsSkippedLine(text);
+    if (skipped && (text.size() <= kMaxServerLine || IsSkippedLine(text.substr(kMaxServerLine)))) return;
     if (report_.Files.empty() || report_.Files.back() != file) report_.Files.push_back(file);
     const auto error = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Error, code); };
     const auto warning = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Warning, code); };
+    if (skipped) {
+        error(CheckCode::LineTooLong).SetCount(text.size());
+        return;
+    }
 
     if (text.size() > kMaxServerLine) error(CheckCode::LineTooLong).SetCount(text.size());
     const TCounted counted = CountFields(text);

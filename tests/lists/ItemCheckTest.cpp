@@ -62,6 +62,8 @@ TEST(ItemCheck, EachCodeOnAFixtureThatShowsIt) {
          CheckSeverity::Error,
          1,
          "1041 Bytes"},
+        // The rest of a long comment is read as a line, and it is no comment.
+        {"line-too-long", {"//" + kGood + std::string(1000, ' ') + kGood}, CheckSeverity::Error, 1, "1166 Bytes"},
         {"duplicate-id", {kGood, "// between", With(1, "Knife2")}, CheckSeverity::Warning, 3, "Zeile 1"},
         {"duplicate-name", {kGood, With(0, "1202")}, CheckSeverity::Warning, 2, "Knife"},
         {"unknown-code", {With(3, "9")}, CheckSeverity::Warning, 1, "Type"},
@@ -87,6 +89,9 @@ TEST(ItemCheck, WhatTheServerTakesGivesNoProblem) {
     const std::vector<std::string> lines{
         kGood,
         "// a comment, {unbalanced",
+        // A long comment whose rest is blank or a comment again.
+        "//" + std::string(1021, 'x') + "// " + kGood,
+        "//" + std::string(1021, 'x') + std::string(200, ' '),
         "",
         "   ",
         // 30 / 75 = 0.4 is not more than 50 / 124 = 0.403
