@@ -4,7 +4,6 @@
 #include "cli/ItemJson.h"
 
 #include "common/Encoding.h"
-#include "common/Path.h"
 #include "common/Error.h"
 #include "lists/ItemCheck.h"
 
@@ -33,15 +32,7 @@ int RunCheck(const Arguments& args, std::istream&, std::ostream& out, std::ostre
                 err << "veltrik-cli check: --data needs a FOLDER (" << kUsage << ")\n";
                 return 2;
             }
-            // The folder is joined with the tables' names as text, as the
-            // settings' folders are.
-            const std::string folder = args[++i];
-            dataFolder = TextOfPath(folder);
-            if (!dataFolder) {
-                err << "veltrik-cli check: the folder name \"" << folder << "\" holds a character Windows-1252 lacks ("
-                    << kUsage << ")\n";
-                return 2;
-            }
+            dataFolder = args[++i];
         } else if (arg.starts_with("--")) {
             err << "veltrik-cli check: unknown argument \"" << arg << "\" (" << kUsage << ")\n";
             return 2;

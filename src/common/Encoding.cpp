@@ -209,6 +209,15 @@ std::string DecodeText(CodePage page, std::string_view bytes) {
     return out;
 }
 
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = ReadUtf8(text.substr(at)).Length;
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
 std::string EncodeText(CodePage page, std::string_view utf8) { return Encode(page, utf8, true); }
 std::string EncodeTextLossy(CodePage page, std::string_view utf8) { return Encode(page, utf8, false); }
 

@@ -96,6 +96,9 @@ std::string EncodeTextLossy(CodePage page, std::string_view utf8);
 // Bytes of one page as bytes of another, strictly (UnwritableCharacter).
 std::string RecodeText(CodePage from, CodePage to, std::string_view bytes);
 
+// Whether the text is valid UTF-8 (ASCII is).
+bool IsValidUtf8(std::string_view text);
+
 // The Windows-1252 conversions of the server's texts.
 inline std::string Cp1252ToUtf8(std::string_view bytes) { return DecodeText(CodePage::Cp1252, bytes); }
 inline std::string Utf8ToCp1252(std::string_view utf8) { return EncodeText(CodePage::Cp1252, utf8); }

@@ -20,7 +20,7 @@ std::string BuildPath(std::string_view folder, std::string_view name) {
     path.append(folder);
     path.append(name);
 #ifndef _WIN32
-    if (!IsAscii(path)) path = Cp1252ToUtf8(path);
+    if (!IsAscii(path) && !IsValidUtf8(path)) path = Cp1252ToUtf8(path);
     std::replace(path.begin(), path.end(), '\\', '/');
 #endif
     return path;

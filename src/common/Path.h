@@ -6,11 +6,12 @@
 namespace veltrik {
 
 // The one way a file path is built: the folder text followed directly by the
-// file name; nothing is added, removed or tested. Both are Windows-1252 text,
-// as the settings, the lists and the update list hold them. On POSIX the
-// path is in the file system's UTF-8 ("J\xFCrgen" names the folder the
-// desktop shows as "Jürgen") and every backslash becomes "/", so
-// "\item_db.txt" and "cur\cursor.anis" work there.
+// file name; nothing is added, removed or tested. Both are text as the
+// settings, the lists and the update list hold it, Windows-1252. On POSIX
+// the path is in the file system's UTF-8 ("J\xFCrgen" names the folder the
+// desktop shows as "Jürgen"); a text that is valid UTF-8 already (a file
+// written on Linux, a name from the command line) is kept as it is. There
+// every backslash becomes "/", so "\item_db.txt" and "cur\cursor.anis" work.
 std::string BuildPath(std::string_view folder, std::string_view name);
 
 // A bare relative name ("conf.ini", "cur\cursor.anis") as a path.

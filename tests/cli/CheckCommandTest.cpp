@@ -74,11 +74,14 @@ TEST(CheckCommand, NamesWithUmlautsComeOutAsGiven) {
     EXPECT_EQ(run.Status, 2);
     EXPECT_NE(run.Err.find(dir / "fehlt-\xC3\xBC.txt"), std::string::npos) << run.Err;
 
-    // A folder Windows-1252 cannot name is refused before anything is read.
-    run = RunCli("check --data " + ShellQuote(dir / "\xD0\x94") + " " + ShellQuote(file));
-    EXPECT_EQ(run.Status, 2);
-    EXPECT_EQ(run.Out, "");
-    EXPECT_NE(run.Err.find("Windows-1252"), std::string::npos) << run.Err;
+    // A folder whose name Windows-1252 cannot write is found all the same.
+    const std::string cyrillic = dir / "\xD0\x94";
+    std::filesystem::create_directory(cyrillic);
+    for (const char* table : {"/idnum2itemdisplaynametable.txt", "/num2itemdisplaynametable.txt"})
+        std::ofstream(cyrillic + table, std::ios::binary) << "1201#Knife#\n1202#Bad#\n";
+    run = RunCli("check --data " + ShellQuote(cyrillic) + " " + ShellQuote(file));
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(run.Out.find("[missing-client-entry]"), std::string::npos) << run.Out;
 }
 
 TEST(CheckCommand, UsageAndUnreadableFilesAreExitTwo) {

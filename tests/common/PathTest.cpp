@@ -54,6 +54,10 @@ TEST(Path, TextsBecomeTheFileSystemsNames) {
         EXPECT_EQ(TextOfPath(path), text);
         EXPECT_EQ(PathText(path), text);
     }
+    // A name that is UTF-8 already, as a file written on Linux or the
+    // command line gives it, stays.
+    for (const std::string name : {"/srv/J\xC3\xBCrgen", "/srv/\xD0\x94"})
+        EXPECT_EQ(BuildPath(name, "\\x"), name + "/x");
     // Names Windows-1252 cannot write, and bytes that are no UTF-8, have no
     // text; messages show them as they are.
     for (const std::string& path : {std::string("/srv/\xD0\xB4\xD0\xB1"), std::string("/srv/\xFC")}) {

@@ -164,6 +164,10 @@ TEST(UpdaterDownloadEntry, NamesAndTargets) {
         {"C d.txt**one**two", "C d.txt", "other/C d.txt"},
         {" spaced ", " spaced ", " spaced "}, // taken exactly
         {"..name", "..name", "..name"},       // not a ".." part
+        // Stored under the name the file system shows: a Windows-1252 text
+        // in UTF-8, a list written in UTF-8 as it is.
+        {"Tr\xE4nke.txt", "Tr\xE4nke.txt", "Tr\xC3\xA4nke.txt"},
+        {"Tr\xC3\xA4nke.txt**", "Tr\xC3\xA4nke.txt", "other/Tr\xC3\xA4nke.txt"},
     };
     for (const auto& c : cases) {
         const auto e = ResolveEntry(c.line);
