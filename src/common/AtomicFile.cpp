@@ -44,6 +44,8 @@ std::string TempNameFor(const std::string& target, std::string_view tag) {
 AtomicFile::AtomicFile(std::string targetPath, std::string_view tempTag) : target_(std::move(targetPath)) {
     // The target itself must be a place a file can go: a folder of that
     // name would only fail at the rename, after the whole transfer.
+    // The system reads a path only up to a NUL byte: it would name another file.
+    if (target_.find('\0') != std::string::npos) Fail("cannot create file", target_, EINVAL);
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail("cannot create file", target_, EISDIR);
     // The rename would replace a file we may not write to; refuse it as

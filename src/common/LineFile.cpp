@@ -27,10 +27,46 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
     throw VeltrikError("Die Datei \"" + PathText(path) + "\" " + what + ": " + SystemReason(err ? err : EIO));
 }
 
+[[noreturn]] void FailWith(const char* what, const std::string& path, const char* reason) {
+    throw VeltrikError("Die Datei \"" + PathText(path) + "\" " + what + ": " + reason);
+}
+
 constexpr const char* kCannotOpen = "kann nicht ge\xF6"
                                     "ffnet werden";
 constexpr const char* kCannotRead = "kann nicht gelesen werden";
 constexpr const char* kCannotWrite = "kann nicht geschrieben werden";
+constexpr const char* kNoPlainFile = "Keine gew\xF6hnliche Datei";
+
+// The system reads a path only up to a NUL byte: such a path would name
+// another file.
+void CheckNoNul(const std::string& path) {
+    if (path.find('\0') != std::string::npos) FailWith(kCannotOpen, path, "Der Pfad enth\xE4lt ein Nullzeichen");
+}
+
+// A file opened to be read whole. A folder, a pipe or a device is refused
+// before a byte is read: opening a pipe with no writer would wait for ever.
+FilePtr OpenToRead(const std::string& path) {
+    CheckNoNul(path);
+    errno = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) Fail(kCannotOpen, path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        if (folder) Fail(kCannotOpen, path, EISDIR);
+        FailWith(kCannotOpen, path, kNoPlainFile);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FilePtr f(::fdopen(fd, "rb"));
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        Fail(kCannotOpen, path, err);
+    }
+    return f;
+}
 
 } // namespace
 
@@ -150,15 +186,13 @@ std::string JoinLinesKeepingEnds(const std::vector<std::string>& lines, const st
 
 bool FileExists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::string ReadWholeFile(const std::string& path) {
-    errno = 0;
-    FilePtr f(std::fopen(path.c_str(), "rb"));
-    if (!f) Fail(kCannotOpen, path, errno);
+    FilePtr f = OpenToRead(path);
     struct stat st {};
-    if (::fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) Fail(kCannotOpen, path, EISDIR);
+    ::fstat(fileno(f.get()), &st);
     std::string data;
     if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
     char buf[1 << 16];
@@ -219,11 +253,7 @@ void LineSplitter::Finish(const Each& each) {
 
 void ForEachLineOfFile(const std::string& path,
                        const std::function<void(std::size_t number, std::string_view line)>& each) {
-    errno = 0;
-    FilePtr f(std::fopen(path.c_str(), "rb"));
-    if (!f) Fail(kCannotOpen, path, errno);
-    struct stat st {};
-    if (::fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) Fail(kCannotOpen, path, EISDIR);
+    FilePtr f = OpenToRead(path);
     LineSplitter splitter;
     std::size_t number = 0;
     const LineSplitter::Each numbered = [&](std::string_view line) { each(++number, line); };
@@ -289,11 +319,17 @@ std::string WithLineEnds(std::string_view text, std::string_view end) {
 } // namespace
 
 void AppendTextLine(const std::string& path, std::string_view text) {
+    CheckNoNul(path);
     struct stat st {};
     const bool existed = ::stat(path.c_str(), &st) == 0;
     if (existed && S_ISDIR(st.st_mode)) Fail(kCannotOpen, path, EISDIR);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (existed && !S_ISREG(st.st_mode)) FailWith(kCannotOpen, path, kNoPlainFile);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) Fail(kCannotOpen, path, errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        FailWith(kCannotOpen, path, kNoPlainFile);
+    }
     const off_t oldSize = ::lseek(fd, 0, SEEK_END);
 
     int err = 0;

@@ -161,3 +161,49 @@ TEST(LineFile, ReadAndAppendErrorsNameThePath) {
     EXPECT_TRUE(FileExists(path));
     EXPECT_FALSE(FileExists(t.Path()));
 }
+
+// A pipe in a file's place would block every reader until something writes
+// into it, and a NUL byte in a path names another file to the system: each
+// file function refuses both at once, naming the path, and writes nothing.
+TEST(LineFile, PipesAndPathsWithANulByteAreRefused) {
+    TempDir t;
+    const std::string pipe = t / "item_db.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string nul = t / "server" + std::string(1, '\0') + "/item_db.txt";
+    const struct {
+        const char* Name;
+        std::function<void(const std::string&)> Use;
+    } uses[] = {
+        {"ReadWholeFile", [](const std::string& p) { ReadWholeFile(p); }},
+        {"ForEachLineOfFile", [](const std::string& p) { ForEachLineOfFile(p, [](std::size_t, std::string_view) {}); }},
+        {"AppendTextLine", [](const std::string& p) { AppendTextLine(p, "1,a"); }},
+        {"WriteFileAtomically", [](const std::string& p) { WriteFileAtomically(p, "1,a\r\n"); }},
+    };
+    for (const auto& use : uses) {
+        SCOPED_TRACE(use.Name);
+        // The atomic writer replaces the pipe by a file, as it replaces a link.
+        if (std::string_view(use.Name) != "WriteFileAtomically") {
+            // In a child, so that a reader that blocks fails the test instead of hanging it.
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::alarm(5);
+                try {
+                    use.Use(pipe);
+                } catch (const VeltrikError& e) {
+                    ::_exit(std::string(e.what()).find(pipe) != std::string::npos ? 0 : 2);
+                }
+                ::_exit(1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        try {
+            use.Use(nul);
+            ADD_FAILURE() << "no error";
+        } catch (const VeltrikError&) {}
+        EXPECT_FALSE(std::filesystem::exists(t / "server")) << "written where the path ends at the NUL";
+    }
+    EXPECT_FALSE(FileExists(nul));
+}
