@@ -3,6 +3,9 @@
 #include "common/LineFile.h"
 #include "common/Path.h"
 #include "generate/LineFields.h"
+#include "lists/ItemCheck.h"
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -18,17 +21,24 @@ TKey KeyOf(std::string_view line) {
     return {f.Raw[0], f.Count > 1 ? f.Raw[1] : std::string_view(), f.Count > 2 ? f.Raw[2] : std::string_view()};
 }
 
+// IDs compare by their number, as the server reads them ("0501" is 501);
+// an ID that is no number compares as its text.
+std::string IdKey(std::string_view id) {
+    if (const auto number = ItemIdNumber(id)) return std::to_string(*number);
+    return "\x01" + std::string(id); // apart from every number
+}
+
 void AddTo(ItemFileIndex::TIndex& index, std::size_t number, std::string_view line) {
     if (IsSkippedLine(line)) return;
     const TKey key = KeyOf(line);
     ItemFileIndex::TEntry entry{number, std::string(key.Id), std::string(key.DisplayName)};
-    if (!key.Id.empty()) index.ById[std::string(key.Id)].push_back(entry);
+    if (!key.Id.empty()) index.ById[IdKey(key.Id)].push_back(entry);
     if (!key.Name.empty()) index.ByName[std::string(key.Name)].push_back(std::move(entry));
 }
 
 void Collect(const ItemFileIndex::TIndex& index, const TKey& key, const std::string& where, std::vector<TClash>& out) {
     if (!key.Id.empty())
-        if (const auto it = index.ById.find(std::string(key.Id)); it != index.ById.end())
+        if (const auto it = index.ById.find(IdKey(key.Id)); it != index.ById.end())
             for (const auto& e : it->second) out.push_back({true, where, e.Line, e.DisplayName, e.Id});
     if (!key.Name.empty())
         if (const auto it = index.ByName.find(std::string(key.Name)); it != index.ByName.end())
@@ -59,8 +69,18 @@ std::vector<TClash> FindClashes(std::string_view line, ItemFileIndex& files, con
                                 const ItemList* target) {
     const TKey key = KeyOf(line);
     std::vector<TClash> out;
-    for (const char* name : {"\\item_db.txt", "\\item_db2.txt"})
-        Collect(files.Of(BuildPath(dbFolder, name)), key, std::string(name + 1), out);
+    std::vector<std::string> looked;
+    for (const char* name : {"\\item_db.txt", "\\item_db2.txt"}) {
+        looked.push_back(BuildPath(dbFolder, name));
+        Collect(files.Of(looked.back()), key, std::string(name + 1), out);
+    }
+    // A list never loaded holds only the lines added to it: its file is
+    // looked at too ("created.txt"; item_db2.txt is looked at already).
+    if (target && !target->HoldsFile()) {
+        const std::string path = target->FilePath(dbFolder);
+        if (std::find(looked.begin(), looked.end(), path) == looked.end())
+            Collect(files.Of(path), key, std::string(ListInstance(target->Kind()).FileName), out);
+    }
     if (target) {
         // The list in memory is looked through once; no index is kept for it.
         const std::string where = "der Liste \"" + std::string(ListInstance(target->Kind()).Caption) + "\"";
@@ -72,7 +92,7 @@ std::vector<TClash> FindClashes(std::string_view line, ItemFileIndex& files, con
             const auto clash = [&](bool byId) {
                 return TClash{byId, where, i + 1, std::string(found.DisplayName), std::string(found.Id)};
             };
-            if (!key.Id.empty() && found.Id == key.Id) out.push_back(clash(true));
+            if (!key.Id.empty() && !found.Id.empty() && IdKey(found.Id) == IdKey(key.Id)) out.push_back(clash(true));
             if (!key.Name.empty() && found.Name == key.Name) byName.push_back(clash(false));
         }
         out.insert(out.end(), byName.begin(), byName.end());

@@ -420,6 +420,12 @@ std::unordered_set<std::int64_t> ReadClientIds(const std::string& dataFolder) {
     return ids;
 }
 
+std::optional<long long> ItemIdNumber(std::string_view id) {
+    long long value = 0;
+    if (!ReadInteger(id, value)) return std::nullopt;
+    return value;
+}
+
 TCheckReport CheckItemFiles(const std::vector<std::string>& files, const std::optional<std::string>& dataFolder) {
     ItemChecker checker;
     if (dataFolder) checker.SetClientIds(ReadClientIds(*dataFolder));

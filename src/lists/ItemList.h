@@ -77,6 +77,9 @@ public:
     // The list holds changes its file has not: lines added, or a replaced
     // line whose save failed.
     bool Unsaved() const { return unsaved_; }
+    // The list holds its file's lines (it was loaded, saved or replaced
+    // whole), not only lines added to it.
+    bool HoldsFile() const { return holdsFile_; }
 
 private:
     ListKind kind_;

@@ -236,8 +236,11 @@ void CreatePage::Button14Click() {
     Guard(this, [&] {
         if (!AskYesNo(this, FromBytes(kDataFilesQuestion))) return;
         const DataFileChoice chosen = hooks_.ChosenDataFiles ? hooks_.ChosenDataFiles() : DataFileChoice{};
-        // Row 0 is item_db2.txt, where the line lands.
-        if (chosen[0] && !ConfirmNoClash(session_.Texts.ItemLine, nullptr)) return;
+        // Row 0 is item_db2.txt, where the line lands; lines waiting in the
+        // item_db2 list reach that file too.
+        if (chosen[0] &&
+            !ConfirmNoClash(session_.Texts.ItemLine, windows_.ItemDb2 ? &windows_.ItemDb2->List() : nullptr))
+            return;
         const veltrik::Settings& config = session_.Config;
         const TDataFilesResult result = WriteDataFiles(session_.Texts, chosen, config.DbFolder, config.DataFolder);
         if (result.Ok)

@@ -83,6 +83,37 @@ TEST(DuplicateLookup, ClashesInBothFilesAndTheTargetList) {
     EXPECT_TRUE(FindClashes(line, index, dir / "nowhere", nullptr).empty());
 }
 
+// IDs compare by their number, as the server reads them; a list whose
+// window was never opened is looked up in its file as well.
+TEST(DuplicateLookup, IdsByNumberAndTheFileOfAListNeverLoaded) {
+    TempDir dir;
+    dir.EnterAsCurrentDirectory();
+    PutFile(dir / "item_db.txt", "501,Red_Potion,Red Potion,0,,,,,,,,,,,,,,,,{},{},{}\n");
+    PutFile(dir / "created.txt", "30001,Red_Ribbon,Red Ribbon,5,,,,,,,,,,,,,,,,{},{},{}\r\n");
+    ItemFileIndex index;
+    const struct {
+        const char* Id;
+        std::size_t Clashes;
+    } ids[] = {{"501", 1}, {"0501", 1}, {"+501", 1}, {"501 ", 0}, {"5010", 0}};
+    for (const auto& c : ids) {
+        const std::vector<TClash> clashes = FindClashes(std::string(c.Id) + ",Other", index, dir.Path(), nullptr);
+        EXPECT_EQ(clashes.size(), c.Clashes) << c.Id;
+        if (c.Clashes) {
+            EXPECT_EQ(clashes[0], (TClash{true, "item_db.txt", 1, "Red Potion", "501"})) << c.Id;
+        }
+    }
+
+    ItemList created(ListKind::Created);
+    created.AddLine("30002,New,New,5,,,,,,,,,,,,,,,,{},{},{}");
+    const std::string line = "030001,Another,Another,5,,,,,,,,,,,,,,,,{},{},{}";
+    EXPECT_EQ(FindClashes(line, index, dir.Path(), &created),
+              (std::vector<TClash>{{true, "created.txt", 1, "Red Ribbon", "30001"}}));
+    // Once loaded, the list's lines are the file's: each clash once.
+    created.OpenList(dir.Path());
+    EXPECT_EQ(FindClashes(line, index, dir.Path(), &created),
+              (std::vector<TClash>{{true, "der Liste \"Erstellte Items\"", 1, "Red Ribbon", "30001"}}));
+}
+
 TEST(DuplicateLookup, AFileIsReadAgainOnlyWhenItChanged) {
     TempDir dir;
     const std::string db = dir / "item_db.txt";

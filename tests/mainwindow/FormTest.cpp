@@ -201,6 +201,27 @@ private slots:
         QCOMPARE(p.Windows.Created->List().Lines().size(), std::size_t(2));
     }
 
+    // "IN TXT DATEN EINFÜGEN" into item_db2.txt asks about a line waiting in
+    // the item_db2 list, which reaches the same file when the list is saved.
+    void insertIntoTxtAsksAboutLinesWaitingInTheItemDb2List() {
+        Program p;
+        QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("server")));
+        p.Windows.SettingsBox->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(p.Path("server"));
+        PutFile(p.Work / "server/item_db2.txt", "old line\r\n");
+        FillExample(p);
+        p.Click("Button2");
+        p.Click("Button15"); // "IN ITEM_DB2": the line waits in the list
+        QVERIFY(p.Prompt.Messages.empty());
+        p.Box("CheckBox9")->setChecked(true);
+        p.Prompt.Answers = {PromptAnswer::Yes, PromptAnswer::No};
+        p.Click("Button14");
+        const QStringList warnings = p.Prompt.Texts(PromptKind::Warning);
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY2(warnings[1].startsWith(QStringLiteral("ID 30001 steht schon in der Liste \"item_db2\", Zeile 1")),
+                 qPrintable(warnings[1]));
+        QCOMPARE(GetFile(p.Work / "server/item_db2.txt"), std::string("old line\r\n"));
+    }
+
     void newItemResetsTheFormAfterAQuestion() {
         Program p;
         // The form as it starts: no question.
