@@ -117,6 +117,7 @@ private slots:
     void healButtonsAppend();
     void healIncompatiblePairShowsErrorOnce();
     void healModesSetEditabilityAndColours();
+    void amountsWithCharactersWindows1252LacksAreRefused();
     void healCaptionsAndFieldsOverGaps();
 };
 
@@ -625,6 +626,36 @@ void ScriptPageUiTest::healCaptionsAndFieldsOverGaps() {
         QVERIFY(percentEdit->x() > percent->x() + metrics.horizontalAdvance(QStringLiteral("Genau")));
         QVERIFY(percentEdit->geometry().right() + metrics.horizontalAdvance(QStringLiteral("%")) <
                 percent->geometry().right());
+    }
+}
+
+// An amount holding a character Windows-1252 lacks (full-width digits) is
+// refused with the character named, and nothing is appended; it used to
+// become "?".
+void ScriptPageUiTest::amountsWithCharactersWindows1252LacksAreRefused() {
+    Fixture f;
+    // Typed through an input method: key clicks cannot carry these.
+    f.prompt.OnExec = [](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("\uFF11\uFF10"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
+    };
+    QTest::mouseClick(f.Find<QPushButton>("Button1"), Qt::LeftButton);
+    QStringList errors = f.prompt.Texts(ui::PromptKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains(QStringLiteral("U+FF11")), qPrintable(errors[0]));
+    QCOMPARE(f.item.Script, std::string());
+
+    f.prompt.Messages.clear();
+    f.page->findChild<QTabWidget*>(QStringLiteral("TabbedNotebook2"))->setCurrentIndex(1);
+    for (const char* button : {"Button17", "Button19"}) {
+        QTest::mouseClick(f.page->findChild<QRadioButton*>(QStringLiteral("RadioButton2")), Qt::LeftButton);
+        f.page->findChild<QLineEdit*>(QStringLiteral("Edit30"))->setText(QStringLiteral("\uFF15"));
+        QTest::mouseClick(f.page->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        errors = f.prompt.Texts(ui::PromptKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QStringLiteral("U+FF15")), qPrintable(errors[0]));
+        QCOMPARE(f.item.Script, std::string());
+        f.prompt.Messages.clear();
     }
 }
 

@@ -54,7 +54,13 @@ AmountDialog::AmountDialog(TItemDefinition& item, TScriptState& script, QWidget*
     });
     // "OK" closes the dialog also when a blank amount appended nothing.
     connect(okButton_, &QPushButton::clicked, this, [this] {
-        if (Guard(this, [&] { ConfirmBonusAmount(item_, script_); })) accept();
+        if (Guard(this, [&] {
+                // The amount as typed: a character Windows-1252 lacks is
+                // refused, and nothing is appended.
+                script_.BonusAmount = ToBytesStrict(edit1_->text());
+                ConfirmBonusAmount(item_, script_);
+            }))
+            accept();
     });
 }
 

@@ -234,6 +234,7 @@ QWidget* ScriptPage::BuildHealPage() {
         MakeButton(page, "Button19", QStringLiteral("HP und SP Healing einf\u00FCgen"), QRect(6, 162, 522, 25));
     connect(both, &QPushButton::clicked, this, [this] {
         Guard(this, [&] {
+            TakeHealAmounts();
             const std::optional<std::string> command = ComposeHpSpHealCommand(heal_);
             if (!command) {
                 ShowError(this, FromBytes(kIncompatibleHealMessage));
@@ -313,7 +314,10 @@ void ScriptPage::BuildHealSide(QWidget* group, bool hp) {
     auto* insert =
         MakeButton(group, hp ? "Button17" : "Button18", QStringLiteral("Einf\u00FCgen"), QRect(10, 114, 238, 25));
     connect(insert, &QPushButton::clicked, this, [this, hp] {
-        Guard(this, [&] { AppendHeal(hp ? ComposeHpHealCommand(heal_) : ComposeSpHealCommand(heal_)); });
+        Guard(this, [&] {
+            TakeHealAmounts();
+            AppendHeal(hp ? ComposeHpHealCommand(heal_) : ComposeSpHealCommand(heal_));
+        });
     });
 }
 
@@ -327,6 +331,17 @@ void ScriptPage::ShowScripts() {
     }
     edit13_->setText(FromBytes(script_.PendingBonusPrefix));
     ApplyScriptLocks();
+}
+
+void ScriptPage::TakeHealAmounts() {
+    // The edits keep what is typed as it is typed; a character Windows-1252
+    // lacks is refused here, before a command is made of it.
+    const std::array<std::string*, 4> hp{&heal_.HpMin, &heal_.HpMax, &heal_.HpExact, &heal_.HpPercent};
+    const std::array<std::string*, 4> sp{&heal_.SpMin, &heal_.SpMax, &heal_.SpExact, &heal_.SpPercent};
+    for (std::size_t i = 0; i < 4; ++i) {
+        *hp[i] = ToBytesStrict(hpAmounts_[i]->text());
+        *sp[i] = ToBytesStrict(spAmounts_[i]->text());
+    }
 }
 
 void ScriptPage::ShowHealSettings() {

@@ -45,6 +45,9 @@ private:
     void ApplyScriptLocks();
     void RunBonus(const TBonusRow& row);
     void AppendHeal(const std::string& command);
+    // The eight heal amounts from their edits, strictly: throws for a
+    // character Windows-1252 lacks.
+    void TakeHealAmounts();
 
     TItemDefinition& item_;
     TScriptState& script_;
