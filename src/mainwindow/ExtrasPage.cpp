@@ -95,11 +95,14 @@ void ExtrasPage::Bind() {
                     FieldFor::Client);
     for (std::size_t i = 0; i < kDetailCount; ++i) {
         connect(detailBoxes_[i], &QCheckBox::toggled, this, [this, i](bool on) {
-            Guard(this, [&] {
+            const bool done = Guard(this, [&] {
                 if (formToItem_) formToItem_();
                 SetDetailEnabled(item_, state_, DetailTable[i].Kind, on, fieldSync_.ClientPage());
                 ShowDetail(i);
             });
+            // A refused field of the form stopped the switch: the box shows
+            // the line as the item still has it.
+            if (!done) ShowDetail(i);
         });
         fieldSync_.Bind(detailEdits_[i], &item_.Details[i].Text, std::string(DetailTable[i].Caption),
                         std::string(DetailTable[i].Edit), FieldFor::Client);

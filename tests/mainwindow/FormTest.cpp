@@ -378,6 +378,32 @@ private slots:
         QCOMPARE(p.Item(), expected);
     }
 
+    // A detail box whose switch a refused field stops shows the line as the
+    // item has it; the line it shows unchecked is not generated.
+    void detailBoxFollowsTheItemWhenAFieldIsRefused() {
+        Program p;
+        p.Edit("Edit16")->setText(QStringLiteral("501"));
+        p.Edit("Edit22")->setText(QStringLiteral("25"));
+        p.Box("CheckBox2")->setChecked(true);
+        QVERIFY(p.Session.Item.Details[1].Enabled);
+        p.Edit("Edit40")->setText(QStringLiteral("\u2116")); // a character Windows-1252 lacks
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            p.Prompt.Messages.clear();
+            p.Box("CheckBox2")->setChecked(false);
+            QCOMPARE(p.Prompt.Texts(PromptKind::Error).size(), 1);
+            QCOMPARE(p.Box("CheckBox2")->isChecked(), p.Session.Item.Details[1].Enabled);
+            QVERIFY(p.Session.Item.Details[1].Enabled);
+        }
+        p.Edit("Edit40")->setText(QStringLiteral("Hat"));
+        p.Prompt.Messages.clear();
+        p.Box("CheckBox2")->setChecked(false);
+        QVERIFY(p.Prompt.Messages.empty());
+        QVERIFY(!p.Session.Item.Details[1].Enabled);
+        p.Click("Button2");
+        QVERIFY2(p.Session.Texts.IdNum2ItemDescTable.find("Attack") == std::string::npos,
+                 p.Session.Texts.IdNum2ItemDescTable.c_str());
+    }
+
     void detailBoxesProposeAndLock() {
         Program p;
         auto locked = [&](const char* edit) {
