@@ -10,6 +10,9 @@
 namespace veltrik {
 namespace {
 
+// The character set number of binary columns and numbers in a result.
+constexpr unsigned kBinaryCharset = 63;
+
 bool ConnectionGone(unsigned code) {
     return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR ||
            code == CR_CONN_HOST_ERROR || code == CR_UNKNOWN_HOST || code == CR_SERVER_LOST_EXTENDED ||
@@ -119,6 +122,9 @@ void BindRows(const std::vector<TItemRow>& rows, std::size_t first, std::size_t 
 
 struct ItemDatabase::Handle {
     MYSQL* Mysql = nullptr;
+    // The connection may not run in latin1 (a pull switched it and could
+    // not switch it back).
+    bool NotLatin1 = false;
     ~Handle() {
         if (Mysql) mysql_close(Mysql);
     }
@@ -161,6 +167,18 @@ void ItemDatabase::Fail(const std::string& what) const {
 }
 
 unsigned long ItemDatabase::ConnectionId() const { return mysql_thread_id(handle_->Mysql); }
+
+void ItemDatabase::SwitchToUtf8() {
+    // A failed switch leaves the character set unknown.
+    handle_->NotLatin1 = true;
+    if (mysql_set_character_set(handle_->Mysql, "utf8mb4") != 0) Fail("utf8mb4: ");
+}
+
+void ItemDatabase::BackToLatin1() {
+    if (!handle_->NotLatin1) return;
+    if (mysql_set_character_set(handle_->Mysql, "latin1") != 0) Fail("latin1: ");
+    handle_->NotLatin1 = false;
+}
 
 void ItemDatabase::ReadShape() {
     MYSQL* m = handle_->Mysql;
@@ -251,6 +269,7 @@ std::string ItemDatabase::Summary() const {
 }
 
 std::vector<std::pair<std::int64_t, std::string>> ItemDatabase::ExistingIds(const std::vector<std::int64_t>& ids) {
+    BackToLatin1();
     std::vector<std::pair<std::int64_t, std::string>> found;
     constexpr std::size_t kChunk = 1000;
     const std::string head = "SELECT " + QuoteIdentifier(shape_.Item[0].Name) + ", " +
@@ -303,6 +322,7 @@ void ItemDatabase::WriteRows(const std::vector<TItemRow>& rows, bool replace,
     const std::size_t columns = shape_.WrittenCount();
     const bool transaction = shape_.Transactional;
     std::size_t written = 0;
+    BackToLatin1();
     // What the message says about the rows when a batch fails.
     auto failed = [&](unsigned code, const std::string& message, std::size_t batchFirst, std::size_t batchCount) {
         std::string about;
@@ -350,7 +370,30 @@ void ItemDatabase::WriteRows(const std::vector<TItemRow>& rows, bool replace,
     }
 }
 
+// In latin1 the server would send a character Windows-1252 lacks as '?'
+// (and a push of the pulled lines would write that '?' back); in utf8mb4
+// every character arrives, and RowFieldsToCp1252 refuses the ones the lines
+// cannot hold. MariaDB's latin1 is Windows-1252 with the five undefined
+// bytes as the C1 controls, which EncodeText turns back into those bytes, so
+// latin1 columns come back byte for byte.
 std::vector<std::string> ItemDatabase::PullLines() {
+    SwitchToUtf8();
+    std::vector<std::string> lines;
+    try {
+        lines = ReadLines();
+    } catch (...) {
+        // The pull's failure is the one told; should the switch back fail
+        // too, the next statement tries again.
+        try {
+            BackToLatin1();
+        } catch (const VeltrikError&) {}
+        throw;
+    }
+    BackToLatin1();
+    return lines;
+}
+
+std::vector<std::string> ItemDatabase::ReadLines() {
     MYSQL* m = handle_->Mysql;
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < shape_.Item.size(); ++i) sql += (i ? "," : "") + QuoteIdentifier(shape_.Item[i].Name);
@@ -360,11 +403,16 @@ std::vector<std::string> ItemDatabase::PullLines() {
     if (!res) Fail("Lesen aus " + shape_.Table + ": ");
     std::vector<std::string> lines;
     std::vector<std::optional<std::string>> fields(shape_.Item.size());
+    // Binary columns (and numbers) come as stored, the texts in utf8mb4.
+    const MYSQL_FIELD* described = mysql_fetch_fields(res);
+    std::vector<bool> stored(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) stored[i] = described[i].charsetnr == kBinaryCharset;
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         const unsigned long* lengths = mysql_fetch_lengths(res);
         for (std::size_t i = 0; i < fields.size(); ++i)
             fields[i] = row[i] ? std::optional<std::string>(std::string(row[i], lengths[i])) : std::nullopt;
         try {
+            RowFieldsToCp1252(fields, stored);
             lines.push_back(RowToItemLine(fields));
         } catch (const VeltrikError& e) {
             // Freeing the result reads the rows left, so the connection

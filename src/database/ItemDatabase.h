@@ -67,15 +67,22 @@ public:
     void WriteRows(const std::vector<TItemRow>& rows, bool replace,
                    const std::function<void(std::size_t)>& afterBatch = {});
 
-    // Every row as an item database line, ordered by ID. A row no line can
-    // hold (RowToItemLine) throws DatabaseError (BadRow) naming its ID and
-    // column, and no line is given.
+    // Every row as an item database line, ordered by ID. The texts are read
+    // in utf8mb4 and turned into Windows-1252 (RowFieldsToCp1252). A row no
+    // line can hold (RowToItemLine), or with a character Windows-1252 lacks,
+    // throws DatabaseError (BadRow) naming its ID and column, and no line is
+    // given.
     std::vector<std::string> PullLines();
 
 private:
     struct Handle;
     [[noreturn]] void Fail(const std::string& what) const;
     void ReadShape();
+    // The pull's character set, utf8mb4, and back: until latin1 is back,
+    // the other statements switch it back first.
+    void SwitchToUtf8();
+    void BackToLatin1();
+    std::vector<std::string> ReadLines();
 
     std::unique_ptr<Handle> handle_;
     TDatabaseSettings settings_;

@@ -1,5 +1,6 @@
 #include "database/ItemRows.h"
 
+#include "common/Encoding.h"
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "generate/ItemColumns.h"
@@ -250,6 +251,25 @@ std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields)
         line += text;
     }
     return line;
+}
+
+void RowFieldsToCp1252(std::vector<std::optional<std::string>>& fields, const std::vector<bool>& stored) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!fields[i] || (i < stored.size() && stored[i])) continue;
+        const auto refuse = [&](const std::string& why) {
+            const std::string id = fields[0] ? *fields[0] : std::string();
+            const std::string column = i < ItemColumnTable.size() ? QuoteIdentifier(ItemColumnTable[i].SqlName)
+                                                                  : "Spalte " + std::to_string(i + 1);
+            throw VeltrikError("ID " + id + ", " + column + ": " + why + ".");
+        };
+        try {
+            *fields[i] = EncodeText(kServerCodePage, *fields[i]);
+        } catch (const UnwritableCharacter& e) {
+            refuse(LacksCharacterText(e.Character(), e.Page()));
+        } catch (const VeltrikError&) {
+            refuse("kein g\xFCltiges UTF-8");
+        }
+    }
 }
 
 bool IsItemLine(std::string_view line) {

@@ -3,8 +3,10 @@
 // shape as the server describes it, an item line turned into typed column
 // values for that shape (checked against the column types), a row turned
 // back into a line, and the plan of a push (a later line for an ID wins).
-// Texts are the bytes of the files (Windows-1252); the connection runs in
-// latin1, so they go in and come out unchanged.
+// Texts are the bytes of the files (Windows-1252). A push sends them in
+// latin1, so they go in unchanged; a pull reads them in utf8mb4 and turns
+// them into Windows-1252 strictly (RowFieldsToCp1252), so that a character
+// Windows-1252 lacks refuses the pull instead of coming back as '?'.
 #include "generate/LineFields.h"
 
 #include <cstddef>
@@ -96,6 +98,13 @@ TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape);
 // break or comma in another column, a script whose braces or strings do not
 // close.
 std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields);
+
+// The 22 fields of a row as the server sends them over a utf8mb4
+// connection, turned into Windows-1252 bytes in place; a field flagged in
+// `stored` (a binary column, which the server sends as stored) stays as it
+// is. Throws VeltrikError naming the row's ID, the column and the character
+// when Windows-1252 lacks one (or the text is no UTF-8).
+void RowFieldsToCp1252(std::vector<std::optional<std::string>>& fields, const std::vector<bool>& stored);
 
 // A line a push refuses.
 struct TPushProblem {

@@ -1,7 +1,9 @@
 // veltrik-cli db push and pull, and the connection beneath them, against a
 // private MariaDB server (support/MariaDbServer.h) that checks passwords:
 // the server's standard item_db2 (MyISAM, no comment) and an InnoDB copy
-// with comment.
+// with comment, and in the database `charsets` copies whose texts are
+// utf8mb4 (the whole table, or name_japanese only) or whose scripts are
+// binary.
 #include "cli/Commands.h"
 #include "database/ItemDatabase.h"
 
@@ -50,7 +52,17 @@ protected:
                                    test::ItemTableSql("item_db2_innodb", "InnoDB", true) +
                                    "CREATE USER 'veltrik'@'localhost' IDENTIFIED BY '" + kPassword +
                                    "';\nGRANT ALL ON veltrik.* TO 'veltrik'@'localhost';\n"
-                                   "CREATE TABLE short_table (id INT PRIMARY KEY, name_english TEXT);\n";
+                                   "CREATE TABLE short_table (id INT PRIMARY KEY, name_english TEXT);\n"
+                                   "CREATE DATABASE charsets CHARACTER SET latin1;\n"
+                                   "CREATE TABLE charsets.item_utf8 LIKE item_db2;\n"
+                                   "ALTER TABLE charsets.item_utf8 CONVERT TO CHARACTER SET utf8mb4;\n"
+                                   "CREATE TABLE charsets.item_column LIKE item_db2;\n"
+                                   "ALTER TABLE charsets.item_column MODIFY name_japanese varchar(50) "
+                                   "CHARACTER SET utf8mb4 NOT NULL default '';\n"
+                                   "CREATE TABLE charsets.item_blob LIKE item_db2;\n"
+                                   "ALTER TABLE charsets.item_blob MODIFY script blob, MODIFY equip_script blob, "
+                                   "MODIFY unequip_script blob;\n"
+                                   "GRANT ALL ON charsets.* TO 'veltrik'@'localhost';\n";
         test::PutFile((Server->Folder() / "schema.sql").string(), schema);
         const auto created = Server->Client("", Server->Folder() / "schema.sql");
         if (created.Status != 0) StartError = "cannot create the tables: " + created.Err;
@@ -64,7 +76,10 @@ protected:
             if (test::InCi()) FAIL() << "no MariaDB server in CI: " << StartError;
             GTEST_SKIP() << "no MariaDB server: " << StartError;
         }
-        ASSERT_EQ(Sql("TRUNCATE item_db2; TRUNCATE item_db2_innodb;").Status, 0);
+        ASSERT_EQ(Sql("TRUNCATE item_db2; TRUNCATE item_db2_innodb; TRUNCATE charsets.item_utf8; "
+                      "TRUNCATE charsets.item_column; TRUNCATE charsets.item_blob;")
+                      .Status,
+                  0);
         const std::string user = "user=veltrik\ndatabase=veltrik\n";
         test::PutOptionFile(Conf("myisam"), Server->Socket(), user + "password=" + kPassword);
         test::PutOptionFile(Conf("innodb"), Server->Socket(), user + "password=" + kPassword, "table=item_db2_innodb");
@@ -72,6 +87,13 @@ protected:
     }
 
     std::string Conf(const std::string& name) const { return dir_ / (name + ".cnf"); }
+    // The option files "utf8", "column" and "blob" for the tables of the
+    // database `charsets`.
+    void PutCharsetConfs() const {
+        const std::string charsets = std::string("user=veltrik\ndatabase=charsets\npassword=") + kPassword;
+        for (const char* table : {"utf8", "column", "blob"})
+            test::PutOptionFile(Conf(table), Server->Socket(), charsets, std::string("table=item_") + table);
+    }
     static test::ShellResult Sql(const std::string& sql) { return Server->Sql(sql, "veltrik"); }
     static std::string Rows(const std::string& table) {
         return Sql("SELECT id, name_japanese FROM " + table + " ORDER BY id").Out;
@@ -297,6 +319,103 @@ TEST_F(ItemDatabaseTest, RowsTheLineCannotHoldRefuseThePull) {
             ASSERT_EQ(Sql("DELETE FROM " + table + " WHERE id = 502").Status, 0);
             EXPECT_EQ(db.PullLines().size(), 2u);
         }
+    }
+}
+
+// The pull reads in utf8mb4: MariaDB's latin1 (Windows-1252 with the five
+// undefined bytes as the C1 controls) comes back byte for byte, from latin1
+// and utf8mb4 tables alike, and binary columns as stored.
+TEST_F(ItemDatabaseTest, EveryByteComesBackAsPushed) {
+    PutCharsetConfs();
+    // The script holds every byte from 0x20 on but those a line or a block
+    // cannot hold (',' '{' '}' and the lone '"'); the quote goes into a name.
+    std::string script;
+    for (int c = 0x20; c <= 0xFF; ++c)
+        if (c != ',' && c != '{' && c != '}' && c != '"') script += static_cast<char>(c);
+    const std::string line = "778,Say\"Hi\",\x81\x8D\x8F\x90\x9D\x80\x9F\xFF,0,,,5,,,,,,,,,,,,,{" + script + "},{},{}";
+    for (const char* conf : {"myisam", "innodb", "utf8", "blob"}) {
+        SCOPED_TRACE(conf);
+        const TRun push = Push(conf, line + "\n");
+        ASSERT_EQ(push.Status, 0) << push.Err;
+        const TRun pull = Pull(conf);
+        ASSERT_EQ(pull.Status, 0) << pull.Err;
+        EXPECT_EQ(Hex(pull.Out), Hex(line + "\r\n"));
+    }
+    // The utf8mb4 table holds the characters, not the bytes.
+    EXPECT_EQ(Sql("SELECT HEX(name_japanese) FROM charsets.item_utf8").Out, "C281C28DC28FC290C29DE282ACC5B8C3BF\n");
+}
+
+// "Apfel" with A-umlaut and the euro sign: in UTF-8, and a line holding it
+// in Windows-1252.
+const std::string kApfelUtf8 = "C3847066656C20E282AC";
+const std::string kApfelLine = "777,Apfel,\xC4pfel \x80,0,,,0,,,,,,,,,,,,,{},{},{}";
+// Korean, none of it in Windows-1252: U+BE68 U+AC04 U+0020 U+D3EC U+C158.
+const std::string kKoreanUtf8 = "EBB9A8EAB08420ED8FACEC8598";
+
+// Texts of utf8mb4 tables and columns come as their Windows-1252 bytes, and
+// a push of the pulled lines stores the same characters again.
+TEST_F(ItemDatabaseTest, Utf8TextsArePulledAsWindows1252) {
+    PutCharsetConfs();
+    for (const char* conf : {"utf8", "column"}) {
+        SCOPED_TRACE(conf);
+        const std::string table = std::string("charsets.item_") + conf;
+        ASSERT_EQ(Sql("INSERT INTO " + table +
+                      " (id, name_english, name_japanese, weight) VALUES (777, 'Apfel', "
+                      "_utf8mb4 X'" +
+                      kApfelUtf8 + "', 0)")
+                      .Status,
+                  0);
+        const TRun pull = Pull(conf);
+        ASSERT_EQ(pull.Status, 0) << pull.Err;
+        EXPECT_EQ(Hex(pull.Out), Hex(kApfelLine + "\r\n"));
+        const TRun again = Push(conf, pull.Out, true);
+        ASSERT_EQ(again.Status, 0) << again.Err;
+        EXPECT_EQ(Sql("SELECT HEX(name_japanese) FROM " + table).Out, kApfelUtf8 + "\n");
+    }
+}
+
+// A character Windows-1252 lacks refuses the whole pull, naming the row's
+// ID, the column and the character, instead of coming back as '?'; the
+// connection goes on in latin1 for the push.
+TEST_F(ItemDatabaseTest, CharactersWindows1252LacksRefuseThePull) {
+    PutCharsetConfs();
+    for (const char* conf : {"utf8", "column"}) {
+        SCOPED_TRACE(conf);
+        const std::string table = std::string("charsets.item_") + conf;
+        ASSERT_EQ(Push(conf, kRedPotion + "\n" + kJellopy + "\n").Status, 0);
+        ASSERT_EQ(Sql("INSERT INTO " + table +
+                      " (id, name_english, name_japanese, weight) VALUES (502, 'Red', "
+                      "_utf8mb4 X'" +
+                      kKoreanUtf8 + "', 0)")
+                      .Status,
+                  0);
+        const std::string message =
+            "ID 502, `name_japanese`: das Zeichen U+BE68 gibt es in Windows-1252 nicht. Nichts gelesen.";
+
+        const TRun pull = Pull(conf);
+        EXPECT_EQ(pull.Status, 1);
+        EXPECT_EQ(pull.Out, "");
+        EXPECT_NE(pull.Err.find(message), std::string::npos) << pull.Err;
+
+        ItemDatabase db(ReadDatabaseSettings(Conf(conf)), std::nullopt);
+        try {
+            db.PullLines();
+            ADD_FAILURE() << "pulled";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.What(), DatabaseError::Kind::BadRow);
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+        // Pushed through the same connection, Windows-1252 bytes are still
+        // taken as Windows-1252; the refused row is as it was.
+        ASSERT_EQ(PushLines(db, {kApfelLine}, false).Written, 1u);
+        EXPECT_EQ(Sql("SELECT id, HEX(name_japanese) FROM " + table + " WHERE id IN (502, 777) ORDER BY id").Out,
+                  "502\t" + kKoreanUtf8 + "\n777\t" + kApfelUtf8 + "\n");
+        // And after a pull that succeeds.
+        ASSERT_EQ(Sql("DELETE FROM " + table + " WHERE id IN (502, 777)").Status, 0);
+        EXPECT_EQ(db.PullLines().size(), 2u);
+        ASSERT_EQ(PushLines(db, {kApfelLine}, false).Written, 1u);
+        EXPECT_EQ(Sql("SELECT HEX(name_japanese) FROM " + table + " WHERE id = 777").Out, kApfelUtf8 + "\n");
+        EXPECT_EQ(db.ExistingIds({777}), (std::vector<std::pair<std::int64_t, std::string>>{{777, "\xC4pfel \x80"}}));
     }
 }
 

@@ -263,6 +263,48 @@ TEST(ItemRows, RowBackToLineFollowsTheRulesOfAGeneratedLine) {
     }
 }
 
+// A row as a utf8mb4 connection sends it: texts as Windows-1252 bytes
+// (the five bytes Windows-1252 leaves undefined from their C1 controls),
+// binary columns as they come, and a character Windows-1252 lacks, or text
+// that is no UTF-8, refusing the row with its ID and column.
+TEST(ItemRows, RowFromTheServerBecomesWindows1252) {
+    struct TCase {
+        std::size_t Column;
+        std::string Sent;
+        bool Stored;
+        std::string Bytes; // or the start of the message
+        bool Refused = false;
+    };
+    const std::vector<TCase> cases = {
+        {2, "\xC3\x84pfel \xE2\x82\xAC", false, "\xC4pfel \x80"},
+        {1, "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xC3\xBF", false, "\x81\x8D\x8F\x90\x9D\xFF"},
+        {19, "mes \"\xE4\";", true, "mes \"\xE4\";"},
+        {2, "\xEB\xB9\xA8\xEA\xB0\x84", false,
+         "ID 501, `name_japanese`: das Zeichen U+BE68 gibt es in Windows-1252 nicht.", true},
+        // A C1 control that Windows-1252 puts a character on.
+        {1, "a\xC2\x80", false, "ID 501, `name_english`: das Zeichen U+0080 gibt es in Windows-1252 nicht.", true},
+        {20, "mes \"\xE4\";", false, "ID 501, `equip_script`: kein g\xFCltiges UTF-8.", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sent);
+        std::vector<std::optional<std::string>> fields(22);
+        fields[0] = "501";
+        fields[c.Column] = c.Sent;
+        std::vector<bool> stored(22);
+        stored[c.Column] = c.Stored;
+        try {
+            RowFieldsToCp1252(fields, stored);
+            EXPECT_FALSE(c.Refused);
+            EXPECT_EQ(fields[c.Column], c.Bytes);
+            EXPECT_EQ(fields[0], "501");
+            EXPECT_EQ(fields[3], std::nullopt);
+        } catch (const VeltrikError& e) {
+            EXPECT_TRUE(c.Refused) << e.what();
+            EXPECT_EQ(e.what(), c.Bytes);
+        }
+    }
+}
+
 TEST(ItemRows, PlanKeepsTheLaterLineForAnIdAndSkipsComments) {
     const TTableShape shape = Standard();
     PushPlan plan(shape);
