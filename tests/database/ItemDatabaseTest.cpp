@@ -118,6 +118,22 @@ protected:
         return Db(args, input);
     }
     TRun Pull(const std::string& conf) { return Db({"db", "pull", "--defaults-file", Conf(conf)}); }
+    // A refused pull, through the command-line tool and through `db`: exit
+    // 1, nothing printed, the message saying why.
+    void ExpectPullRefused(const std::string& conf, ItemDatabase& db, const std::string& message) {
+        const TRun pull = Pull(conf);
+        EXPECT_EQ(pull.Status, 1);
+        EXPECT_EQ(pull.Out, "");
+        EXPECT_NE(pull.Err.find(message), std::string::npos) << pull.Err;
+        EXPECT_NE(pull.Err.find("Nichts gelesen."), std::string::npos) << pull.Err;
+        try {
+            db.PullLines();
+            ADD_FAILURE() << "pulled";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.What(), DatabaseError::Kind::BadRow);
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
 
     static test::MariaDbServer* Server;
     static std::string StartError;
@@ -299,20 +315,8 @@ TEST_F(ItemDatabaseTest, RowsTheLineCannotHoldRefuseThePull) {
                       0);
             ASSERT_EQ(Sql("UPDATE " + table + " SET " + c.Set + " WHERE id = 502").Status, 0);
 
-            const TRun pull = Pull(conf);
-            EXPECT_EQ(pull.Status, 1);
-            EXPECT_EQ(pull.Out, "");
-            EXPECT_NE(pull.Err.find(c.Message), std::string::npos) << pull.Err;
-            EXPECT_NE(pull.Err.find("Nichts gelesen."), std::string::npos) << pull.Err;
-
             ItemDatabase db(ReadDatabaseSettings(Conf(conf)), std::nullopt);
-            try {
-                db.PullLines();
-                ADD_FAILURE() << "pulled";
-            } catch (const DatabaseError& e) {
-                EXPECT_EQ(e.What(), DatabaseError::Kind::BadRow);
-                EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
-            }
+            ExpectPullRefused(conf, db, c.Message);
             // The rows after the refused one were read off: the connection
             // takes the next statement.
             EXPECT_EQ(db.ExistingIds({501, 909}).size(), 2u);
@@ -392,19 +396,8 @@ TEST_F(ItemDatabaseTest, CharactersWindows1252LacksRefuseThePull) {
         const std::string message =
             "ID 502, `name_japanese`: das Zeichen U+BE68 gibt es in Windows-1252 nicht. Nichts gelesen.";
 
-        const TRun pull = Pull(conf);
-        EXPECT_EQ(pull.Status, 1);
-        EXPECT_EQ(pull.Out, "");
-        EXPECT_NE(pull.Err.find(message), std::string::npos) << pull.Err;
-
         ItemDatabase db(ReadDatabaseSettings(Conf(conf)), std::nullopt);
-        try {
-            db.PullLines();
-            ADD_FAILURE() << "pulled";
-        } catch (const DatabaseError& e) {
-            EXPECT_EQ(e.What(), DatabaseError::Kind::BadRow);
-            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
-        }
+        ExpectPullRefused(conf, db, message);
         // Pushed through the same connection, Windows-1252 bytes are still
         // taken as Windows-1252; the refused row is as it was.
         ASSERT_EQ(PushLines(db, {kApfelLine}, false).Written, 1u);
