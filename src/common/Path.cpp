@@ -6,13 +6,6 @@
 #include <algorithm>
 
 namespace veltrik {
-namespace {
-
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-} // namespace
 
 std::string BuildPath(std::string_view folder, std::string_view name) {
     std::string path;
@@ -20,7 +13,7 @@ std::string BuildPath(std::string_view folder, std::string_view name) {
     path.append(folder);
     path.append(name);
 #ifndef _WIN32
-    if (!IsAscii(path) && !IsValidUtf8(path)) path = Cp1252ToUtf8(path);
+    if (!IsValidUtf8(path)) path = Cp1252ToUtf8(path);
     std::replace(path.begin(), path.end(), '\\', '/');
 #endif
     return path;
@@ -28,7 +21,6 @@ std::string BuildPath(std::string_view folder, std::string_view name) {
 
 std::optional<std::string> TextOfPath(std::string_view path) {
 #ifndef _WIN32
-    if (IsAscii(path)) return std::string(path);
     try {
         return Utf8ToCp1252(path);
     } catch (const VeltrikError&) {
