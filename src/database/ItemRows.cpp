@@ -112,6 +112,15 @@ std::optional<std::string> DefaultText(std::string_view expr) {
     return std::string(expr);
 }
 
+// "ID 502, `name_japanese`: why", for a row of the table no line can hold.
+[[noreturn]] void RefuseRow(const std::vector<std::optional<std::string>>& fields, std::size_t column,
+                            std::string_view why) {
+    const std::string id = !fields.empty() && fields[0] ? *fields[0] : std::string();
+    const std::string name = column < ItemColumnTable.size() ? QuoteIdentifier(ItemColumnTable[column].SqlName)
+                                                             : "Spalte " + std::to_string(column + 1);
+    throw VeltrikError("ID " + id + ", " + name + ": " + std::string(why));
+}
+
 } // namespace
 
 TTableColumn DescribeColumn(std::string_view name, std::string_view dataType, std::string_view columnType,
@@ -227,10 +236,6 @@ std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields)
     const auto value = [&](std::size_t i) {
         return i < fields.size() && fields[i] ? std::string_view(*fields[i]) : std::string_view();
     };
-    const auto refuse = [&](std::size_t i, std::string_view why) {
-        throw VeltrikError("ID " + std::string(value(0)) + ", " + QuoteIdentifier(ItemColumnTable[i].SqlName) + ": " +
-                           std::string(why));
-    };
     // The rules of a generated line: scripts written on one line, whole
     // blocks; no other field splits the line or shifts the fields after it.
     std::string line;
@@ -240,14 +245,15 @@ std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields)
         if (ItemColumnTable[i].Kind == ColumnKind::Script) {
             const std::string script = ScriptAsWritten(text);
             if (!ScriptBalanced(script))
-                refuse(i, "die geschweiften Klammern oder Anf\xFChrungszeichen des Scripts sind nicht ausgeglichen.");
+                RefuseRow(fields, i,
+                          "die geschweiften Klammern oder Anf\xFChrungszeichen des Scripts sind nicht ausgeglichen.");
             line += "{" + script + "}";
             continue;
         }
         if (text.find_first_of("\r\n") != std::string_view::npos)
-            refuse(i, "ein Zeilenumbruch w\xFCrde die Itemzeile teilen.");
+            RefuseRow(fields, i, "ein Zeilenumbruch w\xFCrde die Itemzeile teilen.");
         if (text.find(',') != std::string_view::npos)
-            refuse(i, "ein Komma w\xFCrde die folgenden Felder der Itemzeile verschieben.");
+            RefuseRow(fields, i, "ein Komma w\xFCrde die folgenden Felder der Itemzeile verschieben.");
         line += text;
     }
     return line;
@@ -256,18 +262,12 @@ std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields)
 void RowFieldsToCp1252(std::vector<std::optional<std::string>>& fields, const std::vector<bool>& stored) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (!fields[i] || (i < stored.size() && stored[i])) continue;
-        const auto refuse = [&](const std::string& why) {
-            const std::string id = fields[0] ? *fields[0] : std::string();
-            const std::string column = i < ItemColumnTable.size() ? QuoteIdentifier(ItemColumnTable[i].SqlName)
-                                                                  : "Spalte " + std::to_string(i + 1);
-            throw VeltrikError("ID " + id + ", " + column + ": " + why + ".");
-        };
         try {
             *fields[i] = EncodeText(kServerCodePage, *fields[i]);
         } catch (const UnwritableCharacter& e) {
-            refuse(LacksCharacterText(e.Character(), e.Page()));
+            RefuseRow(fields, i, LacksCharacterText(e.Character(), e.Page()) + ".");
         } catch (const VeltrikError&) {
-            refuse("kein g\xFCltiges UTF-8");
+            RefuseRow(fields, i, "kein g\xFCltiges UTF-8.");
         }
     }
 }
