@@ -34,14 +34,22 @@ bool IsNumber(std::string_view core) {
     return true;
 }
 
+// Written without quotes by SqlBare: empty, all blanks, or a number with
+// blanks around it.
+bool IsBare(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return true;
+    const auto last = text.find_last_not_of(' ');
+    return IsNumber(text.substr(first, last - first + 1));
+}
+
 // A job field read from a line that SQL takes for no number ("0X1F", "$1F")
 // is written as the bits of its mask, in decimal, as the server reads it;
 // quoted, the column would refuse it.
 std::string JobOrBare(const TItemColumn& column, std::string_view field) {
-    std::string bare = SqlBare(field);
-    if (column.Kind != ColumnKind::JobMask || !bare.starts_with('\'')) return bare;
-    if (const auto mask = TryParseInteger(field)) return std::to_string(static_cast<std::uint32_t>(*mask));
-    return bare;
+    if (column.Kind == ColumnKind::JobMask && !IsBare(field))
+        if (const auto mask = TryParseInteger(field)) return std::to_string(static_cast<std::uint32_t>(*mask));
+    return SqlBare(field);
 }
 
 } // namespace
@@ -72,10 +80,8 @@ std::string SqlQuoted(std::string_view text) {
 }
 
 std::string SqlBare(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return "NULL"; // empty or all blanks
-    const auto last = text.find_last_not_of(' ');
-    if (IsNumber(text.substr(first, last - first + 1))) return std::string(text);
+    if (text.find_first_not_of(' ') == std::string_view::npos) return "NULL"; // empty or all blanks
+    if (IsBare(text)) return std::string(text);
     return SqlQuoted(text);
 }
 
