@@ -5,8 +5,6 @@
 #include "generate/LineFields.h"
 #include "lists/ItemCheck.h"
 
-#include <algorithm>
-
 #include <sys/stat.h>
 
 namespace veltrik {
@@ -69,18 +67,13 @@ std::vector<TClash> FindClashes(std::string_view line, ItemFileIndex& files, con
                                 const ItemList* target) {
     const TKey key = KeyOf(line);
     std::vector<TClash> out;
-    std::vector<std::string> looked;
-    for (const char* name : {"\\item_db.txt", "\\item_db2.txt"}) {
-        looked.push_back(BuildPath(dbFolder, name));
-        Collect(files.Of(looked.back()), key, std::string(name + 1), out);
-    }
+    for (const char* name : {"\\item_db.txt", "\\item_db2.txt"})
+        Collect(files.Of(BuildPath(dbFolder, name)), key, std::string(name + 1), out);
     // A list never loaded holds only the lines added to it: its file is
-    // looked at too ("created.txt"; item_db2.txt is looked at already).
-    if (target && !target->HoldsFile()) {
-        const std::string path = target->FilePath(dbFolder);
-        if (std::find(looked.begin(), looked.end(), path) == looked.end())
-            Collect(files.Of(path), key, std::string(ListInstance(target->Kind()).FileName), out);
-    }
+    // looked at too ("created.txt"; the db folder's files are looked at
+    // already).
+    if (target && !target->HoldsFile() && !ListInstance(target->Kind()).InDbFolder)
+        Collect(files.Of(target->FilePath(dbFolder)), key, std::string(ListInstance(target->Kind()).FileName), out);
     if (target) {
         // The list in memory is looked through once; no index is kept for it.
         const std::string where = "der Liste \"" + std::string(ListInstance(target->Kind()).Caption) + "\"";
@@ -92,7 +85,7 @@ std::vector<TClash> FindClashes(std::string_view line, ItemFileIndex& files, con
             const auto clash = [&](bool byId) {
                 return TClash{byId, where, i + 1, std::string(found.DisplayName), std::string(found.Id)};
             };
-            if (!key.Id.empty() && !found.Id.empty() && IdKey(found.Id) == IdKey(key.Id)) out.push_back(clash(true));
+            if (!key.Id.empty() && IdKey(found.Id) == IdKey(key.Id)) out.push_back(clash(true));
             if (!key.Name.empty() && found.Name == key.Name) byName.push_back(clash(false));
         }
         out.insert(out.end(), byName.begin(), byName.end());
