@@ -3,9 +3,10 @@
 // showing one empty window of the same size, in one run and on the platform
 // of QT_QPA_PLATFORM (offscreen when unset; bench/gui/startup.sh runs both
 // offscreen and under Xvfb). Each start is a new process, timed from the
-// spawn to the byte the probe writes after its first paint; the two kinds
-// take turns. Prints both medians and their ratio; exits with 1 when the
-// ratio is above 1.2.
+// spawn to the byte the probe writes after its first paint; the kinds take
+// turns. Prints the medians and the ratio; exits with 1 when the ratio is
+// above 1.2. For reference it also times the bare window with one label,
+// the least any window with text pays over the bare one.
 //   veltrik_startup_bench [runs]
 #include <fcntl.h>
 #include <spawn.h>
@@ -91,15 +92,17 @@ int main(int argc, char** argv) {
     }
     fs::current_path(work);
 
-    std::vector<double> veltrik, bare;
+    std::vector<double> veltrik, bare, label;
     bool failed = false;
     for (int i = -3; i < runs && !failed; ++i) { // three rounds to warm the caches
         const double a = TimeStart(VELTRIK_PROBE);
         const double b = TimeStart(BARE_PROBE);
-        failed = a < 0 || b < 0;
+        const double c = TimeStart(LABEL_PROBE);
+        failed = a < 0 || b < 0 || c < 0;
         if (i >= 0) {
             veltrik.push_back(a);
             bare.push_back(b);
+            label.push_back(c);
         }
     }
     fs::current_path("/");
@@ -117,6 +120,9 @@ int main(int argc, char** argv) {
                 *std::min_element(veltrik.begin(), veltrik.end()));
     std::printf("bare window              median %7.1f ms  min %7.1f ms\n", bareMs,
                 *std::min_element(bare.begin(), bare.end()));
+    const double labelMs = Median(label);
+    std::printf("bare window, one label   median %7.1f ms  min %7.1f ms  (%.2f of the bare window)\n", labelMs,
+                *std::min_element(label.begin(), label.end()), labelMs / bareMs);
     std::printf("ratio %.2f (target %.1f)\n", ratio, kTarget);
     return ratio <= kTarget ? 0 : 1;
 }

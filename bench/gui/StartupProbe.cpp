@@ -2,7 +2,11 @@
 //   veltrik_startup_probe FD  starts as veltrik does (main.cpp) in the current
 //                             folder;
 //   bare_startup_probe FD     (VELTRIK_BARE_PROBE) a bare Qt Widgets program
-//                             showing one empty window of the main window's size.
+//                             showing one empty window of the main window's size;
+//   label_startup_probe FD    (VELTRIK_BARE_PROBE and VELTRIK_LABEL_PROBE) the
+//                             same window showing one label, the least a window
+//                             with text pays: the font set-up and one shaped,
+//                             drawn word.
 // Each writes one byte to the file descriptor FD once the first paint of its
 // window is done, and ends at once.
 #ifndef VELTRIK_BARE_PROBE
@@ -12,6 +16,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -55,6 +60,10 @@ int main(int argc, char** argv) {
     FirstPaint watch(fd);
     QWidget window;
     window.resize(601, 681);
+#ifdef VELTRIK_LABEL_PROBE
+    auto* label = new QLabel(QStringLiteral("Veltrik"), &window);
+    label->move(8, 8);
+#endif
     window.installEventFilter(&watch);
     window.show();
     return QApplication::exec();
