@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -229,7 +230,11 @@ void MainWindow::BuildTray() {
             activateWindow();
         });
     });
-    if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+    // On X the icon is shown even without a notification area: the toolkit
+    // docks it once one comes up (a panel started after the program, or
+    // restarted). Elsewhere it has no such watch and only warns.
+    if (QSystemTrayIcon::isSystemTrayAvailable() || QGuiApplication::platformName() == QLatin1String("xcb"))
+        tray_->show();
 }
 
 // ---------------------------------------------------------------- the pages
