@@ -103,5 +103,10 @@ bool IsValidUtf8(std::string_view text);
 inline std::string Cp1252ToUtf8(std::string_view bytes) { return DecodeText(CodePage::Cp1252, bytes); }
 inline std::string Utf8ToCp1252(std::string_view utf8) { return EncodeText(CodePage::Cp1252, utf8); }
 inline std::string Utf8ToCp1252Lossy(std::string_view utf8) { return EncodeTextLossy(CodePage::Cp1252, utf8); }
+// A name as UTF-8: kept when it is valid UTF-8 already (a file written on
+// Linux), else read as Windows-1252.
+inline std::string NameAsUtf8(std::string_view name) {
+    return IsValidUtf8(name) ? std::string(name) : Cp1252ToUtf8(name);
+}
 
 } // namespace veltrik

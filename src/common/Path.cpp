@@ -13,7 +13,7 @@ std::string BuildPath(std::string_view folder, std::string_view name) {
     path.append(folder);
     path.append(name);
 #ifndef _WIN32
-    if (!IsValidUtf8(path)) path = Cp1252ToUtf8(path);
+    path = NameAsUtf8(path);
     std::replace(path.begin(), path.end(), '\\', '/');
 #endif
     return path;

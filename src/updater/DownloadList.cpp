@@ -1,5 +1,6 @@
 #include "updater/DownloadList.h"
 
+#include "common/Encoding.h"
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
@@ -62,14 +63,20 @@ TDownloadEntry ResolveEntry(const std::string& line) {
 }
 
 std::string EntryUrlPath(const std::string& name) {
+    const std::string text = NameAsUtf8(name);
+    static const char* const hex = "0123456789ABCDEF";
     std::string out;
-    out.reserve(name.size());
-    for (char c : name) {
-        switch (c) {
-        case '%': out += "%25"; break;
-        case '#': out += "%23"; break;
-        case '?': out += "%3F"; break;
-        default: out += c;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += '/';
+        } else if (c == '%' || c == '#' || c == '?' || u >= 0x80) {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
         }
     }
     return out;

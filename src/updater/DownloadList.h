@@ -23,8 +23,11 @@ TDownloadEntry ResolveEntry(const std::string& line);
 // Throws VeltrikError naming the entry when the name is unsafe (see above).
 void CheckEntrySafe(const std::string& name);
 
-// The entry as part of a URL path: "%", "#" and "?" are percent-encoded, so
-// the name is asked for literally ("%2e%2e/x" is a folder named "%2e%2e").
+// The entry as part of a URL path, in ASCII: the name the file is stored
+// under (its UTF-8 text, see BuildPath) with a backslash as "/", so a
+// sub-folder here is one on the server too. "%", "#", "?" and every byte
+// above 0x7F are percent-encoded, so the name is asked for literally
+// ("%2e%2e/x" is a folder named "%2e%2e").
 std::string EntryUrlPath(const std::string& name);
 
 // Throws VeltrikError naming the target unless its folder, with every

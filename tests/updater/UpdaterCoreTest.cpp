@@ -215,10 +215,18 @@ TEST(UpdaterDownloadEntry, ControlCharactersAreRefusedAndShownEscaped) {
     EXPECT_EQ(ResolveEntry("\xe4\x80.txt").Name, "\xe4\x80.txt");
 }
 
-TEST(UpdaterDownloadEntry, UrlPathEncodesPercentHashAndQuestionMark) {
+// The path asked for is the name the file is stored under, in ASCII: a
+// backslash names a sub-folder, letters are their UTF-8 bytes encoded
+// whether the list was written in Windows-1252 or in UTF-8.
+TEST(UpdaterDownloadEntry, UrlPathIsTheStoredNameEncoded) {
     const std::pair<const char*, const char*> cases[] = {
-        {"plain.txt", "plain.txt"}, {"%2e%2e/x", "%252e%252e/x"},       {"a#b?c.txt", "a%23b%3Fc.txt"},
-        {"100%", "100%25"},         {"data\\sub.grf", "data\\sub.grf"},
+        {"plain.txt", "plain.txt"},
+        {"%2e%2e/x", "%252e%252e/x"},
+        {"a#b?c.txt", "a%23b%3Fc.txt"},
+        {"100%", "100%25"},
+        {"data\\sub.grf", "data/sub.grf"},
+        {"Tr\xe4nke.txt", "Tr%C3%A4nke.txt"},
+        {"Tr\xc3\xa4nke.txt", "Tr%C3%A4nke.txt"},
     };
     for (const auto& [name, path] : cases) EXPECT_EQ(EntryUrlPath(name), path) << name;
 }

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -59,6 +61,7 @@ enum class Hostile {
     LengthCut,         // 1000 bytes announced, 10 sent
     NotHttp,           // no HTTP at all
     Stall,             // 100000 bytes announced, nothing sent
+    ResetMidBody,      // no length anywhere, a few bytes, then the connection is reset
 };
 
 RawServer::Handler HostileHandler(Hostile kind) {
@@ -66,6 +69,20 @@ RawServer::Handler HostileHandler(Hostile kind) {
     const std::string ok = "HTTP/1.1 200 OK\r\n";
     const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
     switch (kind) {
+    case Hostile::ResetMidBody:
+        return [ok](C& c) {
+            if (c.Head()) {
+                c.Send(ok + "Connection: close\r\n\r\n");
+                return;
+            }
+            c.Send(ok + "Connection: close\r\n\r\nA.bin\r\n");
+            c.Pause(300);
+            // A connect to AF_UNSPEC resets the connection (RST), where a
+            // close would end it (FIN).
+            sockaddr unspec{};
+            unspec.sa_family = AF_UNSPEC;
+            ::connect(c.Fd, &unspec, sizeof unspec);
+        };
     case Hostile::EndlessNoLength:
         return [ok](C& c) {
             if (c.Send(ok + "Connection: close\r\n\r\n") && !c.Head()) c.Endless();
@@ -611,6 +628,8 @@ private slots:
             << "Bad.bin" << int(Hostile::LongerThanHead) << "200000 bytes is longer than the 100 bytes allowed";
         QTest::newRow("length cut short") << "Bad.bin" << int(Hostile::LengthCut) << "after 10 of 1000 bytes";
         QTest::newRow("not HTTP") << "Bad.bin" << int(Hostile::NotHttp) << "not an HTTP answer";
+        QTest::newRow("reset mid-body") << "Bad.bin" << int(Hostile::ResetMidBody) << "reset";
+        QTest::newRow("reset mid-body of down.txt") << "down.txt" << int(Hostile::ResetMidBody) << "reset";
     }
     void hostileRun() {
         QFETCH(QString, target);
@@ -644,6 +663,35 @@ private slots:
         QTRY_VERIFY(Idle(raw, target.toStdString()));
         QVERIFY2(raw.Sent(target.toStdString()) < (32 << 20),
                  qPrintable(QString::number(raw.Sent(target.toStdString()))));
+    }
+
+    // An entry is asked for under the name it is stored under: a backslash
+    // names a sub-folder on the server as it does here, and a list written
+    // in UTF-8 asks for the UTF-8 name it stores.
+    void entryAskedForAsStored_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("sub-folder") << QByteArray("sub\\c.txt") << QByteArray("sub/c.txt") << QByteArray("sub/c.txt");
+        QTest::newRow("Windows-1252 list")
+            << QByteArray("Tr\xE4nke.txt") << QByteArray("Tr%C3%A4nke.txt") << QByteArray("Tr\xC3\xA4nke.txt");
+        QTest::newRow("UTF-8 list") << QByteArray("Tr\xC3\xA4nke.txt") << QByteArray("Tr%C3%A4nke.txt")
+                                    << QByteArray("Tr\xC3\xA4nke.txt");
+    }
+    void entryAskedForAsStored() {
+        QFETCH(QByteArray, entry);
+        QFETCH(QByteArray, asked);
+        QFETCH(QByteArray, stored);
+        fs::create_directory("sub");
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        raw.Serve("down.txt", entry.toStdString() + "\r\n");
+        raw.Serve(asked.toStdString(), "the served file");
+        auto w = OpenWindowAt(raw.BaseUrl());
+        ClickUpdate(*w);
+        QCOMPARE(Shown(), QStringList());
+        QCOMPARE(QString::fromStdString(ReadWholeFile(stored.toStdString())), QStringLiteral("the served file"));
+        QCOMPARE(QString::fromStdString(ReadLineFile("conf.ini")[3]), QStringLiteral("4.1.0"));
     }
 
     // Answers that are well framed in the less common ways are taken whole.

@@ -12,6 +12,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -27,6 +32,38 @@ bool IsSuccessStatus(int status) { return status >= 200 && status <= 299; }
 QString WithUrl(const QString& text, const QString& url) {
     return text.contains(url) ? text : QStringLiteral("%1 (%2)").arg(text, url);
 }
+
+// The socket reports a connection reset by the server as the orderly end of
+// the connection, which would complete a body that only the end frames. A
+// second descriptor keeps the connection open after the socket closed its
+// own, so its TCP state still tells the two apart: the server's FIN leaves
+// it waiting for our close, a reset leaves it closed.
+class ResetWatch {
+public:
+    ResetWatch() = default;
+    ~ResetWatch() {
+        if (fd_ != -1) ::close(fd_);
+    }
+    ResetWatch(const ResetWatch&) = delete;
+    ResetWatch& operator=(const ResetWatch&) = delete;
+
+    void Watch(qintptr descriptor) {
+        if (fd_ == -1 && descriptor != -1) fd_ = ::dup(static_cast<int>(descriptor));
+    }
+    bool WasReset() const {
+#ifdef __linux__
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        return fd_ != -1 && ::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+               info.tcpi_state == TCP_CLOSE;
+#else
+        return false;
+#endif
+    }
+
+private:
+    int fd_ = -1;
+};
 
 QString Seconds(int milliseconds) { return QString::number(milliseconds / 1000.0); }
 
@@ -131,6 +168,7 @@ THttpHead HttpClient::Exchange(const char* method, const QString& urlText,
     const THttpLimits limits = limits_;
 
     QEventLoop loop;
+    ResetWatch resetWatch;
     bool finished = false;
     std::exception_ptr failure;
     const auto finish = [&](std::exception_ptr e) {
@@ -208,6 +246,10 @@ THttpHead HttpClient::Exchange(const char* method, const QString& urlText,
     const auto ended = [&] {
         readSome();
         if (finished) return;
+        if (resetWatch.WasReset()) {
+            failWith(QStringLiteral("connection reset by the server after %1 bytes").arg(parser.BodyBytes()));
+            return;
+        }
         try {
             parser.End();
             finish(nullptr);
@@ -216,6 +258,7 @@ THttpHead HttpClient::Exchange(const char* method, const QString& urlText,
         }
     };
     const auto send = [&] {
+        resetWatch.Watch(socket->socketDescriptor());
         socket->write(request);
         touch();
     };
