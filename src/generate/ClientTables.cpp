@@ -122,6 +122,36 @@ void RecodeClientTexts(TItemDefinition& item, CodePage from, CodePage to) {
     item = std::move(out);
 }
 
+void ChangeClientCodePage(TItemDefinition& item, TItemTexts& texts, CodePage from, CodePage to) {
+    struct Table {
+        std::string TItemTexts::*Text;
+        std::string_view FileName;
+    };
+    static constexpr Table kTables[] = {
+        {&TItemTexts::IdNum2ItemDescTable, "idnum2itemdesctable.txt"},
+        {&TItemTexts::IdNum2ItemDisplayNameTable, "idnum2itemdisplaynametable.txt"},
+        {&TItemTexts::IdNum2ItemResNameTable, "idnum2itemresnametable.txt"},
+        {&TItemTexts::Num2ItemDescTable, "num2itemdesctable.txt"},
+        {&TItemTexts::Num2ItemDisplayNameTable, "num2itemdisplaynametable.txt"},
+        {&TItemTexts::Num2ItemResNameTable, "num2itemresnametable.txt"},
+        {&TItemTexts::ItemSlotCountTable, "itemslotcounttable.txt"},
+    };
+    if (from == to) return;
+    TItemTexts recoded = texts;
+    for (const Table& table : kTables) {
+        const CodePage was = PageOfText(table.Text, from), now = PageOfText(table.Text, to);
+        if (was == now) continue;
+        try {
+            recoded.*table.Text = RecodeText(was, now, recoded.*table.Text);
+        } catch (const UnwritableCharacter& e) {
+            throw VeltrikError("\"" + std::string(table.FileName) + "\": " + LacksCharacterText(e.Character(), now) +
+                               ".");
+        }
+    }
+    RecodeClientTexts(item, from, to);
+    texts = std::move(recoded);
+}
+
 std::string DescriptionLine(std::string_view label, std::string_view value) {
     std::string line(label);
     line += value;

@@ -46,6 +46,14 @@ CodePage PageOfText(std::string TItemTexts::*text, CodePage client);
 // throws VeltrikError naming the field and changes nothing.
 void RecodeClientTexts(TItemDefinition& item, CodePage from, CodePage to);
 
+// The client's code page changes from `from` to `to` once texts were
+// generated: the item's client texts (RecodeClientTexts) and the generated
+// client tables held in the client's page become bytes of the new page, so
+// that a write after the change appends what the new client reads. A
+// character the new page lacks throws VeltrikError naming the field or the
+// table, and changes nothing.
+void ChangeClientCodePage(TItemDefinition& item, TItemTexts& texts, CodePage from, CodePage to);
+
 // The seven entries. The client's own texts (descriptions, unidentified
 // name, detail lines, resource name) are taken as they stand: they are
 // held in the client's code pages already.

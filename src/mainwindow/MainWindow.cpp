@@ -269,11 +269,12 @@ void MainWindow::SyncForm() {
 
 void MainWindow::ChangeClientCodePage(CodePage page) {
     // The fields are carried over in the old page, then the item's client
-    // texts become the new page's bytes, all or none.
+    // texts and the generated tables become the new page's bytes, all or none.
     SyncForm();
-    RecodeClientTexts(session_.Item, session_.Config.ClientCodePage, page);
+    veltrik::ChangeClientCodePage(session_.Item, session_.Texts, session_.Config.ClientCodePage, page);
     session_.Config.ClientCodePage = page;
     ShowItem();
+    ShowTexts();
 }
 
 void MainWindow::AttachAmountDialog(AmountDialog* dialog) { scriptPage_->SetAmountDialog(dialog); }

@@ -130,7 +130,10 @@ TEST(SetDisplayName, ServerAndClientCopies) {
     const Case cases[] = {
         {"1252 client", CodePage::Cp1252, "R\xC3\xBC", "R\xFC", "", false},
         {"1252 client lacks it", CodePage::Cp1252, "\xEC\x9D\xB4", "old", "was", true},
-        {"Korean client", CodePage::Cp949, "\xEC\x9D\xB4" "A", "?A",
+        {"Korean client", CodePage::Cp949,
+         "\xEC\x9D\xB4"
+         "A",
+         "?A",
          "\xC0\xCC"
          "A",
          false},
@@ -152,6 +155,53 @@ TEST(SetDisplayName, ServerAndClientCopies) {
         if (!c.refused)
             EXPECT_EQ(DisplayNameFor(item, c.client).Bytes, c.client == CodePage::Cp1252 ? c.server : c.ownCopy);
     }
+}
+
+// The client's page changes after a generation: the generated tables become
+// what a generation for the new page gives, or, where the new page lacks a
+// character of the item or of a table, nothing changes.
+TEST(ChangeClientCodePage, TablesFollowTheNewPageAllOrNone) {
+    TItemDefinition item = RedRibbon();
+    item.Description = "Warm to 10\xB0.";
+    item.UnidentifiedName = "Hat \x80";
+    TGeneratorState state;
+    TItemTexts texts;
+    GenerateItemTexts(item, state, texts, CodePage::Cp1252);
+    for (const CodePage page : {CodePage::Cp949, CodePage::Cp936, CodePage::Cp1251}) {
+        SCOPED_TRACE(static_cast<int>(page));
+        TItemDefinition switched = item;
+        TItemTexts switchedTexts = texts;
+        ChangeClientCodePage(switched, switchedTexts, CodePage::Cp1252, page);
+        TGeneratorState again;
+        TItemTexts fresh;
+        GenerateItemTexts(switched, again, fresh, page);
+        EXPECT_EQ(switchedTexts, fresh);
+        // and back again
+        ChangeClientCodePage(switched, switchedTexts, page, CodePage::Cp1252);
+        EXPECT_EQ(switchedTexts, texts);
+        EXPECT_EQ(switched, item);
+    }
+    EXPECT_NE(texts.IdNum2ItemDescTable.find("10\xB0."), std::string::npos);
+
+    // A table generated before the item changed holds a character CP949
+    // lacks ("\x8A"); the item itself could switch.
+    TItemDefinition edited = item;
+    TItemTexts stale = texts;
+    stale.Num2ItemDisplayNameTable = "30001#\x8A#\r\n";
+    try {
+        ChangeClientCodePage(edited, stale, CodePage::Cp1252, CodePage::Cp949);
+        ADD_FAILURE() << "switched";
+    } catch (const VeltrikError& e) {
+        EXPECT_NE(std::string(e.what()).find("num2itemdisplaynametable.txt"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(edited, item);
+    EXPECT_EQ(stale.IdNum2ItemDescTable, texts.IdNum2ItemDescTable);
+    // The item lacks it: refused too, the tables unchanged.
+    edited.Description = "\x8A";
+    TItemTexts kept = texts;
+    EXPECT_THROW(ChangeClientCodePage(edited, kept, CodePage::Cp1252, CodePage::Cp949), VeltrikError);
+    EXPECT_EQ(kept, texts);
+    EXPECT_EQ(edited.Description, "\x8A");
 }
 
 TEST(DescriptionLine, JoinsWithNothingBetween) {

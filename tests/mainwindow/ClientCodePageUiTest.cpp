@@ -64,6 +64,7 @@ private slots:
     void koreanResourceNamesOfTheRealTable();
     void aKoreanClientsTextsAreAppendedAsItsBytes();
     void aPageThatCannotHoldTheTypedTextsIsRefused();
+    void aPageChosenAfterGeneratingAppendsInThatPage();
 };
 
 void ClientCodePageUiTest::clientIniAtStartUp() {
@@ -213,6 +214,26 @@ void ClientCodePageUiTest::aPageThatCannotHoldTheTypedTextsIsRefused() {
     QCOMPARE(p.Prompt.Messages.size(), std::size_t(2));
     QCOMPARE(p.Session.Texts.IdNum2ItemDisplayNameTable, std::string("#\xC7\xE5#\r\n"));
     QCOMPARE(p.Session.Texts.IdNum2ItemDescTable.substr(0, 10), std::string("#\r\nHeal 10"));
+}
+
+// "ERSTELLEN" for a Windows-1252 client, then the client is set to CP949:
+// the entries appended afterwards are CP949 bytes ("\xB0" alone would be a
+// lead byte there, swallowing the closing "#").
+void ClientCodePageUiTest::aPageChosenAfterGeneratingAppendsInThatPage() {
+    StartedProgram p;
+    QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("db")) && QDir(p.Path()).mkdir(QStringLiteral("data")));
+    Type(p, "Edit16", QStringLiteral("30001"));
+    Type(p, "Edit18", U("10\xC2\xB0"));
+    Child<QCheckBox>(p.Windows.Main.get(), "CheckBox11")->setChecked(true);
+    Generate(p);
+    QVERIFY(p.Prompt.Messages.empty());
+    ChooseClient(p, CodePage::Cp949, false);
+    QCOMPARE(p.Session.Config.ClientCodePage, CodePage::Cp949);
+    p.Prompt.Answers = {PromptAnswer::Yes, PromptAnswer::Yes};
+    Child<QPushButton>(p.Windows.Main.get(), "Button14")->click();
+    QCOMPARE(test::GetFile(p.Work / "data/idnum2itemdisplaynametable.txt"), std::string("30001#10\xA1\xC6#\r\n\r\n"));
+    // The page shows the entry as the new client reads it.
+    QVERIFY(Child<QPlainTextEdit>(p.Windows.Main.get(), "Memo2")->toPlainText().contains(U("10\xC2\xB0")));
 }
 
 QTEST_MAIN(ClientCodePageUiTest)
