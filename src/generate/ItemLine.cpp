@@ -25,7 +25,13 @@ constexpr std::string_view kNoHash = "\"#\" trennt die Eintr\xE4ge der Client-Ta
 constexpr std::string_view kUnbalanced =
     "die geschweiften Klammern oder Anf\xFChrungszeichen des Scripts sind nicht ausgeglichen.";
 
+constexpr std::string_view kNoNul = "NUL-Zeichen beenden die Zeile f\xFCr den Server und sind nicht erlaubt.";
+
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+void RejectNul(std::string_view text, std::string_view caption, std::string_view key) {
+    if (text.find('\0') != std::string_view::npos) RejectField(caption, key, kNoNul);
+}
 
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -161,22 +167,26 @@ void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
             [[fallthrough]];
         case ColumnKind::Text: {
             const std::string& value = item.*column.Text;
+            RejectNul(value, column.Caption, column.Key);
             if (HasLineBreak(value)) RejectField(column.Caption, column.Key, kNoLineBreak);
             if (value.find(',') != std::string::npos) RejectField(column.Caption, column.Key, kNoComma);
             if (GoesToClientTables(column.Text)) RejectHash(value, column.Caption, column.Key);
             break;
         }
         case ColumnKind::Script:
+            RejectNul(item.*column.Text, column.Caption, column.Key);
             if (!ScriptBalanced(item.*column.Text)) RejectField(column.Caption, column.Key, kUnbalanced);
             break;
         }
     }
     for (const TOneLineField& field : kOtherOneLineFields) {
+        RejectNul(item.*field.Text, field.Caption, field.Key);
         if (HasLineBreak(item.*field.Text)) RejectField(field.Caption, field.Key, kNoLineBreak);
         RejectHash(item.*field.Text, field.Caption, field.Key);
     }
     for (const TDetailRow& row : DetailTable) {
         const TDetailLine& detail = item.Detail(row.Kind);
+        RejectNul(detail.Text, row.Caption, row.Name);
         if (HasLineBreak(detail.Text)) RejectField(row.Caption, row.Name, kNoLineBreak);
         if (detail.Enabled) RejectHash(detail.Text, row.Caption, row.Name);
     }

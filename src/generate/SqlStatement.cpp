@@ -57,7 +57,8 @@ std::string JobOrBare(const TItemColumn& column, std::string_view field) {
 std::string SqlQuoted(std::string_view text) {
     const bool highByte =
         std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
-    if (highByte && text.find('\\') != std::string_view::npos) {
+    // A NUL would stop the SQL client reading the statement.
+    if ((highByte && text.find('\\') != std::string_view::npos) || text.find('\0') != std::string_view::npos) {
         static constexpr char kHex[] = "0123456789ABCDEF";
         std::string out = "_latin1 X'";
         for (char c : text) {

@@ -20,7 +20,8 @@ std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState
 // hexadecimal instead, _latin1 X'...': a client reading the statement in a
 // multi-byte character set (GBK, Big5, Shift-JIS) can take such a byte and
 // the backslash after it for one character, and the doubled backslash would
-// then escape the closing apostrophe and end the value early.
+// then escape the closing apostrophe and end the value early. A text holding
+// a NUL is written so too: the SQL client stops reading a file at a NUL.
 std::string SqlQuoted(std::string_view text);
 
 // A number (blanks around it kept) stays bare; an empty or all-blank text is

@@ -113,8 +113,8 @@ TEST(SqlQuoted, DoublesApostrophesAndBackslashes) {
 }
 
 // A byte above 0x7F before a backslash is half a character to a client in
-// GBK, Big5 or Shift-JIS; such texts are written in hexadecimal, so that no
-// character set can end the value early.
+// GBK, Big5 or Shift-JIS; such texts, and texts holding a NUL, are written
+// in hexadecimal, so that no character set can end the value early.
 TEST(SqlQuoted, BackslashAfterAHighByteIsWrittenInHexadecimal) {
     const struct {
         std::string Text, Sql;
@@ -123,6 +123,8 @@ TEST(SqlQuoted, BackslashAfterAHighByteIsWrittenInHexadecimal) {
         {"\xBF\\',NULL);DELETE FROM item_db2;-- ",
          "_latin1 X'BF5C272C4E554C4C293B44454C4554452046524F4D206974656D5F6462323B2D2D20'"},
         {"\\ caf\xE9", "_latin1 X'5C20636166E9'"},
+        // A NUL (kept from a line read back) would stop the SQL client.
+        {std::string("a\0b", 3), "_latin1 X'610062'"},
         // Either alone keeps the quoted form.
         {"caf\xE9 'x'", "'caf\xE9 ''x'''"},
         {"a\\b", "'a\\\\b'"},

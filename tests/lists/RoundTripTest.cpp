@@ -177,6 +177,13 @@ TEST(RoundTrip, TypedValuesThatWouldBreakALineAreRefused) {
              i.JobMaskFromFile = "1,2";
          },
          "JobMaskFromFile"},
+        // A NUL ends the line for the server and stops the SQL client.
+        {"NUL in a name", [](auto& i) { i.DisplayName = std::string("Red\0Potion", 10); }, "DisplayName"},
+        {"NUL in a number", [](auto& i) { i.Price = std::string("1\0", 2); }, "Price"},
+        {"NUL in a script", [](auto& i) { i.Script = std::string("a;\0b;", 5); }, "Script"},
+        {"NUL in a description", [](auto& i) { i.Description = std::string("\0", 1); }, "Description"},
+        {"NUL in a detail", [](auto& i) { i.Detail(DetailKind::DetailProperty).Text = std::string("\0", 1); },
+         "DetailProperty"},
         {"unclosed block", [](auto& i) { i.Script = "if (a) { b;"; }, "Script"},
         {"block closed early", [](auto& i) { i.EquipScript = "a; }, { b;"; }, "EquipScript"},
         {"unclosed string", [](auto& i) { i.UnequipScript = "mes \"hi;"; }, "UnequipScript"},
