@@ -30,7 +30,8 @@ public:
         std::function<void()> TextsGenerated;
         // The data files chosen on page "Extras".
         std::function<DataFileChoice()> ChosenDataFiles;
-        // The item was changed as a whole ("NEU"): every page shows it anew.
+        // The item was put back to its start ("NEU"): every page shows it
+        // anew, and the form's command boxes are as at start.
         std::function<void()> ItemChanged = {};
     };
 

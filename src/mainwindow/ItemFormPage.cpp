@@ -254,6 +254,11 @@ void ItemFormPage::ShowItem() {
     description_->setText(FromBytes(item_.Description, fieldSync_.ClientPage()));
 }
 
+void ItemFormPage::ResetCommands() {
+    const QSignalBlocker block(allJobs_);
+    allJobs_->setChecked(false);
+}
+
 void ItemFormPage::SyncFields() { fieldSync_.Sync(); }
 
 } // namespace veltrik::ui

@@ -21,7 +21,10 @@ public:
     ItemFormPage(TItemDefinition& item, TGeneratorState& state, QWidget* parent = nullptr);
 
     // The item's fields of this page; the boxes' handlers do not run.
+    // "All Jobs" is no field and stays as it is.
     void ShowItem();
+    // A new item: "All Jobs" unchecked as at start; its handler does not run.
+    void ResetCommands();
     // Carries what was typed since into the item (FieldSync::Sync): every
     // field is carried, the first refused one is thrown.
     void SyncFields();

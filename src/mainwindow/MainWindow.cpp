@@ -173,7 +173,11 @@ void MainWindow::BuildNotebook() {
     notebook_->addTab(extrasPage_, QStringLiteral("Extras"));
     createPage_ = new CreatePage(session_, windows_,
                                  {[this] { SyncForm(); }, [this] { ShowTexts(); },
-                                  [this] { return extrasPage_->ChosenDataFiles(); }, [this] { ShowItem(); }});
+                                  [this] { return extrasPage_->ChosenDataFiles(); },
+                                  [this] {
+                                      formPage_->ResetCommands();
+                                      ShowItem();
+                                  }});
     notebook_->addTab(createPage_, QStringLiteral("Erstellen"));
     formPage_->SetClientCodePage(&session_.Config.ClientCodePage);
     extrasPage_->SetClientCodePage(&session_.Config.ClientCodePage);

@@ -44,11 +44,13 @@ std::string ComposeSpHealCommand(const HealSettings& s) {
     return Join({" percentheal 0,", s.SpPercent, ";"});
 }
 
+bool IncompatibleHealPair(const HealSettings& s) {
+    return (s.HpMode == HealMode::Percent) != (s.SpMode == HealMode::Percent);
+}
+
 std::optional<std::string> ComposeHpSpHealCommand(const HealSettings& s) {
-    const bool hpPercent = s.HpMode == HealMode::Percent;
-    const bool spPercent = s.SpMode == HealMode::Percent;
-    if (hpPercent != spPercent) return std::nullopt; // itemheal and percentheal do not mix
-    if (hpPercent) return Join({" percentheal ", s.HpPercent, ",", s.SpPercent, ";"});
+    if (IncompatibleHealPair(s)) return std::nullopt;
+    if (s.HpMode == HealMode::Percent) return Join({" percentheal ", s.HpPercent, ",", s.SpPercent, ";"});
 
     const bool hpBetween = s.HpMode == HealMode::Between;
     const bool spBetween = s.SpMode == HealMode::Between;

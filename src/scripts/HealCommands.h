@@ -26,7 +26,10 @@ void SelectSpMode(HealSettings& settings, HealMode mode);
 
 std::string ComposeHpHealCommand(const HealSettings& settings);
 std::string ComposeSpHealCommand(const HealSettings& settings);
-// nullopt for the four pairs that mix a percentage with an amount.
+// The four pairs that mix a percentage with an amount: itemheal and
+// percentheal do not go into one command.
+bool IncompatibleHealPair(const HealSettings& settings);
+// nullopt for such a pair.
 std::optional<std::string> ComposeHpSpHealCommand(const HealSettings& settings);
 
 inline constexpr std::string_view kIncompatibleHealMessage = "Inkompatieble Typen (itemheal und percentheal).";

@@ -247,6 +247,21 @@ private slots:
         QVERIFY(!p.Box("CheckBox42")->isChecked());
     }
 
+    // "NEU" unchecks "All Jobs" like every job box, so that one click
+    // checks them all again.
+    void newItemUnchecksAllJobs() {
+        Program p;
+        p.Box("CheckBox71")->setChecked(true); // All Jobs
+        QVERIFY(p.Item().Jobs.all());
+        p.Prompt.Answers = {PromptAnswer::Yes};
+        p.Click("Button23");
+        QCOMPARE(p.Prompt.Texts(PromptKind::Warning).size(), 1);
+        QVERIFY(p.Item().Jobs.none());
+        QVERIFY(!p.Box("CheckBox71")->isChecked());
+        p.Box("CheckBox71")->setChecked(true);
+        QVERIFY(p.Item().Jobs.all());
+    }
+
     void descriptionTooltipShowsTheColours() {
         Program p;
         FillExample(p);

@@ -73,6 +73,7 @@ TEST(HealCommands, EveryPairTogether) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.Hp) << "/" << static_cast<int>(c.Sp));
         EXPECT_EQ(ComposeHpSpHealCommand(Distinct(c.Hp, c.Sp)), c.Command);
+        EXPECT_EQ(IncompatibleHealPair(Distinct(c.Hp, c.Sp)), !c.Command);
     }
     EXPECT_EQ(kIncompatibleHealMessage, "Inkompatieble Typen (itemheal und percentheal).");
 }

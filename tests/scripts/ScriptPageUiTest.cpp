@@ -92,6 +92,20 @@ struct Fixture {
     }
 };
 
+// Key presses carrying text, also of characters outside Latin-1, as an
+// input method delivers them; QTest::keyClicks cannot carry those.
+void TypeText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// "№": Windows-1252 has no byte for it.
+const QString kNumero = QStringLiteral("\u2116");
+
 std::string& ScriptOf(TItemDefinition& item, int target) {
     return target == 0 ? item.Script : target == 1 ? item.EquipScript : item.UnequipScript;
 }
@@ -118,6 +132,10 @@ private slots:
     void healIncompatiblePairShowsErrorOnce();
     void healModesSetEditabilityAndColours();
     void amountsWithCharactersWindows1252LacksAreRefused();
+    void healModeClickKeepsTypedAmount();
+    void amountDialogKeepsARefusedAmount();
+    void healButtonsReadOnlyTheAmountsTheyUse();
+    void amountFieldsTakeAnyLength();
     void healCaptionsAndFieldsOverGaps();
 };
 
@@ -656,6 +674,99 @@ void ScriptPageUiTest::amountsWithCharactersWindows1252LacksAreRefused() {
         QVERIFY2(errors[0].contains(QStringLiteral("U+FF15")), qPrintable(errors[0]));
         QCOMPARE(f.item.Script, std::string());
         f.prompt.Messages.clear();
+    }
+}
+
+// A mode click shows the amounts again; one typed with a character
+// Windows-1252 lacks stays as typed, and the command refuses it.
+void ScriptPageUiTest::healModeClickKeepsTypedAmount() {
+    Fixture f;
+    QLineEdit* hpMin = f.Find<QLineEdit>("Edit14");
+    hpMin->clear();
+    TypeText(hpMin, QStringLiteral("1") + kNumero);
+    QCOMPARE(hpMin->text(), QStringLiteral("1") + kNumero);
+    // A mode of the other side, then of this side and back.
+    for (const char* radio : {"RadioButton5", "RadioButton2", "RadioButton1"}) {
+        QTest::mouseClick(f.Find<QRadioButton>(radio), Qt::LeftButton);
+        QCOMPARE(hpMin->text(), QStringLiteral("1") + kNumero);
+    }
+    QTest::mouseClick(f.Find<QPushButton>("Button17"), Qt::LeftButton);
+    QCOMPARE(f.prompt.Texts(ui::PromptKind::Error).size(), 1);
+    QCOMPARE(f.item.Script, std::string());
+}
+
+// A refused amount, left by the close box, is offered again as typed, and
+// "OK" refuses it again.
+void ScriptPageUiTest::amountDialogKeepsARefusedAmount() {
+    Fixture f;
+    int round = 0;
+    QString offered;
+    f.prompt.OnExec = [&](QDialog& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OKButton"));
+        if (round++ == 0) {
+            edit->clear();
+            TypeText(edit, QStringLiteral("1") + kNumero);
+            QTest::mouseClick(ok, Qt::LeftButton); // refused: the dialog stays
+            QVERIFY(!dialog.result());
+            dialog.reject(); // the close box
+        } else {
+            offered = edit->text();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+    };
+    QTest::mouseClick(f.Find<QPushButton>("Button1"), Qt::LeftButton);
+    QCOMPARE(f.prompt.Texts(ui::PromptKind::Error).size(), 1);
+    QTest::mouseClick(f.Find<QPushButton>("Button1"), Qt::LeftButton);
+    QCOMPARE(offered, QStringLiteral("1") + kNumero);
+    QCOMPARE(f.prompt.Texts(ui::PromptKind::Error).size(), 2);
+    QCOMPARE(f.item.Script, std::string());
+}
+
+// A heal button reads only the amounts of the modes it uses: one that
+// Windows-1252 cannot hold elsewhere changes nothing; one it reads is
+// refused naming its field. Button19 checks the pair before any amount.
+void ScriptPageUiTest::healButtonsReadOnlyTheAmountsTheyUse() {
+    const QString lacks = QStringLiteral(": das Zeichen U+2116 gibt es in Windows-1252 nicht.");
+    const struct {
+        const char* Mode; // a mode button clicked first, or none
+        const char* Field;
+        const char* Button;
+        std::string Script;
+        QString Error;
+    } cases[] = {
+        // The other side.
+        {nullptr, "Edit32", "Button17", " itemheal rand(5,5),0;", {}},
+        {nullptr, "Edit29", "Button18", " itemheal 0, rand(5,5);", {}},
+        // The same side, another mode.
+        {nullptr, "Edit30", "Button19", " itemheal rand(5,5), rand(5,5);", {}},
+        {"RadioButton6", "Edit33", "Button18", " percentheal 0,5;", {}},
+        // Read, and named.
+        {nullptr, "Edit14", "Button17", {}, QStringLiteral("Feld \"Einstellung HP\" (Edit14)") + lacks},
+        {nullptr, "Edit33", "Button19", {}, QStringLiteral("Feld \"Einstellung SP\" (Edit33)") + lacks},
+        {"RadioButton5", "Edit34", "Button18", {}, QStringLiteral("Feld \"Einstellung SP\" (Edit34)") + lacks},
+        // An incompatible pair, before its amounts.
+        {"RadioButton3", "Edit31", "Button19", {}, QStringLiteral("Inkompatieble Typen (itemheal und percentheal).")},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        if (c.Mode) QTest::mouseClick(f.Find<QRadioButton>(c.Mode), Qt::LeftButton);
+        f.Find<QLineEdit>(c.Field)->setText(kNumero);
+        QTest::mouseClick(f.Find<QPushButton>(c.Button), Qt::LeftButton);
+        const QString where = QString::fromLatin1(c.Field) + QLatin1Char(' ') + QString::fromLatin1(c.Button);
+        QCOMPARE(f.prompt.Texts(ui::PromptKind::Error), c.Error.isEmpty() ? QStringList() : QStringList{c.Error});
+        QVERIFY2(f.item.Script == c.Script, qPrintable(where));
+    }
+}
+
+// The amount fields take texts of any length, as every other field does.
+void ScriptPageUiTest::amountFieldsTakeAnyLength() {
+    Fixture f;
+    const QString big(40000, QLatin1Char('9'));
+    for (const char* name : {"Edit14", "Edit29", "Edit30", "Edit31", "Edit32", "Edit33", "Edit34", "Edit35", "Edit1"}) {
+        QLineEdit* field = f.Find<QLineEdit>(name);
+        field->setText(big);
+        QVERIFY2(field->text().size() == big.size(), name);
     }
 }
 

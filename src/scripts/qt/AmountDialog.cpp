@@ -1,6 +1,7 @@
 #include "scripts/qt/AmountDialog.h"
 
 #include "common/qt/ErrorGuard.h"
+#include "common/qt/FieldSync.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
 
@@ -45,6 +46,7 @@ AmountDialog::AmountDialog(TItemDefinition& item, TScriptState& script, QWidget*
     edit1_ = new QLineEdit(this);
     edit1_->setObjectName(QStringLiteral("Edit1"));
     edit1_->setGeometry(38, 52, 125, 21);
+    FieldSync::AllowAnyLength(edit1_);
 
     // The field is BonusAmount: what is typed stays, also when the close box
     // ends the dialog.
@@ -70,10 +72,12 @@ int AmountDialog::Ask() {
 }
 
 void AmountDialog::ShowAmount() {
-    const QString text = FromBytes(script_.BonusAmount);
-    if (edit1_->text() == text) return;
+    // A text that stands for the amount stays as typed: the amount holds '?'
+    // for a character Windows-1252 lacks, which the field keeps, so that
+    // "OK" refuses it again.
+    if (ToBytes(edit1_->text()) == script_.BonusAmount) return;
     showing_ = true;
-    edit1_->setText(text);
+    edit1_->setText(FromBytes(script_.BonusAmount));
     showing_ = false;
 }
 

@@ -1,5 +1,6 @@
 #include "scripts/qt/ScriptPage.h"
 
+#include "common/Error.h"
 #include "common/qt/FieldColours.h"
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
@@ -30,6 +31,12 @@ namespace veltrik::ui {
 namespace {
 
 constexpr int kRowHeight = 21;
+
+// Min, Max, Exact, Percent: which of a side's amounts its mode uses.
+std::array<bool, 4> UsedAmounts(HealMode mode) {
+    const THealEditable editable = EditableAmounts(mode);
+    return {editable.Min, editable.Max, editable.Exact, editable.Percent};
+}
 
 void PaintField(QLineEdit* field, bool editable, const QColor& lockedColour) {
     field->setReadOnly(!editable);
@@ -234,13 +241,13 @@ QWidget* ScriptPage::BuildHealPage() {
         MakeButton(page, "Button19", QStringLiteral("HP und SP Healing einf\u00FCgen"), QRect(6, 162, 522, 25));
     connect(both, &QPushButton::clicked, this, [this] {
         Guard(this, [&] {
-            TakeHealAmounts();
-            const std::optional<std::string> command = ComposeHpSpHealCommand(heal_);
-            if (!command) {
+            // The pair first: an incompatible one reads no amount.
+            if (IncompatibleHealPair(heal_)) {
                 ShowError(this, FromBytes(kIncompatibleHealMessage));
                 return;
             }
-            AppendHeal(*command);
+            TakeHealAmounts(true, true);
+            if (const std::optional<std::string> command = ComposeHpSpHealCommand(heal_)) AppendHeal(*command);
         });
     });
     return page;
@@ -289,6 +296,7 @@ void ScriptPage::BuildHealSide(QWidget* group, bool hp) {
         hp ? std::array<std::string*, 4>{&heal_.HpMin, &heal_.HpMax, &heal_.HpExact, &heal_.HpPercent}
            : std::array<std::string*, 4>{&heal_.SpMin, &heal_.SpMax, &heal_.SpExact, &heal_.SpPercent};
     for (int i = 0; i < 4; ++i) {
+        FieldSync::AllowAnyLength(amounts[i]);
         std::string* value = values[i];
         connect(amounts[i], &QLineEdit::textEdited, this,
                 [this, value](const QString& text) { Guard(this, [&] { *value = ToBytes(text); }); });
@@ -315,7 +323,7 @@ void ScriptPage::BuildHealSide(QWidget* group, bool hp) {
         MakeButton(group, hp ? "Button17" : "Button18", QStringLiteral("Einf\u00FCgen"), QRect(10, 114, 238, 25));
     connect(insert, &QPushButton::clicked, this, [this, hp] {
         Guard(this, [&] {
-            TakeHealAmounts();
+            TakeHealAmounts(hp, !hp);
             AppendHeal(hp ? ComposeHpHealCommand(heal_) : ComposeSpHealCommand(heal_));
         });
     });
@@ -333,25 +341,40 @@ void ScriptPage::ShowScripts() {
     ApplyScriptLocks();
 }
 
-void ScriptPage::TakeHealAmounts() {
+void ScriptPage::TakeHealAmounts(bool hp, bool sp) {
     // The edits keep what is typed as it is typed; a character Windows-1252
-    // lacks is refused here, before a command is made of it.
-    const std::array<std::string*, 4> hp{&heal_.HpMin, &heal_.HpMax, &heal_.HpExact, &heal_.HpPercent};
-    const std::array<std::string*, 4> sp{&heal_.SpMin, &heal_.SpMax, &heal_.SpExact, &heal_.SpPercent};
-    for (std::size_t i = 0; i < 4; ++i) {
-        *hp[i] = ToBytesStrict(hpAmounts_[i]->text());
-        *sp[i] = ToBytesStrict(spAmounts_[i]->text());
-    }
+    // lacks is refused here, before a command is made of it. Only the amounts
+    // of the side's mode are read: the others may hold anything.
+    auto takeSide = [](const std::array<QLineEdit*, 4>& fields, const std::array<std::string*, 4>& values,
+                       HealMode mode, std::string_view caption) {
+        const std::array<bool, 4> used = UsedAmounts(mode);
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!used[i]) continue;
+            try {
+                *values[i] = ToBytesStrict(fields[i]->text());
+            } catch (const VeltrikError& error) {
+                throw VeltrikError(
+                    FieldMessage(caption, ToBytes(fields[i]->objectName()), std::string(error.what()) + "."));
+            }
+        }
+    };
+    if (hp)
+        takeSide(hpAmounts_, {&heal_.HpMin, &heal_.HpMax, &heal_.HpExact, &heal_.HpPercent}, heal_.HpMode,
+                 "Einstellung HP");
+    if (sp)
+        takeSide(spAmounts_, {&heal_.SpMin, &heal_.SpMax, &heal_.SpExact, &heal_.SpPercent}, heal_.SpMode,
+                 "Einstellung SP");
 }
 
 void ScriptPage::ShowHealSettings() {
     auto showSide = [](const std::array<QLineEdit*, 4>& fields, const std::array<const std::string*, 4>& values,
                        HealMode mode) {
-        const THealEditable editable = EditableAmounts(mode);
-        const std::array<bool, 4> flags{editable.Min, editable.Max, editable.Exact, editable.Percent};
+        const std::array<bool, 4> flags = UsedAmounts(mode);
         for (int i = 0; i < 4; ++i) {
-            const QString text = FromBytes(*values[i]);
-            if (fields[i]->text() != text) fields[i]->setText(text);
+            // A field whose text stands for the amount keeps it as typed:
+            // the amount holds '?' for a character Windows-1252 lacks, which
+            // the field keeps, so that a command refuses it.
+            if (ToBytes(fields[i]->text()) != *values[i]) fields[i]->setText(FromBytes(*values[i]));
             PaintField(fields[i], flags[i], Light3DColour());
         }
     };

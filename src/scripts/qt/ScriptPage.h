@@ -45,9 +45,10 @@ private:
     void ApplyScriptLocks();
     void RunBonus(const TBonusRow& row);
     void AppendHeal(const std::string& command);
-    // The eight heal amounts from their edits, strictly: throws for a
-    // character Windows-1252 lacks.
-    void TakeHealAmounts();
+    // The heal amounts that the modes of the HP side, the SP side or both
+    // use, from their edits, strictly: a character Windows-1252 lacks throws
+    // VeltrikError naming the field.
+    void TakeHealAmounts(bool hp, bool sp);
 
     TItemDefinition& item_;
     TScriptState& script_;
