@@ -4,7 +4,7 @@
 #include "common/Path.h"
 
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +14,12 @@ namespace {
 
 constexpr std::size_t kTempDigits = 8;
 
-[[noreturn]] void Fail(const char* what, const std::string& path, int err) {
-    throw VeltrikError(std::string(what) + " \"" + PathText(path) + "\": " + std::strerror(err ? err : EIO));
+// Worded as the other file functions word it (LineFile.cpp).
+[[noreturn]] void FailWith(const std::string& path, const std::string& reason) {
+    throw VeltrikError("Die Datei \"" + PathText(path) + "\" kann nicht geschrieben werden: " + reason);
 }
+
+[[noreturn]] void Fail(const std::string& path, int err) { FailWith(path, SystemReason(err ? err : EIO)); }
 
 // The temporary file's name is the target's name, the tag and 8 hex digits;
 // when that would pass the longest name a folder entry may have, only a
@@ -45,21 +48,21 @@ AtomicFile::AtomicFile(std::string targetPath, std::string_view tempTag) : targe
     // The target itself must be a place a file can go: a folder of that
     // name would only fail at the rename, after the whole transfer.
     // The system reads a path only up to a NUL byte: it would name another file.
-    if (target_.find('\0') != std::string::npos) Fail("cannot create file", target_, EINVAL);
+    if (target_.find('\0') != std::string::npos) FailWith(target_, "Der Pfad enth\xE4lt ein Nullzeichen");
     struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail("cannot create file", target_, EISDIR);
+    if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail(target_, EISDIR);
     // The rename would replace a file we may not write to; refuse it as
     // opening the file for writing would.
     errno = 0;
     if (::stat(target_.c_str(), &st) == 0 && ::access(target_.c_str(), W_OK) != 0)
-        Fail("cannot create file", target_, errno ? errno : EACCES);
+        Fail(target_, errno ? errno : EACCES);
     for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
         temp_ = TempNameFor(target_, tempTag);
         errno = 0;
         file_ = std::fopen(temp_.c_str(), "wbx");
         if (!file_ && errno != EEXIST) break;
     }
-    if (!file_) Fail("cannot create file", target_, errno);
+    if (!file_) Fail(target_, errno);
     // Large blocks: the body arrives in chunks of the network's size.
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
 }
@@ -69,15 +72,15 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::Write(std::string_view bytes) {
-    if (!file_) Fail("cannot write file", target_, EBADF);
+    if (!file_) Fail(target_, EBADF);
     if (bytes.empty()) return;
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail("cannot write file", target_, errno);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail(target_, errno);
     size_ += static_cast<std::int64_t>(bytes.size());
 }
 
 void AtomicFile::Commit() {
-    if (!file_) Fail("cannot write file", target_, EBADF);
+    if (!file_) Fail(target_, EBADF);
     // Only the permission bits of a regular file carry over: a setuid,
     // setgid or sticky bit never reaches new content, and the mode of
     // whatever a link in the target's place points to is not taken.
@@ -97,7 +100,7 @@ void AtomicFile::Commit() {
     }
     if (!ok) {
         Discard();
-        Fail("cannot write file", target_, err);
+        Fail(target_, err);
     }
     done_ = true;
 }

@@ -33,4 +33,24 @@ std::optional<std::string> TextOfPath(std::string_view path) {
 
 std::string PathText(std::string_view path) { return TextOfPath(path).value_or(std::string(path)); }
 
+std::string FolderTextOfName(std::string_view utf8) {
+#ifndef _WIN32
+    try {
+        std::string text = Utf8ToCp1252(utf8);
+        if (NameAsUtf8(text) == utf8) return text;
+    } catch (const VeltrikError&) {}
+    return std::string(utf8);
+#else
+    return Utf8ToCp1252Lossy(utf8);
+#endif
+}
+
+std::string FolderNameOfText(std::string_view text) {
+#ifndef _WIN32
+    return NameAsUtf8(text);
+#else
+    return Cp1252ToUtf8(text);
+#endif
+}
+
 } // namespace veltrik

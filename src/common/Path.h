@@ -24,4 +24,13 @@ std::optional<std::string> TextOfPath(std::string_view path);
 // none, its bytes as they are.
 std::string PathText(std::string_view path);
 
+// A folder as the user sees it (UTF-8, from a field or a folder tree) as the
+// folder text the settings hold, so that BuildPath opens that very folder:
+// Windows-1252 when it holds the name and BuildPath reads it back so, else
+// (POSIX) the UTF-8 bytes themselves, which BuildPath keeps as they are.
+std::string FolderTextOfName(std::string_view utf8);
+// The other way, for showing a folder text: the name of the folder BuildPath
+// opens (valid UTF-8 as it is, else read as Windows-1252).
+std::string FolderNameOfText(std::string_view text);
+
 } // namespace veltrik

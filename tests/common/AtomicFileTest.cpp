@@ -1,4 +1,5 @@
 #include "common/AtomicFile.h"
+#include "common/Error.h"
 #include "common/LineFile.h"
 
 #include "support/TempDir.h"
@@ -70,6 +71,32 @@ TEST(AtomicFileMode, ALinkInTheTargetsPlaceIsReplacedNotFollowed) {
     EXPECT_EQ(ModeOf(link) & 07777, 0666 & ~CurrentUmask());
     EXPECT_EQ(ReadWholeFile(target), "old program");
     EXPECT_EQ(ModeOf(target) & 07777, targetMode);
+}
+
+// Failures are worded as the other file functions word them: the file's
+// path, what failed, and the reason in German.
+TEST(AtomicFileFailure, NamesThePathAndTheReason) {
+    TempDir dir;
+    fs::create_directory(dir / "a folder");
+    const struct {
+        const char* Case;
+        std::string Path;
+        std::string Reason;
+    } cases[] = {
+        {"folder missing", dir / "missing/conf.ini", "Datei oder Ordner nicht gefunden"},
+        {"a folder in its place", dir / "a folder", "Ist ein Ordner"},
+        {"a file in the folder's place", dir / "conf.ini/x", "Ein Teil des Pfades ist kein Ordner"},
+    };
+    WriteFileAtomically(dir / "conf.ini", "a file");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        try {
+            Replace(c.Path, "bytes");
+            ADD_FAILURE() << "no error";
+        } catch (const VeltrikError& e) {
+            EXPECT_EQ(std::string(e.what()), "Die Datei \"" + c.Path + "\" kann nicht geschrieben werden: " + c.Reason);
+        }
+    }
 }
 
 TEST(AtomicFileTemp, NamedByTagAndRemovedWithoutCommit) {

@@ -67,6 +67,35 @@ TEST(Path, TextsBecomeTheFileSystemsNames) {
 #endif
 }
 
+// A folder's name as the settings hold it, and back: BuildPath opens the
+// folder of that name, whatever characters it has.
+TEST(Path, FolderNamesSurviveTheFolderText) {
+#ifndef _WIN32
+    const struct {
+        const char* Case;
+        std::string Name; // UTF-8, as a field or the folder tree gives it
+        std::string Text; // the folder text the settings hold
+    } cases[] = {
+        {"ASCII", "/srv/db", "/srv/db"},
+        {"umlaut: Windows-1252", "/srv/J\xC3\xBCrgen", "/srv/J\xFCrgen"},
+        {"euro sign: Windows-1252", "/srv/\xE2\x82\xAC", "/srv/\x80"},
+        {"Cyrillic: UTF-8", "/home/\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "/home/\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"},
+        {"Japanese: UTF-8", "/srv/\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\x90", "/srv/\xE3\x82\xB5\xE3\x83\xBC\xE3\x83\x90"},
+        {"decomposed umlaut: UTF-8", "/srv/Ju\xCC\x88rgen", "/srv/Ju\xCC\x88rgen"},
+        // "Ã¼": its Windows-1252 bytes C3 BC would be read as the UTF-8 of "ü".
+        {"Windows-1252 bytes that are UTF-8: UTF-8", "/srv/\xC3\x83\xC2\xBC", "/srv/\xC3\x83\xC2\xBC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        EXPECT_EQ(FolderTextOfName(c.Name), c.Text);
+        EXPECT_EQ(FolderNameOfText(c.Text), c.Name);
+        EXPECT_EQ(BuildPath(c.Text, "\\item_db.txt"), c.Name + "/item_db.txt");
+    }
+    // A folder line written on Linux, in UTF-8, is shown as the folder used.
+    EXPECT_EQ(FolderNameOfText("/srv/J\xC3\xBCrgen"), "/srv/J\xC3\xBCrgen");
+#endif
+}
+
 TEST(LineList, IndexRules) {
     LineList list;
     EXPECT_THROW(list.At(0), VeltrikError);

@@ -1,13 +1,18 @@
 #!/bin/sh
-# launcher_test.sh LAUNCHER DEFAULT_CURSORS: the launcher makes the user's
-# working folder, copies the default cursor files in without overwriting the
-# user's, starts the program there with the arguments unchanged and passes
-# its exit status on. LAUNCHER starts a stand-in that records its folder and
-# arguments in "started.txt" and ends with status 7.
+# launcher_test.sh LAUNCHER DEFAULT_CURSORS CMAKE BUILD_DIR: the launcher makes
+# the user's working folder, copies the default cursor files in without
+# overwriting the user's, starts the program there with the arguments
+# unchanged and passes its exit status on; only a working folder it cannot
+# make stops it. LAUNCHER starts a stand-in that records its folder and
+# arguments in "started.txt" and ends with status 7. The tree that
+# "CMAKE --install BUILD_DIR --prefix P" installs starts the programs below P,
+# also when moved or started through a link.
 set -u
-[ $# -eq 2 ] || { echo "usage: $0 LAUNCHER DEFAULT_CURSORS" >&2; exit 2; }
-launcher=$1
+[ $# -eq 4 ] || { echo "usage: $0 LAUNCHER DEFAULT_CURSORS CMAKE BUILD_DIR" >&2; exit 2; }
+staged=$1
 defaults=$2
+cmake=$3
+build=$4
 top=$(mktemp -d) || exit 1
 trap 'rm -rf "$top"' EXIT
 failures=0
@@ -32,12 +37,12 @@ expect_started() {
   done
 }
 
-# run_launcher HOME XDG_DATA_HOME ARG...: runs the launcher from an unrelated
-# folder with only these two variables (empty: unset); $status is its exit
-# status, its standard error is in $top/stderr.
-run_launcher() {
-  home=$1 xdg=$2
-  shift 2
+# run_with LAUNCHER HOME XDG_DATA_HOME ARG...: runs LAUNCHER from an
+# unrelated folder with only these two variables (empty: unset); $status is
+# its exit status, its standard error is in $top/stderr.
+run_with() {
+  launcher=$1 home=$2 xdg=$3
+  shift 3
   (
     cd "$top" || exit 99
     unset HOME XDG_DATA_HOME
@@ -47,6 +52,9 @@ run_launcher() {
   ) 2>"$top/stderr"
   status=$?
 }
+
+# run_launcher HOME XDG_DATA_HOME ARG...: the same with the staged launcher.
+run_launcher() { run_with "$staged" "$@"; }
 
 case="first start, HOME only"
 home="$top/home of 'a' user"
@@ -85,6 +93,78 @@ case="a working folder that cannot be made"
 printf 'a file\n' >"$top/blocked"
 run_launcher "$home" "$top/blocked"
 [ "$status" -ne 0 ] && [ "$status" -ne 7 ] || fail "exit status $status, the program was started"
+
+case="a relative XDG_DATA_HOME is ignored"
+other_home="$top/other home"
+mkdir -p "$other_home"
+run_launcher "$other_home" "relative data"
+[ "$status" -eq 7 ] || fail "exit status $status"
+expect_started "$other_home/.local/share/veltrik"
+[ ! -e "$top/relative data" ] || fail "working folder made below the folder the launcher was started from"
+
+# What only the cursor swap or the updater needs does not keep the program
+# from starting; the reason goes to standard error.
+for blocked in cur other; do
+  case="a file in the place of $blocked/"
+  work="$top/home without $blocked/.local/share/veltrik"
+  mkdir -p "$work"
+  printf 'a file\n' >"$work/$blocked"
+  run_launcher "$top/home without $blocked" ""
+  [ "$status" -eq 7 ] || fail "exit status $status, the program was not started: $(cat "$top/stderr")"
+  [ -f "$work/started.txt" ] || fail "no start recorded"
+  grep -q "$blocked" "$top/stderr" || fail "no message naming $blocked: $(cat "$top/stderr")"
+  [ "$blocked" = cur ] || cmp -s "$defaults/move.anis" "$work/cur/move.anis" || fail "cur/move.anis not copied"
+done
+
+# The installed tree, its window programs replaced by stand-ins that record
+# their own path.
+stand_in() {
+  cat >"$1" <<'END'
+#!/bin/sh
+printf '%s\n' "$0" >started.txt
+exit 7
+END
+  chmod +x "$1"
+}
+
+# expect_installed PREFIX LAUNCHER PROGRAM HOME: PREFIX/bin/LAUNCHER (or the
+# link LAUNCHER, when it is a path) started PREFIX/lib/veltrik/PROGRAM with
+# the default cursor files of PREFIX.
+expect_installed() {
+  prefix=$1 program=$3 home=$4
+  case $2 in
+  */*) launcher=$2 ;;
+  *) launcher=$prefix/bin/$2 ;;
+  esac
+  run_with "$launcher" "$home" ""
+  work=$home/.local/share/veltrik
+  [ "$status" -eq 7 ] || { fail "exit status $status: $(cat "$top/stderr")"; return; }
+  [ "$(cat "$work/started.txt")" -ef "$prefix/lib/veltrik/$program" ] ||
+    fail "started $(cat "$work/started.txt"), not $prefix/lib/veltrik/$program"
+  for cursor in cursor.anis cursor2.anis move.anis; do
+    cmp -s "$prefix/share/veltrik/cur/$cursor" "$work/cur/$cursor" || fail "cur/$cursor is no copy of the prefix's"
+  done
+}
+
+case="cmake --install --prefix"
+prefix="$top/a prefix 'given'/usr"
+if "$cmake" --install "$build" --prefix "$prefix" >"$top/install.log" 2>&1; then
+  stand_in "$prefix/lib/veltrik/veltrik"
+  stand_in "$prefix/lib/veltrik/update"
+  expect_installed "$prefix" veltrik veltrik "$top/installed 1"
+  expect_installed "$prefix" veltrik-update update "$top/installed 2"
+
+  case="the installed tree moved"
+  mv "$top/a prefix 'given'" "$top/moved"
+  expect_installed "$top/moved/usr" veltrik veltrik "$top/installed 3"
+
+  case="started through a link"
+  mkdir -p "$top/links"
+  ln -s "$top/moved/usr/bin/veltrik-update" "$top/links/update it"
+  expect_installed "$top/moved/usr" "$top/links/update it" update "$top/installed 4"
+else
+  fail "install failed: $(cat "$top/install.log")"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "launcher: all cases passed"

@@ -6,6 +6,7 @@
 #include "support/qt/RecordingPrompt.h"
 
 #include "common/Error.h"
+#include "common/Path.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -242,6 +243,75 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(shown, (QStringList{a, b}));
         QCOMPARE(edit->text(), b);
+    }
+
+    // Folders whose names Windows-1252 cannot hold, picked in the tree or
+    // typed: the folder the program then uses, in this run and stored.
+    void folderOfAnyNameIsTheFolderUsed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("typed"); // else picked in the tree
+        QTest::newRow("Cyrillic, picked") << QStringLiteral("Иван") << false;
+        QTest::newRow("Greek, picked") << QStringLiteral("Ωmega") << false;
+        QTest::newRow("Japanese, picked") << QStringLiteral("サーバー") << false;
+        // "Jürgen" as archives made on a Mac name it: u and a combining diaeresis.
+        QTest::newRow("decomposed umlaut, picked") << QStringLiteral("Jürgen") << false;
+        QTest::newRow("Cyrillic, typed") << QStringLiteral("Иван") << true;
+        QTest::newRow("umlaut, typed") << QStringLiteral("Jürgen") << true;
+    }
+    void folderOfAnyNameIsTheFolderUsed() {
+        QFETCH(QString, name);
+        QFETCH(bool, typed);
+        Fixture f;
+        const QString folder = QString::fromStdString(f.dir.Path()) + QLatin1Char('/') + name;
+        QVERIFY(QDir().mkpath(folder));
+        f.dialog->show();
+        if (typed) {
+            f.Find<QLineEdit>(f.dialog.get(), "Edit1")->setText(folder);
+        } else {
+            f.prompt.OnExec = [&](QDialog& dialog) {
+                auto& picker = static_cast<ui::FolderPicker&>(dialog);
+                QVERIFY(picker.SelectPath(folder));
+                QCOMPARE(picker.SelectedPath(), folder);
+                QTest::mouseClick(f.Find<QPushButton>(&picker, "OKButton"), Qt::LeftButton);
+            };
+            QTest::mouseClick(f.Find<QPushButton>(f.dialog.get(), "Button1"), Qt::LeftButton);
+        }
+        const QString used = folder + QStringLiteral("/item_db.txt");
+        QCOMPARE(QString::fromStdString(BuildPath(f.settings.DbFolder, "\\item_db.txt")), used);
+        // Confirmed with the box checked: stored so, and read so next time.
+        f.prompt.OnExec = [&](QDialog& shown) {
+            ClickBox(f.Find<QCheckBox>(&shown, "CheckBox1"));
+            QTest::mouseClick(f.Find<QPushButton>(&shown, "OKButton"), Qt::LeftButton);
+        };
+        ui::ExecDialog(*f.dialog);
+        QVERIFY(f.prompt.Messages.empty());
+        QCOMPARE(f.Find<QLineEdit>(f.dialog.get(), "Edit1")->text(), folder);
+        Settings next(f.conf.toStdString());
+        next.LoadSettings();
+        QCOMPARE(QString::fromStdString(BuildPath(next.DbFolder, "\\item_db.txt")), used);
+    }
+
+    // conf.ini written by hand on Linux holds its folder in UTF-8, which the
+    // program's file access takes as it is: the field and the picker show
+    // that folder.
+    void utf8FolderOfConfIniIsShownAsTheFolderUsed() {
+        Fixture f;
+        const QString folder = QString::fromStdString(f.dir.Path()) + QStringLiteral("/Jürgen");
+        QVERIFY(QDir().mkpath(folder));
+        WriteAll(f.conf, folder.toUtf8() + "\r\n/srv/data\r\n1\r\n4.0.0\r\n");
+        f.Load();
+        QCOMPARE(QString::fromStdString(BuildPath(f.settings.DbFolder, "\\item_db.txt")),
+                 folder + QStringLiteral("/item_db.txt"));
+        QCOMPARE(f.Find<QLineEdit>(f.dialog.get(), "Edit1")->text(), folder);
+        QString shown;
+        f.prompt.OnExec = [&](QDialog& dialog) {
+            shown = static_cast<ui::FolderPicker&>(dialog).ShownPath();
+            QTest::mouseClick(f.Find<QPushButton>(&dialog, "OKButton"), Qt::LeftButton);
+        };
+        f.dialog->show();
+        QTest::mouseClick(f.Find<QPushButton>(f.dialog.get(), "Button1"), Qt::LeftButton);
+        QCOMPARE(shown, folder);
+        QCOMPARE(f.Find<QLineEdit>(f.dialog.get(), "Edit1")->text(), folder);
     }
 };
 

@@ -218,18 +218,30 @@ TEST_F(SettingsFile, VersionAfterStoreAndClose) {
     EXPECT_EQ(Get(), "db2\r\ndata2\r\n1\r\n4.0.0\r\nfour\r\nfive\r\n");
 }
 
-TEST_F(SettingsFile, FailedWriteNamesThePath) {
-    const std::string path = dir / "missing/conf.ini";
-    Settings s(path);
-    try {
-        s.StoreSettings("db", "data", true, false);
-        FAIL() << "no error";
-    } catch (const VeltrikError& e) {
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+// Reported in German, naming the file, as a conf.ini that cannot be read is.
+TEST_F(SettingsFile, FailedWriteNamesThePathAndTheReason) {
+    std::filesystem::create_directory(File());
+    const struct {
+        const char* Case;
+        std::string Path;
+        const char* Reason;
+    } cases[] = {
+        {"folder missing", dir / "missing/conf.ini", "Datei oder Ordner nicht gefunden"},
+        {"a folder in its place", File(), "Ist ein Ordner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        Settings s(c.Path);
+        try {
+            s.StoreSettings("db", "data", true, false);
+            ADD_FAILURE() << "no error";
+        } catch (const VeltrikError& e) {
+            EXPECT_EQ(std::string(e.what()), "Die Datei \"" + c.Path + "\" kann nicht geschrieben werden: " + c.Reason);
+        }
+        // The fields are in force all the same.
+        EXPECT_EQ(s.DbFolder, "db");
+        EXPECT_EQ(s.DataFolder, "data");
     }
-    // The fields are in force all the same.
-    EXPECT_EQ(s.DbFolder, "db");
-    EXPECT_EQ(s.DataFolder, "data");
 }
 
 TEST_F(SettingsFile, PickFolderSetsOneField) {

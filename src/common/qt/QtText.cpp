@@ -1,6 +1,7 @@
 #include "common/qt/QtText.h"
 
 #include "common/Error.h"
+#include "common/Path.h"
 
 namespace veltrik::ui {
 namespace {
@@ -25,6 +26,13 @@ std::string ToBytesStrict(const QString& text, CodePage page) {
         ThrowLacksCharacter(e);
     }
 }
+
+QString FromFolderText(std::string_view text) {
+    const std::string utf8 = FolderNameOfText(text);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string ToFolderText(const QString& name) { return FolderTextOfName(View(name.toUtf8())); }
 
 void ThrowLacksCharacter(const UnwritableCharacter& e) {
     // Messages are Windows-1252: the character itself is shown when it can

@@ -17,6 +17,11 @@ std::string ToBytes(const QString& text, CodePage page = CodePage::Cp1252);
 // es in Windows-1252 nicht", with the character itself when the message can
 // show it).
 std::string ToBytesStrict(const QString& text, CodePage page = CodePage::Cp1252);
+// A folder text of the settings as the folder's name, and a folder's name
+// as the folder text that opens it (FolderNameOfText, FolderTextOfName):
+// nothing is lost, whatever characters the name has.
+QString FromFolderText(std::string_view text);
+std::string ToFolderText(const QString& name);
 // That message, for a strict conversion of the logic.
 [[noreturn]] void ThrowLacksCharacter(const UnwritableCharacter& e);
 

@@ -170,11 +170,11 @@ bool FolderPicker::eventFilter(QObject* watched, QEvent* event) {
 QString FolderPicker::ShownPath() const { return model_ && shown_.isValid() ? model_->filePath(shown_) : QString(); }
 
 void FolderPicker::Opening() {
-    ShowFolder(FromBytes(kind_ == FolderKind::Db ? settings_.DbFolder : settings_.DataFolder));
+    ShowFolder(FromFolderText(kind_ == FolderKind::Db ? settings_.DbFolder : settings_.DataFolder));
 }
 
 void FolderPicker::OKButtonClick() {
-    Guard(this, [&] { settings_.PickFolder(kind_, ToBytes(SelectedPath())); });
+    Guard(this, [&] { settings_.PickFolder(kind_, ToFolderText(SelectedPath())); });
     accept();
 }
 

@@ -76,10 +76,10 @@ SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPick
     clientCaption->setBuddy(client_);
 
     connect(edit1_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!filling_) Guard(this, [&] { settings_.DbFolder = ToBytes(text); });
+        if (!filling_) Guard(this, [&] { settings_.DbFolder = ToFolderText(text); });
     });
     connect(edit2_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!filling_) Guard(this, [&] { settings_.DataFolder = ToBytes(text); });
+        if (!filling_) Guard(this, [&] { settings_.DataFolder = ToFolderText(text); });
     });
     connect(button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -111,8 +111,8 @@ bool SettingsDialog::LoadAtStart() {
 
 void SettingsDialog::ShowSettings() {
     filling_ = true;
-    edit1_->setText(FromBytes(settings_.DbFolder));
-    edit2_->setText(FromBytes(settings_.DataFolder));
+    edit1_->setText(FromFolderText(settings_.DbFolder));
+    edit2_->setText(FromFolderText(settings_.DataFolder));
     list_->clear();
     for (std::size_t i = 0; i < settings_.SettingsList.Count(); ++i)
         list_->addItem(FromBytes(settings_.SettingsList.At(i)));
@@ -136,7 +136,7 @@ void SettingsDialog::Button2Click() {
 
 void SettingsDialog::OKButtonClick() {
     Guard(this, [&] {
-        settings_.StoreSettings(ToBytes(edit1_->text()), ToBytes(edit2_->text()), keep_->isChecked(),
+        settings_.StoreSettings(ToFolderText(edit1_->text()), ToFolderText(edit2_->text()), keep_->isChecked(),
                                 border_->isChecked());
     });
     // The client's code page: in force once the form's texts have gone
