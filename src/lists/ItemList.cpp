@@ -1,5 +1,6 @@
 #include "lists/ItemList.h"
 
+#include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
 #include "generate/ItemLine.h"
@@ -45,30 +46,68 @@ void ItemList::LoadList(const std::string& dbFolder) {
     selected_.reset();
     unsaved_ = false;
     holdsFile_ = true;
+    heldPath_ = FilePath(dbFolder);
 }
 
-void ItemList::SaveList(const std::string& dbFolder) {
-    // A list never loaded holds only the lines added to it: they go after
-    // the file's lines, which are read first, so the save loses none of them.
-    if (!holdsFile_ && FileExists(FilePath(dbFolder))) {
-        const std::vector<std::string> added = lines_;
-        LoadList(dbFolder);
-        for (const std::string& line : added) {
-            lines_.push_back(line);
-            ends_.push_back(newLineEnd_);
-        }
-        unsaved_ = true;
+bool ItemList::HoldsOtherFile(const std::string& path) const { return holdsFile_ && heldPath_ && *heldPath_ != path; }
+
+void ItemList::SaveAfterFileLines(const std::string& path, const std::vector<std::string>& own) {
+    // Read first, written whole, held only then.
+    std::vector<std::string> lines;
+    std::vector<LineEnd> ends;
+    LineEnd newLineEnd = LineEnd::CrLf;
+    if (FileExists(path)) {
+        const std::string bytes = ReadWholeFile(path);
+        SplitLinesKeepingEnds(bytes, lines, ends);
+        newLineEnd = FirstLineEnd(bytes);
     }
-    // Temporary file and rename: a failed save keeps the old file whole.
-    WriteFileAtomically(FilePath(dbFolder), JoinLinesKeepingEnds(lines_, ends_, newLineEnd_));
+    for (const std::string& line : own) {
+        lines.push_back(line);
+        ends.push_back(newLineEnd);
+    }
+    WriteFileAtomically(path, JoinLinesKeepingEnds(lines, ends, newLineEnd));
+    lines_ = std::move(lines);
+    ends_ = std::move(ends);
+    newLineEnd_ = newLineEnd;
+    selected_.reset();
     added_.clear();
     unsaved_ = false;
     holdsFile_ = true;
+    heldPath_ = path;
+}
+
+void ItemList::SaveList(const std::string& dbFolder) {
+    const std::string path = FilePath(dbFolder);
+    // A list never loaded holds only the lines added to it; a list loaded
+    // from another file (DbFolder changed since) holds that file's lines,
+    // which must not replace this one's, and its own added lines. Either
+    // writes its own lines after the file's, so the save loses none of them.
+    if (!holdsFile_ || HoldsOtherFile(path)) {
+        SaveAfterFileLines(path, holdsFile_ ? added_ : lines_);
+        return;
+    }
+    // Temporary file and rename: a failed save keeps the old file whole.
+    WriteFileAtomically(path, JoinLinesKeepingEnds(lines_, ends_, newLineEnd_));
+    added_.clear();
+    unsaved_ = false;
+    holdsFile_ = true;
+    heldPath_ = path;
+}
+
+void ItemList::SaveAddedLines(const std::string& dbFolder) {
+    // The lines held are the file's of the last opening; the file may have
+    // gained lines since, which a closed window does not show.
+    const std::string path = FilePath(dbFolder);
+    if (holdsFile_ && FileExists(path))
+        SaveAfterFileLines(path, added_);
+    else
+        SaveList(dbFolder);
 }
 
 void ItemList::OpenList(const std::string& dbFolder) {
     if (ListInstance(kind_).CreateWhenMissing && !FileExists(FilePath(dbFolder))) {
         SaveList(dbFolder);
+        shown_ = true;
         return;
     }
     LoadList(dbFolder);
@@ -78,6 +117,7 @@ void ItemList::OpenList(const std::string& dbFolder) {
         ends_.push_back(newLineEnd_);
     }
     unsaved_ = !added_.empty();
+    shown_ = true;
 }
 
 void ItemList::PickLine(std::string& pickBuffer) const {
@@ -98,10 +138,16 @@ void ItemList::ReplaceLines(std::vector<std::string> lines) {
     selected_.reset();
     unsaved_ = true;
     holdsFile_ = true; // the new lines are the whole list
+    heldPath_.reset(); // and no file's
 }
 
 void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
                                  const std::string& dbFolder, CodePage client) {
+    if (const std::string path = FilePath(dbFolder); HoldsOtherFile(path))
+        throw VeltrikError("Die Liste \"" + std::string(ListInstance(kind_).Caption) + "\" zeigt die Zeilen von \"" +
+                           PathText(*heldPath_) + "\", nicht von \"" + PathText(path) +
+                           "\": erst die Liste neu \xF6"
+                           "ffnen.");
     // A failing generation throws here, before the list changes.
     GenerateItemTexts(item, state, texts, client);
     if (selected_) {
@@ -132,11 +178,17 @@ bool AnyUnsaved(std::span<ItemList* const> lists) {
 
 void SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFolder) {
     for (ItemList* list : lists)
-        if (list && list->Unsaved()) list->SaveList(dbFolder);
+        if (list && list->Unsaved()) {
+            if (list->Shown())
+                list->SaveList(dbFolder);
+            else
+                list->SaveAddedLines(dbFolder);
+        }
 }
 
 void ItemList::CloseList(bool save, const std::string& dbFolder) {
     if (save) SaveList(dbFolder);
+    shown_ = false; // a failed save keeps the window open
 }
 
 } // namespace veltrik

@@ -50,12 +50,18 @@ public:
     void LoadList(const std::string& dbFolder);
     // Writes every line with the line end it was read with; lines added
     // since, and a last line that had none when more follow, get the file's
-    // own (its first; CR LF for a new or empty file). A list that was never
-    // loaded (only lines added to it) writes them after the file's lines.
+    // own (its first; CR LF for a new or empty file). A list that does not
+    // hold this file's lines writes only its own after the file's lines: a
+    // list never loaded (only lines added to it) all of them, a list loaded
+    // from another file (DbFolder changed since) the lines added to it.
     // Throws VeltrikError (path and reason). Written to a temporary file
     // renamed over the old one, so a failed save leaves the previous file
     // whole.
     void SaveList(const std::string& dbFolder);
+    // The save of a list whose window is closed: what its next opening
+    // would show, the file's current lines and after them the lines added
+    // since. For a list never loaded, or whose file is missing, SaveList.
+    void SaveAddedLines(const std::string& dbFolder);
     // The file rules before a window shows: load, or for the created list a
     // save when the file is missing. Lines added and not yet saved stay,
     // after the file's lines. Throws when the window must stay closed.
@@ -69,11 +75,15 @@ public:
     // selected; the list then holds changes its file has not.
     void ReplaceLines(std::vector<std::string> lines);
     // Generates, replaces the selected line (or appends), saves, reloads and
-    // selects the same position again.
+    // selects the same position again. Refused (VeltrikError, nothing
+    // changed) while the list holds another file's lines than the one
+    // dbFolder names: the selected position belongs to that other file.
     void OverwriteSelected(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
                            const std::string& dbFolder, CodePage client = CodePage::Cp1252);
     // The save of closing with Ja (the question is the window's).
     void CloseList(bool save, const std::string& dbFolder);
+    // The window shows the list: OpenList succeeded and no CloseList since.
+    bool Shown() const { return shown_; }
     // The list holds changes its file has not: lines added, or a replaced
     // line whose save failed.
     bool Unsaved() const { return unsaved_; }
@@ -82,6 +92,13 @@ public:
     bool HoldsFile() const { return holdsFile_; }
 
 private:
+    // The list holds the lines of a file other than `path`.
+    bool HoldsOtherFile(const std::string& path) const;
+    // Writes `own` after the lines the file at `path` holds now (none when
+    // it is missing) and holds the result; a failure leaves the list as it
+    // was.
+    void SaveAfterFileLines(const std::string& path, const std::vector<std::string>& own);
+
     ListKind kind_;
     std::vector<std::string> lines_;
     std::vector<LineEnd> ends_;          // how each line ended in the file
@@ -89,6 +106,10 @@ private:
     std::vector<std::string> added_;     // added since the last load or save
     bool unsaved_ = false;
     bool holdsFile_ = false; // loaded, saved or replaced whole: not only added lines
+    // The file whose lines the list holds; none for lines that replaced the
+    // whole list.
+    std::optional<std::string> heldPath_;
+    bool shown_ = false;
     std::optional<std::size_t> selected_;
 };
 
@@ -100,9 +121,9 @@ void GenerateThenAddLine(const TItemDefinition& item, TGeneratorState& state, TI
 
 // Whether any of the lists holds changes its file has not.
 bool AnyUnsaved(std::span<ItemList* const> lists);
-// Saves every list that holds unsaved changes; the first failure throws
-// VeltrikError (path and reason), leaving that list and the ones after it
-// unsaved.
+// Saves every list that holds unsaved changes (one whose window is closed
+// by SaveAddedLines); the first failure throws VeltrikError (path and
+// reason), leaving that list and the ones after it unsaved.
 void SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFolder);
 
 } // namespace veltrik

@@ -239,6 +239,129 @@ TEST(ItemList, ListNeverLoadedSavesItsAddedLinesAfterTheFile) {
     EXPECT_EQ(GetFile(other / "item_db2.txt"), "601,p\r\n");
 }
 
+// DbFolder changed (the settings field changes it at each keystroke) while
+// the list holds the old folder's file: no save replaces the new folder's
+// file with those lines. The list's own added lines go after the new file's
+// lines, and the list holds that file afterwards.
+TEST(ItemList, AfterADbFolderChangeNoSaveWritesTheOldFilesLines) {
+    enum class Save { CloseWithJa, EndingSave };
+    const std::string fileA = "1,A_Item\r\n";
+    const std::string fileB = "2,B_Item\n3,B_Other\n";
+    const struct {
+        const char* Name;
+        bool WindowClosedFirst; // closed with Nein, still at folder A
+        bool AddsALine;
+        Save How;
+        bool FileInB;
+        std::string ExpectedB;
+    } cases[] = {
+        {"closing with Ja", false, false, Save::CloseWithJa, true, fileB},
+        {"closing with Ja, a line added", false, true, Save::CloseWithJa, true, fileB + "9,New\n"},
+        {"ending save, window open", false, true, Save::EndingSave, true, fileB + "9,New\n"},
+        {"ending save, window closed", true, true, Save::EndingSave, true, fileB + "9,New\n"},
+        {"closing with Ja, no file in B", false, true, Save::CloseWithJa, false, "9,New\r\n"},
+        {"ending save, window closed, no file in B", true, true, Save::EndingSave, false, "9,New\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        const std::string a = dir / "a", b = dir / "b";
+        std::filesystem::create_directory(a);
+        std::filesystem::create_directory(b);
+        PutFile(a + "/item_db2.txt", fileA);
+        if (c.FileInB) PutFile(b + "/item_db2.txt", fileB);
+        ItemList list(ListKind::ItemDb2);
+        list.OpenList(a);
+        if (c.WindowClosedFirst) list.CloseList(false, a);
+        if (c.AddsALine) list.AddLine("9,New");
+        if (c.How == Save::CloseWithJa) {
+            list.CloseList(true, b);
+        } else {
+            ItemList* lists[] = {&list};
+            SaveUnsavedLists(lists, b);
+        }
+        EXPECT_EQ(GetFile(b + "/item_db2.txt"), c.ExpectedB);
+        EXPECT_EQ(GetFile(a + "/item_db2.txt"), fileA);
+        EXPECT_FALSE(list.Unsaved());
+        // The list now holds B's file: a save at B writes it as it is.
+        list.SaveList(b);
+        EXPECT_EQ(GetFile(b + "/item_db2.txt"), c.ExpectedB);
+    }
+
+    // "überschreiben": the selected position belongs to A's file, so the
+    // overwrite is refused until the list is opened again.
+    TempDir dir;
+    const std::string a = dir / "a", b = dir / "b";
+    std::filesystem::create_directory(a);
+    std::filesystem::create_directory(b);
+    PutFile(a + "/item_db.txt", fileA);
+    PutFile(b + "/item_db.txt", fileB);
+    ItemList list(ListKind::ItemDb);
+    list.OpenList(a);
+    list.Select(0);
+    TItemDefinition item;
+    item.Id = "9";
+    item.ItemName = "New_Item";
+    TGeneratorState state;
+    TItemTexts texts;
+    try {
+        list.OverwriteSelected(item, state, texts, b);
+        FAIL() << "no error";
+    } catch (const VeltrikError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(a + "/item_db.txt"), std::string::npos) << message;
+        EXPECT_NE(message.find(b + "/item_db.txt"), std::string::npos) << message;
+        EXPECT_NE(message.find("neu \xF6"
+                               "ffnen"),
+                  std::string::npos)
+            << message;
+    }
+    EXPECT_EQ(GetFile(b + "/item_db.txt"), fileB);
+    EXPECT_EQ(list.Lines(), Lines{"1,A_Item"});
+    EXPECT_EQ(list.Selected(), 0u);
+    // Opened again at B, the overwrite replaces B's line.
+    list.OpenList(b);
+    list.Select(1);
+    list.OverwriteSelected(item, state, texts, b);
+    EXPECT_EQ(GetFile(b + "/item_db.txt"), "2,B_Item\n" + texts.ItemLine + "\n");
+}
+
+// The ending save of a list whose window is closed writes what the next
+// opening would show: lines the file gained since (an append of "IN TXT
+// DATEN EINFÜGEN", another editor) stay, and the lines added follow. An
+// open window's list is written as it shows.
+TEST(ItemList, EndingSaveOfAClosedWindowKeepsWhatTheFileGainedSince) {
+    const struct {
+        const char* Name;
+        bool WindowClosed;
+        bool FileRemoved; // instead of the append
+        std::string Expected;
+    } cases[] = {
+        {"window closed", true, false, "1,Old\n2,Appended\n3,Added\n"},
+        {"window open", false, false, "1,Old\n3,Added\n"},
+        {"window closed, file removed since", true, true, "1,Old\n3,Added\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        const std::string path = dir / "item_db2.txt";
+        PutFile(path, "1,Old\n");
+        ItemList list(ListKind::ItemDb2);
+        list.OpenList(dir.Path());
+        if (c.WindowClosed) list.CloseList(false, dir.Path());
+        if (c.FileRemoved)
+            std::filesystem::remove(path);
+        else
+            AppendTextLine(path, "2,Appended");
+        list.AddLine("3,Added"); // "IN ITEM_DB2"
+        ItemList* lists[] = {&list};
+        ASSERT_TRUE(AnyUnsaved(lists));
+        SaveUnsavedLists(lists, dir.Path());
+        EXPECT_EQ(GetFile(path), c.Expected);
+        EXPECT_FALSE(AnyUnsaved(lists));
+    }
+}
+
 TEST(ItemList, AddPickSelectAndClose) {
     TempDir dir;
     PutFile(dir / "item_db2.txt", "a\nb\n");
@@ -339,12 +462,17 @@ TEST_F(OverwriteSelected, FailedGenerationChangesNothing) {
 }
 
 TEST_F(OverwriteSelected, FailedSaveKeepsTheReplacedLineAndSkipsTheReload) {
+    // The folder is gone after the loading (a drive no longer there).
+    const std::string folder = dir / "db";
+    std::filesystem::create_directory(folder);
+    PutFile(folder + "/item_db.txt", "first\nsecond\nlast");
+    list.LoadList(folder);
     list.Select(1);
-    const std::string missing = dir / "missing";
-    EXPECT_THROW(list.OverwriteSelected(item, state, texts, missing), VeltrikError);
+    std::filesystem::remove_all(folder);
+    EXPECT_THROW(list.OverwriteSelected(item, state, texts, folder), VeltrikError);
     EXPECT_EQ(list.Lines(), (Lines{"first", Generated(), "last"}));
     EXPECT_EQ(list.Selected(), 1u);
-    EXPECT_EQ(GetFile(dir / "item_db.txt"), "first\nsecond\nlast");
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 } // namespace

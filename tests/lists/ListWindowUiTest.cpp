@@ -123,6 +123,9 @@ private slots:
     void overwriteWithTheSelectedLineHiddenAddsTheLine();
     void resizableWithASidewaysScrollBar();
     void checkWindowListsProblemsAndSelectsTheirLine();
+    void problemDoubleClickedPicksItsLine();
+    void enterInTheFindPicksTheLineSelectedAlready();
+    void findCountFollowsAReload();
 };
 
 void ListWindowUiTest::windowsLook_data() {
@@ -285,17 +288,19 @@ void ListWindowUiTest::overwriteWithoutSelectionAppends() {
 
 void ListWindowUiTest::overwriteSaveFailureShowsErrorAndKeepsLine() {
     Fixture f(ListKind::ItemDb);
-    QVERIFY(WriteFile(f.File("item_db.txt"), kFixture));
+    QVERIFY(QDir(QString::fromStdString(f.dir.Path())).mkdir(QStringLiteral("db")));
+    f.config.DbFolder = f.dir / "db";
+    QVERIFY(WriteFile(f.File("db/item_db.txt"), kFixture));
     QVERIFY(f.OpenShown());
     f.ClickRow(1);
     f.item.Id = "77";
-    // The folder is gone: the save fails.
-    f.config.DbFolder = f.dir / "gone";
+    // The folder is gone (moved away): the save fails.
+    QVERIFY(QDir(QString::fromStdString(f.dir.Path())).rename(QStringLiteral("db"), QStringLiteral("away")));
     QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
     QCOMPARE(f.prompt.Messages.size(), std::size_t(1));
     QCOMPARE(f.prompt.Messages[0].Kind, ui::PromptKind::Error);
     QVERIFY(f.prompt.Messages[0].Text.contains(QStringLiteral("item_db.txt")));
-    QCOMPARE(ReadFile(f.File("item_db.txt")), kFixture);
+    QCOMPARE(ReadFile(f.File("away/item_db.txt")), kFixture);
     // The list keeps the replaced line and shows it, still selected.
     QCOMPARE(f.RowText(1), QString::fromStdString(f.texts.ItemLine));
     QCOMPARE(f.SelectedRow(), 1);
@@ -559,6 +564,82 @@ void ListWindowUiTest::checkWindowListsProblemsAndSelectsTheirLine() {
     emit tree->itemDoubleClicked(tree->topLevelItem(1), 0);
     QCOMPARE(f.SelectedRow(), 2);
     QCOMPARE(f.window->List().Selected(), std::optional<std::size_t>(2));
+    f.Close(PromptAnswer::No);
+}
+
+// A double click on a problem is the user's way to its line to read and
+// mend it: "Einfügen" and "überschreiben" then work on that line, not on
+// one picked before.
+void ListWindowUiTest::problemDoubleClickedPicksItsLine() {
+    Fixture f(ListKind::ItemDb);
+    const std::string bad = "777,Bad_Item,Bad Item,4,5O,,,,,,,,,,,,,,,{},{},{}"; // not a number
+    QVERIFY(WriteFile(f.File("item_db.txt"), kFixture + "\n" + QByteArray::fromStdString(bad) + "\n"));
+    QVERIFY(f.OpenShown());
+    f.ClickRow(0); // an item looked at before
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("CheckAction")) menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    emit f.View()->customContextMenuRequested(QPoint(5, 5));
+    auto* tree = f.window->findChild<QWidget*>(QStringLiteral("ProblemsWindow"))
+                     ->findChild<QTreeWidget*>(QStringLiteral("ProblemList"));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    emit tree->itemDoubleClicked(tree->topLevelItem(0), 0);
+    QCOMPARE(f.SelectedRow(), 4);
+    QCOMPARE(f.pickBuffer, bad);
+    QTest::mouseClick(f.Button("Button1"), Qt::LeftButton);
+    QCOMPARE(f.item.Id, std::string("777"));
+    f.item.Price = "50"; // the mend
+    QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
+    QVERIFY(f.prompt.Messages.empty());
+    std::vector<std::string> expected = kFixtureLines;
+    expected.push_back(f.texts.ItemLine);
+    QVERIFY(f.texts.ItemLine.rfind("777,Bad_Item,", 0) == 0);
+    QCOMPARE(ReadFile(f.File("item_db.txt")), Joined(expected));
+    f.Close(PromptAnswer::No);
+}
+
+// Enter in the find picks the first match, as a click does, also when that
+// line is selected already and "Einfügen" has used up the pick.
+void ListWindowUiTest::enterInTheFindPicksTheLineSelectedAlready() {
+    Fixture f(ListKind::ItemDb);
+    QVERIFY(WriteFile(f.File("item_db.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    f.ClickRow(3);
+    QTest::mouseClick(f.Button("Button1"), Qt::LeftButton);
+    QCOMPARE(f.item.Id, std::string("501"));
+    QVERIFY(f.pickBuffer != kFixtureLines[3]); // the read used the line up
+    f.item.ItemName = "Changed_Name";          // edited, then wanted back
+    QTest::keyClick(f.View(), Qt::Key_F, Qt::ControlModifier);
+    auto* find = f.window->findChild<QLineEdit*>(QStringLiteral("FindEdit"));
+    QTest::keyClicks(find, QStringLiteral("501"));
+    QCOMPARE(f.SelectedRow(), 0); // the line stays selected in the narrowed list
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(f.pickBuffer, kFixtureLines[3]);
+    QTest::mouseClick(f.Button("Button1"), Qt::LeftButton);
+    QCOMPARE(f.item.ItemName, std::string("Red_Potion"));
+    f.Close(PromptAnswer::No);
+}
+
+// Opening the window again with the find shown reloads the file: the count
+// beside the field follows the new lines.
+void ListWindowUiTest::findCountFollowsAReload() {
+    Fixture f(ListKind::ItemDb);
+    QVERIFY(WriteFile(f.File("item_db.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    QTest::keyClick(f.View(), Qt::Key_F, Qt::ControlModifier);
+    auto* find = f.window->findChild<QLineEdit*>(QStringLiteral("FindEdit"));
+    auto* count = f.window->findChild<QLabel*>(QStringLiteral("FindCount"));
+    QTest::keyClicks(find, QStringLiteral("potion"));
+    QCOMPARE(count->text(), QStringLiteral("1 von 4"));
+    QVERIFY(
+        WriteFile(f.File("item_db.txt"), kFixture + "\n502,Orange_Potion,Orange Potion,0,,,,,,,,,,,,,,,,{},{},{}\n"));
+    QVERIFY(f.window->Open());
+    QCOMPARE(f.Rows(), 2);
+    QCOMPARE(count->text(), QStringLiteral("2 von 5"));
     f.Close(PromptAnswer::No);
 }
 

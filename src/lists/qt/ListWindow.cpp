@@ -159,6 +159,8 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
         if (model_->rowCount() == 0) return;
         view_->selectionModel()->setCurrentIndex(model_->index(0), QItemSelectionModel::ClearAndSelect);
         view_->scrollTo(model_->index(0));
+        // A row selected already changes no selection: the pick is made here.
+        UserSelected();
     });
 
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -222,6 +224,7 @@ bool ListWindow::Open() {
         ShowSelection();
         return false;
     }
+    if (model_->Filtered()) ShowFindCount();
     ShowSelection();
     if (isMinimized()) showNormal();
     show();
@@ -333,7 +336,11 @@ void ListWindow::ShowProblems() {
         if (!problems_) {
             problems_ = new ProblemsWindow(this);
             connect(problems_, &ProblemsWindow::LineActivated, this, [this](std::size_t line) {
-                if (line > 0) SelectLine(line - 1);
+                // The user's way to a line to read and mend it: picked as a click picks it.
+                if (line > 0) {
+                    SelectLine(line - 1);
+                    list_.PickLine(context_.PickBuffer);
+                }
                 raise();
                 activateWindow();
             });
