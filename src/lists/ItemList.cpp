@@ -120,6 +120,16 @@ void ItemList::OpenList(const std::string& dbFolder) {
     shown_ = true;
 }
 
+void ItemList::TakeAppendedLine(const std::string& dbFolder, std::string line) {
+    if (!holdsFile_ || heldPath_ != FilePath(dbFolder)) return;
+    // The added lines follow the file's, as the file now has the line.
+    const std::size_t fileLines = lines_.size() - std::min(added_.size(), lines_.size());
+    if (fileLines > 0 && ends_[fileLines - 1] == LineEnd::None) ends_[fileLines - 1] = newLineEnd_;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(fileLines), std::move(line));
+    ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(fileLines), newLineEnd_);
+    if (selected_ && *selected_ >= fileLines) ++*selected_;
+}
+
 void ItemList::PickLine(std::string& pickBuffer) const {
     if (selected_) pickBuffer = lines_[*selected_];
 }

@@ -80,6 +80,12 @@ public:
     // dbFolder names: the selected position belongs to that other file.
     void OverwriteSelected(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
                            const std::string& dbFolder, CodePage client = CodePage::Cp1252);
+    // The line was appended to the file that dbFolder names, past the list
+    // (the data files' write of "IN TXT DATEN EINFÜGEN"): a list holding
+    // that file takes it as the file's last line, before the lines added
+    // since, so that a save keeps it. Other lists are left alone: their
+    // saves write after the file's lines anyway.
+    void TakeAppendedLine(const std::string& dbFolder, std::string line);
     // The save of closing with Ja (the question is the window's).
     void CloseList(bool save, const std::string& dbFolder);
     // The window shows the list: OpenList succeeded and no CloseList since.

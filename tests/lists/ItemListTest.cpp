@@ -362,6 +362,42 @@ TEST(ItemList, EndingSaveOfAClosedWindowKeepsWhatTheFileGainedSince) {
     }
 }
 
+// A line appended to the file past the list (the data files' write): the
+// list holding that file takes it before its own added lines, in the
+// file's line end, so its save writes the file as it is plus those lines.
+TEST(ItemList, TakesALineAppendedToTheFileItHolds) {
+    const struct {
+        const char* Name;
+        std::string File;
+        bool AddFirst;    // a line added ("IN ITEM_DB2") before the append
+        bool OtherFolder; // the list holds another folder's file
+        std::string Expected;
+    } cases[] = {
+        {"as the file", "1,Old\r\n", false, false, "1,Old\r\n2,Appended\r\n"},
+        {"before the added lines", "1,Old\n", true, false, "1,Old\n2,Appended\n3,Added\n"},
+        {"last line without its end", "1,Old", false, false, "1,Old\r\n2,Appended\r\n"},
+        {"a list of another folder", "1,Old\n", true, true, "1,Old\n2,Appended\n3,Added\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        std::filesystem::create_directory(dir / "other");
+        PutFile(dir / "other/item_db2.txt", "9,Elsewhere\n");
+        PutFile(dir / "item_db2.txt", c.File);
+        ItemList list(ListKind::ItemDb2);
+        list.OpenList(c.OtherFolder ? dir / "other" : dir.Path());
+        list.Select(0);
+        if (c.AddFirst) list.AddLine("3,Added");
+        AppendTextLine(dir / "item_db2.txt", "2,Appended");
+        list.TakeAppendedLine(dir.Path(), "2,Appended");
+        list.SaveList(dir.Path());
+        EXPECT_EQ(GetFile(dir / "item_db2.txt"), c.Expected);
+        if (c.OtherFolder) {
+            EXPECT_EQ(GetFile(dir / "other/item_db2.txt"), "9,Elsewhere\n");
+        }
+    }
+}
+
 TEST(ItemList, AddPickSelectAndClose) {
     TempDir dir;
     PutFile(dir / "item_db2.txt", "a\nb\n");

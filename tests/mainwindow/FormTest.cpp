@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -260,6 +261,31 @@ private slots:
         QVERIFY(!p.Box("CheckBox71")->isChecked());
         p.Box("CheckBox71")->setChecked(true);
         QVERIFY(p.Item().Jobs.all());
+    }
+
+    // "IN TXT DATEN EINFÜGEN" while the item_db2 window shows the file: the
+    // window shows the appended line too, and its save keeps it.
+    void appendedLineJoinsTheItemDb2WindowShowingTheFile() {
+        Program p;
+        FillExample(p);
+        QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("db")));
+        const std::string db = p.Work / "db/item_db2.txt";
+        PutFile(db, "1,Old\r\n");
+        ListWindow* list = p.Windows.ItemDb2.get();
+        QVERIFY(list->Open());
+        p.Click("Button2");
+        for (const char* box : {"CheckBox9", "CheckBox18", "CheckBox10", "CheckBox16"}) p.Box(box)->setChecked(false);
+        p.Box("CheckBox9")->setChecked(true);
+        p.Prompt.Answers = {PromptAnswer::Yes};
+        p.Click("Button14");
+        QCOMPARE(p.Prompt.Texts(PromptKind::Error), QStringList());
+        QCOMPARE(GetFile(db), "1,Old\r\n" + kItemLine + "\r\n");
+        QCOMPARE(list->findChild<QAbstractItemView*>()->model()->rowCount(), 2);
+        QCOMPARE(list->List().Lines(), (std::vector<std::string>{"1,Old", kItemLine}));
+
+        p.Prompt.Answers = {PromptAnswer::Yes}; // "Speichern?"
+        QVERIFY(list->close());
+        QCOMPARE(GetFile(db), "1,Old\r\n" + kItemLine + "\r\n");
     }
 
     void descriptionTooltipShowsTheColours() {
