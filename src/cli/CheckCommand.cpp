@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -49,21 +50,27 @@ int RunCheck(const Arguments& args, std::istream&, std::ostream& out, std::ostre
     try {
         report = CheckItemFiles(files, dataFolder);
     } catch (const VeltrikError& e) {
-        err << "veltrik-cli check: " << Cp1252ToUtf8(e.what()) << '\n';
+        std::vector<std::string> names = files;
+        if (dataFolder) names.push_back(*dataFolder);
+        err << "veltrik-cli check: " << MessageText(e.what(), names) << '\n';
         return 2;
     }
+    // The files named as given, the rest of the messages in UTF-8. JSON
+    // strings are UTF-8: there a name that is none is read as Windows-1252.
+    const auto text = [](std::string_view piece) { return Cp1252ToUtf8(piece); };
+    const auto file = [&](std::uint32_t f) { return asJson ? NameAsUtf8(report.Paths[f]) : report.Paths[f]; };
     if (asJson) {
         nlohmann::ordered_json json = nlohmann::ordered_json::array();
         for (const TCheckProblem& p : report.Problems) {
-            json.push_back({{"file", Cp1252ToUtf8(report.FileName(p))},
+            json.push_back({{"file", file(p.File)},
                             {"line", p.Line},
                             {"severity", p.Severity == CheckSeverity::Error ? "error" : "warning"},
                             {"code", std::string(CodeName(p.Code))},
-                            {"message", Cp1252ToUtf8(report.Message(p))}});
+                            {"message", report.Message(p, text, file)}});
         }
         out << json.dump(2) << '\n';
     } else {
-        for (const TCheckProblem& p : report.Problems) out << Cp1252ToUtf8(report.Format(p)) << '\n';
+        for (const TCheckProblem& p : report.Problems) out << report.Format(p, text, file) << '\n';
     }
     out.flush();
     if (!out) {

@@ -1,7 +1,11 @@
 // The usage text, and the subcommands on the process's own streams.
 #include "cli/Commands.h"
 
+#include "common/Encoding.h"
+#include "common/Path.h"
+
 #include <iostream>
+#include <utility>
 
 namespace veltrik::cli {
 
@@ -29,6 +33,26 @@ const char* UsageText() {
            "          Connection settings: ~/.my.cnf or --defaults-file FILE, groups [client] and\n"
            "          [veltrik] (table=, default item_db2); the password is asked when absent.\n"
            "exit status: 0 success, 1 a generation failed (check: an error found), 2 bad input or usage\n";
+}
+
+std::string MessageText(std::string_view message, const std::vector<std::string>& names) {
+    std::vector<std::pair<std::string, const std::string*>> texts; // a name's text, the name
+    for (const std::string& name : names)
+        if (!name.empty()) texts.emplace_back(PathText(name), &name);
+    std::string out, own;
+    for (std::size_t i = 0; i < message.size();) {
+        const std::pair<std::string, const std::string*>* found = nullptr;
+        for (const auto& t : texts)
+            if (message.substr(i).starts_with(t.first) && (!found || t.first.size() > found->first.size())) found = &t;
+        if (!found) {
+            own += message[i++];
+            continue;
+        }
+        out += Cp1252ToUtf8(own) + *found->second;
+        own.clear();
+        i += found->first.size();
+    }
+    return out + Cp1252ToUtf8(own);
 }
 
 int RunGenerate(int argc, char** argv) {

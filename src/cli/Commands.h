@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrik::cli {
@@ -34,6 +35,13 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
           const PasswordSource& askPassword);
 // The terminal's answer without echo; none when standard input is no terminal.
 std::optional<std::string> AskPasswordOnTerminal(const std::string& who);
+
+// A message of the logic (Windows-1252) in UTF-8, each of `names` (file or
+// table names the command was given, in UTF-8) standing in it as given. The
+// logic names them by their Windows-1252 text, or where a name has none by
+// its bytes as they are (PathText), which converting the whole message
+// would garble.
+std::string MessageText(std::string_view message, const std::vector<std::string>& names);
 
 // The same on standard input, output and error (argv[0] is the subcommand).
 int RunGenerate(int argc, char** argv);

@@ -16,6 +16,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltrik::cli {
 namespace {
@@ -88,8 +89,12 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
         return 2;
     }
     const std::string prefix = "veltrik-cli db " + a.Action + ": ";
+    // The names the messages of the logic may hold, to be shown as given.
+    std::vector<std::string> names = {a.OptionFile};
+    if (a.Input != "-") names.push_back(a.Input);
     try {
         const TDatabaseSettings settings = ReadDatabaseSettings(a.OptionFile);
+        names.push_back(settings.Table);
         if (!settings.Exists) {
             err << prefix << "no option file " << a.OptionFile << " (groups [client] and [veltrik])\n";
             return 2;
@@ -123,19 +128,19 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
         const TPushOutcome outcome = PushLines(db, lines, a.Replace);
         for (const TPushProblem& p : outcome.Problems)
             err << source << ":" << p.Line << ": " << Cp1252ToUtf8(p.Message) << "\n"; // source: as given
-        for (const std::string& clash : outcome.Clashes) err << Cp1252ToUtf8(clash) << "\n";
+        for (const std::string& clash : outcome.Clashes) err << MessageText(clash, names) << "\n";
         if (!outcome.Problems.empty() || !outcome.Clashes.empty()) {
             err << prefix << "nothing written" << (outcome.Clashes.empty() ? "" : " (--replace updates those rows)")
                 << "\n";
             return 1;
         }
-        out << outcome.Written << " rows written to " << db.Shape().Table << "\n";
+        out << outcome.Written << " rows written to " << MessageText(db.Shape().Table, names) << "\n";
         return 0;
     } catch (const DatabaseError& e) {
-        err << prefix << Cp1252ToUtf8(e.what()) << "\n";
+        err << prefix << MessageText(e.what(), names) << "\n";
         return e.What() == DatabaseError::Kind::Connection ? 2 : 1;
     } catch (const VeltrikError& e) {
-        err << prefix << Cp1252ToUtf8(e.what()) << "\n";
+        err << prefix << MessageText(e.what(), names) << "\n";
         return 2;
     }
 }

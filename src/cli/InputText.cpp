@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <iterator>
 #include <sstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include <unistd.h>
 
 namespace veltrik::cli {
@@ -23,6 +27,30 @@ std::string WithoutExceptionTag(std::string what) {
         what.erase(0, close + 2);
     return what;
 }
+
+// The keys of each object the parser is in, innermost last: nlohmann keeps
+// the last value of a key given twice, so the parser's callback refuses the
+// second one instead.
+class KeysSeen {
+public:
+    // Follows the parser; throws InputError "<where()>: key "Id" given
+    // twice" for a key its object holds already.
+    template <typename Where>
+    void Step(nlohmann::json::parse_event_t event, const nlohmann::json& parsed, const Where& where) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_start) {
+            open_.emplace_back();
+        } else if (event == Event::object_end) {
+            open_.pop_back();
+        } else if (event == Event::key && !open_.empty()) {
+            const std::string& key = parsed.get_ref<const std::string&>();
+            if (!open_.back().insert(key).second) throw InputError(where() + ": key \"" + key + "\" given twice");
+        }
+    }
+
+private:
+    std::vector<std::unordered_set<std::string>> open_;
+};
 
 } // namespace
 
@@ -43,8 +71,12 @@ std::string ReadInput(const std::string& file, std::istream& standardInput) {
 
 nlohmann::json ParseJsonInput(const std::string& file, const std::string& source, std::istream& standardInput) {
     const std::string text = ReadInput(file, standardInput);
+    KeysSeen keys;
     try {
-        return nlohmann::json::parse(text);
+        return nlohmann::json::parse(text, [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+            keys.Step(event, parsed, [&] { return source; });
+            return true;
+        });
     } catch (const nlohmann::json::parse_error& e) {
         throw InputError(source + ": not valid JSON: " + WithoutExceptionTag(e.what()));
     } catch (const nlohmann::json::out_of_range& e) {
@@ -91,10 +123,12 @@ nlohmann::json ParseJsonStream(InputStream& input, const nlohmann::json::parser_
     // top array and the last key.
     std::size_t element = 0;
     std::string key;
+    KeysSeen keys;
     auto guarded = [&](int depth, Event event, nlohmann::json& parsed) {
         if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxJsonDepth)
             throw InputError(input.Source() + ": nesting deeper than " + std::to_string(kMaxJsonDepth) +
                              " levels (items[" + std::to_string(element) + "])");
+        keys.Step(event, parsed, [&] { return input.Source() + ": items[" + std::to_string(element) + "]"; });
         if (event == Event::key) key = parsed.get<std::string>();
         const bool done = event == Event::object_end || event == Event::array_end || event == Event::value;
         const bool keep = callback ? callback(depth, event, parsed) : true;

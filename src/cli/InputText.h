@@ -13,7 +13,8 @@ namespace veltrik::cli {
 std::string ReadInput(const std::string& file, std::istream& standardInput);
 
 // ReadInput parsed as JSON; throws InputError "<source>: not valid JSON: ..."
-// with the line and column of the fault.
+// with the line and column of the fault, or naming a key an object gives
+// twice.
 nlohmann::json ParseJsonInput(const std::string& file, const std::string& source, std::istream& standardInput);
 
 // A command's input that can be read more than once without being held in
@@ -37,8 +38,9 @@ inline constexpr int kMaxJsonDepth = 64;
 
 // Parses the stream as JSON, handing values to `callback` as they complete
 // (see nlohmann::json::parse; it may drop them from the result). Refuses
-// nesting deeper than kMaxJsonDepth before it is built and numbers too large
-// for a double. Throws InputError naming the source and the place.
+// nesting deeper than kMaxJsonDepth before it is built, numbers too large
+// for a double and a key an object gives twice. Throws InputError naming
+// the source and the place.
 nlohmann::json ParseJsonStream(InputStream& input, const nlohmann::json::parser_callback_t& callback);
 
 } // namespace veltrik::cli

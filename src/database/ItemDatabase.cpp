@@ -1,11 +1,16 @@
 #include "database/ItemDatabase.h"
 
+#include "common/Encoding.h"
+#include "common/Path.h"
+
 #include <mysql.h>
 #include <errmsg.h>
 #include <mysqld_error.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace veltrik {
 namespace {
@@ -118,6 +123,57 @@ void BindRows(const std::vector<TItemRow>& rows, std::size_t first, std::size_t 
     }
 }
 
+// The row of a statement a warning names ("... at row 2"), from 1; 0 for none.
+std::size_t WarnedRow(std::string_view message) {
+    constexpr std::string_view kAtRow = " at row ";
+    const std::size_t at = message.rfind(kAtRow);
+    if (at == std::string_view::npos) return 0;
+    std::size_t row = 0;
+    for (const char c : message.substr(at + kAtRow.size())) {
+        if (c < '0' || c > '9') return 0;
+        row = row * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return row;
+}
+
+// After a statement that left warnings: the first that says the table holds
+// a value other than the one sent (cut to fit, out of range, a character
+// its character set lacks), as "ID 602: <the server's message>"; none when
+// every warning is about an empty field. Such a value is stored without an
+// error on a non-transactional table, or when the session's sql_mode is not
+// strict.
+struct TWarning {
+    unsigned Code = 0;
+    std::string Message;
+};
+std::optional<TWarning> ValueNotStored(MYSQL* m, unsigned count, const std::vector<TItemRow>& rows, std::size_t first,
+                                       std::size_t batchCount) {
+    if (mysql_real_query(m, "SHOW WARNINGS", 13) != 0) return TWarning{mysql_errno(m), mysql_error(m)};
+    MYSQL_RES* res = mysql_store_result(m);
+    if (!res) return TWarning{mysql_errno(m), mysql_error(m)};
+    std::optional<TWarning> found;
+    unsigned listed = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        ++listed;
+        if (!row[0] || !row[1] || !row[2] || std::string_view(row[0]) == "Note") continue;
+        const auto code = static_cast<unsigned>(std::strtoul(row[1], nullptr, 10));
+        // An empty field gives NULL where the column has no default of its
+        // own; a NOT NULL column takes its type's implicit one.
+        if (code == ER_BAD_NULL_ERROR || code == ER_WARN_NULL_TO_NOTNULL) continue;
+        const std::string message = row[2];
+        const std::size_t at = WarnedRow(message);
+        found = TWarning{code, (at > 0 && at <= batchCount ? "ID " + std::to_string(rows[first + at - 1].Id) + ": "
+                                                           : std::string()) +
+                                   message};
+        break;
+    }
+    mysql_free_result(res);
+    // Warnings beyond those listed (max_error_count) may be any.
+    if (!found && listed < count)
+        found = TWarning{0, std::to_string(count) + " Warnungen, nur " + std::to_string(listed) + " lesbar"};
+    return found;
+}
+
 } // namespace
 
 struct ItemDatabase::Handle {
@@ -130,9 +186,30 @@ struct ItemDatabase::Handle {
     }
 };
 
+namespace {
+
+// The table's name as the latin1 connection sends it, in Windows-1252 as
+// the rest of the texts: an option file written on Linux gives it in UTF-8;
+// one that is no UTF-8 gives it in Windows-1252 already.
+std::string TableText(const std::string& table) {
+    if (!IsValidUtf8(table)) return table;
+    try {
+        return Utf8ToCp1252(table);
+    } catch (const UnwritableCharacter& e) {
+        throw DatabaseError(DatabaseError::Kind::Connection, "Der Tabellenname " + table +
+                                                                 " geht nicht \xFC"
+                                                                 "ber die latin1-Verbindung: " +
+                                                                 LacksCharacterText(e.Character(), e.Page()) + ".");
+    }
+}
+
+} // namespace
+
 ItemDatabase::ItemDatabase(const TDatabaseSettings& settings, const std::optional<std::string>& password)
     : handle_(std::make_unique<Handle>()), settings_(settings) {
-    if (!settings.Exists) throw DatabaseError(DatabaseError::Kind::Connection, "Keine Optionsdatei: " + settings.File);
+    if (!settings.Exists)
+        throw DatabaseError(DatabaseError::Kind::Connection, "Keine Optionsdatei: " + PathText(settings.File));
+    settings_.Table = TableText(settings.Table);
     handle_->Mysql = mysql_init(nullptr);
     if (!handle_->Mysql) throw DatabaseError(DatabaseError::Kind::Connection, "Der Datenbank-Client startet nicht.");
     MYSQL* m = handle_->Mysql;
@@ -153,7 +230,7 @@ ItemDatabase::ItemDatabase(const TDatabaseSettings& settings, const std::optiona
     const char* secret = !settings.HasPassword && password ? password->c_str() : nullptr;
     if (!mysql_real_connect(m, nullptr, nullptr, secret, nullptr, 0, nullptr, 0))
         throw DatabaseError(DatabaseError::Kind::Connection,
-                            "Keine Verbindung zur Datenbank (" + settings.File + "): " + mysql_error(m));
+                            "Keine Verbindung zur Datenbank (" + PathText(settings.File) + "): " + mysql_error(m));
     // The option files may name another character set; the bytes of the
     // files are latin1 (Windows-1252) whatever they say.
     if (mysql_set_character_set(m, "latin1") != 0) Fail("latin1: ");
@@ -231,7 +308,7 @@ void ItemDatabase::ReadShape() {
             database = text(df[0]);
         if (database.empty())
             throw DatabaseError(DatabaseError::Kind::Connection,
-                                "Keine Datenbank gew\xE4hlt (database= in " + settings_.File + ").");
+                                "Keine Datenbank gew\xE4hlt (database= in " + PathText(settings_.File) + ").");
         throw DatabaseError(DatabaseError::Kind::Connection,
                             "Die Datenbank " + database + " hat keine Tabelle " + table + ".");
     }
@@ -239,20 +316,23 @@ void ItemDatabase::ReadShape() {
     const bool transactional = text(tf[1]) == "YES";
 
     Statement columnStmt(m, "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, IS_NULLABLE, CHARACTER_MAXIMUM_LENGTH, "
-                            "COLUMN_DEFAULT FROM information_schema.COLUMNS "
+                            "COLUMN_DEFAULT, CHARACTER_OCTET_LENGTH, CHARACTER_SET_NAME "
+                            "FROM information_schema.COLUMNS "
                             "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION");
     if (!columnStmt.Ok()) columnStmt.Fail();
     mysql_stmt_bind_param(columnStmt.Get(), &param);
-    std::vector<TField> cf(6);
+    std::vector<TField> cf(8);
     std::vector<MYSQL_BIND> cb;
     if (!columnStmt.Execute() || !bindResult(columnStmt.Get(), cf, cb)) columnStmt.Fail();
     std::vector<TTableColumn> columns;
+    const auto number = [&](const TField& f) {
+        return f.Null ? std::nullopt : std::optional<std::uint64_t>(std::strtoull(text(f).c_str(), nullptr, 10));
+    };
     while (columnStmt.Fetch()) {
-        std::optional<std::uint64_t> maxLength;
-        if (!cf[4].Null) maxLength = std::strtoull(text(cf[4]).c_str(), nullptr, 10);
         const std::string deflt = text(cf[5]);
-        columns.push_back(DescribeColumn(text(cf[0]), text(cf[1]), text(cf[2]), text(cf[3]), maxLength,
-                                         cf[5].Null ? std::nullopt : std::optional<std::string_view>(deflt)));
+        columns.push_back(DescribeColumn(text(cf[0]), text(cf[1]), text(cf[2]), text(cf[3]), number(cf[4]),
+                                         cf[5].Null ? std::nullopt : std::optional<std::string_view>(deflt),
+                                         number(cf[6]), cf[7].Null ? std::string() : text(cf[7])));
     }
     shape_ = MatchTableShape(table, engine, transactional, columns);
 }
@@ -344,6 +424,10 @@ void ItemDatabase::WriteRows(const std::vector<TItemRow>& rows, bool replace,
         Throw(code, message + "." + about, "Schreiben in " + shape_.Table + ": ");
     };
     if (rows.empty()) return;
+    // Every warning of a batch listed (500 rows of 23 columns give fewer).
+    constexpr std::string_view kAllWarnings = "SET SESSION max_error_count = 65535";
+    if (mysql_real_query(m, kAllWarnings.data(), kAllWarnings.size()) != 0)
+        failed(mysql_errno(m), mysql_error(m), 0, 0);
     if (transaction && mysql_real_query(m, "START TRANSACTION", 17) != 0) failed(mysql_errno(m), mysql_error(m), 0, 0);
 
     std::unique_ptr<Statement> full, tail;
@@ -362,6 +446,13 @@ void ItemDatabase::WriteRows(const std::vector<TItemRow>& rows, bool replace,
             failed(stmt->Code(), stmt->Error(), written, count);
         }
         written += count;
+        // A value the table holds otherwise than sent fails the push as a
+        // refused statement would: checking the values beforehand
+        // (ItemLineToRow) covers the limits it knows.
+        if (const unsigned warnings = mysql_stmt_warning_count(stmt->Get()); warnings > 0)
+            if (const auto changed = ValueNotStored(m, warnings, rows, written - count, count))
+                failed(changed->Code, "Der Server hat einen Wert anders gespeichert als gesendet: " + changed->Message,
+                       written, 0);
         if (afterBatch) afterBatch(written);
     }
     if (transaction && mysql_real_query(m, "COMMIT", 6) != 0) {
@@ -398,6 +489,8 @@ std::vector<std::string> ItemDatabase::ReadLines() {
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < shape_.Item.size(); ++i) sql += (i ? "," : "") + QuoteIdentifier(shape_.Item[i].Name);
     sql += " FROM " + QuoteIdentifier(shape_.Table) + " ORDER BY " + QuoteIdentifier(shape_.Item[0].Name);
+    // The names are latin1 text; the connection is in utf8mb4 here.
+    sql = Cp1252ToUtf8(sql);
     if (mysql_real_query(m, sql.data(), sql.size()) != 0) Fail("Lesen aus " + shape_.Table + ": ");
     MYSQL_RES* res = mysql_use_result(m);
     if (!res) Fail("Lesen aus " + shape_.Table + ": ");

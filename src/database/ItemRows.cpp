@@ -76,10 +76,27 @@ TSqlValue EmptyValue(const TTableColumn& column) {
     return TSqlValue::Of(*column.Default);
 }
 
+// The bytes the text (Windows-1252, one byte a character) takes in the
+// character set: in UTF-8 each byte from 0x80 on takes two or three.
+std::uint64_t BytesIn(std::string_view charset, std::string_view text) {
+    if (charset.starts_with("utf8")) return Cp1252ToUtf8(text).size();
+    if (charset == "ucs2" || charset == "utf16" || charset == "utf16le") return 2 * text.size();
+    if (charset == "utf32") return 4 * text.size();
+    return text.size();
+}
+
 TSqlValue TextValue(const TTableColumn& column, std::string_view text) {
-    if (column.Type == SqlColumnType::Text && column.MaxLength > 0 && text.size() > column.MaxLength)
+    if (column.Type != SqlColumnType::Text) return TSqlValue::Of(text);
+    if (column.MaxLength > 0 && text.size() > column.MaxLength)
         throw VeltrikError(Column(column) + std::to_string(text.size()) + " Zeichen, die Spalte fasst " +
                            std::to_string(column.MaxLength) + ".");
+    if (column.MaxBytes > 0 && text.size() > column.MaxBytes / 4) {
+        const std::uint64_t bytes = BytesIn(column.Charset, text);
+        if (bytes > column.MaxBytes)
+            throw VeltrikError(Column(column) + std::to_string(bytes) + " Bytes" +
+                               (column.Charset.empty() ? "" : " in " + column.Charset) + ", die Spalte fasst " +
+                               std::to_string(column.MaxBytes) + ".");
+    }
     return TSqlValue::Of(text);
 }
 
@@ -121,11 +138,54 @@ std::optional<std::string> DefaultText(std::string_view expr) {
     throw VeltrikError("ID " + id + ", " + name + ": " + std::string(why));
 }
 
+// Whether a "//" comment of the script (outside strings and /* */
+// comments) ends at a line break that more of the script follows: on the
+// line, where the breaks become blanks, that comment would run over the
+// rest of the script and the block's closing brace.
+bool LineCommentHidesTheRest(std::string_view script) {
+    enum class In : std::uint8_t { Code, String, LineComment, BlockComment };
+    In in = In::Code;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        const char c = script[i];
+        const char next = i + 1 < script.size() ? script[i + 1] : '\0';
+        switch (in) {
+        case In::Code:
+            if (c == '"') {
+                in = In::String;
+            } else if (c == '/' && (next == '/' || next == '*')) {
+                in = next == '/' ? In::LineComment : In::BlockComment;
+                ++i;
+            }
+            break;
+        case In::String:
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in = In::Code;
+            break;
+        case In::LineComment:
+            if (c == '\r' || c == '\n') {
+                if (!TrimBlanks(script.substr(i), " \t\r\n").empty()) return true;
+                in = In::Code;
+            }
+            break;
+        case In::BlockComment:
+            if (c == '*' && next == '/') {
+                in = In::Code;
+                ++i;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TTableColumn DescribeColumn(std::string_view name, std::string_view dataType, std::string_view columnType,
                             std::string_view isNullable, std::optional<std::uint64_t> maxLength,
-                            std::optional<std::string_view> columnDefault) {
+                            std::optional<std::string_view> columnDefault, std::optional<std::uint64_t> octetLength,
+                            std::string_view charset) {
     TTableColumn c;
     c.Name = std::string(name);
     c.ColumnType = std::string(columnType);
@@ -148,11 +208,17 @@ TTableColumn DescribeColumn(std::string_view name, std::string_view dataType, st
                                : (std::uint64_t{1} << (bits - 1)) - 1;
         }
     }
-    constexpr std::array<std::string_view, 7> kTexts{"char",       "varchar",  "tinytext", "text",
-                                                     "mediumtext", "longtext", "string"};
-    if (std::find(kTexts.begin(), kTexts.end(), type) != kTexts.end()) {
+    // CHAR and VARCHAR hold so many characters; the TEXT types and the
+    // binary ones so many bytes.
+    constexpr std::array<std::string_view, 3> kCharacters{"char", "varchar", "string"};
+    constexpr std::array<std::string_view, 10> kBytes{"tinytext",  "text",     "mediumtext", "longtext",   "binary",
+                                                      "varbinary", "tinyblob", "blob",       "mediumblob", "longblob"};
+    const bool characters = std::find(kCharacters.begin(), kCharacters.end(), type) != kCharacters.end();
+    if (characters || std::find(kBytes.begin(), kBytes.end(), type) != kBytes.end()) {
         c.Type = SqlColumnType::Text;
-        c.MaxLength = maxLength.value_or(0);
+        if (characters) c.MaxLength = maxLength.value_or(0);
+        c.MaxBytes = octetLength.value_or(characters ? 0 : maxLength.value_or(0));
+        c.Charset = Lower(charset);
     }
     if (columnDefault) c.Default = DefaultText(*columnDefault);
     if (!c.Nullable && !c.Default) {
@@ -243,6 +309,8 @@ std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields)
         if (i > 0) line += ',';
         const std::string_view text = value(i);
         if (ItemColumnTable[i].Kind == ColumnKind::Script) {
+            if (LineCommentHidesTheRest(text))
+                RefuseRow(fields, i, "ein //-Kommentar w\xFCrde auf der Itemzeile den Rest des Scripts verschlucken.");
             const std::string script = ScriptAsWritten(text);
             if (!ScriptBalanced(script))
                 RefuseRow(fields, i,

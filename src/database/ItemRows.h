@@ -29,6 +29,8 @@ struct TTableColumn {
     std::int64_t Min = 0; // Integer: the range the column holds
     std::uint64_t Max = 0;
     std::uint64_t MaxLength = 0; // Text: characters (bytes in latin1); 0 for no limit known
+    std::uint64_t MaxBytes = 0;  // Text: bytes in the column's character set; 0 for no limit known
+    std::string Charset;         // "latin1", "utf8mb4", ...; empty for binary columns
     bool Nullable = true;
     // The value an empty field gives in a NOT NULL column: the column's
     // default, else the type's implicit one (0, '').
@@ -36,11 +38,14 @@ struct TTableColumn {
 };
 
 // A column from the fields of information_schema.COLUMNS: COLUMN_NAME,
-// DATA_TYPE, COLUMN_TYPE, IS_NULLABLE ("YES"/"NO"), CHARACTER_MAXIMUM_LENGTH
-// and COLUMN_DEFAULT (an SQL expression: NULL, 0, 'text'; none when absent).
+// DATA_TYPE, COLUMN_TYPE, IS_NULLABLE ("YES"/"NO"), CHARACTER_MAXIMUM_LENGTH,
+// COLUMN_DEFAULT (an SQL expression: NULL, 0, 'text'; none when absent),
+// CHARACTER_OCTET_LENGTH and CHARACTER_SET_NAME. The binary types (BINARY,
+// VARBINARY, the BLOBs) are texts too, their limits in bytes.
 TTableColumn DescribeColumn(std::string_view name, std::string_view dataType, std::string_view columnType,
                             std::string_view isNullable, std::optional<std::uint64_t> maxLength,
-                            std::optional<std::string_view> columnDefault);
+                            std::optional<std::string_view> columnDefault,
+                            std::optional<std::uint64_t> octetLength = std::nullopt, std::string_view charset = {});
 
 // The table as Veltrik writes it: the 22 item columns in line order, and
 // `comment` when the table has one.
@@ -88,7 +93,8 @@ struct TItemRow {
 // the three scripts without their braces, the comment column the fixed
 // comment of the SQL statement. Throws VeltrikError naming the column and
 // the value when the line is no item line or a value does not fit its
-// column (out of range, too long).
+// column (out of range, too long in characters or, in the column's
+// character set, in bytes).
 TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape);
 
 // A row of the table (the 22 item columns in line order, NULL as none) as
@@ -96,7 +102,8 @@ TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape);
 // their line breaks as blanks (ScriptAsWritten). Throws VeltrikError naming
 // the row's ID, the column and why when the line cannot hold a value: a line
 // break or comma in another column, a script whose braces or strings do not
-// close.
+// close, a script with a "//" comment that more of the script follows on
+// its next lines.
 std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields);
 
 // The 22 fields of a row as the server sends them over a utf8mb4

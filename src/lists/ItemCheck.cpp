@@ -276,30 +276,36 @@ bool TCheckReport::HasErrors() const {
 }
 
 std::string TCheckReport::Message(const TCheckProblem& p) const {
+    return Message(
+        p, [](std::string_view piece) { return std::string(piece); }, [&](std::uint32_t f) { return Files[f]; });
+}
+
+std::string TCheckReport::Message(const TCheckProblem& p, const TextPiece& text, const FileNamer& file) const {
     const std::string before =
-        p.OtherLine ? Files[p.OtherFile] + ", Zeile " + std::to_string(p.OtherLine) : std::string();
+        p.OtherLine ? file(p.OtherFile) + text(", Zeile " + std::to_string(p.OtherLine)) : std::string();
     const std::string value(Value(p)), other(Other(p));
     const std::string field = p.Field ? kFieldNames[p.Field - 1] : "";
     switch (p.Code) {
     case CheckCode::LineTooLong:
-        return "Die Zeile hat " + std::to_string(p.Count()) + " Bytes; der Server liest nur " +
-               std::to_string(kMaxServerLine) + " und den Rest als weitere Zeile.";
-    case CheckCode::UnbalancedBraces: return "Die geschweiften Klammern eines Scripts sind nicht ausgeglichen.";
+        return text("Die Zeile hat " + std::to_string(p.Count()) + " Bytes; der Server liest nur " +
+                    std::to_string(kMaxServerLine) + " und den Rest als weitere Zeile.");
+    case CheckCode::UnbalancedBraces: return text("Die geschweiften Klammern eines Scripts sind nicht ausgeglichen.");
     case CheckCode::FieldCount:
-        return "Die Zeile hat " + std::to_string(p.Count()) + " Felder statt " + std::to_string(kLineFieldCount) + ".";
-    case CheckCode::NotANumber: return "Das Feld " + field + " " + Quoted(value) + " ist keine ganze Zahl.";
+        return text("Die Zeile hat " + std::to_string(p.Count()) + " Felder statt " + std::to_string(kLineFieldCount) +
+                    ".");
+    case CheckCode::NotANumber: return text("Das Feld " + field + " " + Quoted(value) + " ist keine ganze Zahl.");
     case CheckCode::BadMask:
-        return "Das Feld " + field + " " + Quoted(value) + " ist keine Zahl (dezimal oder 0x hexadezimal).";
-    case CheckCode::UnknownCode: return "Der Wert " + value + " im Feld " + field + " ist kein bekannter Code.";
+        return text("Das Feld " + field + " " + Quoted(value) + " ist keine Zahl (dezimal oder 0x hexadezimal).");
+    case CheckCode::UnknownCode: return text("Der Wert " + value + " im Feld " + field + " ist kein bekannter Code.");
     case CheckCode::SellPrice:
-        return "Verkaufspreis " + (value.empty() ? std::string("(halber Kaufpreis)") : value) + " zu Kaufpreis " +
-               other + ": billig kaufen und teuer verkaufen bringt Geld.";
-    case CheckCode::DuplicateId: return "ID " + value + " steht schon in " + before + "; diese Zeile gilt.";
-    case CheckCode::DuplicateName: return "Der Name " + value + " steht schon in " + before + ".";
+        return text("Verkaufspreis " + (value.empty() ? std::string("(halber Kaufpreis)") : value) + " zu Kaufpreis " +
+                    other + ": billig kaufen und teuer verkaufen bringt Geld.");
+    case CheckCode::DuplicateId: return text("ID " + value + " steht schon in ") + before + text("; diese Zeile gilt.");
+    case CheckCode::DuplicateName: return text("Der Name " + value + " steht schon in ") + before + text(".");
     case CheckCode::MissingClientEntry:
-        return "ID " + value + " fehlt in idnum2itemdisplaynametable.txt oder num2itemdisplaynametable.txt.";
+        return text("ID " + value + " fehlt in idnum2itemdisplaynametable.txt oder num2itemdisplaynametable.txt.");
     }
-    return std::string(CodeName(p.Code));
+    return text(CodeName(p.Code));
 }
 
 void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::string_view text) {
@@ -436,13 +442,18 @@ TCheckReport CheckItemFiles(const std::vector<std::string>& files, const std::op
         if (!ec) bytes += size;
     }
     checker.Expect(static_cast<std::size_t>(bytes / kTypicalLineBytes));
+    std::vector<std::string> paths;
     for (const std::string& file : files) {
         // The report names the file as text, as every message does.
         const std::string name = PathText(file);
         ForEachLineOfFile(file,
                           [&](std::size_t number, std::string_view line) { checker.CheckLine(name, number, line); });
+        // A file adds at most one name (none without an item line).
+        if (checker.Report().Files.size() > paths.size()) paths.push_back(file);
     }
-    return std::move(checker).TakeReport();
+    TCheckReport report = std::move(checker).TakeReport();
+    report.Paths = std::move(paths);
+    return report;
 }
 
 TCheckReport CheckItemLines(const std::string& name, const std::vector<std::string>& lines) {
@@ -452,9 +463,15 @@ TCheckReport CheckItemLines(const std::string& name, const std::vector<std::stri
 }
 
 std::string TCheckReport::Format(const TCheckProblem& p) const {
-    return FileName(p) + ":" + std::to_string(p.Line) + ": " +
-           (p.Severity == CheckSeverity::Error ? "error" : "warning") + ": " + Message(p) + " [" +
-           std::string(CodeName(p.Code)) + "]";
+    return Format(
+        p, [](std::string_view piece) { return std::string(piece); }, [&](std::uint32_t f) { return Files[f]; });
+}
+
+std::string TCheckReport::Format(const TCheckProblem& p, const TextPiece& text, const FileNamer& file) const {
+    return file(p.File) +
+           text(":" + std::to_string(p.Line) + ": " + (p.Severity == CheckSeverity::Error ? "error" : "warning") +
+                ": ") +
+           Message(p, text, file) + text(" [" + std::string(CodeName(p.Code)) + "]");
 }
 
 } // namespace veltrik

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,7 +62,9 @@ static_assert(sizeof(TCheckProblem) == 32);
 
 // The problems of one check, in file and line order.
 struct TCheckReport {
-    std::vector<std::string> Files;
+    std::vector<std::string> Files; // as text (PathText)
+    // CheckItemFiles: the path each of Files was read from, as given.
+    std::vector<std::string> Paths;
     std::string Values;
     PlainArray<TCheckProblem> Problems;
 
@@ -72,6 +75,14 @@ struct TCheckReport {
     std::string Message(const TCheckProblem& p) const;
     // "FILE:LINE: error|warning: message [code]".
     std::string Format(const TCheckProblem& p) const;
+    // The same with each piece of their own text (Windows-1252) passed
+    // through `text`, and each file named by `file` (an index into Files)
+    // instead: a file name a code page lacks cannot go through the
+    // conversion of the rest.
+    using TextPiece = std::function<std::string(std::string_view)>;
+    using FileNamer = std::function<std::string(std::uint32_t)>;
+    std::string Message(const TCheckProblem& p, const TextPiece& text, const FileNamer& file) const;
+    std::string Format(const TCheckProblem& p, const TextPiece& text, const FileNamer& file) const;
     bool HasErrors() const;
 };
 
@@ -164,7 +175,8 @@ std::unordered_set<std::int64_t> ReadClientIds(const std::string& dataFolder);
 std::optional<long long> ItemIdNumber(std::string_view id);
 
 // Checks the files (paths of the file system) in the order given (a later
-// file overrides an earlier one); the report names them as text (PathText).
+// file overrides an earlier one); the report names them as text (PathText)
+// and keeps their paths (Paths).
 // `dataFolder` is text, as BuildPath takes it. Throws VeltrikError naming a
 // file that cannot be read.
 TCheckReport CheckItemFiles(const std::vector<std::string>& files, const std::optional<std::string>& dataFolder);

@@ -51,37 +51,43 @@ TEST(CheckCommand, TextJsonAndExitStatus) {
 }
 
 // File and folder names are the file system's UTF-8: messages and JSON give
-// them as they were given, and --data finds its folder.
-TEST(CheckCommand, NamesWithUmlautsComeOutAsGiven) {
+// them as they were given, also with characters Windows-1252 lacks (which
+// came out converted a second time, as if they were Windows-1252), and
+// --data finds its folder.
+TEST(CheckCommand, NamesComeOutAsGiven) {
     TempDir dir;
-    const std::string file = dir / "Tr\xC3\xA4nke.txt", data = dir / "Daten-\xC3\xBC";
-    std::ofstream(file, std::ios::binary) << kGood << "\n1202,Bad,Bad,4,5O,,,,,,,,,,,,,,,{},{},{}\n";
-    std::filesystem::create_directory(data);
-    for (const char* table : {"/idnum2itemdisplaynametable.txt", "/num2itemdisplaynametable.txt"})
-        std::ofstream(data + table, std::ios::binary) << "1201#Knife#\n";
+    for (const std::string name : {"Tr\xC3\xA4nke", "\xEC\x95\x84\xEC\x9D\xB4\xED\x85\x9C"}) { // Tränke, 아이템
+        SCOPED_TRACE(name);
+        const std::string file = dir / (name + ".txt"), data = dir / ("Daten-" + name);
+        std::ofstream(file, std::ios::binary) << kGood << "\n1202,Bad,Bad,4,5O,,,,,,,,,,,,,,,{},{},{}\n"
+                                              << kGood << "\n";
+        std::filesystem::create_directory(data);
+        for (const char* table : {"/idnum2itemdisplaynametable.txt", "/num2itemdisplaynametable.txt"})
+            std::ofstream(data + table, std::ios::binary) << "1201#Knife#\n";
 
-    auto run = RunCli("check --data " + ShellQuote(data) + " " + ShellQuote(file));
-    EXPECT_EQ(run.Status, 1) << run.Err;
-    EXPECT_EQ(run.Out, file + ":2: error: Das Feld Buy \"5O\" ist keine ganze Zahl. [not-a-number]\n" + file +
-                           ":2: warning: ID 1202 fehlt in idnum2itemdisplaynametable.txt oder "
-                           "num2itemdisplaynametable.txt. [missing-client-entry]\n");
-    run = RunCli("check --json " + ShellQuote(file));
-    ASSERT_EQ(run.Status, 1) << run.Err;
-    EXPECT_EQ(json::parse(run.Out)[0]["file"], file);
+        auto run = RunCli("check --data " + ShellQuote(data) + " " + ShellQuote(file));
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        EXPECT_EQ(run.Out, file + ":2: error: Das Feld Buy \"5O\" ist keine ganze Zahl. [not-a-number]\n" + file +
+                               ":2: warning: ID 1202 fehlt in idnum2itemdisplaynametable.txt oder "
+                               "num2itemdisplaynametable.txt. [missing-client-entry]\n" +
+                               file + ":3: warning: ID 1201 steht schon in " + file +
+                               ", Zeile 1; diese Zeile gilt. [duplicate-id]\n" + file +
+                               ":3: warning: Der Name Knife steht schon in " + file + ", Zeile 1. [duplicate-name]\n");
+        run = RunCli("check --json " + ShellQuote(file));
+        ASSERT_EQ(run.Status, 1) << run.Err;
+        const json problems = json::parse(run.Out);
+        ASSERT_EQ(problems.size(), 3u);
+        EXPECT_EQ(problems[2]["file"], file);
+        EXPECT_EQ(problems[2]["message"], "Der Name Knife steht schon in " + file + ", Zeile 1.");
 
-    // A missing file is named as given too.
-    run = RunCli("check " + ShellQuote(dir / "fehlt-\xC3\xBC.txt"));
-    EXPECT_EQ(run.Status, 2);
-    EXPECT_NE(run.Err.find(dir / "fehlt-\xC3\xBC.txt"), std::string::npos) << run.Err;
-
-    // A folder whose name Windows-1252 cannot write is found all the same.
-    const std::string cyrillic = dir / "\xD0\x94";
-    std::filesystem::create_directory(cyrillic);
-    for (const char* table : {"/idnum2itemdisplaynametable.txt", "/num2itemdisplaynametable.txt"})
-        std::ofstream(cyrillic + table, std::ios::binary) << "1201#Knife#\n1202#Bad#\n";
-    run = RunCli("check --data " + ShellQuote(cyrillic) + " " + ShellQuote(file));
-    EXPECT_EQ(run.Status, 1) << run.Err;
-    EXPECT_EQ(run.Out.find("[missing-client-entry]"), std::string::npos) << run.Out;
+        // A missing file or folder is named as given too.
+        for (const std::string& args : {ShellQuote(dir / ("fehlt-" + name + ".txt")),
+                                        "--data " + ShellQuote(dir / ("fehlt-" + name)) + " " + ShellQuote(file)}) {
+            run = RunCli("check " + args);
+            EXPECT_EQ(run.Status, 2);
+            EXPECT_NE(run.Err.find(dir / ("fehlt-" + name)), std::string::npos) << run.Err;
+        }
+    }
 }
 
 TEST(CheckCommand, UsageAndUnreadableFilesAreExitTwo) {

@@ -183,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "nesting deeper than 64 levels"},
         BadInputCase{"BadFromFile", "[{\"FromFile\":{\"Line\":\"1\"}}]",
                      "items[0].FromFile: the key \"Choices\" is missing"},
+        // A key given twice: the parser would keep the last value alone.
+        BadInputCase{"KeyTwice", "[{\"Id\":\"501\",\"Id\":\"502\"}]", "items[0]: key \"Id\" given twice"},
+        BadInputCase{"DetailTwice",
+                     "[{},{\"Details\":{\"DetailClass\":{\"Enabled\":true},\"DetailClass\":{\"Text\":\"x\"}}}]",
+                     "items[1]: key \"DetailClass\" given twice"},
+        BadInputCase{"ReadObjectItemTwice", "[{\"Item\":{\"Id\":\"501\"},\"Item\":{\"Id\":\"502\"}}]",
+                     "items[0]: key \"Item\" given twice"},
         BadInputCase{"BadDetailText", "[{\"Details\":{\"DetailProperty\":{\"Text\":\"\\u0100\"}}}]",
                      "items[0].Details.DetailProperty.Text: character U+0100"}),
     [](const auto& info) { return std::string(info.param.Name); });

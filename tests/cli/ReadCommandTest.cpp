@@ -170,6 +170,7 @@ TEST(ReadCommand, BadArgumentsAndItemFiles) {
         {"read", "--item", put("type.json", R"({"Slots": "1"})")},
         {"read", "--item", put("index.json", R"({"Gender": 3})")},
         {"read", "--item", put("cp.json", R"({"Id": "\u4e00"})")},
+        {"read", "--item", put("twice.json", R"({"Id": "501", "Id": "502"})")},
     };
     for (const cli::Arguments& args : cases) {
         SCOPED_TRACE(args.back());

@@ -303,6 +303,8 @@ TEST_F(ItemDatabaseTest, RowsTheLineCannotHoldRefuseThePull) {
         {"name_english = 'Orange\\rPotion'", "ID 502, `name_english`: ein Zeilenumbruch"},
         {"name_english = 'Orange,Potion'", "ID 502, `name_english`: ein Komma"},
         {"script = 'itemheal 20,30; }'", "ID 502, `script`: die geschweiften Klammern"},
+        // On one line, the comment would hide "bonus bAgi,1;" and the brace.
+        {"script = 'bonus bStr,1; // strength\\nbonus bAgi,1;'", "ID 502, `script`: ein //-Kommentar"},
     };
     for (const char* conf : {"myisam", "innodb"}) {
         const std::string table = std::string(conf) == "myisam" ? "item_db2" : "item_db2_innodb";
@@ -510,6 +512,100 @@ TEST_F(ItemDatabaseTest, LostConnectionMidwayRollsBackOrNamesTheRowsWritten) {
                 EXPECT_EQ(Sql("SELECT COUNT(*), MIN(id), MAX(id) FROM item_db2").Out, "500\t1000\t1499\n");
             }
         }
+    }
+}
+
+// A value the table would hold shorter or otherwise than it came refuses
+// the push. Checked before writing: a TEXT column of utf8mb4 counts its
+// limit in bytes (an "\xE4" takes two), a binary column holds bytes too;
+// both had the server cut the second row's script on MyISAM while the push
+// said it had written every row. What no check beforehand knows (a
+// character the column's character set lacks, which the server stores as
+// '?') fails the push on the server's warning, naming the ID: after writing
+// on MyISAM, rolled back on InnoDB (here without a strict sql_mode, where
+// not even the first row is an error).
+TEST_F(ItemDatabaseTest, ValueTheTableWouldChangeRefusesThePush) {
+    PutCharsetConfs();
+    const std::string charsets = std::string("user=veltrik\ndatabase=charsets\npassword=") + kPassword;
+    ASSERT_EQ(Sql("DROP TABLE IF EXISTS charsets.item_text, charsets.item_cp1251, charsets.item_cp1251_innodb; "
+                  "CREATE TABLE charsets.item_text LIKE item_db2; "
+                  "ALTER TABLE charsets.item_text MODIFY script text CHARACTER SET utf8mb4; "
+                  "CREATE TABLE charsets.item_cp1251 LIKE item_db2; "
+                  "ALTER TABLE charsets.item_cp1251 MODIFY name_english varchar(50) CHARACTER SET cp1251 NOT NULL; "
+                  "CREATE TABLE charsets.item_cp1251_innodb LIKE charsets.item_cp1251; "
+                  "ALTER TABLE charsets.item_cp1251_innodb ENGINE=InnoDB;")
+                  .Status,
+              0);
+    test::PutOptionFile(Conf("text"), Server->Socket(), charsets, "table=item_text");
+    test::PutOptionFile(Conf("cp1251"), Server->Socket(), charsets, "table=item_cp1251");
+    test::PutOptionFile(Conf("lenient"), Server->Socket(), charsets + "\ninit-command=SET sql_mode=''",
+                        "table=item_cp1251_innodb");
+    const std::string tail = ",0,,,0,,,,,,,,,,,,,";
+    struct TCase {
+        const char* Conf;
+        std::string Line;    // the second line
+        std::string Message; // a part of it
+        std::string Rows;    // the table's IDs after the push
+    };
+    const std::vector<TCase> cases = {
+        {"text", "602,Long,Long" + tail + "{mes \"" + std::string(40000, '\xE4') + "\";},{},{}",
+         "standard input:2: `script`: 80007 Bytes in utf8mb4, die Spalte fasst 65535.", ""},
+        {"blob", "602,Long,Long" + tail + "{mes \"" + std::string(70000, 'a') + "\";},{},{}",
+         "standard input:2: `script`: 70007 Bytes, die Spalte fasst 65535.", ""},
+        {"cp1251", "602,\xC4pfel,Apfel" + tail + "{},{},{}",
+         "ID 602: Incorrect string value: '\\xC4pfel' for column `charsets`.`item_cp1251`.`name_english`",
+         "602\n909\n"},
+        {"lenient", "602,\xC4pfel,Apfel" + tail + "{},{},{}", "Nichts geschrieben", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Conf);
+        const TRun push = Push(c.Conf, kJellopy + "\n" + c.Line + "\n");
+        EXPECT_EQ(push.Status, 1) << push.Out;
+        EXPECT_EQ(push.Out, "");
+        EXPECT_NE(push.Err.find(c.Message), std::string::npos) << push.Err;
+        const std::string table =
+            std::string("charsets.item_") + (std::string(c.Conf) == "lenient" ? "cp1251_innodb" : c.Conf);
+        EXPECT_EQ(Sql("SELECT id FROM " + table + " ORDER BY id").Out, c.Rows);
+    }
+}
+
+// Names of option files and tables are shown as given, also with
+// characters Windows-1252 lacks; the messages named the option file
+// "J\xC3\xBCrgen/my.cnf" converted a second time, as if it were
+// Windows-1252. A table name in UTF-8 goes to the latin1 connection in
+// latin1: the table "n\xC3\xB6" was not found. One latin1 cannot name is
+// refused, naming it.
+TEST_F(ItemDatabaseTest, NamesOfOptionFilesAndTablesAsGiven) {
+    ASSERT_EQ(Sql("DROP TABLE IF EXISTS `n\xF6`; CREATE TABLE `n\xF6` LIKE item_db2;").Status, 0);
+    const std::string user = std::string("user=veltrik\ndatabase=veltrik\npassword=") + kPassword;
+    const std::string korean = "\xEC\x95\x84\xEC\x9D\xB4\xED\x85\x9C"; // no character of it in Windows-1252
+    for (const std::string& folder : {std::string("J\xC3\xBCrgen"), korean}) {
+        SCOPED_TRACE(folder);
+        fs::create_directories(dir_ / folder);
+        const std::string conf = dir_ / (folder + "/my.cnf");
+        test::PutOptionFile(conf, Server->Socket(), user, "table=n\xC3\xB6");
+        const TRun push = Db({"db", "push", "--defaults-file", conf}, kJellopy + "\n", std::nullopt);
+        EXPECT_EQ(push.Status, 0) << push.Err;
+        EXPECT_EQ(push.Out, "1 rows written to n\xC3\xB6\n");
+        const TRun clash = Db({"db", "push", "--defaults-file", conf}, kJellopy + "\n", std::nullopt);
+        EXPECT_NE(clash.Err.find("ID 909 steht schon in n\xC3\xB6 (Jellopy)."), std::string::npos) << clash.Err;
+        EXPECT_EQ(Db({"db", "pull", "--defaults-file", conf}).Out, kJellopy + "\r\n");
+        ASSERT_EQ(Sql("TRUNCATE `n\xF6`").Status, 0);
+
+        test::PutOptionFile(conf, Server->Socket(), user, "table=" + korean);
+        const TRun refused = Db({"db", "pull", "--defaults-file", conf});
+        EXPECT_EQ(refused.Status, 2);
+        EXPECT_NE(refused.Err.find("Der Tabellenname " + korean +
+                                   " geht nicht \xC3\xBC"
+                                   "ber die latin1-Verbindung"),
+                  std::string::npos)
+            << refused.Err;
+
+        test::PutOptionFile(conf, dir_ / "absent.sock", user);
+        const TRun unconnected = Db({"db", "pull", "--defaults-file", conf});
+        EXPECT_EQ(unconnected.Status, 2);
+        EXPECT_NE(unconnected.Err.find("Keine Verbindung zur Datenbank (" + conf + ")"), std::string::npos)
+            << unconnected.Err;
     }
 }
 

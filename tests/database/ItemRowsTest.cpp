@@ -226,6 +226,11 @@ TEST(ItemRows, RowBackToLineFollowsTheRulesOfAGeneratedLine) {
         {20, "bonus bStr,1;\r\nbonus bAgi,1;\r\n", "bonus bStr,1; bonus bAgi,1; "},
         {21, "\ra;\r\rb; \n\n", " a;  b;   "},
         {19, "if (a) {\n  mes \"x\";\n}", "if (a) {   mes \"x\"; }"},
+        // "//" comments that hide nothing on one line: the last line's, one
+        // in a string, one inside a /* */ comment.
+        {19, "bonus bStr,1; // strength\r\n", "bonus bStr,1; // strength "},
+        {20, "mes \"http://a\";\nend;", "mes \"http://a\"; end;"},
+        {21, "/* a // b\n */ end;", "/* a // b  */ end;"},
     };
     const TTableShape shape = Standard();
     for (const TScript& s : scripts) {
@@ -251,6 +256,9 @@ TEST(ItemRows, RowBackToLineFollowsTheRulesOfAGeneratedLine) {
         {19, "a; } b", "ID 501, `script`: die geschweiften Klammern"},
         {20, "mes \"open;", "ID 501, `equip_script`: die geschweiften Klammern oder Anf\xFChrungszeichen"},
         {21, "{ a;\n", "ID 501, `unequip_script`: die geschweiften Klammern"},
+        // On one line the comment would hide the commands after it.
+        {19, "bonus bStr,1; // strength\nbonus bAgi,1;", "ID 501, `script`: ein //-Kommentar"},
+        {20, "mes \"a\"; //\r\n\r\n  end;", "ID 501, `equip_script`: ein //-Kommentar"},
     };
     for (const TRefused& r : refused) {
         SCOPED_TRACE(r.Value);
