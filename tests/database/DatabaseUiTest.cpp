@@ -259,6 +259,24 @@ private slots:
         f.Close();
     }
 
+    // An option file in a folder named with an umlaut and in Korean: the
+    // dialog and its hint name it as the file system does.
+    void dialogNamesTheOptionFileAsItIsNamed() {
+        Fixture f;
+        const std::string file = f.dir / "J\xC3\xBCrgen \xEC\x95\x84/my.cnf";
+        ui::SetDatabaseOptionFile(file);
+        QString shown, hint;
+        f.prompt.OnExec = [&](QDialog& dialog) {
+            shown = dialog.findChild<QLabel*>(QStringLiteral("OptionFileLabel"))->text();
+            hint = dialog.findChild<QLabel*>(QStringLiteral("ResultLabel"))->text();
+        };
+        QVERIFY(f.window->Open());
+        f.Choose("DatabaseAction");
+        QCOMPARE(shown, QString::fromStdString(file) + QStringLiteral(" (fehlt)"));
+        QVERIFY2(hint.contains(QString::fromStdString(file)), qPrintable(hint));
+        f.Close();
+    }
+
     void cleanupTestCase() { server_.reset(); }
 };
 

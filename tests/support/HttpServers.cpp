@@ -169,7 +169,10 @@ bool RawServer::Conn::Send(std::string_view bytes) {
 }
 
 bool RawServer::Conn::Pause(int milliseconds) const {
-    for (int i = 0; i < milliseconds && !*Stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // By the clock: a loaded machine sleeps longer than asked each time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!*Stop && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return !*Stop;
 }
 

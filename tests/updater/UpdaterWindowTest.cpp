@@ -76,7 +76,7 @@ RawServer::Handler HostileHandler(Hostile kind) {
                 return;
             }
             c.Send(ok + "Connection: close\r\n\r\nA.bin\r\n");
-            c.Pause(300);
+            c.Pause(100);
             // A connect to AF_UNSPEC resets the connection (RST), where a
             // close would end it (FIN).
             sockaddr unspec{};

@@ -107,7 +107,7 @@ QString DatabaseHint() {
     const std::string file = DatabaseOptionFile();
     return QStringLiteral("Keine Optionsdatei %1 mit den Gruppen [client] und [veltrik] (host, user, database, "
                           "table=item_db2): die Datenbank ist nicht eingerichtet.")
-        .arg(file.empty() ? QStringLiteral("~/.my.cnf") : FromBytes(file));
+        .arg(file.empty() ? QStringLiteral("~/.my.cnf") : FromFolderText(file));
 }
 
 void RunOffGuiThread(QWidget* window, const std::function<void()>& work) {
@@ -168,8 +168,10 @@ void ShowDatabaseDialog(QWidget* parent) {
     auto* layout = new QVBoxLayout(&dialog);
     auto* form = new QFormLayout;
     layout->addLayout(form);
+    // The option file's path and values are the file system's and the
+    // file's text: UTF-8 where they are valid UTF-8 (FromFolderText).
     auto row = [&](const char* name, const QString& caption, const std::string& value) {
-        auto* label = new QLabel(value.empty() ? QStringLiteral("\u2013") : FromBytes(value), &dialog);
+        auto* label = new QLabel(value.empty() ? QStringLiteral("\u2013") : FromFolderText(value), &dialog);
         label->setObjectName(QString::fromLatin1(name));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(caption, label);
