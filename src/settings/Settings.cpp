@@ -88,6 +88,17 @@ void Settings::PickFolder(FolderKind which, const std::string& path) {
 void Settings::WriteVersionOnClose() {
     // Without folders and option code there is nothing worth keeping.
     if (SettingsList.Count() <= kOptionCodeLine) return;
+    // This run's lines are the file's of its start or of its own store;
+    // another run (a second start from the menu) may have stored since.
+    try {
+        if (FileExists(path_)) {
+            LineList now;
+            now.Assign(ReadLineFile(path_));
+            if (now.Count() > kOptionCodeLine) SettingsList = std::move(now);
+        }
+    } catch (const VeltrikError&) {
+        // Unreadable now: this run's lines, as they were.
+    }
     SettingsList.Set(kVersionLine, std::string(ProgramVersion));
     WriteLineFile(path_, SettingsList.Lines());
 }

@@ -63,6 +63,8 @@ public:
     // Main window's close: line 3 := ProgramVersion and the file written.
     // A list of fewer than three lines (nothing stored, no file) writes
     // nothing. Every write of the file is atomic (temporary file + rename).
+    // The lines are the file's as it is now when it still holds three or
+    // more: what another run in the same folder stored since stays.
     void WriteVersionOnClose();
 
     // What the start-up readers of line 2 do to the "Border" box: nullopt

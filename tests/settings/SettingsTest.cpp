@@ -209,6 +209,23 @@ TEST_F(SettingsFile, WriteVersionOnClose) {
     }
 }
 
+// Two runs in one working folder (the menu entry clicked twice): the run
+// that changed nothing does not undo, at its close, what the other stored.
+TEST_F(SettingsFile, CloseKeepsWhatAnotherRunStored) {
+    Put("old/db\r\nold/data\r\n1\r\n4.0.0\r\n");
+    Settings first = Make(), second = Make();
+    EXPECT_FALSE(first.LoadSettings()); // option code "1": no question
+    EXPECT_FALSE(second.LoadSettings());
+    first.StoreSettings("new/db", "new/data", true, true);
+    first.WriteVersionOnClose();
+    second.WriteVersionOnClose();
+    EXPECT_EQ(Get(), "new/db\r\nnew/data\r\n2\r\n4.0.0\r\n");
+    // A file cut short since is no settings file: the run's own lines.
+    Put("x\r\n");
+    second.WriteVersionOnClose();
+    EXPECT_EQ(Get(), "new/db\r\nnew/data\r\n2\r\n4.0.0\r\n");
+}
+
 TEST_F(SettingsFile, VersionAfterStoreAndClose) {
     Put("db\r\ndata\r\n0\r\n3.0\r\nfour\r\nfive\r\n");
     Settings s = Make();
