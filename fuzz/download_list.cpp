@@ -1,13 +1,16 @@
 // Download-list entries: every accepted entry stays inside the folder by its
-// name, in every spelling (slashes, backslashes, "**"), is asked for
-// literally in the URL, and its target's folder, links resolved, lies inside
-// the install folder or the target is refused. The server's version is
-// refused exactly when it could not be written into "conf.ini".
+// name, in every spelling (slashes, backslashes, "**"), is asked for in the
+// URL, in ASCII, under the name it is stored under, and its target's
+// folder, links resolved, lies inside the install folder or the target is
+// refused. The server's version is refused exactly when it could not be
+// written into "conf.ini".
 #include "FuzzSupport.h"
 
+#include "common/Encoding.h"
 #include "common/Error.h"
 #include "updater/DownloadList.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -65,9 +68,11 @@ void CheckEntry(const std::string& line) {
     VELTRIK_FUZZ_CHECK(normal.empty() || *normal.begin() != "..");
     if (mark != std::string::npos) VELTRIK_FUZZ_CHECK(entry.TargetPath.starts_with("other/"));
 
-    // The URL path names the entry literally.
+    // The URL path names the entry as it is stored: its UTF-8 text, a
+    // backslash as "/", in ASCII.
     const std::string url = EntryUrlPath(entry.Name);
-    VELTRIK_FUZZ_CHECK(url.find_first_of("#?") == std::string::npos);
+    VELTRIK_FUZZ_CHECK(url.find_first_of("#?\\") == std::string::npos);
+    for (char c : url) VELTRIK_FUZZ_CHECK(static_cast<unsigned char>(c) < 0x80);
     std::string decoded;
     for (std::size_t i = 0; i < url.size(); ++i) {
         if (url[i] != '%') {
@@ -78,7 +83,9 @@ void CheckEntry(const std::string& line) {
         decoded += static_cast<char>(HexValue(url[i + 1]) * 16 + HexValue(url[i + 2]));
         i += 2;
     }
-    VELTRIK_FUZZ_CHECK(decoded == entry.Name);
+    std::string stored = NameAsUtf8(entry.Name);
+    std::replace(stored.begin(), stored.end(), '\\', '/');
+    VELTRIK_FUZZ_CHECK(decoded == stored);
 
     // The target's folder, every link resolved.
     const fs::path inRoot = Root() / target;
