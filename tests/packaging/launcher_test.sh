@@ -162,6 +162,23 @@ if "$cmake" --install "$build" --prefix "$prefix" >"$top/install.log" 2>&1; then
   mkdir -p "$top/links"
   ln -s "$top/moved/usr/bin/veltrik-update" "$top/links/update it"
   expect_installed "$top/moved/usr" "$top/links/update it" update "$top/installed 4"
+
+  # bash finds a script named bare on the PATH but leaves $0 the bare name.
+  case="started as bash NAME from another folder"
+  if command -v bash >/dev/null 2>&1; then
+    home="$top/installed 5"
+    (
+      cd "$top" || exit 99
+      unset XDG_DATA_HOME
+      HOME=$home PATH="$top/moved/usr/bin:$PATH"
+      export HOME PATH
+      exec bash veltrik-update
+    ) 2>"$top/stderr"
+    status=$?
+    [ "$status" -eq 7 ] || fail "exit status $status: $(cat "$top/stderr")"
+    [ "$(cat "$home/.local/share/veltrik/started.txt" 2>/dev/null)" -ef "$top/moved/usr/lib/veltrik/update" ] ||
+      fail "did not start the prefix's update"
+  fi
 else
   fail "install failed: $(cat "$top/install.log")"
 fi
