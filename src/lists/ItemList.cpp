@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 
 namespace veltrik {
 namespace {
@@ -45,11 +46,27 @@ void ItemList::LoadList(const std::string& dbFolder) {
     newLineEnd_ = FirstLineEnd(bytes);
     selected_.reset();
     unsaved_ = false;
+    changedBeyondAdded_ = false;
     holdsFile_ = true;
     heldPath_ = FilePath(dbFolder);
 }
 
-bool ItemList::HoldsOtherFile(const std::string& path) const { return holdsFile_ && heldPath_ && *heldPath_ != path; }
+namespace {
+
+// Two spellings of one file ("/srv/db/item_db.txt", "/srv/db//item_db.txt",
+// a folder reached through a link).
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+}
+
+} // namespace
+
+bool ItemList::HoldsOtherFile(const std::string& path) const {
+    return holdsFile_ && heldPath_ && !SameFile(*heldPath_, path);
+}
 
 void ItemList::SaveAfterFileLines(const std::string& path, const std::vector<std::string>& own) {
     // Read first, written whole, held only then.
@@ -72,6 +89,7 @@ void ItemList::SaveAfterFileLines(const std::string& path, const std::vector<std
     selected_.reset();
     added_.clear();
     unsaved_ = false;
+    changedBeyondAdded_ = false;
     holdsFile_ = true;
     heldPath_ = path;
 }
@@ -90,6 +108,7 @@ void ItemList::SaveList(const std::string& dbFolder) {
     WriteFileAtomically(path, JoinLinesKeepingEnds(lines_, ends_, newLineEnd_));
     added_.clear();
     unsaved_ = false;
+    changedBeyondAdded_ = false;
     holdsFile_ = true;
     heldPath_ = path;
 }
@@ -121,7 +140,7 @@ void ItemList::OpenList(const std::string& dbFolder) {
 }
 
 void ItemList::TakeAppendedLine(const std::string& dbFolder, std::string line) {
-    if (!holdsFile_ || heldPath_ != FilePath(dbFolder)) return;
+    if (!holdsFile_ || !heldPath_ || !SameFile(*heldPath_, FilePath(dbFolder))) return;
     // The added lines follow the file's, as the file now has the line.
     const std::size_t fileLines = lines_.size() - std::min(added_.size(), lines_.size());
     if (fileLines > 0 && ends_[fileLines - 1] == LineEnd::None) ends_[fileLines - 1] = newLineEnd_;
@@ -147,6 +166,7 @@ void ItemList::ReplaceLines(std::vector<std::string> lines) {
     added_.clear();
     selected_.reset();
     unsaved_ = true;
+    changedBeyondAdded_ = true;
     holdsFile_ = true; // the new lines are the whole list
     heldPath_.reset(); // and no file's
 }
@@ -167,6 +187,7 @@ void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& s
         ends_.push_back(newLineEnd_);
     }
     unsaved_ = true;
+    changedBeyondAdded_ = true;
     // A failing save keeps the replaced line in memory and skips the reload.
     SaveList(dbFolder);
     const std::optional<std::size_t> noted = selected_;
@@ -189,7 +210,9 @@ bool AnyUnsaved(std::span<ItemList* const> lists) {
 void SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFolder) {
     for (ItemList* list : lists)
         if (list && list->Unsaved()) {
-            if (list->Shown())
+            // A closed window's list whose only changes are lines added:
+            // what its next opening would show. Else the list as it is.
+            if (list->Shown() || list->ChangedBeyondAdded())
                 list->SaveList(dbFolder);
             else
                 list->SaveAddedLines(dbFolder);

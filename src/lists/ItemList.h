@@ -93,6 +93,9 @@ public:
     // The list holds changes its file has not: lines added, or a replaced
     // line whose save failed.
     bool Unsaved() const { return unsaved_; }
+    // Of those changes, more than lines added: a line replaced (or put at
+    // the end) whose save failed, or lines that replaced the whole list.
+    bool ChangedBeyondAdded() const { return changedBeyondAdded_; }
     // The list holds its file's lines (it was loaded, saved or replaced
     // whole), not only lines added to it.
     bool HoldsFile() const { return holdsFile_; }
@@ -111,6 +114,7 @@ private:
     LineEnd newLineEnd_ = LineEnd::CrLf; // the file's own line end
     std::vector<std::string> added_;     // added since the last load or save
     bool unsaved_ = false;
+    bool changedBeyondAdded_ = false;
     bool holdsFile_ = false; // loaded, saved or replaced whole: not only added lines
     // The file whose lines the list holds; none for lines that replaced the
     // whole list.
@@ -128,7 +132,7 @@ void GenerateThenAddLine(const TItemDefinition& item, TGeneratorState& state, TI
 // Whether any of the lists holds changes its file has not.
 bool AnyUnsaved(std::span<ItemList* const> lists);
 // Saves every list that holds unsaved changes (one whose window is closed
-// by SaveAddedLines); the first failure throws VeltrikError (path and
+// and whose only changes are added lines by SaveAddedLines); the first failure throws VeltrikError (path and
 // reason), leaving that list and the ones after it unsaved.
 void SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFolder);
 

@@ -365,6 +365,62 @@ TEST(ItemList, EndingSaveOfAClosedWindowKeepsWhatTheFileGainedSince) {
 // A line appended to the file past the list (the data files' write): the
 // list holding that file takes it before its own added lines, in the
 // file's line end, so its save writes the file as it is plus those lines.
+// The ending save of a closed window whose list holds more than added
+// lines (rows pulled from the database, a line replaced whose save failed):
+// the list as it is, as before its window closed.
+TEST(ItemList, EndingSaveOfAClosedWindowWritesMoreThanAddedLinesWhole) {
+    TempDir dir;
+    const std::string folder = dir / "db";
+    std::filesystem::create_directory(folder);
+    {
+        SCOPED_TRACE("rows pulled");
+        PutFile(folder + "/item_db2.txt", "1,Old\r\n");
+        ItemList list(ListKind::ItemDb2);
+        list.OpenList(folder);
+        list.ReplaceLines({"5,Pulled", "6,Pulled"});
+        list.CloseList(false, folder);
+        ItemList* lists[] = {&list};
+        ASSERT_TRUE(AnyUnsaved(lists));
+        SaveUnsavedLists(lists, folder);
+        EXPECT_FALSE(AnyUnsaved(lists));
+        EXPECT_EQ(GetFile(folder + "/item_db2.txt"), "5,Pulled\r\n6,Pulled\r\n");
+    }
+    {
+        SCOPED_TRACE("a replaced line whose save failed");
+        PutFile(folder + "/item_db.txt", "first\r\nsecond\r\n");
+        ItemList list(ListKind::ItemDb);
+        list.OpenList(folder);
+        list.Select(1);
+        TItemDefinition item;
+        item.Id = "30001";
+        TGeneratorState state;
+        TItemTexts texts;
+        std::filesystem::rename(folder, dir / "away"); // a network drive gone for a moment
+        EXPECT_THROW(list.OverwriteSelected(item, state, texts, folder), VeltrikError);
+        std::filesystem::rename(dir / "away", folder);
+        list.CloseList(false, folder);
+        ItemList* lists[] = {&list};
+        SaveUnsavedLists(lists, folder);
+        EXPECT_EQ(GetFile(folder + "/item_db.txt"), "first\r\n" + texts.ItemLine + "\r\n");
+    }
+}
+
+// The db folder given in another spelling of the same folder is no change
+// of folder: "überschreiben" works.
+TEST(ItemList, AnotherSpellingOfTheFolderIsTheSameFile) {
+    TempDir dir;
+    PutFile(dir / "item_db.txt", "first\r\nsecond\r\n");
+    ItemList list(ListKind::ItemDb);
+    list.OpenList(dir.Path());
+    list.Select(1);
+    TItemDefinition item;
+    item.Id = "30001";
+    TGeneratorState state;
+    TItemTexts texts;
+    EXPECT_NO_THROW(list.OverwriteSelected(item, state, texts, dir.Path() + "/"));
+    EXPECT_EQ(GetFile(dir / "item_db.txt"), "first\r\n" + texts.ItemLine + "\r\n");
+}
+
 TEST(ItemList, TakesALineAppendedToTheFileItHolds) {
     const struct {
         const char* Name;

@@ -25,6 +25,9 @@
 #include <QTabWidget>
 #include <QShortcut>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTimer>
+#include <QMenu>
 
 using namespace veltrik;
 using namespace veltrik::ui;
@@ -286,6 +289,56 @@ private slots:
         p.Prompt.Answers = {PromptAnswer::Yes}; // "Speichern?"
         QVERIFY(list->close());
         QCOMPARE(GetFile(db), "1,Old\r\n" + kItemLine + "\r\n");
+    }
+
+    // The problems of "Prüfen…" name lines by number: after "IN TXT DATEN
+    // EINFÜGEN" put a line before the added ones, they are checked anew, and
+    // a double click goes to the line its problem is about.
+    void problemsFollowTheLineTheAppendPutBeforeTheAddedOnes() {
+        Program p;
+        QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("db")));
+        PutFile(p.Work / "db/item_db2.txt", "1,Old,Old,3,,,,,,,,,,,,,,,,{},{},{}\r\n");
+        ListWindow* list = p.Windows.ItemDb2.get();
+        QVERIFY(list->Open());
+        const auto type = [&](const char* name, const char* text) {
+            p.Edit(name)->clear();
+            QTest::keyClicks(p.Edit(name), QString::fromUtf8(text));
+        };
+        type("Edit16", "30001");
+        type("Edit19", "20");
+        p.Click("Button2");
+        p.Click("Button15"); // IN ITEM_DB2
+        type("Edit19", "25");
+        p.Click("Button2");
+        p.Prompt.Answers = {PromptAnswer::Yes}; // the ID is there already
+        p.Click("Button15");
+        const std::string second = list->List().Lines()[2];
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions())
+                if (a->objectName() == QLatin1String("CheckAction")) menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        emit list->findChild<QAbstractItemView*>()->customContextMenuRequested(QPoint(5, 5));
+        auto* tree = list->findChild<QWidget*>(QStringLiteral("ProblemsWindow"))
+                         ->findChild<QTreeWidget*>(QStringLiteral("ProblemList"));
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("3")); // the second 30001
+
+        type("Edit16", "30002");
+        p.Click("Button2");
+        for (const char* box : {"CheckBox18", "CheckBox10", "CheckBox16"}) p.Box(box)->setChecked(false);
+        p.Box("CheckBox9")->setChecked(true);
+        p.Prompt.Answers = {PromptAnswer::Yes};
+        p.Click("Button14");
+        QCOMPARE(list->List().Lines().size(), std::size_t{4});
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("4"));
+        emit tree->itemDoubleClicked(tree->topLevelItem(0), 0);
+        QCOMPARE(p.Session.PickBuffer, second);
+        p.Prompt.Answers = {PromptAnswer::No};
+        list->close();
     }
 
     void descriptionTooltipShowsTheColours() {

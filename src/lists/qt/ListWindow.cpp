@@ -270,6 +270,12 @@ void ListWindow::AfterListChanged() {
     }
     if (model_->Filtered()) ShowFindCount();
     LayOutNow();
+    // The problems shown name lines by number: checked anew, so that a
+    // double click still goes to the line a problem is about.
+    if (problems_ && problems_->isVisible()) {
+        const std::string caption(ListInstance(list_.Kind()).Caption);
+        problems_->SetReport(FromBytes(caption), CheckItemLines(caption, list_.Lines()));
+    }
 }
 
 std::vector<std::size_t> ListWindow::FoundRows() const {

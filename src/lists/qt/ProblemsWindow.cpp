@@ -43,6 +43,13 @@ ProblemsWindow::ProblemsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void ProblemsWindow::Show(const QString& caption, const TCheckReport& report) {
+    SetReport(caption, report);
+    show();
+    raise();
+    activateWindow();
+}
+
+void ProblemsWindow::SetReport(const QString& caption, const TCheckReport& report) {
     setWindowTitle(QStringLiteral("Pr\u00FCfen \u2013 %1 (%2)").arg(caption).arg(report.Problems.size()));
     tree_->setSortingEnabled(false);
     tree_->clear();
@@ -58,9 +65,6 @@ void ProblemsWindow::Show(const QString& caption, const TCheckReport& report) {
     tree_->sortByColumn(0, Qt::AscendingOrder);
     tree_->resizeColumnToContents(0);
     tree_->resizeColumnToContents(1);
-    show();
-    raise();
-    activateWindow();
 }
 
 } // namespace veltrik::ui

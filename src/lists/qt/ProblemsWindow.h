@@ -20,6 +20,9 @@ public:
 
     // Shows the problems of the list captioned `caption`.
     void Show(const QString& caption, const TCheckReport& report);
+    // The same problems in the window as it stands (shown or not, in front
+    // or not): after the list's lines changed.
+    void SetReport(const QString& caption, const TCheckReport& report);
 
 signals:
     // A problem's line (from 1) was double-clicked.
