@@ -139,13 +139,32 @@ std::size_t WarnedRow(std::string_view message) {
 // After a statement that left warnings: the first that says the table holds
 // a value other than the one sent (cut to fit, out of range, a character
 // its character set lacks), as "ID 602: <the server's message>"; none when
-// every warning is about an empty field. Such a value is stored without an
+// no warning says so (an empty field's default, a column the statement
+// does not name, a deprecated syntax). Such a value is stored without an
 // error on a non-transactional table, or when the session's sql_mode is not
 // strict.
 struct TWarning {
     unsigned Code = 0;
     std::string Message;
 };
+
+// The warnings of a value stored otherwise than sent. Others are about the
+// statement, not the values: an empty field sent as NULL to a NOT NULL
+// column takes its type's implicit default (1048, 1263), as does a column
+// the statement does not name (1364).
+bool ChangesAValue(unsigned code) {
+    switch (code) {
+    case ER_WARN_DATA_OUT_OF_RANGE:
+    case WARN_DATA_TRUNCATED:
+    case ER_TRUNCATED_WRONG_VALUE:
+    case ER_INVALID_CHARACTER_STRING:
+    case ER_TRUNCATED_WRONG_VALUE_FOR_FIELD:
+    case ER_ILLEGAL_VALUE_FOR_TYPE:
+    case ER_DATA_TOO_LONG:
+    case ER_CANNOT_CONVERT_CHARACTER: return true;
+    default: return false;
+    }
+}
 std::optional<TWarning> ValueNotStored(MYSQL* m, unsigned count, const std::vector<TItemRow>& rows, std::size_t first,
                                        std::size_t batchCount) {
     if (mysql_real_query(m, "SHOW WARNINGS", 13) != 0) return TWarning{mysql_errno(m), mysql_error(m)};
@@ -157,9 +176,7 @@ std::optional<TWarning> ValueNotStored(MYSQL* m, unsigned count, const std::vect
         ++listed;
         if (!row[0] || !row[1] || !row[2] || std::string_view(row[0]) == "Note") continue;
         const auto code = static_cast<unsigned>(std::strtoul(row[1], nullptr, 10));
-        // An empty field gives NULL where the column has no default of its
-        // own; a NOT NULL column takes its type's implicit one.
-        if (code == ER_BAD_NULL_ERROR || code == ER_WARN_NULL_TO_NOTNULL) continue;
+        if (!ChangesAValue(code)) continue;
         const std::string message = row[2];
         const std::size_t at = WarnedRow(message);
         found = TWarning{code, (at > 0 && at <= batchCount ? "ID " + std::to_string(rows[first + at - 1].Id) + ": "

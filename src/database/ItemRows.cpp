@@ -145,11 +145,17 @@ std::optional<std::string> DefaultText(std::string_view expr) {
 bool LineCommentHidesTheRest(std::string_view script) {
     enum class In : std::uint8_t { Code, String, LineComment, BlockComment };
     In in = In::Code;
+    // Past a line comment's line break everything would be that comment on
+    // the line: only comments and blanks may follow.
+    bool hidden = false;
     for (std::size_t i = 0; i < script.size(); ++i) {
         const char c = script[i];
         const char next = i + 1 < script.size() ? script[i + 1] : '\0';
         switch (in) {
         case In::Code:
+            if (hidden && c != ' ' && c != '\t' && c != '\r' && c != '\n' &&
+                !(c == '/' && (next == '/' || next == '*')))
+                return true;
             if (c == '"') {
                 in = In::String;
             } else if (c == '/' && (next == '/' || next == '*')) {
@@ -165,7 +171,7 @@ bool LineCommentHidesTheRest(std::string_view script) {
             break;
         case In::LineComment:
             if (c == '\r' || c == '\n') {
-                if (!TrimBlanks(script.substr(i), " \t\r\n").empty()) return true;
+                hidden = true;
                 in = In::Code;
             }
             break;

@@ -569,6 +569,23 @@ TEST_F(ItemDatabaseTest, ValueTheTableWouldChangeRefusesThePush) {
     }
 }
 
+// Warnings that change no value sent pass: a NOT NULL column of the table's
+// own that the push does not name takes its type's default under a lenient
+// sql_mode (1364), as empty numbers do (1048).
+TEST_F(ItemDatabaseTest, WarningsThatChangeNoValuePass) {
+    PutCharsetConfs();
+    const std::string charsets = std::string("user=veltrik\ndatabase=charsets\npassword=") + kPassword;
+    ASSERT_EQ(Sql("DROP TABLE IF EXISTS charsets.item_extra; CREATE TABLE charsets.item_extra LIKE item_db2; "
+                  "ALTER TABLE charsets.item_extra ADD COLUMN added_by varchar(20) NOT NULL;")
+                  .Status,
+              0);
+    test::PutOptionFile(Conf("extra"), Server->Socket(), charsets + "\ninit-command=SET sql_mode=''",
+                        "table=item_extra");
+    const TRun push = Push("extra", kJellopy + "\n602,Apfel,Apfel,0,,,,,,,,,,,,,,,,{},{},{}\n");
+    EXPECT_EQ(push.Status, 0) << push.Err;
+    EXPECT_EQ(Sql("SELECT id, added_by FROM charsets.item_extra ORDER BY id").Out, "602\t\n909\t\n");
+}
+
 // Names of option files and tables are shown as given, also with
 // characters Windows-1252 lacks; the messages named the option file
 // "J\xC3\xBCrgen/my.cnf" converted a second time, as if it were

@@ -231,6 +231,10 @@ TEST(ItemRows, RowBackToLineFollowsTheRulesOfAGeneratedLine) {
         {19, "bonus bStr,1; // strength\r\n", "bonus bStr,1; // strength "},
         {20, "mes \"http://a\";\nend;", "mes \"http://a\"; end;"},
         {21, "/* a // b\n */ end;", "/* a // b  */ end;"},
+        // Only comments after it: the joined line hides no command.
+        {19, "bonus bStr,1; // +1 STR\n// bonus bAgi,1; (removed)\n",
+         "bonus bStr,1; // +1 STR // bonus bAgi,1; (removed) "},
+        {20, "a; // x\n  /* y */ // z\n", "a; // x   /* y */ // z "},
     };
     const TTableShape shape = Standard();
     for (const TScript& s : scripts) {
@@ -259,6 +263,7 @@ TEST(ItemRows, RowBackToLineFollowsTheRulesOfAGeneratedLine) {
         // On one line the comment would hide the commands after it.
         {19, "bonus bStr,1; // strength\nbonus bAgi,1;", "ID 501, `script`: ein //-Kommentar"},
         {20, "mes \"a\"; //\r\n\r\n  end;", "ID 501, `equip_script`: ein //-Kommentar"},
+        {21, "a; // x\n/* y */ end;", "ID 501, `unequip_script`: ein //-Kommentar"},
     };
     for (const TRefused& r : refused) {
         SCOPED_TRACE(r.Value);
