@@ -313,7 +313,8 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
     // long comment is a line of its own, and no comment.
     const bool skipped = IsSkippedLine(text);
     if (skipped && (text.size() <= kMaxServerLine || IsSkippedLine(text.substr(kMaxServerLine)))) return;
-    if (report_.Files.empty() || report_.Files.back() != file) report_.Files.push_back(file);
+    if (report_.Files.empty() || newFile_ || report_.Files.back() != file) report_.Files.push_back(file);
+    newFile_ = false;
     const auto error = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Error, code); };
     const auto warning = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Warning, code); };
     if (skipped) {
@@ -446,6 +447,7 @@ TCheckReport CheckItemFiles(const std::vector<std::string>& files, const std::op
     for (const std::string& file : files) {
         // The report names the file as text, as every message does.
         const std::string name = PathText(file);
+        checker.BeginFile();
         ForEachLineOfFile(file,
                           [&](std::size_t number, std::string_view line) { checker.CheckLine(name, number, line); });
         // A file adds at most one name (none without an item line).

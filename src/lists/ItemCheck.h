@@ -98,6 +98,10 @@ public:
     // Checks one line; lines must come in file and line order. Comment lines
     // ("//") and blank lines are skipped.
     void CheckLine(const std::string& file, std::size_t line, std::string_view text);
+    // The lines that follow are another file's, also when its name reads
+    // as the one before (a file given twice, or two names that differ only
+    // in their bytes).
+    void BeginFile() { newFile_ = true; }
 
     // Makes room for about so many items at once, rather than growing the
     // ID table step by step.
@@ -107,6 +111,7 @@ public:
     TCheckReport TakeReport() && { return std::move(report_); }
 
 private:
+    bool newFile_ = false;
     TCheckProblem& Add(std::size_t line, CheckSeverity severity, CheckCode code);
     // Keeps the texts a problem's message quotes.
     void Quote(TCheckProblem& problem, std::string_view value, std::string_view other = {});

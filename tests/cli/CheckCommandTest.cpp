@@ -90,6 +90,23 @@ TEST(CheckCommand, NamesComeOutAsGiven) {
     }
 }
 
+// Two files whose names read the same as text ("\xC3\xA4" in UTF-8 and
+// "\xE4" in Windows-1252 are both "ä"), and a file given twice: each
+// problem names the file it is in, with its own line numbers.
+TEST(CheckCommand, EachFileGivenIsNamedForItsOwnProblems) {
+    TempDir dir;
+    const std::string utf8 = dir / "\xC3\xA4.txt", cp1252 = dir / "\xE4.txt";
+    std::ofstream(utf8, std::ios::binary) << kGood << "\n";
+    std::ofstream(cp1252, std::ios::binary) << "1202,Bad,Bad,4,5O,,,,,,,,,,,,,,,{},{},{}\n";
+    auto run = RunCli("check " + ShellQuote(utf8) + " " + ShellQuote(cp1252));
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(run.Out, cp1252 + ":1: error: Das Feld Buy \"5O\" ist keine ganze Zahl. [not-a-number]\n");
+    run = RunCli("check " + ShellQuote(utf8) + " " + ShellQuote(utf8));
+    EXPECT_EQ(run.Out, utf8 + ":1: warning: ID 1201 steht schon in " + utf8 +
+                           ", Zeile 1; diese Zeile gilt. [duplicate-id]\n" + utf8 +
+                           ":1: warning: Der Name Knife steht schon in " + utf8 + ", Zeile 1. [duplicate-name]\n");
+}
+
 TEST(CheckCommand, UsageAndUnreadableFilesAreExitTwo) {
     TempDir dir;
     for (const std::string& args : {std::string("check"), std::string("check --data"), std::string("check --frob x"),
