@@ -2,9 +2,12 @@
 // The settings file both programs share, in the current directory: its name
 // and what each line holds (indices from 0).
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace veltrik {
+
+class LineList;
 
 inline constexpr std::string_view kSettingsFileName = "conf.ini";
 
@@ -14,6 +17,12 @@ inline constexpr std::size_t kOptionCodeLine = 2;
 // The installed version: the main program writes its own, the updater the
 // server's after a complete update.
 inline constexpr std::size_t kVersionLine = 3;
+
+// Before a write of the settings file from lines read earlier: the file's
+// lines as they are now, when it still holds folders and option code, so
+// that what the other program (or a second run) stored since stays. A file
+// gone, cut short or unreadable leaves `lines` as they are.
+void TakeSettingsFileAsItIsNow(const std::string& path, LineList& lines);
 
 // The client's code page lies in a file of its own beside conf.ini, which
 // the updater shares: one line "ClientCodePage=949" (a number of

@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
+#include "common/SettingsFile.h"
 
 #include <filesystem>
 
@@ -90,15 +91,7 @@ void Settings::WriteVersionOnClose() {
     if (SettingsList.Count() <= kOptionCodeLine) return;
     // This run's lines are the file's of its start or of its own store;
     // another run (a second start from the menu) may have stored since.
-    try {
-        if (FileExists(path_)) {
-            LineList now;
-            now.Assign(ReadLineFile(path_));
-            if (now.Count() > kOptionCodeLine) SettingsList = std::move(now);
-        }
-    } catch (const VeltrikError&) {
-        // Unreadable now: this run's lines, as they were.
-    }
+    TakeSettingsFileAsItIsNow(path_, SettingsList);
     SettingsList.Set(kVersionLine, std::string(ProgramVersion));
     WriteLineFile(path_, SettingsList.Lines());
 }

@@ -95,6 +95,9 @@ void Updater::RunUpdate() {
         if (line.empty()) continue;
         FetchEntry(line);
     }
+    // The run may have taken long; the main program may have stored its
+    // folders since the check read the file.
+    TakeSettingsFileAsItIsNow(BuildPath(kSettingsFileName), settings_);
     settings_.Set(kVersionLine, view_.Version2);
     WriteLineFile(BuildPath(kSettingsFileName), settings_.Lines());
     Check();

@@ -558,6 +558,17 @@ TEST_F(UpdaterRun, CompleteRunRewritesOnlyLineThree) {
     EXPECT_FALSE(u.Busy());
 }
 
+// The main program stored its folders while the update ran: they stay,
+// only the version line changes.
+TEST_F(UpdaterRun, FoldersStoredDuringTheRunStay) {
+    port.files[kBase + "down.txt"] = "A.txt\r\n";
+    Updater u(port, kBase);
+    u.CheckForUpdate();
+    WriteFileAtomically("conf.ini", "db2\r\ndata2\r\n2\r\n4.0.0\r\n");
+    u.RunUpdate();
+    EXPECT_EQ(ReadWholeFile("conf.ini"), "db2\r\ndata2\r\n2\r\n4.1.0\r\n");
+}
+
 TEST_F(UpdaterRun, EmptyListStillRecordsTheVersion) {
     port.files[kBase + "down.txt"] = "\r\n\r\n";
     Updater u(port, kBase);
