@@ -287,6 +287,13 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
     texts.ItemLine = JoinLineTexts(item, lineTexts);
     texts.SqlStatement = BuildSqlStatement(item, state, lineTexts);
     BuildClientTables(item, clientFields, state, texts);
+    // The slot count the line keeps as read is the one the slot table gets
+    // too, also where the slot list does not hold it ("5", "02"), which
+    // would leave the code of the generation before.
+    if (ColumnAsRead(item, fields, kSlotsColumn)) {
+        const std::string& slots = lineTexts.Fields[kSlotsColumn];
+        if (slots.find('#') == std::string::npos) texts.ItemSlotCountTable = clientFields.Id + "#" + slots + "#";
+    }
 }
 
 } // namespace veltrik

@@ -156,6 +156,28 @@ TEST(RoundTrip, AnEditedMalformedLineKeepsWhatItHeld) {
     EXPECT_EQ(Generated(item, state), "1,My_Item,,0,,,,,,,,,,2,0,,,0,,{},{},{}");
 }
 
+// A line read back keeps a slot count the slot list does not hold; the
+// slot table repeats it instead of the previous generation's count.
+TEST(RoundTrip, SlotTableAgreesWithASlotCountKeptFromTheLine) {
+    TItemDefinition item;
+    TGeneratorState state;
+    TItemTexts texts;
+    std::string scratch;
+    std::string pick = "2101,Guard,Guard,5,500,,300,,3,,2,0xFFFFFFFF,7,2,32,,0,1,1,{},{},{}";
+    ReadItemLine(item, pick, scratch);
+    GenerateItemTexts(item, state, texts);
+    EXPECT_EQ(texts.ItemSlotCountTable, "2101#2#");
+    for (const std::string slots : {"5", "02", " 1"}) {
+        SCOPED_TRACE(slots);
+        pick = "2102,Guard_,Guard,5,500,,300,,3,," + slots + ",0xFFFFFFFF,7,2,32,,0,1,1,{},{},{}";
+        const std::string line = pick;
+        ReadItemLine(item, pick, scratch);
+        GenerateItemTexts(item, state, texts);
+        EXPECT_EQ(texts.ItemLine, line);
+        EXPECT_EQ(texts.ItemSlotCountTable, "2102#" + slots + "#");
+    }
+}
+
 TEST(RoundTrip, TypedValuesThatWouldBreakALineAreRefused) {
     struct Refusal {
         const char* Name;
