@@ -98,20 +98,6 @@ struct Fixture : test::ListWindowFixture {
     }
 };
 
-// "Prüfen…" chosen from the list's context menu: the problems window's list.
-QTreeWidget* CheckFromContextMenu(Fixture& f) {
-    QTimer::singleShot(0, [] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        for (QAction* a : menu->actions())
-            if (a->objectName() == QLatin1String("CheckAction")) menu->setActiveAction(a);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    emit f.View()->customContextMenuRequested(QPoint(5, 5));
-    auto* problems = f.window->findChild<QWidget*>(QStringLiteral("ProblemsWindow"));
-    return problems ? problems->findChild<QTreeWidget*>(QStringLiteral("ProblemList")) : nullptr;
-}
-
 } // namespace
 
 class ListWindowUiTest : public QObject {
@@ -559,7 +545,7 @@ void ListWindowUiTest::checkWindowListsProblemsAndSelectsTheirLine() {
     QVERIFY(
         WriteFile(f.File("created.txt"), "1,a,a,4,,,,,,,,,,,,,,,,{},{},{}\n// x\n1,b,b,4,5O,,,,,,,,,,,,,,,{},{},{}\n"));
     QVERIFY(f.OpenShown());
-    QTreeWidget* tree = CheckFromContextMenu(f);
+    QTreeWidget* tree = test::CheckFromContextMenu(*f.window);
     QVERIFY(tree && f.window->findChild<QWidget*>(QStringLiteral("ProblemsWindow"))->isVisible());
     QCOMPARE(tree->topLevelItemCount(), 2);
     tree->sortByColumn(0, Qt::DescendingOrder);
@@ -581,7 +567,7 @@ void ListWindowUiTest::problemDoubleClickedPicksItsLine() {
     QVERIFY(WriteFile(f.File("item_db.txt"), kFixture + "\n" + QByteArray::fromStdString(bad) + "\n"));
     QVERIFY(f.OpenShown());
     f.ClickRow(0); // an item looked at before
-    QTreeWidget* tree = CheckFromContextMenu(f);
+    QTreeWidget* tree = test::CheckFromContextMenu(*f.window);
     QVERIFY(tree);
     QCOMPARE(tree->topLevelItemCount(), 1);
     emit tree->itemDoubleClicked(tree->topLevelItem(0), 0);

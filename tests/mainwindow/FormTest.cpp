@@ -1,6 +1,7 @@
 // The item form: fields into the item, generation into the page "Erstellen",
 // the data files, the detail boxes, "All Jobs", the Border look.
 #include "support/Files.h"
+#include "support/qt/ListWindowFixture.h"
 #include "support/qt/StartedProgram.h"
 #include "support/qt/Widgets.h"
 
@@ -313,16 +314,8 @@ private slots:
         p.Prompt.Answers = {PromptAnswer::Yes}; // the ID is there already
         p.Click("Button15");
         const std::string second = list->List().Lines()[2];
-        QTimer::singleShot(0, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            for (QAction* a : menu->actions())
-                if (a->objectName() == QLatin1String("CheckAction")) menu->setActiveAction(a);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        emit list->findChild<QAbstractItemView*>()->customContextMenuRequested(QPoint(5, 5));
-        auto* tree = list->findChild<QWidget*>(QStringLiteral("ProblemsWindow"))
-                         ->findChild<QTreeWidget*>(QStringLiteral("ProblemList"));
+        QTreeWidget* tree = test::CheckFromContextMenu(*list);
+        QVERIFY(tree);
         QCOMPARE(tree->topLevelItemCount(), 1);
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("3")); // the second 30001
 

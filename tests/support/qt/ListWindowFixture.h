@@ -7,8 +7,13 @@
 #include "support/TempDir.h"
 #include "support/qt/RecordingPrompt.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QListView>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -49,5 +54,20 @@ struct ListWindowFixture {
         QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, rect.center());
     }
 };
+
+// "Prüfen…" chosen from a list window's context menu: the problems window's
+// list (none when it did not come up).
+inline QTreeWidget* CheckFromContextMenu(ui::ListWindow& window) {
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("CheckAction")) menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    emit window.findChild<QListView*>(QStringLiteral("ListBox1"))->customContextMenuRequested(QPoint(5, 5));
+    auto* problems = window.findChild<QWidget*>(QStringLiteral("ProblemsWindow"));
+    return problems ? problems->findChild<QTreeWidget*>(QStringLiteral("ProblemList")) : nullptr;
+}
 
 } // namespace veltrik::test
