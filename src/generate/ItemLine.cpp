@@ -5,6 +5,7 @@
 #include "generate/ItemColumns.h"
 #include "generate/SqlStatement.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace veltrik {
@@ -118,6 +119,50 @@ std::string ScriptAsWritten(std::string_view script) {
         }
     }
     return out;
+}
+
+bool LineCommentHidesTheRest(std::string_view script) {
+    enum class In : std::uint8_t { Code, String, LineComment, BlockComment };
+    In in = In::Code;
+    // Past a line comment's line break everything would be that comment on
+    // the line: only comments and blanks may follow.
+    bool hidden = false;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        const char c = script[i];
+        const char next = i + 1 < script.size() ? script[i + 1] : '\0';
+        switch (in) {
+        case In::Code:
+            if (hidden && c != ' ' && c != '\t' && c != '\r' && c != '\n' &&
+                !(c == '/' && (next == '/' || next == '*')))
+                return true;
+            if (c == '"') {
+                in = In::String;
+            } else if (c == '/' && (next == '/' || next == '*')) {
+                in = next == '/' ? In::LineComment : In::BlockComment;
+                ++i;
+            }
+            break;
+        case In::String:
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in = In::Code;
+            break;
+        case In::LineComment:
+            if (c == '\r' || c == '\n') {
+                hidden = true;
+                in = In::Code;
+            }
+            break;
+        case In::BlockComment:
+            if (c == '*' && next == '/') {
+                in = In::Code;
+                ++i;
+            }
+            break;
+        }
+    }
+    return false;
 }
 
 bool ColumnAsRead(const TItemDefinition& item, const TLineFields& fields, std::size_t index) {

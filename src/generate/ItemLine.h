@@ -55,6 +55,11 @@ void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields);
 // A script as the line and the statement write it: each line break (CR LF,
 // LF or CR) becomes one blank.
 std::string ScriptAsWritten(std::string_view script);
+// Whether a "//" comment of the script (outside strings and /* */
+// comments) ends at a line break that a command follows: on the line, where
+// the breaks become blanks, that comment would run over the rest of the
+// script and the block's closing brace. Blanks and more comments may follow.
+bool LineCommentHidesTheRest(std::string_view script);
 
 // The job field shared by the line and the statement.
 std::string JobFieldText(const TItemDefinition& item, const TGeneratorState& state);
