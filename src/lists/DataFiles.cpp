@@ -3,6 +3,9 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
+#include "lists/ItemList.h"
+
+#include <algorithm>
 
 namespace veltrik {
 
@@ -24,6 +27,14 @@ const std::array<TDataFileRow, 9> DataFileTable{{
     {"CheckBox16", "itemslotcounttable.txt", DataFolderKind::Data, "\\itemslotcounttable.txt",
      &TItemTexts::ItemSlotCountTable},
 }};
+
+void TakeWrittenLine(const TDataFilesResult& result, const TItemTexts& texts, const std::string& dbFolder,
+                     ItemList& itemDb2) {
+    // Row 0 is item_db2.txt.
+    const auto& written = result.WrittenRows;
+    if (std::find(written.begin(), written.end(), std::size_t{0}) != written.end())
+        itemDb2.TakeAppendedLine(dbFolder, texts.*DataFileTable[0].Text);
+}
 
 std::string DataFilePath(const TDataFileRow& row, const std::string& dbFolder, const std::string& dataFolder) {
     return BuildPath(row.Folder == DataFolderKind::Db ? dbFolder : dataFolder, row.FileName);

@@ -50,6 +50,13 @@ struct TDataFilesResult {
 TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& chosen, const std::string& dbFolder,
                                 const std::string& dataFolder);
 
+class ItemList;
+// After WriteDataFiles: when the line went into item_db2.txt, the item_db2
+// list takes it (ItemList::TakeAppendedLine), so that the list's next save
+// keeps it.
+void TakeWrittenLine(const TDataFilesResult& result, const TItemTexts& texts, const std::string& dbFolder,
+                     ItemList& itemDb2);
+
 // "Flascher Pfad!", then which file failed and why, and which files were
 // written before it.
 std::string DataFilesFailureText(const TDataFilesResult& result, const std::string& dbFolder,

@@ -21,8 +21,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-#include <algorithm>
 #include <QVBoxLayout>
 
 namespace veltrik::ui {
@@ -245,9 +243,8 @@ void CreatePage::Button14Click() {
             return;
         const veltrik::Settings& config = session_.Config;
         const TDataFilesResult result = WriteDataFiles(session_.Texts, chosen, config.DbFolder, config.DataFolder);
-        const auto& written = result.WrittenRows;
-        if (windows_.ItemDb2 && std::find(written.begin(), written.end(), std::size_t{0}) != written.end()) {
-            windows_.ItemDb2->List().TakeAppendedLine(config.DbFolder, session_.Texts.ItemLine);
+        if (windows_.ItemDb2) {
+            TakeWrittenLine(result, session_.Texts, config.DbFolder, windows_.ItemDb2->List());
             windows_.ItemDb2->Refresh();
         }
         if (result.Ok)
