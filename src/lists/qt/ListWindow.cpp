@@ -272,10 +272,12 @@ void ListWindow::AfterListChanged() {
     LayOutNow();
     // The problems shown name lines by number: checked anew, so that a
     // double click still goes to the line a problem is about.
-    if (problems_ && problems_->isVisible()) {
-        const std::string caption(ListInstance(list_.Kind()).Caption);
-        problems_->SetReport(FromBytes(caption), CheckItemLines(caption, list_.Lines()));
-    }
+    if (problems_ && problems_->isVisible()) CheckIntoProblems();
+}
+
+void ListWindow::CheckIntoProblems() {
+    const std::string caption(ListInstance(list_.Kind()).Caption);
+    problems_->SetReport(FromBytes(caption), CheckItemLines(caption, list_.Lines()));
 }
 
 std::vector<std::size_t> ListWindow::FoundRows() const {
@@ -351,8 +353,8 @@ void ListWindow::ShowProblems() {
                 activateWindow();
             });
         }
-        const std::string caption(ListInstance(list_.Kind()).Caption);
-        problems_->Show(FromBytes(caption), CheckItemLines(caption, list_.Lines()));
+        CheckIntoProblems();
+        problems_->ShowInFront();
     });
 }
 

@@ -118,6 +118,8 @@ private:
     std::vector<std::size_t> FoundRows() const;
     void ShowFindCount();
     void AfterListChanged();
+    // The check's problems of the lines as they are, into the problems window.
+    void CheckIntoProblems();
     void ShowProblems();
     // The item_db2 window's database entries: the table's rows replace the
     // list; the list, or the selected line, goes into the table.

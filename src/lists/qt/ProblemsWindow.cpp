@@ -42,8 +42,7 @@ ProblemsWindow::ProblemsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     });
 }
 
-void ProblemsWindow::Show(const QString& caption, const TCheckReport& report) {
-    SetReport(caption, report);
+void ProblemsWindow::ShowInFront() {
     show();
     raise();
     activateWindow();

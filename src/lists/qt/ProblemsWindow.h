@@ -18,11 +18,11 @@ class ProblemsWindow : public QWidget {
 public:
     explicit ProblemsWindow(QWidget* parent = nullptr);
 
-    // Shows the problems of the list captioned `caption`.
-    void Show(const QString& caption, const TCheckReport& report);
-    // The same problems in the window as it stands (shown or not, in front
-    // or not): after the list's lines changed.
+    // The problems of the list captioned `caption`, in the window as it
+    // stands (shown or not, in front or not).
     void SetReport(const QString& caption, const TCheckReport& report);
+    // Shows the window in front.
+    void ShowInFront();
 
 signals:
     // A problem's line (from 1) was double-clicked.
