@@ -136,13 +136,6 @@ std::size_t WarnedRow(std::string_view message) {
     return row;
 }
 
-// After a statement that left warnings: the first that says the table holds
-// a value other than the one sent (cut to fit, out of range, a character
-// its character set lacks), as "ID 602: <the server's message>"; none when
-// no warning says so (an empty field's default, a column the statement
-// does not name, a deprecated syntax). Such a value is stored without an
-// error on a non-transactional table, or when the session's sql_mode is not
-// strict.
 struct TWarning {
     unsigned Code = 0;
     std::string Message;
@@ -165,6 +158,14 @@ bool ChangesAValue(unsigned code) {
     default: return false;
     }
 }
+
+// After a statement that left warnings: the first that says the table holds
+// a value other than the one sent (cut to fit, out of range, a character
+// its character set lacks), as "ID 602: <the server's message>"; none when
+// no warning says so (an empty field's default, a column the statement
+// does not name, a deprecated syntax). Such a value is stored without an
+// error on a non-transactional table, or when the session's sql_mode is not
+// strict.
 std::optional<TWarning> ValueNotStored(MYSQL* m, unsigned count, const std::vector<TItemRow>& rows, std::size_t first,
                                        std::size_t batchCount) {
     if (mysql_real_query(m, "SHOW WARNINGS", 13) != 0) return TWarning{mysql_errno(m), mysql_error(m)};
