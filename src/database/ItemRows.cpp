@@ -267,19 +267,15 @@ std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields)
         if (i > 0) line += ',';
         const std::string_view text = value(i);
         if (ItemColumnTable[i].Kind == ColumnKind::Script) {
-            if (LineCommentHidesTheRest(text))
-                RefuseRow(fields, i, "ein //-Kommentar w\xFCrde auf der Itemzeile den Rest des Scripts verschlucken.");
+            if (LineCommentHidesTheRest(text)) RefuseRow(fields, i, kCommentHides);
             const std::string script = ScriptAsWritten(text);
-            if (!ScriptBalanced(script))
-                RefuseRow(fields, i,
-                          "die geschweiften Klammern oder Anf\xFChrungszeichen des Scripts sind nicht ausgeglichen.");
+            if (!ScriptBalanced(script)) RefuseRow(fields, i, kUnbalanced);
             line += "{" + script + "}";
             continue;
         }
         if (text.find_first_of("\r\n") != std::string_view::npos)
             RefuseRow(fields, i, "ein Zeilenumbruch w\xFCrde die Itemzeile teilen.");
-        if (text.find(',') != std::string_view::npos)
-            RefuseRow(fields, i, "ein Komma w\xFCrde die folgenden Felder der Itemzeile verschieben.");
+        if (text.find(',') != std::string_view::npos) RefuseRow(fields, i, kNoComma);
         line += text;
     }
     return line;

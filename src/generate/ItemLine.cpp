@@ -21,10 +21,7 @@ namespace {
 
 constexpr std::string_view kNoLineBreak = "Zeilenumbr\xFC"
                                           "che sind hier nicht erlaubt.";
-constexpr std::string_view kNoComma = "ein Komma w\xFCrde die folgenden Felder der Itemzeile verschieben.";
 constexpr std::string_view kNoHash = "\"#\" trennt die Eintr\xE4ge der Client-Tabellen.";
-constexpr std::string_view kUnbalanced =
-    "die geschweiften Klammern oder Anf\xFChrungszeichen des Scripts sind nicht ausgeglichen.";
 
 constexpr std::string_view kNoNul = "NUL-Zeichen beenden die Zeile f\xFCr den Server und sind nicht erlaubt.";
 

@@ -61,6 +61,13 @@ std::string ScriptAsWritten(std::string_view script);
 // script and the block's closing brace. Blanks and more comments may follow.
 bool LineCommentHidesTheRest(std::string_view script);
 
+// Why a text cannot go into the line, as the refusals say it.
+inline constexpr std::string_view kNoComma = "ein Komma w\xFCrde die folgenden Felder der Itemzeile verschieben.";
+inline constexpr std::string_view kCommentHides =
+    "ein //-Kommentar w\xFCrde auf der Itemzeile den Rest des Scripts verschlucken.";
+inline constexpr std::string_view kUnbalanced =
+    "die geschweiften Klammern oder Anf\xFChrungszeichen des Scripts sind nicht ausgeglichen.";
+
 // The job field shared by the line and the statement.
 std::string JobFieldText(const TItemDefinition& item, const TGeneratorState& state);
 
