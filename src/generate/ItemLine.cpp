@@ -218,6 +218,7 @@ void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
         case ColumnKind::Script:
             RejectNul(item.*column.Text, column.Caption, column.Key);
             if (!ScriptBalanced(item.*column.Text)) RejectField(column.Caption, column.Key, kUnbalanced);
+            if (LineCommentHidesTheRest(item.*column.Text)) RejectField(column.Caption, column.Key, kCommentHides);
             break;
         }
     }

@@ -206,6 +206,9 @@ TEST(RoundTrip, TypedValuesThatWouldBreakALineAreRefused) {
         {"NUL in a description", [](auto& i) { i.Description = std::string("\0", 1); }, "Description"},
         {"NUL in a detail", [](auto& i) { i.Detail(DetailKind::DetailProperty).Text = std::string("\0", 1); },
          "DetailProperty"},
+        // On the line the comment would hide the commands on the lines after it.
+        {"// comment before a command", [](auto& i) { i.Script = "bonus bStr,1; // strength\nbonus bAgi,1;"; },
+         "Script"},
         {"unclosed block", [](auto& i) { i.Script = "if (a) { b;"; }, "Script"},
         {"block closed early", [](auto& i) { i.EquipScript = "a; }, { b;"; }, "EquipScript"},
         {"unclosed string", [](auto& i) { i.UnequipScript = "mes \"hi;"; }, "UnequipScript"},
