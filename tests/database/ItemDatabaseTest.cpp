@@ -680,10 +680,10 @@ TEST_F(ItemDatabaseTest, ReplaceKeepsTheOverwrittenRowsInABackupFirst) {
         EXPECT_EQ(refused.Status, 2);
         EXPECT_EQ(refused.Out, "");
         EXPECT_NE(refused.Err.find("Keine Sicherung der zu \xC3\xBC"
-                                   "berschreibenden Zeilen: backup/"),
+                                   "berschreibenden Zeilen: Der Ordner backup entsteht nicht: dort steht eine "
+                                   "Datei. Nichts geschrieben."),
                   std::string::npos)
             << refused.Err;
-        EXPECT_NE(refused.Err.find("Nichts geschrieben."), std::string::npos) << refused.Err;
         EXPECT_EQ(Pull(conf).Out, kept);
         fs::remove(dir_ / "backup");
         ASSERT_EQ(Sql("TRUNCATE " + table).Status, 0);
