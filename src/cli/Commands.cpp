@@ -32,7 +32,9 @@ const char* UsageText() {
            "          --replace. db pull prints the table as item database lines ordered by ID.\n"
            "          Connection settings: ~/.my.cnf or --defaults-file FILE, groups [client] and\n"
            "          [veltrik] (table=, default item_db2); the password is asked when absent.\n"
-           "exit status: 0 success, 1 a generation failed (check: an error found), 2 bad input or usage\n";
+           "          --replace first saves the rows it overwrites in backup/item_db2-table.<time>.txt.\n"
+           "exit status: 0 success, 1 a generation failed (check: an error found), 2 bad input or usage,\n"
+           "             3 db push: result unknown (the connection was lost during COMMIT)\n";
 }
 
 std::string MessageText(std::string_view message, const std::vector<std::string>& names) {

@@ -30,7 +30,9 @@ using PasswordSource = std::function<std::optional<std::string>(const std::strin
 // db push|pull: 0 success, 1 the push refused (a bad line, a value the
 // table cannot hold, an ID the table holds, the server refused a row), 2
 // usage, unreadable input, no option file or password, no connection or
-// table (the server's message).
+// table (the server's message), no backup of the rows --replace overwrites;
+// 3 the result unknown: the connection was lost during COMMIT, the rows may
+// be written or not.
 int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err,
           const PasswordSource& askPassword);
 // The terminal's answer without echo; none when standard input is no terminal.

@@ -125,7 +125,17 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
             }
             return 0;
         }
-        const TPushOutcome outcome = PushLines(db, lines, a.Replace);
+        // The rows a replacing push overwrites are kept in backup/ of the
+        // current directory first, told before any row is written.
+        TReplaceBackup backup;
+        backup.Written = [&](const std::string& file, std::size_t rows) {
+            if (rows == 0)
+                out << "no row replaced: no backup written\n";
+            else
+                out << rows << " rows to be replaced saved in " << file << "\n";
+            out.flush();
+        };
+        const TPushOutcome outcome = PushLines(db, lines, a.Replace, {}, &backup);
         for (const TPushProblem& p : outcome.Problems)
             err << source << ":" << p.Line << ": " << Cp1252ToUtf8(p.Message) << "\n"; // source: as given
         for (const std::string& clash : outcome.Clashes) err << MessageText(clash, names) << "\n";
@@ -138,6 +148,7 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
         return 0;
     } catch (const DatabaseError& e) {
         err << prefix << MessageText(e.what(), names) << "\n";
+        if (e.What() == DatabaseError::Kind::Unknown) return 3; // the rows may be written or not
         return e.What() == DatabaseError::Kind::Connection ? 2 : 1;
     } catch (const VeltrikError& e) {
         err << prefix << MessageText(e.what(), names) << "\n";

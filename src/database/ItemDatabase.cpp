@@ -1,15 +1,22 @@
 #include "database/ItemDatabase.h"
 
 #include "common/Encoding.h"
+#include "common/LineFile.h"
 #include "common/Path.h"
 
 #include <mysql.h>
 #include <errmsg.h>
 #include <mysqld_error.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 namespace veltrik {
@@ -159,37 +166,77 @@ bool ChangesAValue(unsigned code) {
     }
 }
 
-// After a statement that left warnings: the first that says the table holds
-// a value other than the one sent (cut to fit, out of range, a character
-// its character set lacks), as "ID 602: <the server's message>"; none when
-// no warning says so (an empty field's default, a column the statement
-// does not name, a deprecated syntax). Such a value is stored without an
-// error on a non-transactional table, or when the session's sql_mode is not
-// strict.
+// After a statement that left warnings: every one that says the table
+// holds a value other than the one sent (cut to fit, out of range, a
+// character its character set lacks), each as "ID 602: <the server's
+// message>" where it names the statement's row, in one message that names
+// the IDs of all those rows first; none when no warning says so (an empty
+// field's default, a column the statement does not name, a deprecated
+// syntax). Such a value is stored without an error on a non-transactional
+// table, or when the session's sql_mode is not strict.
 std::optional<TWarning> ValueNotStored(MYSQL* m, unsigned count, const std::vector<TItemRow>& rows, std::size_t first,
                                        std::size_t batchCount) {
     if (mysql_real_query(m, "SHOW WARNINGS", 13) != 0) return TWarning{mysql_errno(m), mysql_error(m)};
     MYSQL_RES* res = mysql_store_result(m);
     if (!res) return TWarning{mysql_errno(m), mysql_error(m)};
-    std::optional<TWarning> found;
+    // The messages told in full; the IDs are all named.
+    constexpr std::size_t kToldInFull = 20;
+    unsigned firstCode = 0;
+    std::size_t changed = 0;
+    std::vector<std::int64_t> ids;
+    std::string told;
     unsigned listed = 0;
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         ++listed;
         if (!row[0] || !row[1] || !row[2] || std::string_view(row[0]) == "Note") continue;
         const auto code = static_cast<unsigned>(std::strtoul(row[1], nullptr, 10));
         if (!ChangesAValue(code)) continue;
-        const std::string message = row[2];
-        const std::size_t at = WarnedRow(message);
-        found = TWarning{code, (at > 0 && at <= batchCount ? "ID " + std::to_string(rows[first + at - 1].Id) + ": "
-                                                           : std::string()) +
-                                   message};
-        break;
+        if (changed++ == 0) firstCode = code;
+        const std::size_t at = WarnedRow(row[2]);
+        std::string about;
+        if (at > 0 && at <= batchCount) {
+            const std::int64_t id = rows[first + at - 1].Id;
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+            about = "ID " + std::to_string(id) + ": ";
+        }
+        if (changed <= kToldInFull) told += (changed > 1 ? "; " : "") + about + row[2];
     }
     mysql_free_result(res);
+    std::optional<TWarning> found;
+    if (changed == 1) {
+        found = TWarning{firstCode, "Der Server hat einen Wert anders gespeichert als gesendet: " + told};
+    } else if (changed > 1) {
+        std::string message = "Der Server hat " + std::to_string(changed) + " Werte anders gespeichert als gesendet";
+        if (!ids.empty())
+            message +=
+                std::string(ids.size() == 1 ? ", in der Zeile der ID " : ", in den Zeilen der IDs ") + IdRanges(ids);
+        message += ": " + told;
+        if (changed > kToldInFull) message += "; und " + std::to_string(changed - kToldInFull) + " weitere";
+        found = TWarning{firstCode, message};
+    }
     // Warnings beyond those listed (max_error_count) may be any.
-    if (!found && listed < count)
-        found = TWarning{0, std::to_string(count) + " Warnungen, nur " + std::to_string(listed) + " lesbar"};
+    if (listed < count) {
+        const std::string unread = std::to_string(count) + " Warnungen, nur " + std::to_string(listed) + " lesbar";
+        if (found)
+            found->Message += " (" + unread + ")";
+        else
+            found = TWarning{0, "Der Server hat vielleicht Werte anders gespeichert als gesendet: " + unread};
+    }
     return found;
+}
+
+// The IDs of a push for a message of its own length: as ranges, or when
+// there are many of them, the lowest and the highest.
+std::string IdsInShort(const std::vector<TItemRow>& rows) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(rows.size());
+    for (const TItemRow& row : rows) ids.push_back(row.Id);
+    const std::string ranges = IdRanges(ids);
+    constexpr std::size_t kMaxRanges = 10;
+    if (std::count(ranges.begin(), ranges.end(), ',') < static_cast<std::ptrdiff_t>(kMaxRanges))
+        return (rows.size() == 1 ? "ID " : "IDs ") + ranges;
+    const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+    return "IDs " + std::to_string(*low) + " bis " + std::to_string(*high);
 }
 
 } // namespace
@@ -415,7 +462,8 @@ std::vector<std::pair<std::int64_t, std::string>> ItemDatabase::ExistingIds(cons
 }
 
 void ItemDatabase::WriteRows(const std::vector<TItemRow>& rows, bool replace,
-                             const std::function<void(std::size_t)>& afterBatch) {
+                             const std::function<void(std::size_t)>& afterBatch,
+                             const std::function<void()>& beforeWriting) {
     MYSQL* m = handle_->Mysql;
     const std::size_t columns = shape_.WrittenCount();
     const bool transaction = shape_.Transactional;
@@ -447,6 +495,16 @@ void ItemDatabase::WriteRows(const std::vector<TItemRow>& rows, bool replace,
     if (mysql_real_query(m, kAllWarnings.data(), kAllWarnings.size()) != 0)
         failed(mysql_errno(m), mysql_error(m), 0, 0);
     if (transaction && mysql_real_query(m, "START TRANSACTION", 17) != 0) failed(mysql_errno(m), mysql_error(m), 0, 0);
+    if (beforeWriting) {
+        try {
+            beforeWriting();
+        } catch (...) {
+            // Nothing is written yet; the transaction only holds locks.
+            if (transaction) mysql_real_query(m, "ROLLBACK", 8);
+            throw;
+        }
+        BackToLatin1();
+    }
 
     std::unique_ptr<Statement> full, tail;
     std::vector<MYSQL_BIND> binds;
@@ -469,14 +527,54 @@ void ItemDatabase::WriteRows(const std::vector<TItemRow>& rows, bool replace,
         // (ItemLineToRow) covers the limits it knows.
         if (const unsigned warnings = mysql_stmt_warning_count(stmt->Get()); warnings > 0)
             if (const auto changed = ValueNotStored(m, warnings, rows, written - count, count))
-                failed(changed->Code, "Der Server hat einen Wert anders gespeichert als gesendet: " + changed->Message,
-                       written, 0);
+                failed(changed->Code, changed->Message, written, 0);
         if (afterBatch) afterBatch(written);
     }
     if (transaction && mysql_real_query(m, "COMMIT", 6) != 0) {
+        const unsigned code = mysql_errno(m);
+        const std::string message = mysql_error(m);
+        // The COMMIT may have reached the server and been carried out before
+        // the connection went: whether the rows are written is unknown.
+        if (ConnectionGone(code))
+            throw DatabaseError(
+                DatabaseError::Kind::Unknown,
+                "Ergebnis unbekannt: Schreiben in " + shape_.Table + ": " + message +
+                    ". Die Verbindung brach beim COMMIT ab: der Server hat " +
+                    (rows.size() == 1 ? std::string("die Zeile") : "die " + std::to_string(rows.size()) + " Zeilen") +
+                    " (" + IdsInShort(rows) + ") vielleicht geschrieben, vielleicht nicht. In " + shape_.Table +
+                    " nachsehen, ob sie dort stehen (die Zeilen dieser IDs z\xE4hlen, oder "
+                    "die Tabelle lesen und vergleichen); dieselben Zeilen noch einmal "
+                    "\xFC"
+                    "berschreibend zu schreiben ist in beiden F\xE4llen richtig.");
         written = 0;
-        failed(mysql_errno(m), mysql_error(m), 0, 0);
+        failed(code, message, 0, 0);
     }
+}
+
+std::vector<std::string> ItemDatabase::LinesOfIds(std::vector<std::int64_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<std::string> lines;
+    constexpr std::size_t kChunk = 1000;
+    SwitchToUtf8();
+    try {
+        for (std::size_t first = 0; first < ids.size(); first += kChunk) {
+            // The IDs are numbers of the program's own, written out here.
+            std::string where = " WHERE " + QuoteIdentifier(shape_.Item[0].Name) + " IN (";
+            for (std::size_t i = first; i < std::min(ids.size(), first + kChunk); ++i)
+                where += (i > first ? "," : "") + std::to_string(ids[i]);
+            where += ")";
+            std::vector<std::string> chunk = ReadLines(where);
+            lines.insert(lines.end(), std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()));
+        }
+    } catch (...) {
+        try {
+            BackToLatin1();
+        } catch (const VeltrikError&) {}
+        throw;
+    }
+    BackToLatin1();
+    return lines;
 }
 
 // In latin1 the server would send a character Windows-1252 lacks as '?'
@@ -502,11 +600,14 @@ std::vector<std::string> ItemDatabase::PullLines() {
     return lines;
 }
 
-std::vector<std::string> ItemDatabase::ReadLines() {
+std::vector<std::string> ItemDatabase::ReadLines(const std::string& where) {
     MYSQL* m = handle_->Mysql;
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < shape_.Item.size(); ++i) sql += (i ? "," : "") + QuoteIdentifier(shape_.Item[i].Name);
-    sql += " FROM " + QuoteIdentifier(shape_.Table) + " ORDER BY " + QuoteIdentifier(shape_.Item[0].Name);
+    sql += " FROM " + QuoteIdentifier(shape_.Table) + where + " ORDER BY " + QuoteIdentifier(shape_.Item[0].Name);
+    // Picked rows are locked until the end of a transaction around them
+    // (none on engines without).
+    if (!where.empty()) sql += " FOR UPDATE";
     // The names are latin1 text; the connection is in utf8mb4 here.
     sql = Cp1252ToUtf8(sql);
     if (mysql_real_query(m, sql.data(), sql.size()) != 0) Fail("Lesen aus " + shape_.Table + ": ");
@@ -540,22 +641,120 @@ std::vector<std::string> ItemDatabase::ReadLines() {
     return lines;
 }
 
+namespace {
+
+// Writes the bytes to the open file and syncs it: 0, or why not.
+int WriteAndSync(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return done < 0 ? errno : EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+    }
+    return ::fsync(fd) != 0 ? errno : 0;
+}
+
+// Closes the file, keeping the first failure.
+int CloseFile(int fd, int err) { return ::close(fd) != 0 && err == 0 ? errno : err; }
+
+} // namespace
+
+std::string WriteReplaceBackup(const std::string& folder, const std::vector<std::string>& lines) {
+    const std::string dir = BuildPath(folder, "backup");
+    struct stat st {};
+    if (::mkdir(dir.c_str(), 0777) != 0 && (errno != EEXIST || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        throw VeltrikError("Der Ordner " + PathText(dir) + " entsteht nicht: " +
+                           (errno == EEXIST ? std::string("dort steht eine Datei") : SystemReason(errno)) + ".");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = {};
+    if (!::localtime_r(&now, &local) || std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local) == 0)
+        throw VeltrikError("Keine Uhrzeit f\xFCr den Namen der Sicherung.");
+    const auto nameOf = [&](int n) {
+        return BuildPath(folder, "backup/item_db2-table." + std::string(stamp) +
+                                     (n > 1 ? "_" + std::to_string(n) : "") + ".txt");
+    };
+    const std::string bytes = JoinLines(lines);
+    // Written beside under a name of its own, then linked to the first free
+    // name: a link never replaces a file.
+    const std::string temp =
+        BuildPath(folder, "backup/.item_db2-table." + std::string(stamp) + "." + std::to_string(::getpid()) + ".part");
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw VeltrikError("Im Ordner " + PathText(dir) + " entsteht keine Datei: " + SystemReason(errno) + ".");
+    int err = CloseFile(fd, WriteAndSync(fd, bytes));
+    std::string path;
+    bool linked = false;
+    for (int n = 1; err == 0; ++n) {
+        path = nameOf(n);
+        if (::link(temp.c_str(), path.c_str()) == 0) {
+            linked = true;
+            break;
+        }
+        if (errno == EEXIST) continue;
+        // A file system without links (FAT, some network shares).
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) err = errno;
+        break;
+    }
+    ::unlink(temp.c_str());
+    if (err != 0) throw VeltrikError(PathText(path.empty() ? nameOf(1) : path) + ": " + SystemReason(err) + ".");
+    if (linked) return path;
+    // Without links: the first free name taken and written in place, and
+    // removed again should the write fail.
+    for (int n = 1;; ++n) {
+        path = nameOf(n);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) break;
+        if (errno != EEXIST) throw VeltrikError(PathText(path) + ": " + SystemReason(errno) + ".");
+    }
+    err = CloseFile(fd, WriteAndSync(fd, bytes));
+    if (err != 0) {
+        ::unlink(path.c_str());
+        throw VeltrikError(PathText(path) + ": " + SystemReason(err) + ".");
+    }
+    return path;
+}
+
 TPushOutcome PushLines(ItemDatabase& db, const std::vector<std::string>& lines, bool replace,
-                       const std::function<void(std::size_t)>& afterBatch) {
+                       const std::function<void(std::size_t)>& afterBatch, const TReplaceBackup* backup) {
     TPushOutcome outcome;
     PushPlan plan(db.Shape());
     for (std::size_t i = 0; i < lines.size(); ++i) plan.AddLine(i + 1, lines[i]);
     outcome.Problems = plan.Problems();
     if (!outcome.Problems.empty()) return outcome;
+    std::vector<std::int64_t> ids;
+    ids.reserve(plan.Rows().size());
+    for (const TItemRow& row : plan.Rows()) ids.push_back(row.Id);
     if (!replace) {
-        std::vector<std::int64_t> ids;
-        ids.reserve(plan.Rows().size());
-        for (const TItemRow& row : plan.Rows()) ids.push_back(row.Id);
         for (const auto& [id, name] : db.ExistingIds(ids))
             outcome.Clashes.push_back(ClashMessage(id, db.Shape().Table, name));
         if (!outcome.Clashes.empty()) return outcome;
     }
-    db.WriteRows(plan.Rows(), replace, afterBatch);
+    // The rows about to be replaced, read in the push's transaction so that
+    // no one changes them between the backup and the push.
+    std::function<void()> keepReplaced;
+    if (replace && backup)
+        keepReplaced = [&] {
+            const std::string refused = "Keine Sicherung der zu \xFC"
+                                        "berschreibenden Zeilen: ";
+            const std::string nothing = " Nichts geschrieben.";
+            std::vector<std::string> old;
+            try {
+                old = db.LinesOfIds(ids);
+            } catch (const DatabaseError& e) {
+                throw DatabaseError(e.What(), refused + e.what() + nothing);
+            }
+            outcome.Replaced = old.size();
+            if (!old.empty()) {
+                try {
+                    outcome.Backup = WriteReplaceBackup(backup->Folder, old);
+                } catch (const VeltrikError& e) {
+                    throw VeltrikError(refused + e.what() + nothing);
+                }
+            }
+            if (backup->Written) backup->Written(outcome.Backup, outcome.Replaced);
+        };
+    db.WriteRows(plan.Rows(), replace, afterBatch, keepReplaced);
     outcome.Written = plan.Rows().size();
     return outcome;
 }

@@ -25,6 +25,7 @@ public:
         Connection, // cannot connect, the connection was lost, or no such table
         Refused,    // the server refused a statement
         BadRow,     // a row of the table that no item line can hold
+        Unknown,    // the connection was lost during COMMIT: the rows may be written or not
     };
     DatabaseError(Kind kind, const std::string& message) : VeltrikError(message), kind_(kind) {}
     Kind What() const { return kind_; }
@@ -62,10 +63,20 @@ public:
     // Writes the rows in batches; `replace` updates rows whose ID the table
     // holds. On a transactional engine all in one transaction, rolled back
     // on failure; otherwise the message names the rows written before the
-    // failure. `afterBatch` runs after each batch with the rows written so
-    // far.
+    // failure. A connection lost during COMMIT throws DatabaseError
+    // (Unknown): the server may have committed. Every value the server
+    // stored otherwise than sent in a batch is named with its row's ID.
+    // `beforeWriting` runs before the first batch, inside the transaction
+    // (a failure there rolls it back and writes nothing); `afterBatch` runs
+    // after each batch with the rows written so far.
     void WriteRows(const std::vector<TItemRow>& rows, bool replace,
-                   const std::function<void(std::size_t)>& afterBatch = {});
+                   const std::function<void(std::size_t)>& afterBatch = {},
+                   const std::function<void()>& beforeWriting = {});
+
+    // The rows with these IDs as item lines, as PullLines gives them,
+    // ordered by ID; IDs the table lacks give none. Inside WriteRows'
+    // transaction the rows stay locked until its end.
+    std::vector<std::string> LinesOfIds(std::vector<std::int64_t> ids);
 
     // Every row as an item database line, ordered by ID. The texts are read
     // in utf8mb4 and turned into Windows-1252 (RowFieldsToCp1252). A row no
@@ -82,7 +93,8 @@ private:
     // the other statements switch it back first.
     void SwitchToUtf8();
     void BackToLatin1();
-    std::vector<std::string> ReadLines();
+    // The rows (those `where` picks, e.g. " WHERE ...", or all) as lines.
+    std::vector<std::string> ReadLines(const std::string& where = {});
 
     std::unique_ptr<Handle> handle_;
     TDatabaseSettings settings_;
@@ -94,12 +106,36 @@ struct TPushOutcome {
     std::vector<TPushProblem> Problems; // lines refused: nothing written
     std::vector<std::string> Clashes;   // IDs the table holds (without replace): nothing written
     std::size_t Written = 0;            // rows written
+    std::size_t Replaced = 0;           // rows the table held with the IDs pushed (with a backup)
+    std::string Backup;                 // the backup of those rows; empty when none was replaced
 };
+
+// Where a replacing push first keeps the rows it replaces: in the folder
+// "backup" of `Folder` (a folder text as BuildPath takes it, ending in its
+// separator; empty for the current directory), in a new file
+// "item_db2-table.<YYYYmmdd-HHMMSS>.txt" of item lines as db pull writes
+// them, so that a push of that file undoes the push. When no row is
+// replaced, no file is written.
+struct TReplaceBackup {
+    std::string Folder;
+    // Told once the backup is written, before any row: the file and its
+    // rows; an empty file name and 0 when no row is replaced.
+    std::function<void(const std::string& file, std::size_t rows)> Written;
+};
+
+// Writes the lines as a new backup file "item_db2-table.<stamp>.txt" in the
+// folder "backup" of `folder` (made when missing), never over another file:
+// a name taken already gets "_2", "_3" ... after the stamp (which sorts
+// after the name without). The file appears whole or not at all. Returns its path; throws VeltrikError naming the
+// path and the reason.
+std::string WriteReplaceBackup(const std::string& folder, const std::vector<std::string>& lines);
 
 // Plans the lines (numbered from 1, comments and blank lines skipped),
 // refuses the push on any bad line or, without `replace`, on IDs the table
-// holds, and otherwise writes the rows.
+// holds, and otherwise writes the rows. With `replace` and `backup`, the
+// rows replaced are written to the backup file first; a backup that cannot
+// be written refuses the push before any row is written.
 TPushOutcome PushLines(ItemDatabase& db, const std::vector<std::string>& lines, bool replace,
-                       const std::function<void(std::size_t)>& afterBatch = {});
+                       const std::function<void(std::size_t)>& afterBatch = {}, const TReplaceBackup* backup = nullptr);
 
 } // namespace veltrik

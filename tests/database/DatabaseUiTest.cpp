@@ -6,6 +6,7 @@
 
 #include "ItemTables.h"
 #include "support/Ci.h"
+#include "support/CommitCutProxy.h"
 #include "support/Files.h"
 #include "support/MariaDbServer.h"
 #include "support/TempDir.h"
@@ -112,6 +113,7 @@ private slots:
         if (!startError_.isEmpty()) return;
         const std::string schema = "CREATE DATABASE veltrik CHARACTER SET latin1;\nUSE veltrik;\n" +
                                    test::ItemTableSql("item_db2", "MyISAM", false) +
+                                   test::ItemTableSql("item_db2_innodb", "InnoDB", true) +
                                    "CREATE USER 'veltrik'@'localhost' IDENTIFIED BY '" + kPassword +
                                    "';\nGRANT ALL ON veltrik.* TO 'veltrik'@'localhost';\n";
         test::PutFile((server_->Folder() / "schema.sql").string(), schema);
@@ -232,6 +234,33 @@ private slots:
         QVERIFY2(f.prompt.Texts(PromptKind::Error).last().contains(QStringLiteral("Zeile 2: keine Itemzeile")),
                  qPrintable(f.prompt.Texts(PromptKind::Error).last()));
         QCOMPARE(Sql("SELECT COUNT(*) FROM item_db2"), std::string("0\n"));
+        f.Close();
+    }
+
+    // The connection cut after the server got the COMMIT, before its
+    // answer came: the error box says the result is unknown, never that
+    // nothing was written, while the table holds the rows.
+    void lostCommitIsAnUnknownResult() {
+        if (!NeedServer()) QSKIP("no MariaDB server");
+        test::CommitCutProxy proxy(server_->Socket());
+        QCOMPARE(proxy.Error(), std::string());
+        test::PutFile(Conf("proxy"), "[client]\nhost=127.0.0.1\nport=" + std::to_string(proxy.Port()) +
+                                         "\nuser=veltrik\ndatabase=veltrik\npassword=" + kPassword +
+                                         "\n[veltrik]\ntable=item_db2_innodb\n");
+        Sql("TRUNCATE item_db2_innodb");
+        Fixture f(kRedPotion + "\r\n" + kJellopy + "\r\n");
+        ui::SetDatabaseOptionFile(Conf("proxy"));
+        QVERIFY(f.window->Open());
+        proxy.Arm(test::CommitCutProxy::Cut::AfterCommit);
+        f.Choose("PushAction");
+        QCOMPARE(proxy.Cuts(), 1);
+        const QStringList errors = f.prompt.Texts(PromptKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("Ergebnis unbekannt: Schreiben in item_db2_innodb: ")) &&
+                     errors[0].contains(QStringLiteral("die 2 Zeilen (IDs 501, 909) vielleicht geschrieben")) &&
+                     !errors[0].contains(QStringLiteral("Nichts geschrieben")),
+                 qPrintable(errors[0]));
+        QCOMPARE(Sql("SELECT id FROM item_db2_innodb ORDER BY id"), std::string("501\n909\n"));
         f.Close();
     }
 

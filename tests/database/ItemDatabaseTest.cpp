@@ -12,6 +12,7 @@
 #include "lists/LineReader.h"
 #include "support/Ci.h"
 #include "support/Corpus.h"
+#include "support/CommitCutProxy.h"
 #include "support/Files.h"
 #include "support/MariaDbServer.h"
 #include "support/TempDir.h"
@@ -22,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace veltrik {
@@ -76,6 +78,8 @@ protected:
             if (test::InCi()) FAIL() << "no MariaDB server in CI: " << StartError;
             GTEST_SKIP() << "no MariaDB server: " << StartError;
         }
+        // A push with --replace keeps its backup in the current directory.
+        dir_.EnterAsCurrentDirectory();
         ASSERT_EQ(Sql("TRUNCATE item_db2; TRUNCATE item_db2_innodb; TRUNCATE charsets.item_utf8; "
                       "TRUNCATE charsets.item_column; TRUNCATE charsets.item_blob;")
                       .Status,
@@ -118,6 +122,15 @@ protected:
         return Db(args, input);
     }
     TRun Pull(const std::string& conf) { return Db({"db", "pull", "--defaults-file", Conf(conf)}); }
+    // The backups in backup/ of the current directory, by name.
+    std::vector<std::string> Backups() const {
+        std::vector<std::string> names;
+        if (fs::is_directory(dir_ / "backup"))
+            for (const auto& entry : fs::directory_iterator(dir_ / "backup"))
+                names.push_back("backup/" + entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     // A refused pull, through the command-line tool and through `db`: exit
     // 1, nothing printed, the message saying why.
     void ExpectPullRefused(const std::string& conf, ItemDatabase& db, const std::string& message) {
@@ -513,6 +526,175 @@ TEST_F(ItemDatabaseTest, LostConnectionMidwayRollsBackOrNamesTheRowsWritten) {
             }
         }
     }
+}
+
+// The connection cut while the COMMIT is under way (a proxy between the
+// client and the server): the client cannot tell whether the server
+// committed, so the push says the result is unknown (exit 3) and how to
+// look, whatever the table holds. The push said "Nichts geschrieben: die
+// Transaktion ist zurückgenommen." while the table held every row.
+TEST_F(ItemDatabaseTest, ConnectionLostDuringCommitIsAnUnknownResult) {
+    test::CommitCutProxy proxy(Server->Socket());
+    ASSERT_EQ(proxy.Error(), "");
+    test::PutFile(Conf("proxy"), "[client]\nhost=127.0.0.1\nport=" + std::to_string(proxy.Port()) +
+                                     "\nuser=veltrik\ndatabase=veltrik\npassword=" + kPassword +
+                                     "\n[veltrik]\ntable=item_db2_innodb\n");
+    std::string input;
+    for (int id = 1000; id < 1000 + static_cast<int>(kPushBatchRows) * 3; ++id)
+        input += std::to_string(id) + ",N" + std::to_string(id) + ",Name,0,,,,,,,,,,,,,,,,{},{},{}\n";
+    struct TCase {
+        test::CommitCutProxy::Cut Cut;
+        int Status;
+        std::string Rows; // COUNT(*) afterwards
+    };
+    const std::vector<TCase> cases = {
+        {test::CommitCutProxy::Cut::Never, 0, "1500\n"},
+        // The server committed; its answer never came.
+        {test::CommitCutProxy::Cut::AfterCommit, 3, "1500\n"},
+        // The COMMIT never came to the server: the same for the client.
+        {test::CommitCutProxy::Cut::BeforeCommit, 3, "0\n"},
+    };
+    int cuts = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Cut));
+        ASSERT_EQ(Sql("TRUNCATE item_db2_innodb").Status, 0);
+        proxy.Arm(c.Cut);
+        const TRun push = Push("proxy", input);
+        EXPECT_EQ(push.Status, c.Status) << push.Err;
+        EXPECT_EQ(Sql("SELECT COUNT(*) FROM item_db2_innodb").Out, c.Rows);
+        if (c.Status == 0) continue;
+        EXPECT_EQ(proxy.Cuts(), ++cuts);
+        EXPECT_EQ(push.Out, "");
+        EXPECT_EQ(push.Err.find("Nichts geschrieben"), std::string::npos) << push.Err;
+        EXPECT_EQ(push.Err.find("zur\xC3\xBC"
+                                "ckgenommen"),
+                  std::string::npos)
+            << push.Err;
+        EXPECT_TRUE(push.Err.starts_with("veltrik-cli db push: Ergebnis unbekannt: Schreiben in item_db2_innodb: "))
+            << push.Err;
+        EXPECT_NE(push.Err.find("die 1500 Zeilen (IDs 1000-2499) vielleicht geschrieben, vielleicht nicht. In "
+                                "item_db2_innodb nachsehen"),
+                  std::string::npos)
+            << push.Err;
+    }
+    // The same through the connection itself, with the error's kind.
+    ASSERT_EQ(Sql("TRUNCATE item_db2_innodb").Status, 0);
+    ItemDatabase db(ReadDatabaseSettings(Conf("proxy")), std::nullopt);
+    proxy.Arm(test::CommitCutProxy::Cut::AfterCommit);
+    try {
+        PushLines(db, {kRedPotion, kJellopy}, false);
+        ADD_FAILURE() << "no failure";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.What(), DatabaseError::Kind::Unknown);
+        EXPECT_NE(std::string(e.what()).find("die 2 Zeilen (IDs 501, 909)"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Rows("item_db2_innodb"), "501\tRed Potion\n909\tJellopy\n");
+}
+
+// Every value the server changed in a batch on MyISAM is named with its
+// row's ID; the push named the first while six rows held a clipped value.
+// An ENUM column (which no check beforehand knows) keeps '' for a name it
+// lacks, with a warning "Data truncated ... at row N" for each.
+TEST_F(ItemDatabaseTest, EveryRowTheServerClippedIsNamed) {
+    const std::string charsets = std::string("user=veltrik\ndatabase=charsets\npassword=") + kPassword;
+    ASSERT_EQ(Sql("DROP TABLE IF EXISTS charsets.item_enum; CREATE TABLE charsets.item_enum LIKE item_db2; "
+                  "ALTER TABLE charsets.item_enum MODIFY name_english ENUM('Jellopy','Apple') NOT NULL;")
+                  .Status,
+              0);
+    test::PutOptionFile(Conf("enum"), Server->Socket(), charsets, "table=item_enum");
+    std::string input = kJellopy + "\n";
+    // Rows 2 to 10 of the statement; 601, 605 and 609 fit.
+    for (int id = 601; id <= 609; ++id) {
+        const bool fits = id == 601 || id == 605 || id == 609;
+        input += std::to_string(id) + "," + (fits ? "Apple" : "Pear" + std::to_string(id)) +
+                 ",P,0,,,,,,,,,,,,,,,,{},{},{}\n";
+    }
+    const TRun push = Push("enum", input);
+    EXPECT_EQ(push.Status, 1);
+    EXPECT_EQ(push.Out, "");
+    EXPECT_NE(push.Err.find("Der Server hat 6 Werte anders gespeichert als gesendet, in den Zeilen der IDs "
+                            "602-604, 606-608: "),
+              std::string::npos)
+        << push.Err;
+    const std::vector<std::pair<int, int>> clipped = {{602, 3}, {603, 4}, {604, 5}, {606, 7}, {607, 8}, {608, 9}};
+    for (const auto& [id, row] : clipped)
+        EXPECT_NE(push.Err.find("ID " + std::to_string(id) + ": Data truncated for column 'name_english' at row " +
+                                std::to_string(row)),
+                  std::string::npos)
+            << id << ": " << push.Err;
+    EXPECT_EQ(push.Err.find("ID 605:"), std::string::npos) << push.Err;
+    EXPECT_NE(push.Err.find("Schon geschrieben (10 Zeilen): IDs 601-609, 909."), std::string::npos) << push.Err;
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM charsets.item_enum WHERE name_english = ''").Out, "6\n");
+}
+
+// --replace first writes the rows it overwrites, as db pull writes them,
+// into a new file in backup/ of the current directory and names it; a push
+// of that file with --replace puts them back. No row overwritten: no file.
+// No backup: nothing written.
+TEST_F(ItemDatabaseTest, ReplaceKeepsTheOverwrittenRowsInABackupFirst) {
+    const std::regex named("([0-9]+) rows to be replaced saved in (backup/item_db2-table\\.[0-9]{8}-[0-9]{6}(_[0-9]+)?"
+                           "\\.txt)\n[0-9]+ rows written to [a-z0-9_]+\n");
+    const std::string blue = "501,Red_Potion,Blue Potion,0,99,,70,,,,,,,,,,,,,{},{},{}";
+    for (const char* conf : {"myisam", "innodb"}) {
+        SCOPED_TRACE(conf);
+        fs::remove_all(dir_ / "backup");
+        const std::string table = std::string(conf) == "myisam" ? "item_db2" : "item_db2_innodb";
+        ASSERT_EQ(Push(conf, kRedPotion + "\n" + kJellopy + "\n").Status, 0);
+        const std::string before = Pull(conf).Out;
+
+        // Only new IDs: nothing replaced, no file.
+        const TRun fresh = Push(conf, "502,Orange,Orange,0,,,,,,,,,,,,,,,,{},{},{}\n", true);
+        ASSERT_EQ(fresh.Status, 0) << fresh.Err;
+        EXPECT_EQ(fresh.Out, "no row replaced: no backup written\n1 rows written to " + table + "\n");
+        EXPECT_EQ(Backups(), std::vector<std::string>{});
+        ASSERT_EQ(Sql("DELETE FROM " + table + " WHERE id = 502").Status, 0);
+
+        const TRun replaced = Push(conf, blue + "\n" + "503,New,New,0,,,,,,,,,,,,,,,,{},{},{}\n", true);
+        ASSERT_EQ(replaced.Status, 0) << replaced.Err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(replaced.Out, m, named)) << replaced.Out;
+        EXPECT_EQ(m[1], "1");
+        const std::string backup = m[2];
+        EXPECT_EQ(Backups(), std::vector<std::string>{backup});
+        // The overwritten row as the pull gave it, and nothing else.
+        EXPECT_EQ(test::GetFile(dir_ / backup), SplitLines(before)[0] + "\r\n");
+        EXPECT_EQ(Sql("SELECT name_japanese FROM " + table + " WHERE id = 501").Out, "Blue Potion\n");
+
+        // The backup pushed back undoes the change (the new row stays), and
+        // that push keeps its own backup under another name.
+        const TRun undo = Db({"db", "push", "--defaults-file", Conf(conf), "--replace", dir_ / backup});
+        ASSERT_EQ(undo.Status, 0) << undo.Err;
+        ASSERT_TRUE(std::regex_match(undo.Out, m, named)) << undo.Out;
+        EXPECT_NE(m[2], backup);
+        EXPECT_EQ(test::GetFile(dir_ / m[2].str()), blue.substr(0, blue.find(",,,,,,")) + ",,,,,,,,,,,,,{},{},{}\r\n");
+        EXPECT_EQ(Pull(conf).Out, before.substr(0, before.find("909")) + "503,New,New,0,,,0,,,,,,,,,,,,,{},{},{}\r\n" +
+                                      before.substr(before.find("909")));
+        EXPECT_EQ(Backups().size(), 2u);
+
+        // A backup that cannot be written (backup is a file here) refuses
+        // the push before any row is written.
+        fs::remove_all(dir_ / "backup");
+        test::PutFile(dir_ / "backup", "not a folder");
+        const std::string kept = Pull(conf).Out;
+        const TRun refused = Push(conf, blue + "\n" + "504,More,More,0,,,,,,,,,,,,,,,,{},{},{}\n", true);
+        EXPECT_EQ(refused.Status, 2);
+        EXPECT_EQ(refused.Out, "");
+        EXPECT_NE(refused.Err.find("Keine Sicherung der zu \xC3\xBC"
+                                   "berschreibenden Zeilen: Der Ordner backup entsteht nicht: dort steht eine "
+                                   "Datei. Nichts geschrieben."),
+                  std::string::npos)
+            << refused.Err;
+        EXPECT_EQ(Pull(conf).Out, kept);
+        fs::remove(dir_ / "backup");
+        ASSERT_EQ(Sql("TRUNCATE " + table).Status, 0);
+    }
+    // Two backups in the same second never share a file.
+    const std::string first = WriteReplaceBackup("", {kRedPotion});
+    const std::string second = WriteReplaceBackup("", {kJellopy});
+    EXPECT_NE(first, second);
+    EXPECT_EQ(test::GetFile(dir_ / first), kRedPotion + "\r\n");
+    EXPECT_EQ(test::GetFile(dir_ / second), kJellopy + "\r\n");
+    EXPECT_EQ(Backups(), (std::vector<std::string>{first, second}));
 }
 
 // A value the table would hold shorter or otherwise than it came refuses
