@@ -532,6 +532,7 @@ void ListWindow::closeEvent(QCloseEvent* event) {
             return;
         }
         list_.CloseList(save, context_.Config.DbFolder);
+        ShowCaption();
     });
     if (done && closed)
         event->accept();
