@@ -279,13 +279,15 @@ std::size_t ItemList::StepLine(const TListStep& step, const std::string& line, s
     std::optional<std::size_t> nearest;
     for (std::size_t i = 0; i < lines_.size(); ++i)
         if (lines_[i] == line) {
-            const auto distance = [&](std::size_t at) { return at > step.Position ? at - step.Position : step.Position - at; };
+            const auto distance = [&](std::size_t at) {
+                return at > step.Position ? at - step.Position : step.Position - at;
+            };
             if (!nearest || distance(i) < distance(*nearest)) nearest = i;
         }
     if (nearest) return *nearest;
     throw VeltrikError("Zeile " + std::to_string(step.Position + 1) + " der Liste \"" +
-                       std::string(ListInstance(kind_).Caption) + "\" ist nicht mehr die ge\xE4nderte: " +
-                       std::string(notDone) + ".");
+                       std::string(ListInstance(kind_).Caption) +
+                       "\" ist nicht mehr die ge\xE4nderte: " + std::string(notDone) + ".");
 }
 
 void ItemList::Undo() {
@@ -294,8 +296,9 @@ void ItemList::Undo() {
     if (step.WholeBefore) {
         Restore(*step.WholeBefore);
     } else {
-        const std::size_t at = StepLine(step, step.After, "nichts r\xFC"
-                                                              "ckg\xE4ngig gemacht");
+        const std::size_t at = StepLine(step, step.After,
+                                        "nichts r\xFC"
+                                        "ckg\xE4ngig gemacht");
         if (step.Before) {
             lines_[at] = *step.Before;
             selected_ = at;

@@ -75,7 +75,8 @@ public:
     // Appends a last line in memory; the selection stays.
     void AddLine(std::string line);
     // Replaces every line in memory (the rows of the database), none
-    // selected; the list then holds changes its file has not.
+    // selected; the list then holds changes its file has not, and holds
+    // the table's rows (HoldsTableRows) until it is loaded or saved.
     void ReplaceLines(std::vector<std::string> lines);
     // Generates, replaces the selected line (or appends), saves, reloads and
     // selects the same position again. Refused (VeltrikError, nothing

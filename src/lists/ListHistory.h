@@ -82,8 +82,8 @@ private:
 
     std::deque<TListStep> steps_;
     std::deque<TListFlags> flags_{TListFlags{}}; // one per point: before the first step, after each
-    std::size_t done_ = 0;                      // steps made, the rest can be redone
-    std::optional<std::size_t> savedAt_;        // the point the file holds, when a step saved it
+    std::size_t done_ = 0;                       // steps made, the rest can be redone
+    std::optional<std::size_t> savedAt_;         // the point the file holds, when a step saved it
 };
 
 } // namespace veltrik

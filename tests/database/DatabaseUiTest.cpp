@@ -225,8 +225,8 @@ private slots:
         QVERIFY(f.window->Open());
         f.window->AddLine("700,Added,Added,0,,,,,,,,,,,,,,,,{},{},{}");
         const std::vector<std::string> unsaved = f.window->List().Lines();
-        const QString question =
-            QStringLiteral("Ungespeicherte \u00C4nderungen der Liste \"item_db2\" durch die Zeilen der Tabelle ersetzen?");
+        const QString question = QStringLiteral(
+            "Ungespeicherte \u00C4nderungen der Liste \"item_db2\" durch die Zeilen der Tabelle ersetzen?");
 
         f.prompt.Answers = {PromptAnswer::No};
         f.Choose("PullAction");
@@ -262,7 +262,8 @@ private slots:
         f.prompt.Answers = {PromptAnswer::Yes, PromptAnswer::Yes};
         f.window->close();
         QVERIFY(!f.window->isVisible());
-        QCOMPARE(test::GetFile(f.dir / "item_db2.txt"), std::string("909,Jellopy,Jellopy,0,,,10,,,,,,,,,,,,,{},{},{}\r\n"));
+        QCOMPARE(test::GetFile(f.dir / "item_db2.txt"),
+                 std::string("909,Jellopy,Jellopy,0,,,10,,,,,,,,,,,,,{},{},{}\r\n"));
     }
 
     void failuresShowTheServersMessage() {

@@ -495,9 +495,8 @@ void ListWindow::InsertPicked() {
 void ListWindow::Overwrite() {
     // "überschreiben" saves: over the table's rows only when the user says
     // so; Nein leaves the list and the file as they are.
-    bool replace = true;
-    Guard(this, [&] { replace = ConfirmReplace(); });
-    if (!replace) return;
+    bool replace = false;
+    if (!Guard(this, [&] { replace = ConfirmReplace(); }) || !replace) return;
     Guard(this, [&] {
         // The view follows the list also when the save fails halfway: the
         // model's reset ends first, then the selection is shown again.
