@@ -49,6 +49,7 @@ void ItemList::LoadList(const std::string& dbFolder) {
     changedBeyondAdded_ = false;
     holdsFile_ = true;
     heldPath_ = FilePath(dbFolder);
+    MetFile();
 }
 
 namespace {
@@ -92,6 +93,7 @@ void ItemList::SaveAfterFileLines(const std::string& path, const std::vector<std
     changedBeyondAdded_ = false;
     holdsFile_ = true;
     heldPath_ = path;
+    MetFile();
 }
 
 void ItemList::SaveList(const std::string& dbFolder) {
@@ -111,6 +113,7 @@ void ItemList::SaveList(const std::string& dbFolder) {
     changedBeyondAdded_ = false;
     holdsFile_ = true;
     heldPath_ = path;
+    MetFile();
 }
 
 void ItemList::SaveAddedLines(const std::string& dbFolder) {
@@ -136,6 +139,7 @@ void ItemList::OpenList(const std::string& dbFolder) {
         ends_.push_back(newLineEnd_);
     }
     unsaved_ = !added_.empty();
+    MetFile();
     shown_ = true;
 }
 
@@ -147,6 +151,9 @@ void ItemList::TakeAppendedLine(const std::string& dbFolder, std::string line) {
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(fileLines), std::move(line));
     ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(fileLines), newLineEnd_);
     if (selected_ && *selected_ >= fileLines) ++*selected_;
+    // The file changed under the list: the steps before would not know the
+    // line.
+    history_.Reset(Flags());
 }
 
 void ItemList::PickLine(std::string& pickBuffer) const {
@@ -154,13 +161,21 @@ void ItemList::PickLine(std::string& pickBuffer) const {
 }
 
 void ItemList::AddLine(std::string line) {
+    TListStep step;
+    step.Position = lines_.size();
+    step.After = line;
+    step.Added = true;
+    if (!lines_.empty()) step.EndBefore = ends_.back();
     added_.push_back(line);
     lines_.push_back(std::move(line));
     ends_.push_back(newLineEnd_);
     unsaved_ = true;
+    history_.Record(std::move(step), Flags());
 }
 
 void ItemList::ReplaceLines(std::vector<std::string> lines) {
+    TListStep step;
+    step.WholeBefore = Snapshot();
     lines_ = std::move(lines);
     ends_.assign(lines_.size(), newLineEnd_);
     added_.clear();
@@ -169,6 +184,9 @@ void ItemList::ReplaceLines(std::vector<std::string> lines) {
     changedBeyondAdded_ = true;
     holdsFile_ = true; // the new lines are the whole list
     heldPath_.reset(); // and no file's
+    tableRows_ = lines_.size();
+    step.WholeAfter = Snapshot();
+    history_.Record(std::move(step), Flags());
 }
 
 void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
@@ -180,6 +198,11 @@ void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& s
                            "ffnen.");
     // A failing generation throws here, before the list changes.
     GenerateItemTexts(item, state, texts, client);
+    TListStep step;
+    step.Position = selected_ ? *selected_ : lines_.size();
+    step.After = texts.ItemLine;
+    if (selected_) step.Before = lines_[*selected_];
+    if (step.Position > 0) step.EndBefore = ends_[step.Position - 1];
     if (selected_) {
         lines_[*selected_] = texts.ItemLine;
     } else {
@@ -188,11 +211,130 @@ void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& s
     }
     unsaved_ = true;
     changedBeyondAdded_ = true;
+    // The save and the reload are part of the step: the history goes on
+    // past them (also when they fail).
+    ListHistory history = std::move(history_);
+    history.Record(std::move(step), Flags());
+    struct KeepHistory {
+        ListHistory& kept;
+        ListHistory& into;
+        ~KeepHistory() { into = std::move(kept); }
+    } keep{history, history_};
     // A failing save keeps the replaced line in memory and skips the reload.
     SaveList(dbFolder);
+    history.Saved(Flags());
     const std::optional<std::size_t> noted = selected_;
     LoadList(dbFolder);
     Select(noted);
+    history.Saved(Flags());
+}
+
+std::string ItemList::WindowCaption() const {
+    std::string caption(ListInstance(kind_).Caption);
+    if (HoldsTableRows()) caption += kTableRowsCaption;
+    return caption;
+}
+
+std::optional<std::string> ItemList::LoadRowsQuestion() const {
+    if (!unsaved_) return std::nullopt;
+    return "Ungespeicherte \xC4nderungen der Liste \"" + std::string(ListInstance(kind_).Caption) +
+           "\" durch die Zeilen der Tabelle ersetzen?";
+}
+
+std::optional<std::string> ItemList::ReplaceQuestion() const {
+    if (!tableRows_) return std::nullopt;
+    std::string_view file = ListInstance(kind_).FileName;
+    if (file.starts_with('\\')) file.remove_prefix(1);
+    return std::string(file) + " durch die " + std::to_string(*tableRows_) +
+           " Zeilen der Tabelle ersetzen? Kommentare und die Schreibweise der Datei gehen verloren.";
+}
+
+void ItemList::MetFile() {
+    tableRows_.reset();
+    history_.Reset(Flags());
+}
+
+void ItemList::SetFlags(TListFlags flags) {
+    unsaved_ = flags.Unsaved;
+    changedBeyondAdded_ = flags.ChangedBeyondAdded;
+}
+
+std::shared_ptr<const TListSnapshot> ItemList::Snapshot() const {
+    return std::make_shared<const TListSnapshot>(
+        TListSnapshot{lines_, ends_, added_, holdsFile_, heldPath_, tableRows_, selected_});
+}
+
+void ItemList::Restore(const TListSnapshot& snapshot) {
+    lines_ = snapshot.Lines;
+    ends_ = snapshot.Ends;
+    added_ = snapshot.Added;
+    holdsFile_ = snapshot.HoldsFile;
+    heldPath_ = snapshot.HeldPath;
+    tableRows_ = snapshot.TableRows;
+    Select(snapshot.Selected);
+}
+
+std::size_t ItemList::StepLine(const TListStep& step, const std::string& line, std::string_view notDone) const {
+    if (step.Position < lines_.size() && lines_[step.Position] == line) return step.Position;
+    std::optional<std::size_t> nearest;
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i] == line) {
+            const auto distance = [&](std::size_t at) {
+                return at > step.Position ? at - step.Position : step.Position - at;
+            };
+            if (!nearest || distance(i) < distance(*nearest)) nearest = i;
+        }
+    if (nearest) return *nearest;
+    throw VeltrikError("Zeile " + std::to_string(step.Position + 1) + " der Liste \"" +
+                       std::string(ListInstance(kind_).Caption) +
+                       "\" ist nicht mehr die ge\xE4nderte: " + std::string(notDone) + ".");
+}
+
+void ItemList::Undo() {
+    if (!history_.CanUndo()) return;
+    const TListStep& step = history_.ToUndo();
+    if (step.WholeBefore) {
+        Restore(*step.WholeBefore);
+    } else {
+        const std::size_t at = StepLine(step, step.After,
+                                        "nichts r\xFC"
+                                        "ckg\xE4ngig gemacht");
+        if (step.Before) {
+            lines_[at] = *step.Before;
+            selected_ = at;
+        } else {
+            // Lines added since the last save or load are the list's last.
+            if (step.Added && !history_.BehindSave() && !added_.empty() && added_.back() == step.After)
+                added_.pop_back();
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
+            ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(at));
+            if (at > 0 && at == lines_.size()) ends_[at - 1] = step.EndBefore;
+            Select(selected_);
+        }
+    }
+    SetFlags(history_.Undone());
+}
+
+void ItemList::Redo() {
+    if (!history_.CanRedo()) return;
+    const TListStep& step = history_.ToRedo();
+    if (step.WholeAfter) {
+        Restore(*step.WholeAfter);
+        SetFlags(history_.Redone());
+        return;
+    }
+    if (step.Before) {
+        const std::size_t at = StepLine(step, *step.Before, "nichts wiederholt");
+        lines_[at] = step.After;
+        selected_ = at;
+        SetFlags(history_.Redone());
+        return;
+    }
+    lines_.push_back(step.After);
+    ends_.push_back(newLineEnd_);
+    const TListFlags flags = history_.Redone();
+    if (step.Added && !history_.BehindSave()) added_.push_back(step.After);
+    SetFlags(flags);
 }
 
 void GenerateThenAddLine(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
@@ -207,9 +349,12 @@ bool AnyUnsaved(std::span<ItemList* const> lists) {
     return false;
 }
 
-void SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFolder) {
+void SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFolder,
+                      const std::function<bool(const std::string& question)>& confirmReplace) {
     for (ItemList* list : lists)
         if (list && list->Unsaved()) {
+            if (const auto question = list->ReplaceQuestion(); question && confirmReplace && !confirmReplace(*question))
+                continue;
             // A closed window's list whose only changes are lines added:
             // what its next opening would show. Else the list as it is.
             if (list->Shown() || list->ChangedBeyondAdded())

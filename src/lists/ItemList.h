@@ -2,6 +2,7 @@
 // The model of a list window: the lines of an item database file.
 #include "common/Encoding.h"
 #include "common/LineFile.h"
+#include "lists/ListHistory.h"
 #include "model/ItemDefinition.h"
 
 #include <cstddef>
@@ -31,6 +32,8 @@ inline constexpr std::string_view kSaveListQuestion = "Speichern?";
 // The question of ending the program while a list holds unsaved changes
 // (Ja saves them all, Nein ends without saving, Abbrechen keeps running).
 inline constexpr std::string_view kUnsavedListsQuestion = "Ungespeicherte Listen speichern?";
+// Appended to a list window's caption while the list holds the table's rows.
+inline constexpr std::string_view kTableRowsCaption = " (Zeilen der Tabelle)";
 
 class ItemList {
 public:
@@ -72,7 +75,8 @@ public:
     // Appends a last line in memory; the selection stays.
     void AddLine(std::string line);
     // Replaces every line in memory (the rows of the database), none
-    // selected; the list then holds changes its file has not.
+    // selected; the list then holds changes its file has not, and holds
+    // the table's rows (HoldsTableRows) until it is loaded or saved.
     void ReplaceLines(std::vector<std::string> lines);
     // Generates, replaces the selected line (or appends), saves, reloads and
     // selects the same position again. Refused (VeltrikError, nothing
@@ -100,6 +104,34 @@ public:
     // whole), not only lines added to it.
     bool HoldsFile() const { return holdsFile_; }
 
+    // The lines of the table (ReplaceLines) that its file has not: the list
+    // holds them until it is loaded or saved.
+    bool HoldsTableRows() const { return tableRows_.has_value(); }
+    // The caption of the list's window: the list's, and kTableRowsCaption
+    // while it holds the table's rows.
+    std::string WindowCaption() const;
+    // The question to ask before the list's rows replace what it holds
+    // (none when it holds nothing unsaved): Ja replaces.
+    std::optional<std::string> LoadRowsQuestion() const;
+    // The question to ask before a save writes the table's rows over the
+    // file (none when the list does not hold them): comments and the file's
+    // spelling of the lines are lost. Ja saves; with Nein nothing is saved.
+    std::optional<std::string> ReplaceQuestion() const;
+
+    // Undo and redo, step by step, of the changes made since the list last
+    // met its file (loaded, saved, or given a line written into the file by
+    // the data files): a line added, "überschreiben", the table's rows.
+    // "überschreiben" is a step although it saved the file: taking it back
+    // puts the old line back in memory only, and the list is unsaved then,
+    // so that its next save writes the old line back to the file. A line
+    // step goes back on the lines as they are, so that what a reload after
+    // the save brought in stays. Throw VeltrikError (nothing changed) when
+    // the line a step changed is no longer in the list.
+    bool CanUndo() const { return history_.CanUndo(); }
+    bool CanRedo() const { return history_.CanRedo(); }
+    void Undo();
+    void Redo();
+
 private:
     // The list holds the lines of a file other than `path`.
     bool HoldsOtherFile(const std::string& path) const;
@@ -107,6 +139,16 @@ private:
     // it is missing) and holds the result; a failure leaves the list as it
     // was.
     void SaveAfterFileLines(const std::string& path, const std::vector<std::string>& own);
+    // For the undo history.
+    TListFlags Flags() const { return {unsaved_, changedBeyondAdded_}; }
+    void SetFlags(TListFlags flags);
+    std::shared_ptr<const TListSnapshot> Snapshot() const;
+    void Restore(const TListSnapshot& snapshot);
+    // The list met its file: the history starts anew.
+    void MetFile();
+    // Where the line a step changed is now: its position, else the nearest
+    // one that holds it. Throws when none does.
+    std::size_t StepLine(const TListStep& step, const std::string& line, std::string_view notDone) const;
 
     ListKind kind_;
     std::vector<std::string> lines_;
@@ -121,6 +163,8 @@ private:
     std::optional<std::string> heldPath_;
     bool shown_ = false;
     std::optional<std::size_t> selected_;
+    std::optional<std::size_t> tableRows_; // the table's rows held: how many
+    ListHistory history_;
 };
 
 // "ERSTELLEN2": generates the item's texts and, only when that succeeds,
@@ -133,7 +177,11 @@ void GenerateThenAddLine(const TItemDefinition& item, TGeneratorState& state, TI
 bool AnyUnsaved(std::span<ItemList* const> lists);
 // Saves every list that holds unsaved changes (one whose window is closed
 // and whose only changes are added lines by SaveAddedLines); the first failure throws VeltrikError (path and
-// reason), leaving that list and the ones after it unsaved.
-void SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFolder);
+// reason), leaving that list and the ones after it unsaved. A list whose
+// save asks its ReplaceQuestion is saved only when `confirmReplace` answers
+// it with true (none given: saved without a question); a Nein leaves the
+// file and the list's rows as they are, unsaved.
+void SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFolder,
+                      const std::function<bool(const std::string& question)>& confirmReplace = {});
 
 } // namespace veltrik

@@ -332,7 +332,10 @@ bool MainWindow::ConfirmEnd() {
     switch (AskYesNoCancel(this, FromBytes(kUnsavedListsQuestion))) {
     case PromptAnswer::Yes:
         // A save that fails is shown, and the program stays with its lines.
-        return Guard(this, [&] { SaveUnsavedLists(lists, session_.Config.DbFolder); });
+        return Guard(this, [&] {
+            SaveUnsavedLists(lists, session_.Config.DbFolder,
+                             [this](const std::string& question) { return AskYesNo(this, FromBytes(question)); });
+        });
     case PromptAnswer::No: return true;
     default: return false;
     }

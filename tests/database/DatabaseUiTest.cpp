@@ -212,6 +212,62 @@ private slots:
         f.Close();
     }
 
+    // Over unsaved changes the load asks first, before any connection:
+    // Nein leaves the list; the rows it loads say so in the caption, their
+    // save asks, and Ctrl+Z takes the load back.
+    void pullOverUnsavedChangesAsksAndTheRowsSaveAsks() {
+        if (!NeedServer()) QSKIP("no MariaDB server");
+        server_->Sql("INSERT INTO item_db2 (id, name_english, name_japanese, weight, equip_jobs, script) VALUES "
+                     "(909, 'Jellopy', 'Jellopy', 10, NULL, '')",
+                     "veltrik");
+        const std::string file = "// Heiltr\xE4nke\r\n" + kRedPotion + "\r\n";
+        Fixture f(file);
+        ui::SetDatabaseOptionFile(Conf("ask"));
+        f.AnswerPassword(QString::fromLatin1(kPassword));
+        QVERIFY(f.window->Open());
+        f.window->AddLine("700,Added,Added,0,,,,,,,,,,,,,,,,{},{},{}");
+        const std::vector<std::string> unsaved = f.window->List().Lines();
+        const QString question = QStringLiteral(
+            "Ungespeicherte \u00C4nderungen der Liste \"item_db2\" durch die Zeilen der Tabelle ersetzen?");
+
+        f.prompt.Answers = {PromptAnswer::No};
+        f.Choose("PullAction");
+        QCOMPARE(f.prompt.Texts(PromptKind::Warning), QStringList{question});
+        QCOMPARE(f.passwordsAsked, 0);
+        QCOMPARE(f.window->List().Lines(), unsaved);
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("item_db2"));
+
+        f.prompt.Answers = {PromptAnswer::Yes};
+        f.Choose("PullAction");
+        QCOMPARE(f.prompt.Texts(PromptKind::Error), QStringList());
+        QCOMPARE(f.window->List().Lines(), std::vector<std::string>{"909,Jellopy,Jellopy,0,,,10,,,,,,,,,,,,,{},{},{}"});
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("item_db2 (Zeilen der Tabelle)"));
+
+        // Ja to "Speichern?", Nein to the rows: the file stays byte for byte.
+        f.prompt.Messages.clear();
+        f.prompt.Answers = {PromptAnswer::Yes, PromptAnswer::No};
+        f.window->close();
+        QCOMPARE(f.prompt.Texts(PromptKind::Warning),
+                 (QStringList{QStringLiteral("Speichern?"),
+                              QStringLiteral("item_db2.txt durch die 1 Zeilen der Tabelle ersetzen? Kommentare und "
+                                             "die Schreibweise der Datei gehen verloren.")}));
+        QVERIFY(f.window->isVisible());
+        QCOMPARE(test::GetFile(f.dir / "item_db2.txt"), file);
+
+        // The offscreen platform gives no window the focus back after a menu.
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.View(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.window->List().Lines(), unsaved);
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("item_db2"));
+        QTest::keyClick(f.View(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        f.prompt.Answers = {PromptAnswer::Yes, PromptAnswer::Yes};
+        f.window->close();
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(test::GetFile(f.dir / "item_db2.txt"),
+                 std::string("909,Jellopy,Jellopy,0,,,10,,,,,,,,,,,,,{},{},{}\r\n"));
+    }
+
     void failuresShowTheServersMessage() {
         if (!NeedServer()) QSKIP("no MariaDB server");
         Fixture f;

@@ -126,6 +126,8 @@ private slots:
     void problemDoubleClickedPicksItsLine();
     void enterInTheFindPicksTheLineSelectedAlready();
     void findCountFollowsAReload();
+    void undoAndRedoByKeysAndMenu();
+    void tableRowsShowInTheCaptionAndTheirSaveAsks();
 };
 
 void ListWindowUiTest::windowsLook_data() {
@@ -624,6 +626,111 @@ void ListWindowUiTest::findCountFollowsAReload() {
     QCOMPARE(f.Rows(), 2);
     QCOMPARE(count->text(), QStringLiteral("2 von 5"));
     f.Close(PromptAnswer::No);
+}
+
+// Ctrl+Z and "Rückgängig", Ctrl+Shift+Z and "Wiederholen", offered only
+// when there is something to take back or make again.
+void ListWindowUiTest::undoAndRedoByKeysAndMenu() {
+    using test::ContextMenu;
+    Fixture f(ListKind::ItemDb2);
+    QVERIFY(WriteFile(f.File("item_db2.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    bool activeAgain = true;
+    const auto undoRedo = [&](const QString& choose = {}) {
+        const auto entries = ContextMenu(*f.window, choose);
+        // The offscreen platform gives no window the focus back after a menu.
+        f.window->activateWindow();
+        activeAgain = QTest::qWaitForWindowActive(f.window.get()) && activeAgain;
+        return std::pair{entries.at(QStringLiteral("UndoAction")), entries.at(QStringLiteral("RedoAction"))};
+    };
+    QCOMPARE(undoRedo(), std::pair(false, false));
+    f.window->AddLine("600,Added");
+    QCOMPARE(f.Rows(), 5);
+    QCOMPARE(undoRedo(), std::pair(true, false));
+    QTest::keyClick(f.View(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.Rows(), 4);
+    QVERIFY(!f.window->List().Unsaved());
+    QCOMPARE(undoRedo(QStringLiteral("RedoAction")), std::pair(false, true));
+    QCOMPARE(f.Rows(), 5);
+    QCOMPARE(f.RowText(4), QStringLiteral("600,Added"));
+    undoRedo(QStringLiteral("UndoAction"));
+    QCOMPARE(f.Rows(), 4);
+
+    // "überschreiben" saved; its undo shows the old line, and the save at
+    // closing writes it back byte for byte.
+    f.item.Id = "9000";
+    f.item.ItemName = "New_Item";
+    f.ClickRow(3);
+    QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
+    QCOMPARE(f.RowText(3), QString::fromStdString(f.texts.ItemLine));
+    const QByteArray overwritten = ReadFile(f.File("item_db2.txt"));
+    QVERIFY(overwritten != kFixture);
+    QTest::keyClick(f.View(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.RowText(3), QString::fromStdString(kFixtureLines[3]));
+    QCOMPARE(f.SelectedRow(), 3);
+    QVERIFY(f.window->List().Unsaved());
+    QCOMPARE(ReadFile(f.File("item_db2.txt")), overwritten);
+    QTest::keyClick(f.View(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.RowText(3), QString::fromStdString(f.texts.ItemLine));
+    QVERIFY(!f.window->List().Unsaved());
+    QTest::keyClick(f.View(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(activeAgain);
+    QVERIFY(f.prompt.Messages.empty());
+    f.Close(PromptAnswer::Yes);
+    QCOMPARE(ReadFile(f.File("item_db2.txt")), kFixture);
+    QVERIFY(!f.window->isVisible());
+}
+
+// The table's rows (here put in as the database entry puts them) name
+// themselves in the caption; every save that would write them over the
+// file asks, and Nein leaves the file byte for byte.
+void ListWindowUiTest::tableRowsShowInTheCaptionAndTheirSaveAsks() {
+    Fixture f(ListKind::ItemDb2);
+    QVERIFY(WriteFile(f.File("item_db2.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("item_db2"));
+    const std::vector<std::string> rows{"601,Row_A,Row A,0,,,,,,,,,,,,,,,,{},{},{}",
+                                        "602,Row_B,Row B,0,,,,,,,,,,,,,,,,{},{},{}"};
+    f.window->List().ReplaceLines(rows);
+    f.window->Refresh();
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("item_db2 (Zeilen der Tabelle)"));
+    const QString question = QStringLiteral(
+        "item_db2.txt durch die 2 Zeilen der Tabelle ersetzen? Kommentare und die Schreibweise der Datei gehen "
+        "verloren.");
+
+    // Closing: Ja to "Speichern?", Nein to the rows: the window stays with them.
+    f.prompt.Answers = {PromptAnswer::Yes, PromptAnswer::No};
+    f.window->close();
+    QCOMPARE(f.prompt.Texts(ui::PromptKind::Warning), (QStringList{QStringLiteral("Speichern?"), question}));
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(ReadFile(f.File("item_db2.txt")), kFixture);
+    QCOMPARE(f.window->List().Lines(), rows);
+    QVERIFY(f.window->List().Unsaved());
+
+    // "überschreiben" saves too: Nein does nothing at all.
+    f.prompt.Messages.clear();
+    f.ClickRow(0);
+    f.item.Id = "9000";
+    f.prompt.Answers = {PromptAnswer::No};
+    QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
+    QCOMPARE(f.prompt.Texts(ui::PromptKind::Warning), QStringList{question});
+    QCOMPARE(f.textsShown, 0);
+    QCOMPARE(f.window->List().Lines(), rows);
+    QCOMPARE(ReadFile(f.File("item_db2.txt")), kFixture);
+
+    // The load taken back: the file's lines, and the caption says so.
+    QTest::keyClick(f.View(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.window->List().Lines(), kFixtureLines);
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("item_db2"));
+    QTest::keyClick(f.View(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("item_db2 (Zeilen der Tabelle)"));
+
+    // Ja writes the rows.
+    f.prompt.Answers = {PromptAnswer::Yes, PromptAnswer::Yes};
+    f.window->close();
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(ReadFile(f.File("item_db2.txt")), Joined(rows));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("item_db2"));
 }
 
 QTEST_MAIN(ListWindowUiTest)

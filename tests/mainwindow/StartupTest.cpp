@@ -313,6 +313,31 @@ private slots:
         QCOMPARE(GetFile(work / "created.txt"), "1,old\n30002,added\n");
     }
 
+    // The table's rows in the item_db2 list: Ja at the end asks once more
+    // before they replace the file; Nein ends and leaves it byte for byte.
+    void endingSaveOfTheTableRowsAsksFirst() {
+        const std::string file = "// Tr\xE4nke\r\n501,Red_Potion\r\n";
+        for (const bool replace : {false, true}) {
+            StartedProgram program;
+            auto& [work, prompt, session, w] = program;
+            std::filesystem::create_directory(work / "db");
+            PutFile(work / "db/item_db2.txt", file);
+            QVERIFY(w.ItemDb2->Open());
+            w.ItemDb2->List().ReplaceLines({"909,Jellopy", "910,Garlet"});
+            w.ItemDb2->hide();
+            w.Main->show();
+            prompt.Answers = {PromptAnswer::Yes, replace ? PromptAnswer::Yes : PromptAnswer::No};
+            QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
+            w.Main->close();
+            QCOMPARE(prompt.Texts(PromptKind::Warning),
+                     (QStringList{QStringLiteral("Ungespeicherte Listen speichern?"),
+                                  QStringLiteral("item_db2.txt durch die 2 Zeilen der Tabelle ersetzen? Kommentare "
+                                                 "und die Schreibweise der Datei gehen verloren.")}));
+            QCOMPARE(closed.count(), 1);
+            QCOMPARE(GetFile(work / "db/item_db2.txt"), replace ? std::string("909,Jellopy\r\n910,Garlet\r\n") : file);
+        }
+    }
+
     void updateCheckCancelledAtTheQuestionStartsNothing() {
         StartedProgram program(kFileOf + "1\r\n4.0.0\r\n");
         auto& [work, prompt, session, w] = program;

@@ -106,7 +106,7 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
     : QWidget(parent), list_(kind), context_(std::move(context)) {
     const TWindowLook look = LookOf(kind);
     setObjectName(QString::fromLatin1(look.ObjectName));
-    setWindowTitle(FromBytes(ListInstance(kind).Caption));
+    ShowCaption();
     // A modeless top-level window of fixed size with close and minimise boxes.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
@@ -151,6 +151,10 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
     findCount_->hide();
     PlaceChildren();
 
+    auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    connect(undo, &QShortcut::activated, this, [this] { UndoChange(); });
+    auto* redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+    connect(redo, &QShortcut::activated, this, [this] { RedoChange(); });
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] { ShowFind(); });
     connect(findEdit_, &QLineEdit::textChanged, this, [this] { Guard(this, [&] { ApplyFind(); }); });
@@ -166,6 +170,15 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
+        QAction* undo = menu.addAction(QStringLiteral("R\u00FCckg\u00E4ngig"));
+        undo->setObjectName(QStringLiteral("UndoAction"));
+        undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        undo->setEnabled(list_.CanUndo());
+        QAction* redo = menu.addAction(QStringLiteral("Wiederholen"));
+        redo->setObjectName(QStringLiteral("RedoAction"));
+        redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        redo->setEnabled(list_.CanRedo());
+        menu.addSeparator();
         QAction* check = menu.addAction(QStringLiteral("Pr\u00FCfen\u2026"));
         check->setObjectName(QStringLiteral("CheckAction"));
         QAction* pull = nullptr;
@@ -193,6 +206,8 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
         }
         QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(at));
         if (!chosen) return;
+        if (chosen == undo) UndoChange();
+        if (chosen == redo) RedoChange();
         if (chosen == check) ShowProblems();
         if (chosen == pull) PullFromDatabaseClick();
         if (chosen == push) PushToDatabaseClick();
@@ -226,6 +241,7 @@ bool ListWindow::Open() {
     }
     if (model_->Filtered()) ShowFindCount();
     ShowSelection();
+    ShowCaption();
     if (isMinimized()) showNormal();
     show();
     raise();
@@ -270,9 +286,35 @@ void ListWindow::AfterListChanged() {
     }
     if (model_->Filtered()) ShowFindCount();
     LayOutNow();
+    ShowCaption();
     // The problems shown name lines by number: checked anew, so that a
     // double click still goes to the line a problem is about.
     if (problems_ && problems_->isVisible()) CheckIntoProblems();
+}
+
+void ListWindow::ShowCaption() { setWindowTitle(FromBytes(list_.WindowCaption())); }
+
+bool ListWindow::ConfirmReplace() {
+    const std::optional<std::string> question = list_.ReplaceQuestion();
+    return !question || AskYesNo(this, FromBytes(*question));
+}
+
+void ListWindow::UndoChange() {
+    Guard(this, [&] {
+        if (!list_.CanUndo()) return;
+        list_.Undo();
+        AfterListChanged();
+        ShowSelection();
+    });
+}
+
+void ListWindow::RedoChange() {
+    Guard(this, [&] {
+        if (!list_.CanRedo()) return;
+        list_.Redo();
+        AfterListChanged();
+        ShowSelection();
+    });
 }
 
 void ListWindow::CheckIntoProblems() {
@@ -360,6 +402,8 @@ void ListWindow::ShowProblems() {
 
 void ListWindow::PullFromDatabaseClick() {
     Guard(this, [&] {
+        // Asked before the connection: Nein leaves the list as it is.
+        if (const auto question = list_.LoadRowsQuestion(); question && !AskYesNo(this, FromBytes(*question))) return;
         std::vector<std::string> lines = PullFromDatabase(this);
         list_.ReplaceLines(std::move(lines));
         AfterListChanged();
@@ -449,6 +493,10 @@ void ListWindow::InsertPicked() {
 }
 
 void ListWindow::Overwrite() {
+    // "überschreiben" saves: over the table's rows only when the user says
+    // so; Nein leaves the list and the file as they are.
+    bool replace = false;
+    if (!Guard(this, [&] { replace = ConfirmReplace(); }) || !replace) return;
     Guard(this, [&] {
         // The view follows the list also when the save fails halfway: the
         // model's reset ends first, then the selection is shown again.
@@ -473,14 +521,22 @@ void ListWindow::Overwrite() {
 }
 
 void ListWindow::closeEvent(QCloseEvent* event) {
-    const bool closed = Guard(this, [&] {
+    bool closed = true;
+    const bool done = Guard(this, [&] {
         const bool save = AskYesNo(this, FromBytes(kSaveListQuestion));
+        // Nein to writing the table's rows over the file keeps the window
+        // open with them, unsaved.
+        if (save && !ConfirmReplace()) {
+            closed = false;
+            return;
+        }
         list_.CloseList(save, context_.Config.DbFolder);
+        ShowCaption();
     });
-    if (closed)
+    if (done && closed)
         event->accept();
     else
-        event->ignore(); // the save failed: the window stays open with its lines
+        event->ignore(); // the save failed or was refused: the window stays open with its lines
 }
 
 } // namespace veltrik::ui

@@ -105,6 +105,10 @@ public:
     // Selects a line from the program (no pick) and shows it, closing a find
     // that hides it.
     void SelectLine(std::size_t position);
+    // Ctrl+Z / "Rückgängig" and Ctrl+Shift+Z / "Wiederholen": the list's
+    // last change taken back or made again.
+    void UndoChange();
+    void RedoChange();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,6 +122,11 @@ private:
     std::vector<std::size_t> FoundRows() const;
     void ShowFindCount();
     void AfterListChanged();
+    // The title says whether the list holds the table's rows.
+    void ShowCaption();
+    // A save that would write the table's rows over the file asks first;
+    // false when the user said Nein.
+    bool ConfirmReplace();
     // The check's problems of the lines as they are, into the problems window.
     void CheckIntoProblems();
     void ShowProblems();

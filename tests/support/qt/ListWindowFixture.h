@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,24 @@ inline QTreeWidget* CheckFromContextMenu(ui::ListWindow& window) {
     emit window.findChild<QListView*>(QStringLiteral("ListBox1"))->customContextMenuRequested(QPoint(5, 5));
     auto* problems = window.findChild<QWidget*>(QStringLiteral("ProblemsWindow"));
     return problems ? problems->findChild<QTreeWidget*>(QStringLiteral("ProblemList")) : nullptr;
+}
+
+// The entries of a list window's context menu as it opens now (object name:
+// enabled); `choose` is then chosen, or with none the menu closed.
+inline std::map<QString, bool> ContextMenu(ui::ListWindow& window, const QString& choose = {}) {
+    std::map<QString, bool> entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) {
+            if (a->objectName().isEmpty()) continue;
+            entries[a->objectName()] = a->isEnabled();
+            if (a->objectName() == choose) menu->setActiveAction(a);
+        }
+        QTest::keyClick(menu, choose.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+    });
+    emit window.findChild<QListView*>(QStringLiteral("ListBox1"))->customContextMenuRequested(QPoint(5, 5));
+    return entries;
 }
 
 } // namespace veltrik::test
