@@ -24,7 +24,9 @@ namespace {
 std::vector<std::string> ReadSettingsLines(const std::string& path) {
     std::optional<std::string> bytes = ReadWholeFileUpTo(path, kMaxSettingsFileBytes);
     if (!bytes) RefuseOversized(path);
-    return SplitLines(*bytes);
+    std::vector<std::string> lines = SplitLines(*bytes);
+    lines.shrink_to_fit(); // held as long as the program runs
+    return lines;
 }
 
 void CheckSettingsFileNotOversized(const std::string& path) {

@@ -2,12 +2,14 @@
 #include "settings/qt/FolderPicker.h"
 #include "settings/qt/SettingsDialog.h"
 #include "support/Files.h"
+#include "support/HeldBytes.h"
 #include "support/TempDir.h"
 #include "support/qt/RecordingPrompt.h"
 
 #include "common/Error.h"
 #include "common/Path.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileSystemModel>
@@ -289,6 +291,29 @@ private slots:
         Settings next(f.conf.toStdString());
         next.LoadSettings();
         QCOMPARE(QString::fromStdString(BuildPath(next.DbFolder, "\\item_db.txt")), used);
+    }
+
+    // A settings file costs memory in proportion to its size: a file of 60 KB
+    // of empty lines (the most lines per byte) is held in less than 24 times
+    // its size. An item of the hidden list per line took some 100 times.
+    void longSettingsFileIsHeldInProportion() {
+        Fixture f;
+        const QByteArray head = "C:\\db\r\nD:\\data\r\n1\r\n4.0.0\r\n";
+        WriteAll(f.conf, head);
+        f.Load();
+        QCOMPARE(f.settings.SettingsList.Count(), 4u);
+        const std::size_t before = test::HeldHeapBytes();
+        QByteArray file = head;
+        for (int i = 0; i < 30000; ++i) file += "\r\n";
+        WriteAll(f.conf, file);
+        f.Load();
+        const std::size_t after = test::HeldHeapBytes();
+        QCOMPARE(f.settings.SettingsList.Count(), 30004u);
+        const std::size_t held = after > before ? after - before : 0;
+        QVERIFY2(held < 24 * static_cast<std::size_t>(file.size()),
+                 qPrintable(QStringLiteral("%1 bytes held for a file of %2").arg(held).arg(file.size())));
+        // Still every line in the hidden list.
+        QCOMPARE(f.Find<QAbstractItemView>(f.dialog.get(), "ListBox1")->model()->rowCount(), 30004);
     }
 
     // conf.ini written by hand on Linux holds its folder in UTF-8, which the
