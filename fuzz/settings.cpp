@@ -1,7 +1,8 @@
 // The settings file "conf.ini": any file is loaded or reported as too short,
 // the start-up readers of the option code follow the table, and every write
 // (the version on close, the dialog's OK) changes only the lines it names:
-// the other lines stay as they were read.
+// the other lines stay as they were read. A file over 64 KiB is refused,
+// fills nothing and is never written over.
 //
 // Input: one byte of choices (bit 0: "keep", bit 1: "Border", bit 2: press
 // OK in the settings dialog at all; '0' to '7' in the seeds), then the file.
@@ -56,6 +57,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VELTRIK_FUZZ_CHECK(SplitLines(JoinLines(lines)) == lines);
 
     Settings settings(path.string());
+    if (content.size() > kMaxSettingsFileBytes) {
+        bool refused = false;
+        try {
+            settings.LoadSettings();
+        } catch (const VeltrikError& e) {
+            refused = std::string_view(e.what()).find("64 KiB") != std::string_view::npos;
+        }
+        VELTRIK_FUZZ_CHECK(refused && settings.SettingsList.Count() == 0 && settings.DbFolder.empty());
+        settings.WriteVersionOnClose();
+        bool stored = true;
+        try {
+            settings.StoreSettings("D:\\db", "D:\\data", true, border);
+        } catch (const VeltrikError&) {
+            stored = false;
+        }
+        VELTRIK_FUZZ_CHECK(!stored && veltrik::fuzz::GetFile(path) == content);
+        return 0;
+    }
     bool ask = true, tooShort = false;
     try {
         ask = settings.LoadSettings();
