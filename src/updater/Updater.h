@@ -59,8 +59,9 @@ public:
     // Removes the temporary files a killed run left, reads "conf.ini",
     // fetches "info.txt" and compares the versions. A failed fetch is shown
     // through the port and the check goes on; a missing settings file or
-    // line, and a server version that may not be recorded (too long, control
-    // characters), throw VeltrikError (the rest of the check is skipped).
+    // line, a settings file over kMaxSettingsFileBytes (left as it is) and a
+    // server version that may not be recorded (too long, control
+    // characters) throw VeltrikError (the rest of the check is skipped).
     void CheckForUpdate();
 
     // Fetches every entry of "down.txt", then records the server's version
