@@ -175,8 +175,8 @@ private:
         return std::nullopt;
     }
 
-    // One request as the window's HTTP client makes it: an error status ends
-    // it at the headers, a body longer than maxBytes fails as it arrives.
+    // One request as the window's HTTP client makes it: any answer but a 200
+    // ends it at the headers, a body longer than maxBytes fails as it arrives.
     THttpHead Exchange(std::optional<std::string_view> reply, bool headRequest, std::int64_t maxBytes,
                        const std::function<void(std::string_view)>& sink) {
         if (!reply) throw VeltrikError("connection refused");
