@@ -120,6 +120,44 @@ private slots:
         QCOMPARE(asks, asksNext);
     }
 
+    // A conf.ini and a client.ini over 64 KiB at start-up: each is reported
+    // in German, the dialog starts as without them (empty fields, it asks,
+    // Windows-1252), and OK with "keep" writes over neither.
+    void oversizedSettingsFilesAreLeftAlone() {
+        Fixture f;
+        QByteArray conf = "db\r\ndata\r\n1\r\n3.9\r\n";
+        conf.append(QByteArray(64 * 1024, 'x'));
+        QByteArray client = "ClientCodePage=949\r\n";
+        client.append(QByteArray(64 * 1024, 'y'));
+        const QString clientPath = QString::fromStdString(f.dir / "client.ini");
+        WriteAll(f.conf, conf);
+        WriteAll(clientPath, client);
+        bool asks = false;
+        try {
+            f.dialog->LoadAtStart();
+        } catch (const VeltrikError& e) {
+            asks = true; // the start-up asks as it does without a file
+            QVERIFY2(QString::fromLatin1(e.what()).contains(QStringLiteral("als 64 KiB")), e.what());
+            QVERIFY2(QString::fromLatin1(e.what()).contains(QStringLiteral("conf.ini")), e.what());
+        }
+        QVERIFY(asks);
+        QCOMPARE(f.prompt.Messages.size(), std::size_t{1}); // client.ini, reported on its own
+        QVERIFY2(f.prompt.Messages[0].Text.contains(QStringLiteral("client.ini")) &&
+                     f.prompt.Messages[0].Text.contains(QStringLiteral("gr\u00F6\u00DFer als 64 KiB")),
+                 qPrintable(f.prompt.Messages[0].Text));
+        QCOMPARE(f.Find<QLineEdit>(f.dialog.get(), "Edit1")->text(), QString());
+        QCOMPARE(f.settings.ClientCodePage, CodePage::Cp1252);
+        f.prompt.Messages.clear();
+        f.prompt.OnExec = [&](QDialog& shown) {
+            ClickBox(f.Find<QCheckBox>(&shown, "CheckBox1"));
+            QTest::mouseClick(f.Find<QPushButton>(&shown, "OKButton"), Qt::LeftButton);
+        };
+        ui::ExecDialog(*f.dialog);
+        QCOMPARE(f.prompt.Messages.size(), std::size_t{2}); // neither file is written
+        QVERIFY(ReadAll(f.conf) == conf);
+        QVERIFY(ReadAll(clientPath) == client);
+    }
+
     void pickerOpensAtTheFolderOfItsField_data() {
         QTest::addColumn<QString>("which");  // "db" or "data"
         QTest::addColumn<QString>("field");  // below the tree folder (the test's home folder: f38)
