@@ -31,6 +31,16 @@ std::vector<std::string> WithLine(std::vector<std::string> lines, std::size_t i,
     return lines;
 }
 
+template <typename F>
+bool Throws(F&& f) {
+    try {
+        f();
+    } catch (const VeltrikError&) {
+        return true;
+    }
+    return false;
+}
+
 void RunWithoutFile(const fs::path& path) {
     Settings settings(path.string());
     VELTRIK_FUZZ_CHECK(settings.LoadSettings());
@@ -100,19 +110,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VELTRIK_FUZZ_CHECK(amount == (*code == "2" || *code == "3"));
     }
 
-    // The main window's close: line 4 becomes the program's version.
-    settings.WriteVersionOnClose();
+    // The main window's close: line 4 becomes the program's version, unless
+    // the file would grow past the limit.
     std::vector<std::string> expected = lines;
-    if (lines.size() < 3) {
+    if (lines.size() >= 3) expected = WithLine(lines, 3, std::string(ProgramVersion));
+    if (lines.size() >= 3 && JoinLines(expected).size() > kMaxSettingsFileBytes) {
+        VELTRIK_FUZZ_CHECK(Throws([&] { settings.WriteVersionOnClose(); }));
         VELTRIK_FUZZ_CHECK(veltrik::fuzz::GetFile(path) == content);
-    } else {
-        expected = WithLine(lines, 3, std::string(ProgramVersion));
-        VELTRIK_FUZZ_CHECK(ReadLineFile(path.string()) == expected);
+        return 0;
     }
+    settings.WriteVersionOnClose();
+    if (lines.size() < 3)
+        VELTRIK_FUZZ_CHECK(veltrik::fuzz::GetFile(path) == content);
+    else
+        VELTRIK_FUZZ_CHECK(ReadLineFile(path.string()) == expected);
 
     if (!pressOk) return 0;
     const std::string before = veltrik::fuzz::GetFile(path);
-    settings.StoreSettings("D:\\db", "D:\\data", keep, border);
+    // A file the store would make too large is refused and left as it is.
+    try {
+        settings.StoreSettings("D:\\db", "D:\\data", keep, border);
+    } catch (const VeltrikError& e) {
+        VELTRIK_FUZZ_CHECK(keep && std::string_view(e.what()).find("64 KiB") != std::string_view::npos);
+    }
     VELTRIK_FUZZ_CHECK(settings.DbFolder == "D:\\db" && settings.DataFolder == "D:\\data");
     if (!keep) {
         VELTRIK_FUZZ_CHECK(veltrik::fuzz::GetFile(path) == before);
@@ -122,6 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected = WithLine(expected, 1, "D:\\data");
     expected = WithLine(expected, 2, border ? "2" : "1");
     expected = WithLine(expected, 3, std::string(ProgramVersion));
+    if (JoinLines(expected).size() > kMaxSettingsFileBytes) {
+        VELTRIK_FUZZ_CHECK(veltrik::fuzz::GetFile(path) == before);
+        return 0;
+    }
     VELTRIK_FUZZ_CHECK(ReadLineFile(path.string()) == expected);
     return 0;
 }

@@ -36,6 +36,16 @@ void CheckSettingsFileNotOversized(const std::string& path) {
         RefuseOversized(path);
 }
 
+void CheckSettingsLinesFit(const std::string& path, const std::vector<std::string>& lines) {
+    std::size_t bytes = 0;
+    for (const std::string& line : lines) bytes += line.size() + 2;
+    if (bytes > kMaxSettingsFileBytes)
+        throw VeltrikError("Die Datei \"" + PathText(path) +
+                           "\" w\xFCrde gr\xF6\xDF"
+                           "er als " +
+                           std::to_string(kMaxSettingsFileBytes / 1024) + " KiB und wird nicht geschrieben");
+}
+
 void TakeSettingsFileAsItIsNow(const std::string& path, LineList& lines) {
     CheckSettingsFileNotOversized(path);
     try {

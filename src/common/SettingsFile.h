@@ -32,6 +32,11 @@ std::vector<std::string> ReadSettingsLines(const std::string& path);
 // kMaxSettingsFileBytes: nothing may write over a file that was not read.
 void CheckSettingsFileNotOversized(const std::string& path);
 
+// Throws VeltrikError naming the file when the lines, written with CR LF,
+// would make it larger than kMaxSettingsFileBytes: the programs would refuse
+// their own file at the next start. Nothing is written then.
+void CheckSettingsLinesFit(const std::string& path, const std::vector<std::string>& lines);
+
 // Before a write of the settings file from lines read earlier: the file's
 // lines as they are now, when it still holds folders and option code, so
 // that what the other program (or a second run) stored since stays. A file

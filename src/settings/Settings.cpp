@@ -84,6 +84,7 @@ void Settings::StoreSettings(const std::string& dbFolder, const std::string& dat
     SettingsList.Set(kDataFolderLine, dataFolder);
     SettingsList.Set(kOptionCodeLine, border ? "2" : "1");
     SettingsList.Set(kVersionLine, std::string(ProgramVersion));
+    CheckSettingsLinesFit(path_, SettingsList.Lines());
     WriteLineFile(path_, SettingsList.Lines());
 }
 
@@ -100,6 +101,7 @@ void Settings::WriteVersionOnClose() {
     // another run (a second start from the menu) may have stored since.
     TakeSettingsFileAsItIsNow(path_, SettingsList);
     SettingsList.Set(kVersionLine, std::string(ProgramVersion));
+    CheckSettingsLinesFit(path_, SettingsList.Lines());
     WriteLineFile(path_, SettingsList.Lines());
 }
 
@@ -168,6 +170,7 @@ void Settings::StoreClientCodePage(CodePage page) {
         }
     }
     if (!set) lines.push_back(line);
+    CheckSettingsLinesFit(path, lines);
     WriteLineFile(path, lines);
 }
 

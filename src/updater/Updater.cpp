@@ -96,6 +96,7 @@ void Updater::RunUpdate() {
     // folders since the check read the file.
     TakeSettingsFileAsItIsNow(BuildPath(kSettingsFileName), settings_);
     settings_.Set(kVersionLine, view_.Version2);
+    CheckSettingsLinesFit(BuildPath(kSettingsFileName), settings_.Lines());
     WriteLineFile(BuildPath(kSettingsFileName), settings_.Lines());
     Check();
 }

@@ -488,6 +488,19 @@ TEST_F(ClientFile, OverSixtyFourKiBIsRefusedAndNeverWrittenOver) {
     Settings at(Conf());
     EXPECT_FALSE(at.LoadSettings());
     EXPECT_EQ(at.DbFolder, "db");
+    // A write that would take it past the limit (the last line gets its
+    // line end) is refused: the next start would refuse the file.
+    try {
+        at.WriteVersionOnClose();
+        ADD_FAILURE() << "written";
+    } catch (const VeltrikError& e) {
+        EXPECT_NE(std::string(e.what()).find("w\xFCrde gr\xF6\xDF"
+                                             "er als 64 KiB"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(at.StoreSettings("db", "data", true, false), VeltrikError);
+    EXPECT_TRUE(GetFile(Conf()) == full);
 }
 
 TEST_F(ClientFile, FailedStoreIsReportedAndThePageHoldsForTheRun) {
