@@ -1,7 +1,8 @@
 // Cursor files: any bytes are read, refused with a VeltrikError or found
 // unreadable, never more. Only the pictures shown are decoded (one for a
 // .cur/.ico, at most one per frame for an animation) and what comes out is
-// within the limits.
+// within the limits. A picture for the toolkit is refused exactly when it
+// is compressed (gzip).
 #include "FuzzSupport.h"
 
 #include "common/CursorFile.h"
@@ -36,6 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VELTRIK_FUZZ_CHECK(std::string_view(e.what()).find("\"fuzz.ani\"") != std::string_view::npos);
     }
     const std::size_t decoded = DecodedCursorPictures() - before;
+    if (format == CursorFormat::Other) {
+        bool refused = false;
+        try {
+            CheckPictureNotCompressed(bytes, "fuzz.ani");
+        } catch (const VeltrikError& e) {
+            refused = true;
+            VELTRIK_FUZZ_CHECK(std::string_view(e.what()).find("\"fuzz.ani\"") != std::string_view::npos);
+        }
+        VELTRIK_FUZZ_CHECK(refused == (bytes.size() >= 2 && bytes[0] == '\x1f' && bytes[1] == '\x8b'));
+    }
     switch (format) {
     case CursorFormat::Other: VELTRIK_FUZZ_CHECK(!file && decoded == 0); break;
     case CursorFormat::CursorOrIcon: VELTRIK_FUZZ_CHECK(decoded <= 1); break;

@@ -2,8 +2,10 @@
 // name, in every spelling (slashes, backslashes, "**"), is asked for in the
 // URL, in ASCII, under the name it is stored under, and its target's
 // folder, links resolved, lies inside the install folder or the target is
-// refused. The server's version is refused exactly when it could not be
-// written into "conf.ini".
+// refused. No accepted entry lands on a settings file of the install folder
+// (conf.ini, client.ini, update.ini in any case), by its name or through a
+// link to the folder itself. The server's version is refused exactly when
+// it could not be written into "conf.ini".
 #include "FuzzSupport.h"
 
 #include "common/Encoding.h"
@@ -11,9 +13,11 @@
 #include "updater/DownloadList.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -24,6 +28,13 @@ using namespace veltrik;
 bool IsControl(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7F;
+}
+
+// Windows drops trailing dots and blanks; names compare without case.
+bool IsSettingsName(std::string name) {
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "conf.ini" || name == "client.ini" || name == "update.ini";
 }
 
 int HexValue(char c) {
@@ -67,6 +78,11 @@ void CheckEntry(const std::string& line) {
     const fs::path normal = target.lexically_normal();
     VELTRIK_FUZZ_CHECK(normal.empty() || *normal.begin() != "..");
     if (mark != std::string::npos) VELTRIK_FUZZ_CHECK(entry.TargetPath.starts_with("other/"));
+    // Never a settings file of the folder, however spelled.
+    std::vector<std::string> parts;
+    for (const fs::path& part : target)
+        if (part != "." && !part.empty()) parts.push_back(part.string());
+    VELTRIK_FUZZ_CHECK(!parts.empty() && !(parts.size() == 1 && IsSettingsName(parts.front())));
 
     // The URL path names the entry as it is stored: its UTF-8 text, a
     // backslash as "/", in ASCII.
@@ -99,6 +115,7 @@ void CheckEntry(const std::string& line) {
     if (ec) return; // a missing folder fails at the file's creation
     const fs::path relative = folder.lexically_relative(fs::canonical(Root()));
     VELTRIK_FUZZ_CHECK(!relative.empty() && *relative.begin() != "..");
+    if (relative == ".") VELTRIK_FUZZ_CHECK(!IsSettingsName(inRoot.filename().string()));
 }
 
 void CheckVersion(const std::string& version) {

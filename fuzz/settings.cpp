@@ -1,7 +1,8 @@
 // The settings file "conf.ini": any file is loaded or reported as too short,
 // the start-up readers of the option code follow the table, and every write
 // (the version on close, the dialog's OK) changes only the lines it names:
-// the other lines stay as they were read.
+// the other lines stay as they were read. A file over 64 KiB is refused,
+// fills nothing and is never written over.
 //
 // Input: one byte of choices (bit 0: "keep", bit 1: "Border", bit 2: press
 // OK in the settings dialog at all; '0' to '7' in the seeds), then the file.
@@ -30,6 +31,16 @@ std::vector<std::string> WithLine(std::vector<std::string> lines, std::size_t i,
     return lines;
 }
 
+template <typename F>
+bool Throws(F&& f) {
+    try {
+        f();
+    } catch (const VeltrikError&) {
+        return true;
+    }
+    return false;
+}
+
 void RunWithoutFile(const fs::path& path) {
     Settings settings(path.string());
     VELTRIK_FUZZ_CHECK(settings.LoadSettings());
@@ -56,6 +67,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VELTRIK_FUZZ_CHECK(SplitLines(JoinLines(lines)) == lines);
 
     Settings settings(path.string());
+    if (content.size() > kMaxSettingsFileBytes) {
+        bool refused = false;
+        try {
+            settings.LoadSettings();
+        } catch (const VeltrikError& e) {
+            refused = std::string_view(e.what()).find("64 KiB") != std::string_view::npos;
+        }
+        VELTRIK_FUZZ_CHECK(refused && settings.SettingsList.Count() == 0 && settings.DbFolder.empty());
+        settings.WriteVersionOnClose();
+        bool stored = true;
+        try {
+            settings.StoreSettings("D:\\db", "D:\\data", true, border);
+        } catch (const VeltrikError&) {
+            stored = false;
+        }
+        VELTRIK_FUZZ_CHECK(!stored && veltrik::fuzz::GetFile(path) == content);
+        return 0;
+    }
     bool ask = true, tooShort = false;
     try {
         ask = settings.LoadSettings();
@@ -81,19 +110,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VELTRIK_FUZZ_CHECK(amount == (*code == "2" || *code == "3"));
     }
 
-    // The main window's close: line 4 becomes the program's version.
-    settings.WriteVersionOnClose();
+    // The main window's close: line 4 becomes the program's version, unless
+    // the file would grow past the limit.
     std::vector<std::string> expected = lines;
-    if (lines.size() < 3) {
+    if (lines.size() >= 3) expected = WithLine(lines, 3, std::string(ProgramVersion));
+    if (lines.size() >= 3 && JoinLines(expected).size() > kMaxSettingsFileBytes) {
+        VELTRIK_FUZZ_CHECK(Throws([&] { settings.WriteVersionOnClose(); }));
         VELTRIK_FUZZ_CHECK(veltrik::fuzz::GetFile(path) == content);
-    } else {
-        expected = WithLine(lines, 3, std::string(ProgramVersion));
-        VELTRIK_FUZZ_CHECK(ReadLineFile(path.string()) == expected);
+        return 0;
     }
+    settings.WriteVersionOnClose();
+    if (lines.size() < 3)
+        VELTRIK_FUZZ_CHECK(veltrik::fuzz::GetFile(path) == content);
+    else
+        VELTRIK_FUZZ_CHECK(ReadLineFile(path.string()) == expected);
 
     if (!pressOk) return 0;
     const std::string before = veltrik::fuzz::GetFile(path);
-    settings.StoreSettings("D:\\db", "D:\\data", keep, border);
+    // A file the store would make too large is refused and left as it is.
+    try {
+        settings.StoreSettings("D:\\db", "D:\\data", keep, border);
+    } catch (const VeltrikError& e) {
+        VELTRIK_FUZZ_CHECK(keep && std::string_view(e.what()).find("64 KiB") != std::string_view::npos);
+    }
     VELTRIK_FUZZ_CHECK(settings.DbFolder == "D:\\db" && settings.DataFolder == "D:\\data");
     if (!keep) {
         VELTRIK_FUZZ_CHECK(veltrik::fuzz::GetFile(path) == before);
@@ -103,6 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected = WithLine(expected, 1, "D:\\data");
     expected = WithLine(expected, 2, border ? "2" : "1");
     expected = WithLine(expected, 3, std::string(ProgramVersion));
+    if (JoinLines(expected).size() > kMaxSettingsFileBytes) {
+        VELTRIK_FUZZ_CHECK(veltrik::fuzz::GetFile(path) == before);
+        return 0;
+    }
     VELTRIK_FUZZ_CHECK(ReadLineFile(path.string()) == expected);
     return 0;
 }

@@ -16,9 +16,11 @@
 // killed run left, "other/" and "lnkdir", a link to a folder outside.
 // After a check and a run: nothing was written outside, no temporary file is
 // left, a file is replaced only by a body the server completed (with the
-// length HEAD gave), "conf.ini" changed in line 4 only, only after a
-// complete run and only to a version that may stand there, and no update ran
-// after a failed check.
+// length HEAD gave) in a 200 of HTTP/1.x to HEAD and GET, "conf.ini"
+// changed in line 4 only, only after a complete run and only to a version
+// that may stand there, no settings file of the folder is written (also not
+// through "self", a link to the folder itself), a download list with a bad
+// entry fetches nothing, and no update ran after a failed check.
 #include "FuzzSupport.h"
 
 #include "common/Error.h"
@@ -28,6 +30,7 @@
 #include "updater/Updater.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -172,8 +175,8 @@ private:
         return std::nullopt;
     }
 
-    // One request as the window's HTTP client makes it: an error status ends
-    // it at the headers, a body longer than maxBytes fails as it arrives.
+    // One request as the window's HTTP client makes it: any answer but a 200
+    // ends it at the headers, a body longer than maxBytes fails as it arrives.
     THttpHead Exchange(std::optional<std::string_view> reply, bool headRequest, std::int64_t maxBytes,
                        const std::function<void(std::string_view)>& sink) {
         if (!reply) throw VeltrikError("connection refused");
@@ -188,7 +191,8 @@ private:
         HttpResponseParser parser(headRequest);
         std::int64_t received = 0;
         parser.OnHead = [&](const THttpHead& head) {
-            if (head.Status < 200 || head.Status > 299) throw HttpProtocolError("HTTP " + std::to_string(head.Status));
+            RequireFileAnswer(head);
+            VELTRIK_FUZZ_CHECK(head.Status == 200 && head.Major == 1 && (head.Minor == 0 || head.Minor == 1));
             if (maxBytes >= 0 && head.ContentLength && *head.ContentLength > maxBytes)
                 throw HttpProtocolError("longer than allowed");
         };
@@ -230,6 +234,7 @@ void PrepareInstallFolder(std::string_view conf) {
     fs::create_directories(Install() / "other");
     fs::create_directories(Outside());
     fs::create_directory_symlink("../outside", Install() / "lnkdir");
+    fs::create_directory_symlink(".", Install() / "self");
     veltrik::fuzz::PutFile(Install() / "readme.txt", "old readme\r\n");
     veltrik::fuzz::PutFile(Install() / kStaleTemp, "left by a killed run");
     veltrik::fuzz::PutFile(Install() / "conf.ini", conf);
@@ -295,9 +300,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VELTRIK_FUZZ_CHECK(std::find(done.begin(), done.end(), Normal(it->path())) != done.end());
     }
 
-    // "conf.ini" changes in line 4 only, after a complete run.
+    // No settings file of the folder is written, however an entry spells it.
     const auto& done = port.Committed();
-    if (std::find(done.begin(), done.end(), Normal("conf.ini")) != done.end()) return 0;
+    for (const std::string& target : done) {
+        const fs::path written = fs::weakly_canonical(target, ec);
+        if (ec || written.parent_path() != fs::canonical(".")) continue;
+        std::string name = written.filename().string();
+        while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        VELTRIK_FUZZ_CHECK(name != "conf.ini" && name != "client.ini" && name != "update.ini");
+    }
+    VELTRIK_FUZZ_CHECK(!fs::exists("client.ini") && !fs::exists("update.ini"));
+
+    // A list with a bad entry anywhere fetches nothing.
+    for (const std::string& line : updater.DownloadLines().Lines()) {
+        if (line.empty()) continue;
+        try {
+            CheckTargetInside(ResolveEntry(line).TargetPath, ".");
+        } catch (const VeltrikError&) {
+            VELTRIK_FUZZ_CHECK(port.Requests() == 0 && done.empty());
+            break;
+        }
+    }
+
+    // "conf.ini" changes in line 4 only, after a complete run.
     std::vector<std::string> expected = conf;
     if (ran && port.DownloadListRead()) {
         VELTRIK_FUZZ_CHECK(!port.InfoLines().empty() && expected.size() >= 4);

@@ -310,6 +310,12 @@ std::optional<TCursorFile> ParseCursorFile(std::string_view bytes, std::string_v
     return std::nullopt;
 }
 
+void CheckPictureNotCompressed(std::string_view bytes, std::string_view fileName) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
+        static_cast<unsigned char>(bytes[1]) == 0x8B)
+        RefuseCursorFile(fileName, "compressed (gzip) picture, such as a compressed SVG");
+}
+
 std::string ReadCursorBytes(const std::string& path) {
     errno = 0;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);

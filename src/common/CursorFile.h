@@ -69,6 +69,13 @@ std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes, std::stri
 // Either kind by its first bytes; nullopt for other files.
 std::optional<TCursorFile> ParseCursorFile(std::string_view bytes, std::string_view fileName = {});
 
+// A picture that is no cursor file goes to the toolkit, which decodes it
+// within the size limit of a cursor's picture. A compressed one (gzip, as a
+// compressed SVG ".svgz" is) would be inflated whole before its size is
+// known, a few MB to some GB: throws VeltrikError naming the file for such
+// bytes. Cursors are no place for compression.
+void CheckPictureNotCompressed(std::string_view bytes, std::string_view fileName);
+
 // The bytes of a cursor file. Throws VeltrikError naming the path when it
 // cannot be read or holds more than kMaxCursorFileBytes.
 std::string ReadCursorBytes(const std::string& path);

@@ -202,6 +202,26 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
+std::optional<std::string> ReadWholeFileUpTo(const std::string& path, std::size_t maxBytes) {
+    FilePtr f = OpenToRead(path);
+    struct stat st {};
+    if (::fstat(fileno(f.get()), &st) == 0 && st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        return std::nullopt;
+    // The size may change while the file is read: the reading stops one byte
+    // past the limit whatever the size said.
+    std::string data;
+    char buf[1 << 16];
+    while (data.size() <= maxBytes) {
+        const std::size_t want = std::min(sizeof buf, maxBytes + 1 - data.size());
+        const std::size_t got = std::fread(buf, 1, want, f.get());
+        if (got == 0) break;
+        data.append(buf, got);
+    }
+    if (std::ferror(f.get())) Fail(kCannotRead, path, errno ? errno : EIO);
+    if (data.size() > maxBytes) return std::nullopt;
+    return data;
+}
+
 namespace {
 
 const char* FindOrEnd(const char* from, const char* end, char c) {

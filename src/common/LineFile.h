@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ void ForEachLineOfFile(const std::string& path,
 
 // Throws VeltrikError naming the path and the system's reason.
 std::string ReadWholeFile(const std::string& path);
+// The same for a file that must be small: nullopt, after reading at most
+// maxBytes + 1 bytes, when it holds more than maxBytes.
+std::optional<std::string> ReadWholeFileUpTo(const std::string& path, std::size_t maxBytes);
 std::vector<std::string> ReadLineFile(const std::string& path);
 
 // Writes a temporary file beside the target and renames it over the target

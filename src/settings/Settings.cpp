@@ -43,7 +43,12 @@ Settings::Settings(std::string path) : path_(path.empty() ? BuildPath(kSettingsF
 
 bool Settings::LoadSettings() {
     if (!FileExists(path_)) return true;
-    SettingsList.Assign(ReadLineFile(path_));
+    try {
+        SettingsList.Assign(ReadSettingsLines(path_));
+    } catch (const VeltrikError& e) {
+        // Nothing filled: the program starts as without the file.
+        throw VeltrikError(std::string(e.what()) + ". Veltrik startet wie ohne Einstellungsdatei.");
+    }
     // Each line is taken in turn, so a short file fills what it holds
     // before the missing line is reported.
     DbFolder = Line(kDbFolderLine);
@@ -73,10 +78,13 @@ void Settings::StoreSettings(const std::string& dbFolder, const std::string& dat
     // Settings not kept are not stored: only looking at them (OK is the
     // dialog's only way out) must not bring the dialog back at every start.
     if (!keep) return;
+    // A file refused at start-up (too large) is not replaced.
+    CheckSettingsFileNotOversized(path_);
     SettingsList.Set(kDbFolderLine, dbFolder);
     SettingsList.Set(kDataFolderLine, dataFolder);
     SettingsList.Set(kOptionCodeLine, border ? "2" : "1");
     SettingsList.Set(kVersionLine, std::string(ProgramVersion));
+    CheckSettingsLinesFit(path_, SettingsList.Lines());
     WriteLineFile(path_, SettingsList.Lines());
 }
 
@@ -93,6 +101,7 @@ void Settings::WriteVersionOnClose() {
     // another run (a second start from the menu) may have stored since.
     TakeSettingsFileAsItIsNow(path_, SettingsList);
     SettingsList.Set(kVersionLine, std::string(ProgramVersion));
+    CheckSettingsLinesFit(path_, SettingsList.Lines());
     WriteLineFile(path_, SettingsList.Lines());
 }
 
@@ -123,7 +132,7 @@ void Settings::LoadClientSettings() {
     const std::string fallback = "; es gilt Windows-1252 (bekannt sind " + CodePageNumbers() + ").";
     std::vector<std::string> lines;
     try {
-        lines = ReadLineFile(path);
+        lines = ReadSettingsLines(path);
     } catch (const VeltrikError& e) {
         throw VeltrikError(std::string(e.what()) + fallback);
     }
@@ -141,10 +150,12 @@ void Settings::StoreClientCodePage(CodePage page) {
     ClientCodePage = page;
     const std::string path = ClientPath();
     std::vector<std::string> lines;
-    // A file that cannot be read is replaced: it held no code page in force.
+    // A file refused at start-up (too large) is not replaced; one that cannot
+    // be read is: it held no code page in force.
+    CheckSettingsFileNotOversized(path);
     if (FileExists(path)) {
         try {
-            lines = ReadLineFile(path);
+            lines = ReadSettingsLines(path);
         } catch (const VeltrikError&) {
             lines.clear();
         }
@@ -159,6 +170,7 @@ void Settings::StoreClientCodePage(CodePage page) {
         }
     }
     if (!set) lines.push_back(line);
+    CheckSettingsLinesFit(path, lines);
     WriteLineFile(path, lines);
 }
 

@@ -47,7 +47,10 @@ public:
     // Start-up: returns AskAtStart. Without a file: true, nothing filled. A
     // file too short to hold the option code throws VeltrikError naming the
     // file and its missing line; what it holds is filled all the same, and the
-    // caller asks as it does without a file.
+    // caller asks as it does without a file. A file over
+    // kMaxSettingsFileBytes throws VeltrikError naming it, with nothing
+    // filled: the program starts as without the file, and no store or close
+    // writes over it.
     bool LoadSettings();
     // The settings dialog's OK with its two fields and two boxes: the fields
     // take the folders, always. Kept ("Einstellungen dauerhaft behalten."),
@@ -55,7 +58,8 @@ public:
     // border) and ProgramVersion (later lines kept) and the file is written.
     // Not kept, neither the list nor the file changes: the folders hold for
     // this run only. A failed write throws VeltrikError; the fields and the
-    // list keep their new texts.
+    // list keep their new texts. A file over kMaxSettingsFileBytes is not
+    // written over: VeltrikError, the fields in force all the same.
     void StoreSettings(const std::string& dbFolder, const std::string& dataFolder, bool keep, bool border);
     // OK of a folder picker: the selected folder's path. Empty (nothing
     // selected) leaves the field as it was.
@@ -76,12 +80,14 @@ public:
     // client.ini, in the folder of conf.ini.
     std::string ClientPath() const;
     // Start-up: ClientCodePage from client.ini. Without the file it is
-    // Windows-1252. A file that cannot be read, that names no code page or
-    // an unknown one gives Windows-1252 too and throws VeltrikError naming
-    // the file, what it holds and the code pages known.
+    // Windows-1252. A file that cannot be read or is over
+    // kMaxSettingsFileBytes, that names no code page or an unknown one gives
+    // Windows-1252 too and throws VeltrikError naming the file, what it
+    // holds and the code pages known.
     void LoadClientSettings();
     // Sets ClientCodePage and writes it into client.ini (atomically), every
-    // other line of the file as it was. A failed write throws VeltrikError;
+    // other line of the file as it was. A failed write, and a file over
+    // kMaxSettingsFileBytes, which is not written over, throw VeltrikError;
     // the code page is in force all the same.
     void StoreClientCodePage(CodePage page);
 

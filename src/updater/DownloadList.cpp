@@ -4,6 +4,7 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
+#include "common/SettingsFile.h"
 #include "common/UpdateServer.h"
 
 #include <algorithm>
@@ -30,7 +31,35 @@ bool IsStaleDownloadName(const std::string& name) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 } // namespace
+
+bool IsSettingsFileName(std::string_view fileName) {
+    // Windows opens "conf.ini." and "conf.ini " as "conf.ini".
+    while (!fileName.empty() && (fileName.back() == '.' || fileName.back() == ' ')) fileName.remove_suffix(1);
+    const std::string lower = AsciiLower(fileName);
+    return lower == kSettingsFileName || lower == kClientFileName || lower == kUpdateSettingsFileName;
+}
+
+bool NamesSettingsFile(std::string_view name) {
+    // The parts left once "." parts and empty ones (doubled separators) go.
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view part = name.substr(start, end - start);
+        if (!part.empty() && part != ".") parts.push_back(part);
+        start = end + 1;
+    }
+    return parts.size() == 1 && IsSettingsFileName(parts.front());
+}
 
 void CheckEntrySafe(const std::string& name) {
     if (name.empty()) Refuse(name, "it names no file");
@@ -45,6 +74,10 @@ void CheckEntrySafe(const std::string& name) {
         if (name.compare(start, end - start, "..") == 0) Refuse(name, "it has a \"..\" part");
         start = end + 1;
     }
+    // "sub\" and "sub\." name a folder, which no download can replace.
+    const std::size_t last = name.find_last_of("\\/");
+    const std::string_view file = std::string_view(name).substr(last == std::string::npos ? 0 : last + 1);
+    if (file.empty() || file == ".") Refuse(name, "it names a folder, not a file");
 }
 
 TDownloadEntry ResolveEntry(const std::string& line) {
@@ -53,6 +86,7 @@ TDownloadEntry ResolveEntry(const std::string& line) {
     if (mark == std::string::npos) {
         entry.Name = line;
         CheckEntrySafe(entry.Name);
+        if (NamesSettingsFile(entry.Name)) Refuse(entry.Name, "an update never replaces the settings files");
         entry.TargetPath = BuildPath(entry.Name);
     } else {
         entry.Name = line.substr(0, mark);
@@ -93,6 +127,27 @@ void CheckTargetInside(const std::string& targetPath, const std::string& root) {
     if (std::mismatch(base.begin(), base.end(), real.begin(), real.end()).first != base.end())
         throw VeltrikError("download target \"" + ShownText(PathText(targetPath)) + "\" refused: its folder \"" +
                            PathText(real.string()) + "\" lies outside \"" + PathText(base.string()) + "\"");
+    if (real == base && IsSettingsFileName(fs::path(targetPath).filename().string()))
+        throw VeltrikError("download target \"" + ShownText(PathText(targetPath)) +
+                           "\" refused: an update never replaces the settings files of \"" + PathText(base.string()) +
+                           "\"");
+}
+
+std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& lines, const std::string& root) {
+    std::vector<TDownloadEntry> entries;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        try {
+            TDownloadEntry entry = ResolveEntry(lines[i]);
+            // No write through a link that leads out of the updater's folder.
+            CheckTargetInside(entry.TargetPath, root);
+            entries.push_back(std::move(entry));
+        } catch (const VeltrikError& e) {
+            throw VeltrikError(std::string(e.what()) + " (line " + std::to_string(i + 1) +
+                               " of \"down.txt\"; nothing was fetched)");
+        }
+    }
+    return entries;
 }
 
 int RemoveStaleDownloads(const std::string& root) {
@@ -133,7 +188,7 @@ std::optional<std::string> ReadUpdateBaseUrl(const std::string& iniPath) {
 std::string DefaultUpdateBaseUrl() { return std::string(kDefaultUpdateBaseUrl); }
 
 std::string UpdateBaseUrl() {
-    if (auto url = ReadUpdateBaseUrl(BuildPath("update.ini"))) return *url;
+    if (auto url = ReadUpdateBaseUrl(BuildPath(kUpdateSettingsFileName))) return *url;
     return DefaultUpdateBaseUrl();
 }
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace veltrik {
 
@@ -13,15 +15,39 @@ struct TDownloadEntry {
     std::string TargetPath;
 };
 
+// The updater's own settings in its folder: its server.
+inline constexpr std::string_view kUpdateSettingsFileName = "update.ini";
+
 // The entry of a non-empty download-list line. A line with "**" names the
 // text before its first "**", stored in the folder "other". Throws
-// VeltrikError naming the entry when it names no file, holds a control
-// character, is an absolute path, names a drive or has a ".." part, so no
-// entry can reach outside the current directory by its name.
+// VeltrikError naming the entry when it names no file (also a name ending
+// in a folder), holds a control character, is an absolute path, names a
+// drive or has a ".." part, so no entry can reach outside the current
+// directory by its name; and when it names a settings file of the current
+// directory (NamesSettingsFile).
 TDownloadEntry ResolveEntry(const std::string& line);
 
-// Throws VeltrikError naming the entry when the name is unsafe (see above).
+// Throws VeltrikError naming the entry when the name is unsafe (see above,
+// the settings files aside).
 void CheckEntrySafe(const std::string& name);
+
+// True when the file name is one of the settings files the programs read
+// from their folder: "conf.ini", "client.ini", "update.ini", in any case and
+// with the trailing dots and blanks Windows drops ("CONF.INI", "conf.ini.").
+// An update may bring cursor files and any other file, never these: a served
+// "update.ini" would move every later update to another server.
+bool IsSettingsFileName(std::string_view fileName);
+// True when the relative name (backslashes or slashes) lands on such a file
+// of the current directory: "conf.ini", ".\Client.ini", ".//update.ini".
+// The same names in a sub-folder are other files, which nothing of Veltrik
+// reads (a game folder may hold a "client.ini" of its own).
+bool NamesSettingsFile(std::string_view name);
+
+// Every entry of the download list, resolved (ResolveEntry) and its target
+// checked (CheckTargetInside) before any of them is fetched, so a bad entry
+// anywhere refuses the whole run with nothing replaced. Empty lines are no
+// entries. Throws VeltrikError naming the bad entry and its line (from 1).
+std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& lines, const std::string& root);
 
 // The entry as part of a URL path, in ASCII: the name the file is stored
 // under (its UTF-8 text, see BuildPath) with a backslash as "/", so a
@@ -31,8 +57,10 @@ void CheckEntrySafe(const std::string& name);
 std::string EntryUrlPath(const std::string& name);
 
 // Throws VeltrikError naming the target unless its folder, with every
-// symbolic link resolved, lies inside `root` (the updater's folder). A folder
-// that does not exist is left to the file's creation to report.
+// symbolic link resolved, lies inside `root` (the updater's folder), and
+// when it is `root` itself (through a link such as "cur" -> ".") and the
+// file is a settings file (IsSettingsFileName). A folder that does not
+// exist is left to the file's creation to report.
 void CheckTargetInside(const std::string& targetPath, const std::string& root);
 
 // The temporary files of downloads are named target + this + 8 hex digits.

@@ -55,6 +55,18 @@ std::string Shown(std::string_view s) { return ShownText(s, 40); }
 
 } // namespace
 
+std::string StatusLineText(const THttpHead& head) {
+    std::string text =
+        "HTTP/" + std::to_string(head.Major) + "." + std::to_string(head.Minor) + " " + std::to_string(head.Status);
+    if (!head.Reason.empty()) text += " " + head.Reason;
+    return text;
+}
+
+void RequireFileAnswer(const THttpHead& head) {
+    if (head.Major != 1 || (head.Minor != 0 && head.Minor != 1)) Bad(StatusLineText(head) + ": unknown HTTP version");
+    if (head.Status != 200) Bad(StatusLineText(head));
+}
+
 std::vector<std::string> THttpHead::Values(std::string_view name) const {
     std::vector<std::string> out;
     for (const auto& [n, v] : Headers)
@@ -138,6 +150,8 @@ void HttpResponseParser::StatusLine(const std::string& line) {
                        IsDigit(line[11]) && (line.size() == 12 || line[12] == ' ');
     if (!shape) Bad("not an HTTP answer: \"" + Shown(line) + "\"");
     head_ = THttpHead{};
+    head_.Major = line[5] - '0';
+    head_.Minor = line[7] - '0';
     head_.Status = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
     head_.Reason = line.size() > 13 ? Shown(std::string_view(line).substr(13)) : std::string();
     headerBytes_ = 0;

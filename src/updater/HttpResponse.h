@@ -25,6 +25,9 @@ public:
 };
 
 struct THttpHead {
+    // The version of the status line, "HTTP/<Major>.<Minor>".
+    int Major = 1;
+    int Minor = 1;
     int Status = 0;
     std::string Reason;
     // Names as sent; values without surrounding blanks.
@@ -35,6 +38,16 @@ struct THttpHead {
     // Every value of the header `name` (compared without regard to case).
     std::vector<std::string> Values(std::string_view name) const;
 };
+
+// The status line as messages show it: "HTTP/1.1 404 Not Found".
+std::string StatusLineText(const THttpHead& head);
+
+// Only a 200 of HTTP/1.0 or HTTP/1.1 carries the file asked for, to HEAD as
+// to GET: a 204 has no body, a 206 only part of one, another 2xx is no file,
+// a redirect is not followed and any other version is not understood.
+// Throws HttpProtocolError with the status line otherwise. Whatever client
+// speaks to the server, this is the rule its heads go through.
+void RequireFileAnswer(const THttpHead& head);
 
 class HttpResponseParser {
 public:

@@ -56,7 +56,7 @@ void Updater::Check() {
     settings_.Clear();
     info_.Clear();
     downloads_.Clear();
-    settings_.Assign(ReadLineFile(BuildPath(kSettingsFileName)));
+    settings_.Assign(ReadSettingsLines(BuildPath(kSettingsFileName)));
     try {
         port_.DownloadToStrings(baseUrl_ + "info.txt", info_);
     } catch (const VeltrikError& e) {
@@ -89,23 +89,20 @@ void Updater::RunUpdate() {
         port_.ShowError(e.what());
         return;
     }
-    const std::size_t count = downloads_.Count();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string& line = downloads_.At(i);
-        if (line.empty()) continue;
-        FetchEntry(line);
-    }
+    // The whole list is checked before the first file is fetched: a bad
+    // entry late in it leaves the folder as it was, not half updated.
+    for (const TDownloadEntry& entry : ResolveDownloadList(downloads_.Lines(), ".")) FetchEntry(entry);
     // The run may have taken long; the main program may have stored its
     // folders since the check read the file.
     TakeSettingsFileAsItIsNow(BuildPath(kSettingsFileName), settings_);
     settings_.Set(kVersionLine, view_.Version2);
+    CheckSettingsLinesFit(BuildPath(kSettingsFileName), settings_.Lines());
     WriteLineFile(BuildPath(kSettingsFileName), settings_.Lines());
     Check();
 }
 
-void Updater::FetchEntry(const std::string& line) {
-    const TDownloadEntry entry = ResolveEntry(line);
-    // No write through a link that leads out of the updater's folder.
+void Updater::FetchEntry(const TDownloadEntry& entry) {
+    // Checked again: the folders may have changed since the list was.
     CheckTargetInside(entry.TargetPath, ".");
     const std::string url = baseUrl_ + EntryUrlPath(entry.Name);
     const std::int64_t total = port_.HeadTotalSize(url);

@@ -2,6 +2,7 @@
 // The updater's check and download run, independent of the window toolkit.
 // The window implements IUpdaterPort: HTTP, labels, progress bar and timer.
 #include "common/LineList.h"
+#include "updater/DownloadList.h"
 #include "updater/TargetFile.h"
 
 #include <cstdint>
@@ -58,14 +59,16 @@ public:
     // Removes the temporary files a killed run left, reads "conf.ini",
     // fetches "info.txt" and compares the versions. A failed fetch is shown
     // through the port and the check goes on; a missing settings file or
-    // line, and a server version that may not be recorded (too long, control
-    // characters), throw VeltrikError (the rest of the check is skipped).
+    // line, a settings file over kMaxSettingsFileBytes (left as it is) and a
+    // server version that may not be recorded (too long, control
+    // characters) throw VeltrikError (the rest of the check is skipped).
     void CheckForUpdate();
 
     // Fetches every entry of "down.txt", then records the server's version
     // in line 3 of "conf.ini" and checks again. A failed "down.txt" ends the
-    // run after its error; a failed or refused entry throws VeltrikError and
-    // ends the run with "conf.ini" unchanged. A file whose HEAD gave a length
+    // run after its error; a refused entry anywhere in the list throws
+    // VeltrikError before anything is fetched (ResolveDownloadList), a failed
+    // entry throws and ends the run; "conf.ini" stays unchanged either way. A file whose HEAD gave a length
     // must arrive with exactly that many bytes. Does nothing while a run or a
     // check is in progress; throws VeltrikError when no check has read a
     // server version yet.
@@ -84,7 +87,7 @@ private:
     void Check();
     void SetView(std::string TUpdaterView::*field, std::string text);
     void SetUpdateVisible(bool visible);
-    void FetchEntry(const std::string& line);
+    void FetchEntry(const TDownloadEntry& entry);
 
     IUpdaterPort& port_;
     std::string baseUrl_;

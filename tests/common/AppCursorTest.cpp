@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTest>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 
 using namespace veltrik::ui;
@@ -38,6 +40,24 @@ private:
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
         return bytes.toStdString();
+    }
+
+    // The bytes as a gzip file of one stored (uncompressed) deflate block.
+    static std::string Gzip(const std::string& data) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (unsigned char c : data) {
+            crc ^= c;
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc ^= 0xFFFFFFFFu;
+        const auto le = [](std::uint32_t v, int bytes) {
+            std::string out;
+            for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+            return out;
+        };
+        const auto size = static_cast<std::uint32_t>(data.size());
+        return std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + '\x01' + le(size, 2) +
+               le(~size & 0xFFFF, 2) + data + le(crc, 4) + le(size, 4);
     }
 
     static QRgb Shown() { return QApplication::overrideCursor()->pixmap().toImage().pixel(0, 0); }
@@ -186,6 +206,27 @@ private slots:
             QVERIFY2(error.find(why) != std::string::npos, error.c_str());
             QVERIFY(veltrik::DecodedCursorPictures() - before <= 1);
         }
+    }
+
+    // A compressed SVG would be inflated whole before its size is known: it
+    // is refused, where the same picture uncompressed shows.
+    void compressedPictureIsRefused() {
+        const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                                "<rect width=\"16\" height=\"16\" fill=\"#ff0000\"/></svg>";
+        Write(QStringLiteral("cur/picture.svgz"), Gzip(svg));
+        Write(QStringLiteral("cur/picture.svg"), svg);
+        const std::size_t before = veltrik::DecodedCursorPictures();
+        SetAppCursor("cur\\picture.svgz");
+        QVERIFY(!CurrentCursorLoaded());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+        const std::string& error = CurrentCursorError();
+        QVERIFY2(error.find("cursor file \"cur/picture.svgz\" refused: compressed") != std::string::npos,
+                 error.c_str());
+        QCOMPARE(veltrik::DecodedCursorPictures(), before);
+        if (!QImageReader::supportedImageFormats().contains("svg")) QSKIP("no SVG reader installed");
+        SetAppCursor("cur\\picture.svg");
+        QVERIFY(CurrentCursorLoaded());
+        QCOMPARE(Shown(), 0xFFFF0000u);
     }
 
     void unreadableFileShowsTheArrow() {

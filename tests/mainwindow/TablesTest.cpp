@@ -318,7 +318,7 @@ private slots:
         QVERIFY(!qobject_cast<QCheckBox*>(child(settings, "CheckBox1"))->isChecked());
         QVERIFY(!qobject_cast<QCheckBox*>(child(settings, "CheckBox2"))->isChecked());
         QVERIFY(child(settings, "ListBox1")->isHidden());
-        QCOMPARE(qobject_cast<QListWidget*>(child(settings, "ListBox1"))->count(), 4);
+        QCOMPARE(qobject_cast<QAbstractItemView*>(child(settings, "ListBox1"))->model()->rowCount(), 4);
         auto* ok = qobject_cast<QPushButton*>(child(settings, "OKButton"));
         QCOMPARE(ok->text(), QStringLiteral("OK"));
         QVERIFY(ok->isDefault());

@@ -116,6 +116,44 @@ for blocked in cur other; do
   [ "$blocked" = cur ] || cmp -s "$defaults/move.anis" "$work/cur/move.anis" || fail "cur/move.anis not copied"
 done
 
+# A cur/ or other/ that links out of the working folder is not followed:
+# nothing is copied or made through it, the reason goes to standard error,
+# and the program starts. A link to a folder inside the working folder is.
+for linked in cur other; do
+  case="$linked/ a symbolic link out of the working folder"
+  home="$top/home with $linked linked out"
+  work="$home/.local/share/veltrik"
+  outside="$top/outside for $linked"
+  mkdir -p "$work" "$outside"
+  ln -s "$outside" "$work/$linked"
+  run_launcher "$home" ""
+  [ "$status" -eq 7 ] || fail "exit status $status, the program was not started: $(cat "$top/stderr")"
+  [ -f "$work/started.txt" ] || fail "no start recorded"
+  grep -q "$linked.*symbolic link" "$top/stderr" || fail "no message naming $linked: $(cat "$top/stderr")"
+  [ -z "$(ls -A "$outside")" ] || fail "written outside: $(ls -A "$outside")"
+  [ -L "$work/$linked" ] || fail "the link $linked was replaced"
+  [ "$linked" = cur ] || cmp -s "$defaults/move.anis" "$work/cur/move.anis" || fail "cur/move.anis not copied"
+  [ "$linked" = other ] || [ -d "$work/other" ] || fail "no other/"
+
+  case="$linked/ a dangling symbolic link out of the working folder"
+  rm -rf "$outside" "$work/started.txt"
+  run_launcher "$home" ""
+  [ "$status" -eq 7 ] || fail "exit status $status: $(cat "$top/stderr")"
+  grep -q "$linked.*symbolic link" "$top/stderr" || fail "no message naming $linked: $(cat "$top/stderr")"
+  [ ! -e "$outside" ] || fail "the link's target was made"
+done
+
+case="cur/ a symbolic link to a folder inside the working folder"
+home="$top/home with cur linked inside"
+work="$home/.local/share/veltrik"
+mkdir -p "$work/cursors"
+ln -s cursors "$work/cur"
+run_launcher "$home" ""
+[ "$status" -eq 7 ] || fail "exit status $status: $(cat "$top/stderr")"
+expect_started "$work"
+cmp -s "$defaults/cursor.anis" "$work/cursors/cursor.anis" || fail "the cursors were not copied through the link"
+[ ! -s "$top/stderr" ] || fail "a message for a link inside: $(cat "$top/stderr")"
+
 # The installed tree, its window programs replaced by stand-ins that record
 # their own path.
 stand_in() {

@@ -2,12 +2,14 @@
 #include "settings/qt/FolderPicker.h"
 #include "settings/qt/SettingsDialog.h"
 #include "support/Files.h"
+#include "support/HeldBytes.h"
 #include "support/TempDir.h"
 #include "support/qt/RecordingPrompt.h"
 
 #include "common/Error.h"
 #include "common/Path.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileSystemModel>
@@ -116,6 +118,44 @@ private slots:
             asks = next.LoadSettings();
         } catch (const VeltrikError&) {}
         QCOMPARE(asks, asksNext);
+    }
+
+    // A conf.ini and a client.ini over 64 KiB at start-up: each is reported
+    // in German, the dialog starts as without them (empty fields, it asks,
+    // Windows-1252), and OK with "keep" writes over neither.
+    void oversizedSettingsFilesAreLeftAlone() {
+        Fixture f;
+        QByteArray conf = "db\r\ndata\r\n1\r\n3.9\r\n";
+        conf.append(QByteArray(64 * 1024, 'x'));
+        QByteArray client = "ClientCodePage=949\r\n";
+        client.append(QByteArray(64 * 1024, 'y'));
+        const QString clientPath = QString::fromStdString(f.dir / "client.ini");
+        WriteAll(f.conf, conf);
+        WriteAll(clientPath, client);
+        bool asks = false;
+        try {
+            f.dialog->LoadAtStart();
+        } catch (const VeltrikError& e) {
+            asks = true; // the start-up asks as it does without a file
+            QVERIFY2(QString::fromLatin1(e.what()).contains(QStringLiteral("als 64 KiB")), e.what());
+            QVERIFY2(QString::fromLatin1(e.what()).contains(QStringLiteral("conf.ini")), e.what());
+        }
+        QVERIFY(asks);
+        QCOMPARE(f.prompt.Messages.size(), std::size_t{1}); // client.ini, reported on its own
+        QVERIFY2(f.prompt.Messages[0].Text.contains(QStringLiteral("client.ini")) &&
+                     f.prompt.Messages[0].Text.contains(QStringLiteral("gr\u00F6\u00DFer als 64 KiB")),
+                 qPrintable(f.prompt.Messages[0].Text));
+        QCOMPARE(f.Find<QLineEdit>(f.dialog.get(), "Edit1")->text(), QString());
+        QCOMPARE(f.settings.ClientCodePage, CodePage::Cp1252);
+        f.prompt.Messages.clear();
+        f.prompt.OnExec = [&](QDialog& shown) {
+            ClickBox(f.Find<QCheckBox>(&shown, "CheckBox1"));
+            QTest::mouseClick(f.Find<QPushButton>(&shown, "OKButton"), Qt::LeftButton);
+        };
+        ui::ExecDialog(*f.dialog);
+        QCOMPARE(f.prompt.Messages.size(), std::size_t{2}); // neither file is written
+        QVERIFY(ReadAll(f.conf) == conf);
+        QVERIFY(ReadAll(clientPath) == client);
     }
 
     void pickerOpensAtTheFolderOfItsField_data() {
@@ -289,6 +329,29 @@ private slots:
         Settings next(f.conf.toStdString());
         next.LoadSettings();
         QCOMPARE(QString::fromStdString(BuildPath(next.DbFolder, "\\item_db.txt")), used);
+    }
+
+    // A settings file costs memory in proportion to its size: a file of 60 KB
+    // of empty lines (the most lines per byte) is held in less than 24 times
+    // its size. An item of the hidden list per line took some 100 times.
+    void longSettingsFileIsHeldInProportion() {
+        Fixture f;
+        const QByteArray head = "C:\\db\r\nD:\\data\r\n1\r\n4.0.0\r\n";
+        WriteAll(f.conf, head);
+        f.Load();
+        QCOMPARE(f.settings.SettingsList.Count(), 4u);
+        const std::size_t before = test::HeldHeapBytes();
+        QByteArray file = head;
+        for (int i = 0; i < 30000; ++i) file += "\r\n";
+        WriteAll(f.conf, file);
+        f.Load();
+        const std::size_t after = test::HeldHeapBytes();
+        QCOMPARE(f.settings.SettingsList.Count(), 30004u);
+        const std::size_t held = after > before ? after - before : 0;
+        QVERIFY2(held < 24 * static_cast<std::size_t>(file.size()),
+                 qPrintable(QStringLiteral("%1 bytes held for a file of %2").arg(held).arg(file.size())));
+        // Still every line in the hidden list.
+        QCOMPARE(f.Find<QAbstractItemView>(f.dialog.get(), "ListBox1")->model()->rowCount(), 30004);
     }
 
     // conf.ini written by hand on Linux holds its folder in UTF-8, which the

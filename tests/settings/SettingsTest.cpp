@@ -421,6 +421,88 @@ TEST_F(ClientFile, StoreWritesOnlyClientIniAndKeepsItsOtherLines) {
     EXPECT_EQ(again.ClientCodePage, CodePage::Cp932);
 }
 
+// conf.ini and client.ini over 64 KiB are no settings files: each is
+// refused with a message naming it, the program goes on as without it, and
+// no store or close writes over it.
+TEST_F(ClientFile, OverSixtyFourKiBIsRefusedAndNeverWrittenOver) {
+    const std::string conf = "db\r\ndata\r\n2\r\n3.0.0\r\n";
+    for (const bool confTooBig : {true, false}) {
+        SCOPED_TRACE(confTooBig ? "conf.ini" : "client.ini");
+        std::string big = confTooBig ? conf : "ClientCodePage=949\r\n";
+        big.resize(64 * 1024 + 1, 'x');
+        const std::string path = confTooBig ? Conf() : Client();
+        PutFile(path, big);
+        if (!confTooBig) PutFile(Conf(), conf);
+        Settings s(Conf());
+        try {
+            s.LoadClientSettings();
+            EXPECT_TRUE(confTooBig) << "client.ini read";
+        } catch (const VeltrikError& e) {
+            EXPECT_NE(std::string(e.what()).find("client.ini\" ist gr\xF6\xDF"
+                                                 "er als 64 KiB"),
+                      std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find("Windows-1252"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(s.ClientCodePage, CodePage::Cp1252);
+        if (confTooBig) {
+            try {
+                s.LoadSettings();
+                ADD_FAILURE() << "conf.ini read";
+            } catch (const VeltrikError& e) {
+                EXPECT_NE(std::string(e.what()).find("conf.ini\" ist gr\xF6\xDF"
+                                                     "er als 64 KiB"),
+                          std::string::npos)
+                    << e.what();
+            }
+            // As without the file: nothing filled, no border from it.
+            EXPECT_EQ(s.SettingsList.Count(), 0u);
+            EXPECT_EQ(s.DbFolder, "");
+            EXPECT_FALSE(s.BorderFromCreatedWindow());
+            EXPECT_THROW(s.StoreSettings("db2", "data2", true, false), VeltrikError);
+            EXPECT_EQ(s.DbFolder, "db2"); // in force for the run all the same
+            s.WriteVersionOnClose();
+        } else {
+            EXPECT_FALSE(s.LoadSettings());
+            EXPECT_THROW(s.StoreClientCodePage(CodePage::Cp949), VeltrikError);
+            EXPECT_EQ(s.ClientCodePage, CodePage::Cp949);
+        }
+        EXPECT_TRUE(GetFile(path) == big);
+        std::filesystem::remove(Conf());
+        std::filesystem::remove(Client());
+    }
+    // A file grown past the limit since the start is not written over at
+    // close either.
+    PutFile(Conf(), conf);
+    Settings s(Conf());
+    s.LoadSettings();
+    std::string grown = conf;
+    grown.resize(100000, 'y');
+    PutFile(Conf(), grown);
+    EXPECT_THROW(s.WriteVersionOnClose(), VeltrikError);
+    EXPECT_TRUE(GetFile(Conf()) == grown);
+    // Exactly 64 KiB is read.
+    std::string full = conf;
+    full.resize(64 * 1024, 'z');
+    PutFile(Conf(), full);
+    Settings at(Conf());
+    EXPECT_FALSE(at.LoadSettings());
+    EXPECT_EQ(at.DbFolder, "db");
+    // A write that would take it past the limit (the last line gets its
+    // line end) is refused: the next start would refuse the file.
+    try {
+        at.WriteVersionOnClose();
+        ADD_FAILURE() << "written";
+    } catch (const VeltrikError& e) {
+        EXPECT_NE(std::string(e.what()).find("w\xFCrde gr\xF6\xDF"
+                                             "er als 64 KiB"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(at.StoreSettings("db", "data", true, false), VeltrikError);
+    EXPECT_TRUE(GetFile(Conf()) == full);
+}
+
 TEST_F(ClientFile, FailedStoreIsReportedAndThePageHoldsForTheRun) {
     Settings s(dir / "missing-folder/conf.ini");
     EXPECT_THROW(s.StoreClientCodePage(CodePage::Cp1250), VeltrikError);

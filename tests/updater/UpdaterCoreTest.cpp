@@ -189,6 +189,40 @@ TEST(UpdaterDownloadEntry, EntriesOutsideTheFolderAreRefusedByName) {
     }
 }
 
+// An update may bring any file but the settings the programs read from
+// their folder, however the entry spells it; the same names elsewhere are
+// other files.
+TEST(UpdaterDownloadEntry, SettingsFilesOfTheFolderAreRefusedInEverySpelling) {
+    for (const char* line :
+         {"conf.ini", "client.ini", "update.ini", "CONF.INI", "Client.Ini", "upDATE.ini", ".\\conf.ini", "./client.ini",
+          ".\\.\\update.ini", ".\\\\conf.ini", "././/CONF.INI", "conf.ini.", "client.ini ", "update.ini. ."}) {
+        SCOPED_TRACE(line);
+        try {
+            ResolveEntry(line);
+            ADD_FAILURE() << "accepted";
+        } catch (const VeltrikError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("\"" + std::string(line) + "\""), std::string::npos) << text;
+            EXPECT_NE(text.find("settings files"), std::string::npos) << text;
+        }
+    }
+    // ".." parts and folder names are refused before the name is looked at.
+    for (const char* line : {"sub\\..\\CONF.INI", "..\\conf.ini", "sub\\", "sub\\.", ".", "a/"})
+        EXPECT_THROW(ResolveEntry(line), VeltrikError) << line;
+    const std::pair<const char*, const char*> accepted[] = {
+        {"conf.ini**", "other/conf.ini"},
+        {"update.ini**x", "other/update.ini"},
+        {"sub\\conf.ini", "sub/conf.ini"},
+        {"cur\\client.ini", "cur/client.ini"},
+        {"cur\\cursor.anis", "cur/cursor.anis"},
+        {"conf.ini.bak", "conf.ini.bak"},
+        {"myconf.ini", "myconf.ini"},
+        {"conf.in", "conf.in"},
+        {".conf.ini", ".conf.ini"},
+    };
+    for (const auto& [line, target] : accepted) EXPECT_EQ(ResolveEntry(line).TargetPath, target) << line;
+}
+
 TEST(UpdaterDownloadEntry, ControlCharactersAreRefusedAndShownEscaped) {
     struct Case {
         std::string line;
@@ -404,6 +438,50 @@ TEST(UpdaterHttpResponse, AFailingHeadStopsTheReadingThere) {
     EXPECT_EQ(parser.Head().Reason, "Not Found");
 }
 
+// Only a 200 of HTTP/1.0 or 1.1 is the file, for HEAD as for GET; every
+// other answer fails with its status line, as a 404 does.
+TEST(UpdaterHttpResponse, OnlyA200IsTheFile) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"HTTP/1.1 200 OK", nullptr},
+        {"HTTP/1.0 200 OK", nullptr},
+        {"HTTP/1.1 200", nullptr},
+        {"HTTP/1.1 204 No Content", "HTTP/1.1 204 No Content"},
+        {"HTTP/1.1 206 Partial Content", "HTTP/1.1 206 Partial Content"},
+        {"HTTP/1.1 201 Created", "HTTP/1.1 201 Created"},
+        {"HTTP/1.1 203 Non-Authoritative", "HTTP/1.1 203"},
+        {"HTTP/1.1 299 Whatever", "HTTP/1.1 299 Whatever"},
+        {"HTTP/1.1 302 Found", "HTTP/1.1 302 Found"},
+        {"HTTP/1.1 304 Not Modified", "HTTP/1.1 304"},
+        {"HTTP/1.0 404 Not Found", "HTTP/1.0 404 Not Found"},
+        {"HTTP/9.9 299 Fine", "HTTP/9.9 299 Fine: unknown HTTP version"},
+        {"HTTP/9.9 200 OK", "unknown HTTP version"},
+        {"HTTP/1.2 200 OK", "unknown HTTP version"},
+        {"HTTP/2.0 200 OK", "unknown HTTP version"},
+        {"HTTP/0.9 200 OK", "unknown HTTP version"},
+    };
+    for (const auto& [status, message] : cases) {
+        for (bool head : {true, false}) {
+            SCOPED_TRACE(std::string(status) + (head ? ", HEAD" : ", GET"));
+            HttpResponseParser parser(head);
+            parser.OnHead = RequireFileAnswer;
+            std::string body;
+            parser.OnBody = [&](std::string_view piece) { body.append(piece); };
+            const std::string bytes =
+                std::string(status) + "\r\nContent-Length: 2\r\nContent-Range: bytes 0-1/14\r\n\r\nab";
+            try {
+                parser.Feed(bytes);
+                EXPECT_EQ(message, nullptr);
+                EXPECT_TRUE(parser.Complete());
+                EXPECT_EQ(body, head ? "" : "ab");
+            } catch (const HttpProtocolError& e) {
+                ASSERT_NE(message, nullptr) << e.what();
+                EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+                EXPECT_EQ(body, ""); // nothing of such an answer is taken
+            }
+        }
+    }
+}
+
 TEST(UpdaterVersions, ExactComparison) {
     EXPECT_FALSE(UpdateAvailable("4.0.0", "4.0.0"));
     EXPECT_TRUE(UpdateAvailable("4.0.0", "4.0.0 "));
@@ -588,7 +666,6 @@ TEST_F(UpdaterRun, FailedEntryEndsTheRunAndKeepsEverything) {
     const Case cases[] = {
         {"HEAD fails", "A.txt\nB.txt\nA.txt\n", kBase + "B.txt", "HEAD failed"},
         {"GET fails midway", "A.txt\nB.txt\nA.txt\n", "GET " + kBase + "B.txt", "connection closed"},
-        {"entry refused", "A.txt\n..\\B.txt\nA.txt\n", "", "\"..\\B.txt\""},
         {"folder missing", "A.txt\nB.txt**\nA.txt\n", "", "other/B.txt"},
     };
     for (const auto& c : cases) {
@@ -616,6 +693,98 @@ TEST_F(UpdaterRun, FailedEntryEndsTheRunAndKeepsEverything) {
         EXPECT_EQ(u.View().Update1, "Yes");
         for (const auto& e : Entries()) EXPECT_EQ(e.find(".part"), std::string::npos) << e;
     }
+}
+
+// The whole list is checked before the first file is fetched: a bad entry
+// at its end leaves every file as it was and nothing is asked for.
+TEST_F(UpdaterRun, ABadEntryAnywhereRefusesTheRunBeforeAnyFetch) {
+    veltrik::test::TempDir outside;
+    fs::create_directory_symlink(outside.Path(), "lnkdir");
+    fs::create_directory_symlink(".", "self"); // the folder itself, through a link
+    std::string good;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        good += name + "\r\n";
+        port.files[kBase + name] = "new " + name;
+    }
+    WriteFileAtomically("f0.txt", "old f0");
+    WriteFileAtomically("update.ini", "UpdateBaseUrl=http://h/veltrik/\r\n");
+    const std::pair<const char*, const char*> bad[] = {
+        {"../x", "\"..\" part"},
+        {"\\abs.txt", "absolute path"},
+        {"sub\\", "folder"},
+        {"CONF.INI", "settings files"},
+        {".\\update.ini", "settings files"},
+        {"self\\client.ini", "settings files"},
+        {"self\\Update.ini.", "settings files"},
+        {"lnkdir\\x.txt", "outside"},
+    };
+    for (const auto& [entry, message] : bad) {
+        SCOPED_TRACE(entry);
+        port.files[kBase + "down.txt"] = good + "\r\n" + entry + "\r\n";
+        Updater u(port, kBase);
+        u.CheckForUpdate();
+        port.calls.clear();
+        try {
+            u.RunUpdate();
+            ADD_FAILURE() << "no error";
+        } catch (const VeltrikError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(message), std::string::npos) << text;
+            EXPECT_NE(text.find("line 5002"), std::string::npos) << text;
+        }
+        EXPECT_EQ(port.calls, std::vector<std::string>{"GET " + kBase + "down.txt"});
+        EXPECT_EQ(ReadWholeFile("f0.txt"), "old f0");
+        EXPECT_FALSE(fs::exists("f1.txt"));
+        EXPECT_EQ(ReadWholeFile("conf.ini"), conf);
+        EXPECT_EQ(ReadWholeFile("update.ini"), "UpdateBaseUrl=http://h/veltrik/\r\n");
+        EXPECT_FALSE(fs::exists("client.ini"));
+        EXPECT_EQ(u.View().Update1, "Yes");
+        EXPECT_FALSE(u.Busy());
+    }
+    // Cursor files and the settings' names in sub-folders are updated.
+    fs::create_directory("cur");
+    port.files[kBase + "down.txt"] = "cur\\cursor.anis\r\ncur\\conf.ini\r\nconf.ini**\r\n";
+    for (const char* name : {"cur/cursor.anis", "cur/conf.ini", "conf.ini"}) port.files[kBase + name] = "served";
+    Updater u(port, kBase);
+    u.CheckForUpdate();
+    u.RunUpdate();
+    EXPECT_TRUE(port.errors.empty());
+    for (const char* name : {"cur/cursor.anis", "cur/conf.ini", "other/conf.ini"})
+        EXPECT_EQ(ReadWholeFile(name), "served");
+    EXPECT_EQ(ReadLineFile("conf.ini")[3], "4.1.0");
+}
+
+// A conf.ini over 64 KiB is no settings file: the check is refused before
+// any request, and the file stays byte for byte.
+TEST_F(UpdaterRun, OversizedSettingsFileIsRefusedAndLeftAlone) {
+    for (const std::size_t size : {std::size_t{64 * 1024 + 1}, std::size_t{50} << 20}) {
+        SCOPED_TRACE(size);
+        std::string big = conf;
+        big.resize(size, 'x');
+        WriteFileAtomically("conf.ini", big);
+        port.files[kBase + "down.txt"] = "A.txt\r\n";
+        port.calls.clear();
+        Updater u(port, kBase);
+        try {
+            u.CheckForUpdate();
+            ADD_FAILURE() << "no error";
+        } catch (const VeltrikError& e) {
+            EXPECT_NE(std::string(e.what()).find("conf.ini"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("64 KiB"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(port.calls.empty());
+        EXPECT_THROW(u.RunUpdate(), VeltrikError);
+        EXPECT_TRUE(ReadWholeFile("conf.ini") == big);
+        EXPECT_FALSE(fs::exists("A.txt"));
+    }
+    // Exactly 64 KiB is still read.
+    std::string full = conf;
+    full.resize(64 * 1024, 'x');
+    WriteFileAtomically("conf.ini", full);
+    Updater u(port, kBase);
+    u.CheckForUpdate();
+    EXPECT_EQ(u.View().Version, "4.0.0");
 }
 
 TEST_F(UpdaterRun, FailedDownloadListEndsTheRun) {

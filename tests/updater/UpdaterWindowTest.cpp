@@ -345,8 +345,13 @@ private slots:
                                     << "302" << true;
         QTest::newRow("dropped mid-body") << int(Fault::Drop) << "Bad.bin"
                                           << "Bad.bin" << true;
+        // Refused before anything is fetched, A.bin too.
         QTest::newRow("escaping entry") << int(Fault::None) << "..\\Bad.bin"
                                         << "\"..\\Bad.bin\"" << false;
+        QTest::newRow("settings file") << int(Fault::None) << "Conf.Ini"
+                                       << "\"Conf.Ini\"" << false;
+        QTest::newRow("updater's settings file") << int(Fault::None) << ".\\update.ini"
+                                                 << "settings files" << false;
         QTest::newRow("missing folder") << int(Fault::None) << "sub\\Bad.bin"
                                         << "sub/Bad.bin" << false;
     }
@@ -372,7 +377,13 @@ private slots:
         QVERIFY(!seq.join(' ').contains("C.bin"));
         QCOMPARE(seq.contains("GET /veltrik/Bad.bin"), fetched);
         QCOMPARE(seq.last().startsWith("GET /veltrik/info.txt"), false); // no check after a failed run
-        QVERIFY(ReadWholeFile("A.bin") == "alpha");
+        // An entry refused by its name stops the run before the first fetch.
+        const bool refusedByName = message.startsWith('"') || message == "settings files";
+        QCOMPARE(seq.join(' ').contains("A.bin"), !refusedByName);
+        if (refusedByName)
+            QVERIFY(!fs::exists("A.bin"));
+        else
+            QVERIFY(ReadWholeFile("A.bin") == "alpha");
         QVERIFY(ReadWholeFile("Bad.bin") == old);
         QVERIFY(!fs::exists("C.bin"));
         QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
@@ -800,6 +811,92 @@ private slots:
         QCOMPARE(Listed(server_->Sequence()), QStringList{"GET /veltrik/info.txt"});
         QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
         QVERIFY(!fs::exists("A.bin"));
+    }
+
+    // Only a 200 is the file: any other answer to HEAD or to GET fails the
+    // entry as a 404 does; the old file stays and nothing is recorded.
+    void onlyA200IsAFile_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("onHead");
+        QTest::addColumn<QString>("message");
+        const std::pair<const char*, const char*> answers[] = {
+            {"HTTP/1.1 204 No Content", "204"},
+            {"HTTP/1.1 206 Partial Content", "206"},
+            {"HTTP/1.1 299 Fine", "299"},
+            {"HTTP/9.9 299 Fine", "unknown HTTP version"},
+            {"HTTP/9.9 200 OK", "unknown HTTP version"},
+        };
+        for (const auto& [status, message] : answers)
+            for (bool onHead : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1 to %2").arg(status, onHead ? "HEAD" : "GET")))
+                    << status << onHead << message;
+    }
+    void onlyA200IsAFile() {
+        QFETCH(QString, status);
+        QFETCH(bool, onHead);
+        QFETCH(QString, message);
+        const std::string old = Pattern(5000, 'o');
+        WriteFileAtomically("Bad.bin", old);
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        raw.Serve("down.txt", "Bad.bin\r\nC.bin\r\n");
+        raw.Serve("C.bin", "charlie");
+        const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n";
+        // A 206 answers with two of the file's 14 bytes, a 204 with none.
+        const std::string odd = status.toStdString() + "\r\nContent-Length: 2\r\nContent-Range: bytes 0-1/14\r\n\r\n";
+        raw.Route("Bad.bin", [ok, odd, onHead](RawServer::Conn& c) {
+            if (c.Head())
+                c.Send(onHead ? odd : ok);
+            else
+                c.Send(onHead ? ok + "the whole file" : odd + "th");
+        });
+        auto w = OpenWindowAt(raw.BaseUrl());
+        ClickUpdate(*w);
+        QCOMPARE(Shown().size(), 1);
+        QVERIFY2(Shown()[0].contains(message) && Shown()[0].contains("Bad.bin"), qPrintable(Shown()[0]));
+        const QString sequence = Listed(raw.Sequence()).join(' ');
+        QCOMPARE(sequence.contains("GET /veltrik/Bad.bin"), !onHead);
+        QVERIFY2(!sequence.contains("C.bin"), qPrintable(sequence));
+        QVERIFY(ReadWholeFile("Bad.bin") == old);
+        QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
+        QVERIFY(UpdateShown(*w));
+        QCOMPARE(PartFiles(), QStringList());
+    }
+
+    // A list of many good entries with a bad last one: nothing is fetched.
+    void badLastEntryAfterManyGoodOnes() {
+        std::string list;
+        for (int i = 0; i < 300; ++i) {
+            const std::string name = "g" + std::to_string(i) + ".bin";
+            Serve(name, "new");
+            list += name + "\r\n";
+        }
+        WriteFileAtomically("g0.bin", "old");
+        Serve("down.txt", list + "sub\\..\\..\\x\r\n");
+        auto w = OpenWindow();
+        server_->ClearRequests();
+        ClickUpdate(*w);
+        QCOMPARE(Shown().size(), 1);
+        QVERIFY2(Shown()[0].contains("line 301"), qPrintable(Shown()[0]));
+        QCOMPARE(Listed(server_->Sequence()), QStringList{"GET /veltrik/down.txt"});
+        QVERIFY(ReadWholeFile("g0.bin") == "old");
+        QVERIFY(!fs::exists("g1.bin"));
+        QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
+        QVERIFY(UpdateShown(*w));
+    }
+
+    // A conf.ini over 64 KiB: the check is refused with one message before
+    // any request, and the file is left byte for byte.
+    void oversizedSettingsFile() {
+        std::string big = kConf;
+        big.resize(64 * 1024 + 1, 'x');
+        WriteFileAtomically("conf.ini", big);
+        auto w = OpenWindow();
+        QCOMPARE(Shown().size(), 1);
+        QVERIFY2(Shown()[0].contains("conf.ini") && Shown()[0].contains("64 KiB"), qPrintable(Shown()[0]));
+        QVERIFY(server_->Requests().empty());
+        QVERIFY(!UpdateShown(*w));
+        QVERIFY(ReadWholeFile("conf.ini") == big);
     }
 
     void infoFails() {

@@ -144,6 +144,7 @@ bool Decode(const std::string& bytes, const std::string& path, Decoded& into) {
         }
         return into.Loaded();
     }
+    CheckPictureNotCompressed(bytes, path);
     const QImage picture = ReadPicture(bytes, nullptr, path);
     if (picture.isNull()) return false;
     into.Frames.emplace_back(QPixmap::fromImage(picture), 0, 0);

@@ -9,13 +9,43 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QPushButton>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace veltrik::ui {
+namespace {
+
+// The hidden list: the lines of conf.ini as the settings hold them, each
+// turned into text only when asked for. An item per line cost some 200
+// bytes for a line of one or two.
+class SettingsLinesModel : public QAbstractListModel {
+public:
+    SettingsLinesModel(const LineList& lines, QObject* parent) : QAbstractListModel(parent), lines_(lines) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(std::min<std::size_t>(lines_.Count(), INT_MAX));
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || static_cast<std::size_t>(index.row()) >= lines_.Count())
+            return {};
+        return FromBytes(lines_.At(static_cast<std::size_t>(index.row())));
+    }
+    // The lines have changed.
+    void Reset() {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const LineList& lines_;
+};
+
+} // namespace
 
 SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPicker, FolderPicker* dataPicker,
                                QWidget* parent)
@@ -56,8 +86,9 @@ SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPick
     keep_->setObjectName(QStringLiteral("CheckBox1"));
     keep_->setGeometry(8, 144, 286, 21);
 
-    list_ = new QListWidget(this);
+    list_ = new QListView(this);
     list_->setObjectName(QStringLiteral("ListBox1"));
+    list_->setModel(new SettingsLinesModel(settings_.SettingsList, list_));
     list_->setVisible(false);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -113,9 +144,7 @@ void SettingsDialog::ShowSettings() {
     filling_ = true;
     edit1_->setText(FromFolderText(settings_.DbFolder));
     edit2_->setText(FromFolderText(settings_.DataFolder));
-    list_->clear();
-    for (std::size_t i = 0; i < settings_.SettingsList.Count(); ++i)
-        list_->addItem(FromBytes(settings_.SettingsList.At(i)));
+    static_cast<SettingsLinesModel*>(list_->model())->Reset();
     client_->setCurrentIndex(static_cast<int>(settings_.ClientCodePage));
     filling_ = false;
 }

@@ -8,7 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 
 namespace veltrik::ui {
@@ -46,7 +46,7 @@ private:
     QLineEdit* edit2_ = nullptr;
     QCheckBox* keep_ = nullptr;
     QCheckBox* border_ = nullptr;
-    QListWidget* list_ = nullptr;
+    QListView* list_ = nullptr;
     QComboBox* client_ = nullptr;
     std::function<void(CodePage)> clientHook_;
     bool filling_ = false;

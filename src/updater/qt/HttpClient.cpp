@@ -25,8 +25,6 @@
 namespace veltrik::ui {
 namespace {
 
-bool IsSuccessStatus(int status) { return status >= 200 && status <= 299; }
-
 [[noreturn]] void Fail(const QString& text) { throw VeltrikError(ui::ToBytes(text)); }
 
 QString WithUrl(const QString& text, const QString& url) {
@@ -185,9 +183,8 @@ THttpHead HttpClient::Exchange(const char* method, const QString& urlText,
     parser.OnHead = [&](const THttpHead& head) {
         for (const auto& value : head.Values("Set-Cookie"))
             cookies_->setCookiesFromUrl(QNetworkCookie::parseCookies(QByteArray::fromStdString(value)), url);
-        // The body of an error answer is not the file: it is not read.
-        if (!IsSuccessStatus(head.Status))
-            throw HttpProtocolError("HTTP/1.1 " + std::to_string(head.Status) + " " + head.Reason);
+        // The body of any other answer is not the file: it is not read.
+        RequireFileAnswer(head);
         if (maxBytes >= 0 && head.ContentLength && *head.ContentLength > maxBytes)
             throw HttpProtocolError("the answer of " + std::to_string(*head.ContentLength) +
                                     " bytes is longer than the " + std::to_string(maxBytes) + " bytes allowed");

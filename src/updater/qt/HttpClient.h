@@ -5,9 +5,9 @@
 // event loop, so the windows keep painting and taking input meanwhile.
 //
 // The response is read by HttpResponseParser: a body is complete only when
-// its framing says so, an error status stops the reading at the headers, and
-// a request fails when the server stops sending, sends too slowly, or sends
-// more than the caller allows.
+// its framing says so, any answer but a 200 (RequireFileAnswer) stops the
+// reading at the headers, and a request fails when the server stops sending,
+// sends too slowly, or sends more than the caller allows.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
@@ -42,8 +42,8 @@ public:
     ~HttpClient() override;
 
     // Every function below throws VeltrikError with the failure's text (a
-    // connection failure, an error status, a redirect, a body cut short or
-    // malformed, a body longer than allowed, a stall, an abort).
+    // connection failure, an answer other than 200, a redirect, a body cut
+    // short or malformed, a body longer than allowed, a stall, an abort).
 
     // The length the server gives in its answer to HEAD; -1 without one.
     std::int64_t Head(const QString& url);
