@@ -202,7 +202,9 @@ TEST(AtomicFileMode, OwnerGroupAndModeOfTheReplacedFileStay) {
     ASSERT_EQ(result, 0);
     EXPECT_EQ(ReadWholeFile(path), "new");
     EXPECT_EQ(ModeOf(path) & 07777, 0666u);
-    if (::geteuid() == 0) EXPECT_NE(Owner(), before);
+    if (::geteuid() == 0) {
+        EXPECT_NE(Owner(), before);
+    }
 }
 
 // A file that may not be written is refused, also through a link, before
