@@ -31,8 +31,9 @@ constexpr int kMaxLinks = 40;
 
 // Where the chain of links at `path` ends: `path` itself when it is no link,
 // else the first name of the chain that is no link (or does not exist). A
-// relative link is read from the folder it lies in; joined as text, without
-// resolving "..", the system resolves the result as it resolves the link.
+// relative link is read from the folder it lies in. A link holds the file
+// system's bytes, no text of ours (so not BuildPath): joined as they are,
+// without resolving "..", the system resolves the result as the link.
 std::string EndOfLinks(const std::string& path) {
     std::string at = path;
     for (int links = 0;; ++links) {
@@ -82,8 +83,7 @@ std::string TempNameFor(const std::string& target, std::string_view tag) {
 
 } // namespace
 
-AtomicFile::AtomicFile(std::string targetPath, std::string_view tempTag, Links links)
-    : target_(std::move(targetPath)) {
+AtomicFile::AtomicFile(std::string targetPath, std::string_view tempTag, Links links) : target_(std::move(targetPath)) {
     // The system reads a path only up to a NUL byte: it would name another file.
     if (target_.find('\0') != std::string::npos) FailWith(target_, "Der Pfad enth\xE4lt ein Nullzeichen");
     written_ = links == Links::WriteThrough ? EndOfLinks(target_) : target_;

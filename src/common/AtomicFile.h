@@ -39,8 +39,7 @@ public:
     // Creates the temporary file; throws VeltrikError naming the target when
     // it cannot be created (its folder is missing, the target is a folder or
     // a file that may not be written, or its links go round in a circle).
-    explicit AtomicFile(std::string targetPath, std::string_view tempTag = kTempTag,
-                        Links links = Links::WriteThrough);
+    explicit AtomicFile(std::string targetPath, std::string_view tempTag = kTempTag, Links links = Links::WriteThrough);
     // Removes the temporary file unless Commit succeeded.
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;

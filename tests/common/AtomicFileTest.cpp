@@ -69,8 +69,8 @@ TEST(AtomicFileLinks, TheFileALinkEndsInIsReplacedInItsFolder) {
     const struct {
         const char* Case;
         std::vector<std::pair<std::string, std::string>> Links; // link, what it holds; the first is written
-        std::string Written;                                     // the file replaced
-        std::ptrdiff_t Entries;                                  // in db/ and real/ afterwards
+        std::string Written;                                    // the file replaced
+        std::ptrdiff_t Entries;                                 // in db/ and real/ afterwards
         bool Exists = true;
     } cases[] = {
         {"plain file", {}, real, 1},
@@ -114,8 +114,7 @@ TEST(AtomicFileLinks, TheFileALinkEndsInIsReplacedInItsFolder) {
         }
         // Nothing but the links and the files: no temporary stays.
         std::ptrdiff_t entries = 0;
-        for (const char* folder : {"db", "real"})
-            entries += std::distance(fs::directory_iterator(dir / folder), {});
+        for (const char* folder : {"db", "real"}) entries += std::distance(fs::directory_iterator(dir / folder), {});
         EXPECT_EQ(entries, c.Entries);
         for (const auto& [link, to] : c.Links) fs::remove(link);
         fs::remove(dir / "real/new.txt");
@@ -261,8 +260,8 @@ TEST(AtomicFileFailure, NamesThePathAndTheReason) {
         {"folder missing", dir / "missing/conf.ini", "Datei oder Ordner nicht gefunden"},
         {"a folder in its place", dir / "a folder", "Ist ein Ordner"},
         {"a file in the folder's place", dir / "conf.ini/x", "Ein Teil des Pfades ist kein Ordner"},
-        {"a link into a missing folder", dir / "dangling",
-         "Datei oder Ordner nicht gefunden", dir / "missing/item_db2.txt"},
+        {"a link into a missing folder", dir / "dangling", "Datei oder Ordner nicht gefunden",
+         dir / "missing/item_db2.txt"},
     };
     fs::create_symlink(dir / "missing/item_db2.txt", dir / "dangling");
     WriteFileAtomically(dir / "conf.ini", "a file");

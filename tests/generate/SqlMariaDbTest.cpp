@@ -272,7 +272,8 @@ TEST_F(SqlOnMariaDb, ANewStatementsFileImportsInTheClientsOwnCharacterSet) {
     ASSERT_EQ(Server->Sql(test::ItemTableSql("item_db2", "MyISAM", true), "standard").Status, 0);
     // The client's own default when nothing names one: a UTF-8 one, not
     // latin1, so the file's first line is what makes the import right.
-    const auto charset = Server->ClientInItsOwnCharset("--batch --raw -N -e 'SELECT @@character_set_client'", "/dev/null");
+    const auto charset =
+        Server->ClientInItsOwnCharset("--batch --raw -N -e 'SELECT @@character_set_client'", "/dev/null");
     ASSERT_EQ(charset.Status, 0) << charset.Err;
     EXPECT_TRUE(charset.Out.starts_with("utf8")) << charset.Out; // utf8mb3 or utf8mb4 by the client's version
 
@@ -324,7 +325,8 @@ TEST_F(SqlOnMariaDb, ANewStatementsFileImportsInTheClientsOwnCharacterSet) {
         ASSERT_EQ(rows.Status, 0) << rows.Err;
         EXPECT_EQ(rows.Out, "32001\t" + test::Hex("Empty") + "\t" + test::Hex("Empty") +
                                 "\t0|NULL|NULL|0|NULL|NULL|NULL|NULL\t\terstellt mit veltrik by Kaldo\n"
-                                "32002\t" + test::Hex(named.ItemName) + "\t" + test::Hex(named.DisplayName) +
+                                "32002\t" +
+                                test::Hex(named.ItemName) + "\t" + test::Hex(named.DisplayName) +
                                 "\t0|100|NULL|15|NULL|NULL|NULL|NULL\t" + test::Hex(named.Script) +
                                 "\terstellt mit veltrik by Kaldo\n");
     }

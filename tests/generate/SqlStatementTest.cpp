@@ -81,11 +81,12 @@ TEST(SqlStatement, TextsAreQuotedSoEveryValueKeepsItsPlace) {
     item.Script = "bonus bStr,2; if(a){b;}";
     item.EquipScript = "');DROP TABLE item_db2;--";
     item.UnequipScript = "\\";
-    EXPECT_EQ(Statement(item), kSqlHead +
-                                   "1,'O''Neil','a\\\\''b',0,'1000 Zeny', 5 ,DEFAULT,DEFAULT,DEFAULT,DEFAULT,"
-                                   "DEFAULT,0,7,2,0,DEFAULT,DEFAULT,1,0,'bonus bStr,2; if(a){b;}',''');DROP TABLE item_db2;--',"
-                                   "'\\\\'" +
-                                   kTail);
+    EXPECT_EQ(Statement(item),
+              kSqlHead +
+                  "1,'O''Neil','a\\\\''b',0,'1000 Zeny', 5 ,DEFAULT,DEFAULT,DEFAULT,DEFAULT,"
+                  "DEFAULT,0,7,2,0,DEFAULT,DEFAULT,1,0,'bonus bStr,2; if(a){b;}',''');DROP TABLE item_db2;--',"
+                  "'\\\\'" +
+                  kTail);
 }
 
 struct BareCase {

@@ -125,7 +125,8 @@ TEST(WriteDataFiles, ANewStatementsFileBeginsWithSetNames) {
         SCOPED_TRACE(c.Case);
         Folders f;
         if (c.Before) PutFile(f.Of(1), *c.Before);
-        for (int i = 0; i < 2; ++i) ASSERT_TRUE(WriteDataFiles(SampleTexts(), DataFileChoice().set(1), f.db, f.data).Ok);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(WriteDataFiles(SampleTexts(), DataFileChoice().set(1), f.db, f.data).Ok);
         EXPECT_EQ(GetFile(f.Of(1)), c.After);
     }
     // The other files get no such line.

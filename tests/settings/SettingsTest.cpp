@@ -161,9 +161,9 @@ TEST_F(SettingsFile, StoreThroughALinkWritesItsFileAndKeepsLinkAndMode) {
     s.StoreSettings("D", "A", true, false);
     EXPECT_EQ(GetFile(real), "D\r\nA\r\n1\r\n4.0.0\r\n");
     EXPECT_TRUE(std::filesystem::is_symlink(File()));
-    EXPECT_EQ(std::filesystem::status(real).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                  std::filesystem::perms::group_read);
+    EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "shared"), {}), 1);
 }
 

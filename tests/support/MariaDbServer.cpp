@@ -196,9 +196,8 @@ ShellResult MariaDbServer::Client(const std::string& options, const std::optiona
 
 ShellResult MariaDbServer::ClientInItsOwnCharset(const std::string& options, const fs::path& input,
                                                  const std::string& locale) {
-    return Run("env LC_ALL=" + ShellQuote(locale) + " LANG=" + ShellQuote(locale) + " " +
-                   ShellQuote(client_.string()) + " --no-defaults --socket=" + ShellQuote(socket_.string()) +
-                   " -u root " + options,
+    return Run("env LC_ALL=" + ShellQuote(locale) + " LANG=" + ShellQuote(locale) + " " + ShellQuote(client_.string()) +
+                   " --no-defaults --socket=" + ShellQuote(socket_.string()) + " -u root " + options,
                input);
 }
 
