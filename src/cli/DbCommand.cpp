@@ -4,6 +4,7 @@
 #include "cli/InputText.h"
 #include "cli/ItemJson.h"
 
+#include "common/AtomicFile.h"
 #include "common/Encoding.h"
 #include "common/LineFile.h"
 #include "database/ItemDatabase.h"
@@ -22,13 +23,14 @@ namespace veltrik::cli {
 namespace {
 
 constexpr const char* kUsage = "usage: veltrik-cli db push [--defaults-file FILE] [--replace] [FILE]\n"
-                               "       veltrik-cli db pull [--defaults-file FILE]";
+                               "       veltrik-cli db pull [--defaults-file FILE] [-o FILE]";
 
 struct TDbArguments {
     std::string Action;
     std::string OptionFile;
     bool Replace = false;
     std::string Input = "-";
+    std::string Output; // pull: the file written; empty: standard output
 };
 
 // The reason a command line is refused; empty when it is fine.
@@ -45,6 +47,9 @@ std::string ParseArguments(const Arguments& args, TDbArguments& a) {
             a.OptionFile = args[++i];
         } else if (arg.starts_with("--defaults-file=")) {
             a.OptionFile = std::string(arg.substr(16));
+        } else if ((arg == "-o" || arg == "--output") && a.Action == "pull") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return std::string(arg) + " needs a FILE";
+            a.Output = args[++i];
         } else if (arg == "--replace" && a.Action == "push") {
             a.Replace = true;
         } else if (arg.starts_with("--password") || arg == "-p" || (arg.starts_with("-p") && arg.size() > 2)) {
@@ -92,6 +97,7 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
     // The names the messages of the logic may hold, to be shown as given.
     std::vector<std::string> names = {a.OptionFile};
     if (a.Input != "-") names.push_back(a.Input);
+    if (!a.Output.empty()) names.push_back(a.Output);
     try {
         const TDatabaseSettings settings = ReadDatabaseSettings(a.OptionFile);
         names.push_back(settings.Table);
@@ -116,6 +122,17 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
             }
         }
         ItemDatabase db(settings, password);
+        if (a.Action == "pull" && !a.Output.empty()) {
+            // Replaced only by a whole pull: on any failure the old file stays.
+            AtomicFile file(a.Output);
+            const std::vector<std::string> pulled = db.PullLines();
+            std::string bytes;
+            for (const std::string& line : pulled) bytes += line + "\r\n";
+            file.Write(bytes);
+            file.Commit();
+            out << pulled.size() << " rows written to " << a.Output << "\n";
+            return 0;
+        }
         if (a.Action == "pull") {
             for (const std::string& line : db.PullLines()) out << line << "\r\n";
             out.flush();

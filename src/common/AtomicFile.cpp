@@ -14,12 +14,51 @@ namespace {
 
 constexpr std::size_t kTempDigits = 8;
 
-// Worded as the other file functions word it (LineFile.cpp).
-[[noreturn]] void FailWith(const std::string& path, const std::string& reason) {
-    throw VeltrikError("Die Datei \"" + PathText(path) + "\" kann nicht geschrieben werden: " + reason);
+// Most links a chain may have, as the system allows (SYMLOOP_MAX on Linux).
+constexpr int kMaxLinks = 40;
+
+// Worded as the other file functions word it (LineFile.cpp); a target
+// reached through links names where they end, too.
+[[noreturn]] void FailWith(const std::string& path, const std::string& reason, const std::string& written = {}) {
+    std::string named = "\"" + PathText(path) + "\"";
+    if (!written.empty() && written != path) named += " (Verkn\xFCpfung auf \"" + PathText(written) + "\")";
+    throw VeltrikError("Die Datei " + named + " kann nicht geschrieben werden: " + reason);
 }
 
-[[noreturn]] void Fail(const std::string& path, int err) { FailWith(path, SystemReason(err ? err : EIO)); }
+[[noreturn]] void Fail(const std::string& path, int err, const std::string& written = {}) {
+    FailWith(path, SystemReason(err ? err : EIO), written);
+}
+
+// Where the chain of links at `path` ends: `path` itself when it is no link,
+// else the first name of the chain that is no link (or does not exist). A
+// relative link is read from the folder it lies in. A link holds the file
+// system's bytes, no text of ours (so not BuildPath): joined as they are,
+// without resolving "..", the system resolves the result as the link.
+std::string EndOfLinks(const std::string& path) {
+    std::string at = path;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        if (links == kMaxLinks) Fail(path, ELOOP);
+        std::string to(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 256, '\0');
+        for (;;) {
+            const ssize_t got = ::readlink(at.c_str(), to.data(), to.size());
+            if (got < 0) Fail(path, errno);
+            if (static_cast<std::size_t>(got) < to.size()) {
+                to.resize(static_cast<std::size_t>(got));
+                break;
+            }
+            to.resize(to.size() * 2); // the link changed meanwhile
+        }
+        if (to.empty()) Fail(path, ENOENT);
+        if (to.front() == '/') {
+            at = to;
+        } else {
+            const std::size_t slash = at.rfind('/');
+            at = slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+        }
+    }
+}
 
 // The temporary file's name is the target's name, the tag and 8 hex digits;
 // when that would pass the longest name a folder entry may have, only a
@@ -44,25 +83,26 @@ std::string TempNameFor(const std::string& target, std::string_view tag) {
 
 } // namespace
 
-AtomicFile::AtomicFile(std::string targetPath, std::string_view tempTag) : target_(std::move(targetPath)) {
-    // The target itself must be a place a file can go: a folder of that
-    // name would only fail at the rename, after the whole transfer.
+AtomicFile::AtomicFile(std::string targetPath, std::string_view tempTag, Links links) : target_(std::move(targetPath)) {
     // The system reads a path only up to a NUL byte: it would name another file.
     if (target_.find('\0') != std::string::npos) FailWith(target_, "Der Pfad enth\xE4lt ein Nullzeichen");
+    written_ = links == Links::WriteThrough ? EndOfLinks(target_) : target_;
+    // The target itself must be a place a file can go: a folder of that
+    // name would only fail at the rename, after the whole transfer.
     struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail(target_, EISDIR);
+    if (::stat(written_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail(target_, EISDIR, written_);
     // The rename would replace a file we may not write to; refuse it as
     // opening the file for writing would.
     errno = 0;
-    if (::stat(target_.c_str(), &st) == 0 && ::access(target_.c_str(), W_OK) != 0)
-        Fail(target_, errno ? errno : EACCES);
+    if (::stat(written_.c_str(), &st) == 0 && ::access(written_.c_str(), W_OK) != 0)
+        Fail(target_, errno ? errno : EACCES, written_);
     for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
-        temp_ = TempNameFor(target_, tempTag);
+        temp_ = TempNameFor(written_, tempTag);
         errno = 0;
         file_ = std::fopen(temp_.c_str(), "wbx");
         if (!file_ && errno != EEXIST) break;
     }
-    if (!file_) Fail(target_, errno);
+    if (!file_) Fail(target_, errno, written_);
     // Large blocks: the body arrives in chunks of the network's size.
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
 }
@@ -72,20 +112,28 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::Write(std::string_view bytes) {
-    if (!file_) Fail(target_, EBADF);
+    if (!file_) Fail(target_, EBADF, written_);
     if (bytes.empty()) return;
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail(target_, errno);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail(target_, errno, written_);
     size_ += static_cast<std::int64_t>(bytes.size());
 }
 
 void AtomicFile::Commit() {
-    if (!file_) Fail(target_, EBADF);
-    // Only the permission bits of a regular file carry over: a setuid,
-    // setgid or sticky bit never reaches new content, and the mode of
-    // whatever a link in the target's place points to is not taken.
+    if (!file_) Fail(target_, EBADF, written_);
+    // Owner and group of the file replaced, as far as we may set them: an
+    // ordinary user may not give a file away, but may keep its group when a
+    // member of it. Then its permission bits, always, and only those: a
+    // setuid, setgid or sticky bit never reaches new content, and the mode of
+    // whatever a link being replaced points to is not taken.
     struct stat st {};
-    if (::lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fileno(file_), st.st_mode & 0777);
+    if (::lstat(written_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        const int fd = fileno(file_);
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // the file stays the writer's, with the writer's group
+        }
+        ::fchmod(fd, st.st_mode & 0777);
+    }
     errno = 0;
     bool ok = std::fflush(file_) == 0;
     int err = ok ? 0 : errno;
@@ -94,13 +142,13 @@ void AtomicFile::Commit() {
         err = errno;
     }
     file_ = nullptr;
-    if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (ok && std::rename(temp_.c_str(), written_.c_str()) != 0) {
         ok = false;
         err = errno;
     }
     if (!ok) {
         Discard();
-        Fail(target_, err);
+        Fail(target_, err, written_);
     }
     done_ = true;
 }

@@ -3,10 +3,18 @@
 // beside the target, which replaces the target only when everything was
 // written. A failed or interrupted write leaves the old file whole.
 //
-// The new file keeps the permission bits of the regular file it replaces,
-// never its setuid, setgid or sticky bit; a symbolic link in the target's
-// place is replaced by a new file (made with the process's umask), and what
-// it pointed to is left alone.
+// A target reached through a symbolic link (or a chain of them, relative or
+// absolute) is written where the last link points: the temporary file goes
+// into that file's folder and replaces it there, and the links stay links.
+// A link pointing nowhere gets the file it names. Only where the caller asks
+// for it (the updater, whose targets come from a server) is a link in the
+// target's place replaced by a new file, and what it points to left alone.
+//
+// The new file keeps the owner, group and permission bits of the regular
+// file it replaces, as far as the process may set them (an ordinary user
+// keeps the group only when a member of it, the permission bits always),
+// never its setuid, setgid or sticky bit. A new file, or one replacing a
+// link, is made with the process's umask.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,10 +31,15 @@ public:
     static constexpr const char* kTempTag = ".part";
     static constexpr std::size_t kMaxNameBytes = 255;
 
+    enum class Links {
+        WriteThrough, // the file a link in the target's place points to is written
+        Replace,      // a link in the target's place is replaced by the new file
+    };
+
     // Creates the temporary file; throws VeltrikError naming the target when
-    // it cannot be created (its folder is missing, or the target is a folder
-    // or a file that may not be written).
-    explicit AtomicFile(std::string targetPath, std::string_view tempTag = kTempTag);
+    // it cannot be created (its folder is missing, the target is a folder or
+    // a file that may not be written, or its links go round in a circle).
+    explicit AtomicFile(std::string targetPath, std::string_view tempTag = kTempTag, Links links = Links::WriteThrough);
     // Removes the temporary file unless Commit succeeded.
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -43,10 +56,13 @@ public:
     void Discard() noexcept;
 
     const std::string& TargetPath() const { return target_; }
+    // The file the rename replaces: the target, or where its links end.
+    const std::string& WrittenPath() const { return written_; }
     const std::string& TempPath() const { return temp_; }
 
 private:
     std::string target_;
+    std::string written_;
     std::string temp_;
     std::FILE* file_ = nullptr;
     std::int64_t size_ = 0;

@@ -338,7 +338,7 @@ std::string WithLineEnds(std::string_view text, std::string_view end) {
 
 } // namespace
 
-void AppendTextLine(const std::string& path, std::string_view text) {
+void AppendTextLine(const std::string& path, std::string_view text, std::string_view firstLine) {
     CheckNoNul(path);
     struct stat st {};
     const bool existed = ::stat(path.c_str(), &st) == 0;
@@ -360,6 +360,10 @@ void AppendTextLine(const std::string& path, std::string_view text) {
         char last = '\n';
         if (oldSize > 0 && ::pread(fd, &last, 1, oldSize - 1) != 1) Fail(kCannotRead, path, errno);
         if (last != '\n' && last != '\r') bytes += endText; // the last line gets its end first
+        if (oldSize == 0 && !firstLine.empty()) {
+            bytes += WithLineEnds(firstLine, endText);
+            bytes += endText;
+        }
         bytes += WithLineEnds(text, endText);
         bytes += endText;
     } catch (...) {

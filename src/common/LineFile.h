@@ -79,7 +79,8 @@ void WriteLineFile(const std::string& path, const std::vector<std::string>& line
 // and a file whose last line has no line end gets one first. The append is
 // whole or not at all: on a failure the file is cut back to its old length
 // (a file it created is removed), and VeltrikError names the path and the
-// system's reason.
-void AppendTextLine(const std::string& path, std::string_view text);
+// system's reason. A file that is missing or empty gets `firstLine` (when
+// not empty) as its first line, before the text, in the same write.
+void AppendTextLine(const std::string& path, std::string_view text, std::string_view firstLine = {});
 
 } // namespace veltrik

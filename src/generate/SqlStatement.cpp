@@ -15,6 +15,8 @@ constexpr std::string_view kHead =
     "`equip_locations`, `weapon_level`, `equip_level`, `refineable`, `view`, `script`, `equip_script`, "
     "`unequip_script`, `comment`) VALUES (";
 
+bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -81,7 +83,7 @@ std::string SqlQuoted(std::string_view text) {
 }
 
 std::string SqlBare(std::string_view text) {
-    if (text.find_first_not_of(' ') == std::string_view::npos) return "NULL"; // empty or all blanks
+    if (IsBlank(text)) return "DEFAULT"; // empty or all blanks
     if (IsBare(text)) return std::string(text);
     return SqlQuoted(text);
 }
@@ -96,7 +98,11 @@ std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState
     for (std::size_t index = 0; index < ItemColumnTable.size(); ++index) {
         const TItemColumn& column = ItemColumnTable[index];
         if (index > 0) sql += ',';
-        if (column.Kind == ColumnKind::Script)
+        // A missing ID stays NULL: the key's default (0) would store a row
+        // for no item, NULL makes the server refuse the statement.
+        if (index == 0 && IsBlank(line.Fields[index]))
+            sql += "NULL";
+        else if (column.Kind == ColumnKind::Script)
             sql += SqlQuoted(ScriptAsWritten(item.*column.Text));
         else if (column.SqlQuoted)
             sql += SqlQuoted(line.Fields[index]);

@@ -11,6 +11,12 @@ namespace veltrik {
 // The value of the column `comment` in every row Veltrik writes.
 inline constexpr std::string_view kSqlComment = "erstellt mit veltrik by Kaldo";
 
+// The first line of a statements file Veltrik creates: the statements hold
+// Windows-1252 bytes (MariaDB's latin1), which a client reading the file in
+// its own default character set (utf8mb4) would take for other characters
+// or refuse.
+inline constexpr std::string_view kSqlFileFirstLine = "SET NAMES latin1;";
+
 std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState& state);
 // The same from the line's field texts of this generation (BuildLineTexts).
 std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState& state, const TLineTexts& line);
@@ -25,7 +31,8 @@ std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState
 std::string SqlQuoted(std::string_view text);
 
 // A number (blanks around it kept) stays bare; an empty or all-blank text is
-// NULL; any other text is written as SqlQuoted.
+// DEFAULT (the column's default: a NOT NULL column's value, else NULL); any
+// other text is written as SqlQuoted.
 std::string SqlBare(std::string_view text);
 
 } // namespace veltrik

@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
+#include "generate/SqlStatement.h"
 #include "lists/ItemList.h"
 
 #include <algorithm>
@@ -47,7 +48,9 @@ TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& c
         if (!chosen[i]) continue;
         const TDataFileRow& row = DataFileTable[i];
         try {
-            AppendTextLine(DataFilePath(row, dbFolder, dataFolder), texts.*row.Text);
+            // The statements file begins by naming the bytes' character set.
+            const std::string_view firstLine = row.Text == &TItemTexts::SqlStatement ? kSqlFileFirstLine : "";
+            AppendTextLine(DataFilePath(row, dbFolder, dataFolder), texts.*row.Text, firstLine);
         } catch (const VeltrikError& e) {
             // The rows after the failing one are not written.
             result.Ok = false;

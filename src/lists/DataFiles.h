@@ -44,7 +44,8 @@ struct TDataFilesResult {
 };
 
 // Appends each chosen text as one entry with the file's own line end,
-// creating missing files (AppendTextLine: whole or not at all); stops at the
+// creating missing files (AppendTextLine: whole or not at all; item_db2.sql,
+// when missing or empty, begins with kSqlFileFirstLine); stops at the
 // first failure (rows after it are not written). The window asks before and
 // shows "Files wurde erfolgreich geschrieben." or DataFilesFailureText.
 TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& chosen, const std::string& dbFolder,

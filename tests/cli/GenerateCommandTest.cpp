@@ -55,8 +55,8 @@ TEST(GenerateCommand, WorkedExampleFromStandardInput) {
     const json& r = out[0];
     EXPECT_TRUE(r["Error"].is_null());
     EXPECT_EQ(r["ItemLine"], "30001,Red_Ribbon,Red Ribbon,5,20,10,100,,3,,1,3,7,2,256,,10,1,0,{bonus bStr,2;},{},{}");
-    EXPECT_EQ(r["SqlStatement"], kHead + "30001,'Red_Ribbon','Red Ribbon',5,20,10,100,NULL,3,NULL,1,3,7,2,256,NULL,10,"
-                                         "1,0,'bonus bStr,2;','','','erstellt mit veltrik by Kaldo');");
+    EXPECT_EQ(r["SqlStatement"], kHead + "30001,'Red_Ribbon','Red Ribbon',5,20,10,100,DEFAULT,3,DEFAULT,1,3,7,2,256,"
+                                         "DEFAULT,10,1,0,'bonus bStr,2;','','','erstellt mit veltrik by Kaldo');");
     EXPECT_EQ(r["IdNum2ItemDescTable"],
               "30001#\r\nA red ribbon.\r\nClass : ^777777Armor^000000\r\nWeight : ^777777100^000000\r\n#\r\n");
     EXPECT_EQ(r["IdNum2ItemDisplayNameTable"], "30001#Red Ribbon#\r\n");

@@ -16,23 +16,11 @@ using namespace veltrik;
 namespace fs = std::filesystem;
 
 namespace {
+using test::AsOrdinaryUser;
 using test::GetFile;
 using test::PutFile;
 using test::TempDir;
 
-// Runs fn as an ordinary user (in a child process when the tests run as
-// root, which may write anywhere) and returns its result, or -1.
-int AsOrdinaryUser(const std::function<int()>& fn) {
-    if (geteuid() != 0) return fn();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-        _exit(fn());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
 TEST(LineSplitter, PiecesSplitAsTheWholeText) {
     for (const std::string text :
          {std::string("a\r\nb"), std::string("a\r\n\r\nb\r\n"), std::string("\r\r\n\n"), std::string("x\ry\nz\r"),
@@ -136,7 +124,7 @@ TEST(LineFile, WriteRefusesAReadOnlyFileAndKeepsIt) {
             return std::string(e.what()).find(path) != std::string::npos ? 1 : 2;
         }
     });
-    if (result == 100) GTEST_SKIP() << "cannot become an ordinary user";
+    if (result == test::kNoOrdinaryUser) GTEST_SKIP() << "cannot become an ordinary user";
     EXPECT_EQ(result, 1);
     EXPECT_EQ(GetFile(path), "old\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(t.Path()), fs::directory_iterator()), 1) << "no temporary left";

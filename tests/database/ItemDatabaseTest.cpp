@@ -486,6 +486,60 @@ TEST_F(ItemDatabaseTest, SetupFailuresExitWithTwoAndTheirReason) {
     }
 }
 
+// `db pull -o FILE` replaces the file only with a whole pull: a wrong
+// password, a row the line cannot hold or a folder that is missing leaves
+// the old file as it was, and no temporary file beside it.
+TEST_F(ItemDatabaseTest, PullIntoAFileReplacesItOnlyWhenWhole) {
+    ASSERT_EQ(Push("myisam", kJellopy + "\n" + kRedPotion + "\n").Status, 0);
+    const std::string file = dir_ / "item_db2.txt";
+    const std::string old = "// mine\r\n1,Old,Old,3,,,,,,,,,,,,,,,,{},{},{}\r\n";
+    const auto Pull = [&](const std::string& conf, std::optional<std::string> answer = std::nullopt) {
+        return Db({"db", "pull", "--defaults-file", Conf(conf), "-o", file}, {}, std::move(answer));
+    };
+    const auto ExpectKept = [&] {
+        EXPECT_EQ(test::GetFile(file), old);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_.Path()))
+            if (entry.path().extension() != ".cnf") names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"item_db2.txt"});
+    };
+    test::PutFile(file, old);
+
+    const TRun wrong = Pull("ask", std::string("wrong"));
+    EXPECT_EQ(wrong.Status, 2);
+    EXPECT_NE(wrong.Err.find("Access denied"), std::string::npos) << wrong.Err;
+    ExpectKept();
+
+    ASSERT_EQ(Sql("UPDATE item_db2 SET name_english = 'Red,Potion' WHERE id = 501").Status, 0);
+    const TRun refused = Pull("myisam");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Err.find("Nichts gelesen."), std::string::npos) << refused.Err;
+    ExpectKept();
+    ASSERT_EQ(Sql("UPDATE item_db2 SET name_english = 'Red_Potion' WHERE id = 501").Status, 0);
+
+    const TRun noFolder = Db({"db", "pull", "--defaults-file", Conf("myisam"), "-o", dir_ / "absent/item_db2.txt"});
+    EXPECT_EQ(noFolder.Status, 2);
+    EXPECT_NE(noFolder.Err.find("absent/item_db2.txt"), std::string::npos) << noFolder.Err;
+    ExpectKept();
+
+    const TRun pulled = Pull("ask", std::string(kPassword));
+    ASSERT_EQ(pulled.Status, 0) << pulled.Err;
+    EXPECT_EQ(pulled.Out, "2 rows written to " + file + "\n");
+    EXPECT_EQ(test::GetFile(file), Db({"db", "pull", "--defaults-file", Conf("myisam")}).Out);
+    EXPECT_EQ(test::GetFile(file),
+              "501,Red_Potion,Red Potion,0,50,,70,,,,,4294967295,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}\r\n"
+              "909,Jellopy,Jellopy,3,6,,10,,,,,,,,,,,,,{},{},{}\r\n");
+
+    for (const cli::Arguments& args : {cli::Arguments{"db", "pull", "--defaults-file", Conf("myisam"), "-o"},
+                                       cli::Arguments{"db", "push", "--defaults-file", Conf("myisam"), "-o", file}}) {
+        SCOPED_TRACE(args[1]);
+        const TRun bad = Db(args, kRedPotion);
+        EXPECT_EQ(bad.Status, 2);
+        EXPECT_NE(bad.Err.find(args[1] == "pull" ? "-o needs a FILE" : "unknown argument \"-o\""), std::string::npos)
+            << bad.Err;
+    }
+}
+
 TEST_F(ItemDatabaseTest, BuiltProgramWithoutTerminalOrPasswordExitsWithTwo) {
     const std::string conf = test::ShellQuote(Conf("ask"));
     const std::string out = dir_ / "out", err = dir_ / "err";

@@ -3,8 +3,12 @@
 #include "generate/ItemLine.h"
 
 #include "TestItems.h"
+#include "database/ItemTables.h"
+#include "lists/DataFiles.h"
 #include "support/Ci.h"
+#include "support/Files.h"
 #include "support/MariaDbServer.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +258,77 @@ TEST_F(SqlOnMariaDb, NoCharacterSetEndsAValueEarly) {
         const auto row =
             Server->Sql("SELECT HEX(equip_script), HEX(unequip_script) FROM item_db2 WHERE id = " + item.Id, "veltrik");
         EXPECT_EQ(row.Out, Hex(item.EquipScript) + "\t" + Hex(item.UnequipScript) + "\n");
+    }
+}
+
+// item_db2.sql as the data file writer makes it, imported as an
+// administrator would (`mariadb < item_db2.sql`, the client in its own
+// default character set, utf8mb4) into the server's standard item_db2 with
+// the comment column: the Windows-1252 names arrive byte for byte, and the
+// empty numbers take their columns' defaults (0 for NOT NULL weight, NULL
+// for the nullable prices).
+TEST_F(SqlOnMariaDb, ANewStatementsFileImportsInTheClientsOwnCharacterSet) {
+    ASSERT_EQ(Server->Sql("CREATE DATABASE standard CHARACTER SET latin1").Status, 0);
+    ASSERT_EQ(Server->Sql(test::ItemTableSql("item_db2", "MyISAM", true), "standard").Status, 0);
+    // The client's own default when nothing names one: a UTF-8 one, not
+    // latin1, so the file's first line is what makes the import right.
+    const auto charset =
+        Server->ClientInItsOwnCharset("--batch --raw -N -e 'SELECT @@character_set_client'", "/dev/null");
+    ASSERT_EQ(charset.Status, 0) << charset.Err;
+    EXPECT_TRUE(charset.Out.starts_with("utf8")) << charset.Out; // utf8mb3 or utf8mb4 by the client's version
+
+    TItemDefinition empty;
+    empty.Id = "32001";
+    empty.ItemName = "Empty";
+    empty.DisplayName = "Empty";
+    TItemDefinition named;
+    named.Id = "32002";
+    named.ItemName = "Po\xE7\xE3o";
+    named.DisplayName = "\xC4\xD6\xDC\xDF \x80 Po\xE7\xE3o";
+    named.Price = "100";
+    named.Weight = "15";
+    named.Script = "mes \"Gr\xFC\xDF dich!\";";
+    test::TempDir folder;
+    const std::string db = folder / "db";
+    fs::create_directory(db);
+    TGeneratorState state;
+    std::vector<std::string> statements;
+    for (const TItemDefinition& item : {empty, named}) {
+        TItemTexts texts;
+        GenerateItemTexts(item, state, texts);
+        statements.push_back(texts.SqlStatement);
+        const TDataFilesResult written = WriteDataFiles(texts, DataFileChoice().set(1), db, folder / "data");
+        ASSERT_TRUE(written.Ok) << written.Error;
+    }
+    const std::string file = db + "/item_db2.sql";
+    EXPECT_EQ(test::GetFile(file), "SET NAMES latin1;\r\n" + statements[0] + "\r\n" + statements[1] + "\r\n");
+
+    const struct {
+        const char* Client;
+        std::function<test::ShellResult()> Import;
+    } clients[] = {
+        {"its own default", [&] { return Server->ClientInItsOwnCharset("standard", file); }},
+        {"utf8mb4 named", [&] { return Server->Client("--default-character-set=utf8mb4 standard", file); }},
+        {"latin1 named", [&] { return Server->Client("standard", file); }},
+    };
+    for (const auto& c : clients) {
+        SCOPED_TRACE(c.Client);
+        ASSERT_EQ(Server->Sql("TRUNCATE item_db2", "standard").Status, 0);
+        const auto run = c.Import();
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        const auto rows = Server->Sql(
+            "SELECT id, HEX(name_english), HEX(name_japanese), CONCAT_WS('|', type, IFNULL(price_buy,'NULL'), "
+            "IFNULL(price_sell,'NULL'), weight, IFNULL(attack,'NULL'), IFNULL(slots,'NULL'), "
+            "IFNULL(weapon_level,'NULL'), IFNULL(equip_level,'NULL')), HEX(script), comment FROM item_db2 ORDER BY id",
+            "standard");
+        ASSERT_EQ(rows.Status, 0) << rows.Err;
+        EXPECT_EQ(rows.Out, "32001\t" + test::Hex("Empty") + "\t" + test::Hex("Empty") +
+                                "\t0|NULL|NULL|0|NULL|NULL|NULL|NULL\t\terstellt mit veltrik by Kaldo\n"
+                                "32002\t" +
+                                test::Hex(named.ItemName) + "\t" + test::Hex(named.DisplayName) +
+                                "\t0|100|NULL|15|NULL|NULL|NULL|NULL\t" + test::Hex(named.Script) +
+                                "\terstellt mit veltrik by Kaldo\n");
     }
 }
 

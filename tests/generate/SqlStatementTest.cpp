@@ -26,18 +26,27 @@ constexpr const char* kTail = ",'erstellt mit veltrik by Kaldo');";
 TEST(SqlStatement, WorkedExamples) {
     EXPECT_EQ(Statement(RedRibbon()),
               kSqlHead +
-                  "30001,'Red_Ribbon','Red Ribbon',5,20,10,100,NULL,3,NULL,1,3,7,2,256,NULL,10,1,0,"
+                  "30001,'Red_Ribbon','Red Ribbon',5,20,10,100,DEFAULT,3,DEFAULT,1,3,7,2,256,DEFAULT,10,1,0,"
                   "'bonus bStr,2;','',''" +
                   kTail);
     auto hex = RedRibbon();
     hex.JobsAsHex = true;
-    EXPECT_EQ(Statement(hex), kSqlHead +
-                                  "30001,'Red_Ribbon','Red Ribbon',5,20,10,100,NULL,3,NULL,1,0x03,7,2,256,NULL,10,1,0,"
-                                  "'bonus bStr,2;','',''" +
-                                  kTail);
-    // A fresh form: the empty numbers are NULL, so the statement stays valid SQL.
+    EXPECT_EQ(Statement(hex),
+              kSqlHead +
+                  "30001,'Red_Ribbon','Red Ribbon',5,20,10,100,DEFAULT,3,DEFAULT,1,0x03,7,2,256,DEFAULT,10,1,0,"
+                  "'bonus bStr,2;','',''" +
+                  kTail);
+    // A fresh form: the empty numbers take their columns' defaults, so the
+    // statement stays valid SQL; the missing ID is NULL, which the server
+    // refuses rather than store a row 0.
     EXPECT_EQ(Statement(TItemDefinition{}),
-              kSqlHead + "NULL,'','',0,NULL,NULL,NULL,NULL,NULL,NULL,NULL,0,7,2,0,NULL,NULL,1,0,'','',''" + kTail);
+              kSqlHead +
+                  "NULL,'','',0,DEFAULT,DEFAULT,DEFAULT,DEFAULT,DEFAULT,DEFAULT,DEFAULT,0,7,2,0,DEFAULT,DEFAULT,1,0,"
+                  "'','',''" +
+                  kTail);
+    TItemDefinition blankId;
+    blankId.Id = "   ";
+    EXPECT_EQ(Statement(blankId).substr(kSqlHead.size(), 8), "NULL,'',");
 }
 
 TEST(SqlStatement, JobValueFollowsTheLine) {
@@ -47,7 +56,7 @@ TEST(SqlStatement, JobValueFollowsTheLine) {
     item.JobMaskFromFile = "0xFFFFFFFF";
     EXPECT_NE(Statement(item).find(",1,0xFFFFFFFF,7,"), std::string::npos);
     item.JobMaskFromFile = "";
-    EXPECT_NE(Statement(item).find(",1,NULL,7,"), std::string::npos);
+    EXPECT_NE(Statement(item).find(",1,DEFAULT,7,"), std::string::npos);
     // Masks the server reads but SQL takes for no number: their bits, in
     // decimal. Texts that are no mask at all stay quoted.
     const struct {
@@ -72,11 +81,12 @@ TEST(SqlStatement, TextsAreQuotedSoEveryValueKeepsItsPlace) {
     item.Script = "bonus bStr,2; if(a){b;}";
     item.EquipScript = "');DROP TABLE item_db2;--";
     item.UnequipScript = "\\";
-    EXPECT_EQ(Statement(item), kSqlHead +
-                                   "1,'O''Neil','a\\\\''b',0,'1000 Zeny', 5 ,NULL,NULL,NULL,NULL,NULL,0,7,2,"
-                                   "0,NULL,NULL,1,0,'bonus bStr,2; if(a){b;}',''');DROP TABLE item_db2;--',"
-                                   "'\\\\'" +
-                                   kTail);
+    EXPECT_EQ(Statement(item),
+              kSqlHead +
+                  "1,'O''Neil','a\\\\''b',0,'1000 Zeny', 5 ,DEFAULT,DEFAULT,DEFAULT,DEFAULT,"
+                  "DEFAULT,0,7,2,0,DEFAULT,DEFAULT,1,0,'bonus bStr,2; if(a){b;}',''');DROP TABLE item_db2;--',"
+                  "'\\\\'" +
+                  kTail);
 }
 
 struct BareCase {
@@ -91,7 +101,7 @@ class SqlBareTest : public ::testing::TestWithParam<BareCase> {};
 TEST_P(SqlBareTest, NumbersStayBare) { EXPECT_EQ(SqlBare(GetParam().Text), GetParam().Sql); }
 
 INSTANTIATE_TEST_SUITE_P(Values, SqlBareTest,
-                         ::testing::Values(BareCase{"", "NULL"}, BareCase{"   ", "NULL"}, BareCase{"0", "0"},
+                         ::testing::Values(BareCase{"", "DEFAULT"}, BareCase{"   ", "DEFAULT"}, BareCase{"0", "0"},
                                            BareCase{"30001", "30001"}, BareCase{"-5", "-5"}, BareCase{"+5", "+5"},
                                            BareCase{" 12 ", " 12 "}, BareCase{"  -3", "  -3"}, BareCase{"0x03", "0x03"},
                                            BareCase{"0xFFFFFFFF", "0xFFFFFFFF"}, BareCase{"0xabc", "0xabc"},

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -72,7 +73,9 @@ TEST(WriteDataFiles, EachRowAppendsItsTextToItsOwnFile) {
         const TDataFilesResult r = WriteDataFiles(texts, DataFileChoice().set(i), f.db, f.data);
         ASSERT_TRUE(r.Ok) << r.Error;
         EXPECT_EQ(r.WrittenRows, std::vector<std::size_t>{i});
-        EXPECT_EQ(GetFile(f.dir / rows[i].File), texts.*rows[i].Text + "\r\n");
+        // A new item_db2.sql begins by naming its bytes' character set.
+        const std::string first = rows[i].Text == &TItemTexts::SqlStatement ? "SET NAMES latin1;\r\n" : "";
+        EXPECT_EQ(GetFile(f.dir / rows[i].File), first + texts.*rows[i].Text + "\r\n");
         std::size_t files = 0;
         for (const std::string& folder : {f.db, f.data})
             files += static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
@@ -98,10 +101,38 @@ TEST(WriteDataFiles, AppendsEveryChosenTextAndCreatesMissingFiles) {
     // Earlier bytes stay as they were; the last line gets its end first, in
     // the file's own form, so no two entries are glued together.
     EXPECT_EQ(GetFile(f.Of(0)), "old\nlines\n30001,Red_Ribbon\n");
-    EXPECT_EQ(GetFile(f.Of(1)), "INSERT x;\r\n");
+    EXPECT_EQ(GetFile(f.Of(1)), "SET NAMES latin1;\r\nINSERT x;\r\n");
     EXPECT_EQ(GetFile(f.Of(2)), "30001#\r\nline\r\n#\r\n\r\n");
     EXPECT_EQ(GetFile(f.Of(8)), "30001#1#\r\n");
     EXPECT_EQ(GetFile(f.Of(5)), "30001#\r\nu\r\n#\r\n\r\n");
+}
+
+// item_db2.sql names its bytes' character set in its first line, so the
+// client imports the Windows-1252 names whatever its own default: written
+// when the statement creates the file or fills an empty one, never again,
+// and never into a file that already holds lines.
+TEST(WriteDataFiles, ANewStatementsFileBeginsWithSetNames) {
+    const struct {
+        const char* Case;
+        std::optional<std::string> Before; // none: no file
+        std::string After;                 // after two appends
+    } cases[] = {
+        {"no file", std::nullopt, "SET NAMES latin1;\r\nINSERT x;\r\nINSERT x;\r\n"},
+        {"an empty file", "", "SET NAMES latin1;\r\nINSERT x;\r\nINSERT x;\r\n"},
+        {"a file of statements", "INSERT old;\n", "INSERT old;\nINSERT x;\nINSERT x;\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        Folders f;
+        if (c.Before) PutFile(f.Of(1), *c.Before);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(WriteDataFiles(SampleTexts(), DataFileChoice().set(1), f.db, f.data).Ok);
+        EXPECT_EQ(GetFile(f.Of(1)), c.After);
+    }
+    // The other files get no such line.
+    Folders f;
+    WriteDataFiles(SampleTexts(), DataFileChoice().set(0), f.db, f.data);
+    EXPECT_EQ(GetFile(f.Of(0)), "30001,Red_Ribbon\r\n");
 }
 
 TEST(WriteDataFiles, OnlyChosenRowsAndTwiceGivesTwice) {

@@ -97,6 +97,32 @@ TEST(ItemList, LoadSplitsEveryLineEndAndSaveKeepsThem) {
     }
 }
 
+// db/item_db2.txt is a link to the file the server reads: a save writes
+// that file and leaves the link, so the save and later appends (which
+// follow the link) reach the same file.
+TEST(ItemList, SaveThroughALinkWritesItsFileAndKeepsTheLink) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "db");
+    std::filesystem::create_directories(dir / "real");
+    const std::string real = dir / "real/item_db2.txt";
+    PutFile(real, "// Items\r\n1,Old\r\n");
+    std::filesystem::create_symlink("../real/item_db2.txt", dir / "db/item_db2.txt");
+    ItemList list(ListKind::ItemDb2);
+    list.LoadList(dir / "db");
+    list.AddLine("2,Added");
+    list.SaveList(dir / "db");
+    EXPECT_EQ(GetFile(real), "// Items\r\n1,Old\r\n2,Added\r\n");
+    AppendTextLine(dir / "db/item_db2.txt", "3,Appended");
+    list.TakeAppendedLine(dir / "db", "3,Appended");
+    list.AddLine("4,Added");
+    list.SaveList(dir / "db");
+    EXPECT_EQ(GetFile(real), "// Items\r\n1,Old\r\n2,Added\r\n3,Appended\r\n4,Added\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "db/item_db2.txt"));
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "db/item_db2.txt"), "../real/item_db2.txt");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "db"), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"), {}), 1);
+}
+
 TEST(ItemList, LoadFailureNamesThePathAndKeepsTheList) {
     TempDir dir;
     ItemList list(ListKind::ItemDb2);

@@ -78,8 +78,8 @@ TEST(RoundTrip, TheStatementCarriesTheLinesValues) {
     const TItemDefinition item = ReadInto(BusyForm(), "7,a,b,18,,,,,,,0,0x0F,,,0X10,,,,,{ x; },{},{}");
     TItemTexts texts;
     GenerateItemTexts(item, state, texts);
-    EXPECT_NE(texts.SqlStatement.find("VALUES (7,'a','b',18,NULL,NULL,NULL,NULL,NULL,NULL,0,0x0F,NULL,NULL,16,"
-                                      "NULL,NULL,NULL,NULL,' x; ','','',"),
+    EXPECT_NE(texts.SqlStatement.find("VALUES (7,'a','b',18,DEFAULT,DEFAULT,DEFAULT,DEFAULT,DEFAULT,DEFAULT,0,0x0F,"
+                                      "DEFAULT,DEFAULT,16,DEFAULT,DEFAULT,DEFAULT,DEFAULT,' x; ','','',"),
               std::string::npos)
         << texts.SqlStatement;
 }

@@ -145,7 +145,8 @@ private slots:
         QCOMPARE(p.Prompt.Texts(PromptKind::Information),
                  QStringList{QStringLiteral("Files wurde erfolgreich geschrieben.")});
         QCOMPARE(GetFile(db), "old line\r\n" + kItemLine + "\r\n");
-        QCOMPARE(GetFile(p.Work / "server/item_db2.sql"), p.Session.Texts.SqlStatement + "\r\n");
+        QCOMPARE(GetFile(p.Work / "server/item_db2.sql"),
+                 "SET NAMES latin1;\r\n" + p.Session.Texts.SqlStatement + "\r\n");
         QCOMPARE(
             GetFile(p.Work / "client/idnum2itemdesctable.txt"),
             std::string(

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -144,6 +146,25 @@ TEST_F(SettingsFile, StoreWritesTheFourLinesAndKeepsTheRest) {
         // The file is replaced whole; no temporary file stays beside it.
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), c.After.empty() ? 0 : 1);
     }
+}
+
+// conf.ini kept elsewhere and linked into the program's folder, with rights
+// of its own: a store writes the linked file and keeps the link and the mode.
+TEST_F(SettingsFile, StoreThroughALinkWritesItsFileAndKeepsLinkAndMode) {
+    std::filesystem::create_directory(dir / "shared");
+    const std::string real = dir / "shared/conf.ini";
+    PutFile(real, "d\r\na\r\n0\r\n3.1\r\n");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    std::filesystem::create_symlink("shared/conf.ini", File());
+    Settings s = Make();
+    s.LoadSettings();
+    s.StoreSettings("D", "A", true, false);
+    EXPECT_EQ(GetFile(real), "D\r\nA\r\n1\r\n4.0.0\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(File()));
+    EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "shared"), {}), 1);
 }
 
 TEST_F(SettingsFile, OkPressedTwiceLeavesFourLines) {

@@ -1,5 +1,9 @@
 #include "support/Files.h"
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -28,6 +32,19 @@ std::string ShellQuote(const std::string& text) {
             out += c;
     }
     return out + "'";
+}
+
+int AsOrdinaryUser(const std::function<int()>& fn) {
+    if (::geteuid() != 0) return fn();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // No group of root's stays with the child.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(kNoOrdinaryUser);
+        ::_exit(fn());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace veltrik::test

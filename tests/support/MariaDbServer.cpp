@@ -189,10 +189,22 @@ void MariaDbServer::Stop() {
 }
 
 ShellResult MariaDbServer::Client(const std::string& options, const std::optional<fs::path>& input) {
+    return Run(ShellQuote(client_.string()) + " --no-defaults --socket=" + ShellQuote(socket_.string()) +
+                   " -u root --default-character-set=latin1 " + options,
+               input);
+}
+
+ShellResult MariaDbServer::ClientInItsOwnCharset(const std::string& options, const fs::path& input,
+                                                 const std::string& locale) {
+    return Run("env LC_ALL=" + ShellQuote(locale) + " LANG=" + ShellQuote(locale) + " " + ShellQuote(client_.string()) +
+                   " --no-defaults --socket=" + ShellQuote(socket_.string()) + " -u root " + options,
+               input);
+}
+
+ShellResult MariaDbServer::Run(const std::string& client, const std::optional<fs::path>& input) {
     const fs::path out = dir_ / "client.out";
     const fs::path err = dir_ / "client.err";
-    std::string command = ShellQuote(client_.string()) + " --no-defaults --socket=" + ShellQuote(socket_.string()) +
-                          " -u root --default-character-set=latin1 " + options;
+    std::string command = client;
     command += " < " + ShellQuote(input ? input->string() : std::string("/dev/null"));
     command += " > " + ShellQuote(out.string()) + " 2> " + ShellQuote(err.string());
     ShellResult r;

@@ -47,6 +47,10 @@ public:
     // Runs the client with options, its standard input from `input` (else
     // nothing).
     ShellResult Client(const std::string& options, const std::optional<std::filesystem::path>& input = std::nullopt);
+    // The client as an administrator runs it: no character set given, so it
+    // takes its own default, from the locale `locale` (C.UTF-8: utf8mb4).
+    ShellResult ClientInItsOwnCharset(const std::string& options, const std::filesystem::path& input,
+                                      const std::string& locale = "C.UTF-8");
     // One statement in batch mode, tab-separated raw output without names.
     ShellResult Sql(const std::string& sql, const std::string& database = "");
 
@@ -54,6 +58,8 @@ public:
     std::filesystem::path Folder() const { return dir_; }
 
 private:
+    ShellResult Run(const std::string& command, const std::optional<std::filesystem::path>& input);
+
     std::filesystem::path dir_;
     std::filesystem::path socket_;
     std::filesystem::path client_;
