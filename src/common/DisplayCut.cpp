@@ -56,7 +56,7 @@ TDisplayCut CutForDisplay(std::string_view utf8, const TDisplayLimits& limits) {
         } else {
             ++word;
         }
-        if (characters == limits.Characters) {
+        if (characters >= limits.Characters) {
             out.Cut = true;
             break;
         }

@@ -60,6 +60,13 @@ TEST(DisplayCut, CutsAndMarksWhatIsLeftOut) {
     }
 }
 
+TEST(DisplayCut, AWordCutAtTheEndOfTheTextEndsIt) {
+    // The word fills the text to its limit: the words after it are left out.
+    const TDisplayCut cut = CutForDisplay("abcdefghij k l", {8, 3, 8});
+    EXPECT_EQ(cut.Text, "abcdefgh" + kEllipsis);
+    EXPECT_TRUE(cut.Cut);
+}
+
 // The texts a hostile server or file sends: the message limits hold for
 // each, and the start of the text is what is shown.
 TEST(DisplayCut, HostileTextsStayWithinTheMessageLimits) {
