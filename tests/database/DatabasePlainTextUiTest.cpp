@@ -27,21 +27,6 @@
 
 using namespace veltrik;
 
-namespace {
-
-// Every label of the dialog shows plain text within the message limits.
-QString LabelFault(const QDialog& dialog) {
-    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
-        if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(label->text()))
-            return QStringLiteral("%1 is rich text").arg(label->objectName());
-        if (label->text().size() > qsizetype(kMessageLimits.Characters) + 1)
-            return QStringLiteral("%1 shows %2 characters").arg(label->objectName()).arg(label->text().size());
-    }
-    return {};
-}
-
-} // namespace
-
 class DatabasePlainTextUiTest : public QObject {
     Q_OBJECT
 private slots:
@@ -71,7 +56,7 @@ void DatabasePlainTextUiTest::optionFileValues() {
     QString result;
     prompt.OnExec = [&](QDialog& dialog) {
         (void)dialog.grab();
-        const QString own = LabelFault(dialog);
+        const QString own = test::LabelsFault(dialog);
         if (dialog.objectName() == QLatin1String(ui::kPasswordDialogName)) {
             if (!own.isEmpty()) fault = own;
             dialog.reject();
@@ -82,7 +67,7 @@ void DatabasePlainTextUiTest::optionFileValues() {
         auto* test = dialog.findChild<QPushButton*>(QStringLiteral("TestButton"));
         if (!test->isEnabled()) return;
         test->click();
-        if (const QString after = LabelFault(dialog); !after.isEmpty()) fault = after;
+        if (const QString after = test::LabelsFault(dialog); !after.isEmpty()) fault = after;
         result = dialog.findChild<QLabel*>(QStringLiteral("ResultLabel"))->text();
         (void)dialog.grab();
     };

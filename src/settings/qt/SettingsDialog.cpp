@@ -115,7 +115,7 @@ void SettingsDialog::ShowSettings() {
     edit2_->setText(FromFolderText(settings_.DataFolder));
     list_->clear();
     for (std::size_t i = 0; i < settings_.SettingsList.Count(); ++i)
-        list_->addItem(FromBytes(settings_.SettingsList.At(i)));
+        list_->addItem(Shown(FromBytes(settings_.SettingsList.At(i)), kCellLimits));
     client_->setCurrentIndex(static_cast<int>(settings_.ClientCodePage));
     filling_ = false;
 }

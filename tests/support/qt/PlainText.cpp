@@ -68,4 +68,14 @@ QString PlainLabelFault(const QLabel& label, const QString& full) {
     return {};
 }
 
+QString LabelsFault(const QWidget& window) {
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(label->text()))
+            return QStringLiteral("%1 shows rich text").arg(label->objectName());
+        if (label->text().size() > qsizetype(kMessageLimits.Characters) + 1)
+            return QStringLiteral("%1 shows %2 characters").arg(label->objectName()).arg(label->text().size());
+    }
+    return {};
+}
+
 } // namespace veltrik::test

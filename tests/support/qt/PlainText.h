@@ -10,6 +10,7 @@
 #include <vector>
 
 class QLabel;
+class QWidget;
 
 namespace veltrik::test {
 
@@ -38,5 +39,9 @@ QString MessageBoxFault(const QString& message);
 // Empty when the label shows `full` as plain text, cut as QtText's Shown
 // cuts it; otherwise what is wrong.
 QString PlainLabelFault(const QLabel& label, const QString& full);
+// Empty when every label of the window is plain text (or a text of its own
+// that holds no markup) within the message limits; otherwise the first
+// label that is not.
+QString LabelsFault(const QWidget& window);
 
 } // namespace veltrik::test
