@@ -26,6 +26,7 @@ private slots:
     void messageBoxes();
     void aShortMessageIsShownWhole();
     void detailsButtonSpeaksGerman();
+    void buttonsAnswer();
     void labels();
     void toolTips();
     void picture();
@@ -84,6 +85,29 @@ void PlainTextUiTest::detailsButtonSpeaksGerman() {
     for (QAbstractButton* b : box->buttons())
         if (b->text() == QStringLiteral("Nein")) b->click();
     QCOMPARE(ui::AnswerOf(*box), ui::PromptAnswer::No);
+}
+
+// Each button of the box answers for itself, with or without details.
+void PlainTextUiTest::buttonsAnswer() {
+    const struct {
+        ui::PromptButtons Buttons;
+        const char* Button; // nullptr: the box is closed
+        ui::PromptAnswer Answer;
+    } cases[] = {
+        {ui::PromptButtons::Ok, "OK", ui::PromptAnswer::Ok},
+        {ui::PromptButtons::YesNo, "Ja", ui::PromptAnswer::Yes},
+        {ui::PromptButtons::YesNo, "Nein", ui::PromptAnswer::No},
+        {ui::PromptButtons::YesNoCancel, "Abbrechen", ui::PromptAnswer::Cancel},
+        {ui::PromptButtons::YesNoCancel, nullptr, ui::PromptAnswer::Closed},
+    };
+    for (const auto& c : cases)
+        for (const QString& text : {QStringLiteral("kurz"), QStringLiteral("lang ").repeated(100)}) {
+            const auto box = ui::MakeMessageBox(nullptr, ui::PromptKind::Warning, text, c.Buttons);
+            box->show();
+            for (QAbstractButton* b : box->buttons())
+                if (c.Button && b->text() == QString::fromUtf8(c.Button)) b->click();
+            QCOMPARE(ui::AnswerOf(*box), c.Answer);
+        }
 }
 
 void PlainTextUiTest::labels() {
