@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace veltrik::ui {
 namespace {
 
@@ -54,10 +56,16 @@ QPlainTextEdit* Memo(const QString& name, QWidget* parent) {
 namespace {
 
 // A description entry as rich text: each "^RRGGBB" colours what follows it.
+// The typed texts in it are escaped, and a description longer than any
+// real one is cut.
 QString ColouredHtml(const std::string& entry, CodePage page) {
     QString html;
+    std::size_t left = kCellLimits.Characters;
     for (const TColouredRun& run : ColourRuns(entry)) {
-        QString text = FromBytes(run.Text, page).toHtmlEscaped();
+        if (left == 0) break;
+        const TShownText shown = CutShown(FromBytes(run.Text, page), {left, left, left});
+        left = shown.Cut ? 0 : left - std::min<std::size_t>(left, static_cast<std::size_t>(shown.Text.size()));
+        QString text = shown.Text.toHtmlEscaped();
         text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
         text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         html +=
@@ -213,7 +221,7 @@ void CreatePage::ShowDatabaseState() {
     const bool available = DatabaseAvailable();
     databaseButton_->setEnabled(available);
     databaseButton_->setToolTip(available ? QStringLiteral("Das Item in die Tabelle der Datenbank schreiben")
-                                          : DatabaseHint());
+                                          : PlainToolTip(DatabaseHint()));
 }
 
 void CreatePage::DatabaseButtonClick() {

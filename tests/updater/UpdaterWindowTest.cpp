@@ -1,4 +1,5 @@
 // The updater window against an HTTP server run inside the test.
+#include "common/DisplayCut.h"
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/qt/Prompt.h"
@@ -6,6 +7,7 @@
 
 #include "support/HttpServers.h"
 #include "support/TempDir.h"
+#include "support/qt/PlainText.h"
 #include "support/qt/RecordingPrompt.h"
 
 #include <QDir>
@@ -945,6 +947,53 @@ private slots:
             QCOMPARE(Text(*w, name), QString());
         QVERIFY(!UpdateShown(*w));
         QCOMPARE(fs::exists("conf.ini"), present);
+    }
+
+    // Text from the server and from conf.ini, whatever markup it holds, is
+    // shown as plain text: in the labels, cut to what they can show, and in
+    // the error boxes, the whole text in their details.
+    void outsideTextIsPlain_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("text");
+        for (const char* place : {"server version", "current version", "reason phrase", "download entry"})
+            for (const auto& h : test::HostileTexts())
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(place), QString::fromUtf8(h.Name))))
+                    << QString::fromUtf8(place) << h.Text;
+    }
+    void outsideTextIsPlain() {
+        QFETCH(QString, place);
+        QFETCH(QString, text);
+        const std::string bytes = text.toStdString();
+        RawServer raw;
+        raw.Serve("info.txt", place == "server version" ? bytes + "\r\n" : std::string("4.1.0\r\n"));
+        if (place == "current version") WriteFileAtomically("conf.ini", "C:\\db\r\nD:\\data\r\n1\r\n" + bytes + "\r\n");
+        if (place == "reason phrase")
+            raw.Route("info.txt", [bytes](RawServer::Conn& c) {
+                c.Send("HTTP/1.1 404 " + bytes + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            });
+        // Names the server does not route are answered 404.
+        raw.Serve("down.txt", bytes + "\r\n");
+        auto w = OpenWindowAt(raw.BaseUrl());
+        if (place == "download entry") ClickUpdate(*w);
+        for (const char* name : {"version", "version2", "update1", "speed1", "Label8"}) {
+            const auto* label = w->findChild<QLabel*>(name);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY2(label->text().size() <= qsizetype(kMessageLimits.Characters) + 1, name);
+        }
+        (void)w->grab();
+        const char* shownBy = place == "server version" ? "version2" : place == "current version" ? "version" : nullptr;
+        if (shownBy && Text(*w, shownBy) != QString()) {
+            const QString fault = test::PlainLabelFault(*w->findChild<QLabel*>(shownBy), text);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        } else {
+            // Refused, or failed: the reason is in an error box.
+            QVERIFY(!Shown().isEmpty());
+        }
+        if (place == "server version" && text.size() < 64) QCOMPARE(Text(*w, "version2"), text);
+        for (const auto& m : prompt_.Messages) {
+            const QString fault = test::MessageBoxFault(m.Text);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
     }
 
     void windowLayout() {

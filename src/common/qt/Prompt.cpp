@@ -1,11 +1,14 @@
 #include "common/qt/Prompt.h"
 
+#include "common/qt/QtText.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -96,38 +99,10 @@ ModalKeeper& Keeper() {
 class InteractivePrompt final : public IPrompt {
 public:
     PromptAnswer Message(QWidget* parent, PromptKind kind, const QString& text, PromptButtons buttons) override {
-        QMessageBox box(parent);
-        box.setWindowTitle(CaptionOf(kind));
-        box.setText(text);
-        box.setIcon(kind == PromptKind::Warning       ? QMessageBox::Warning
-                    : kind == PromptKind::Information ? QMessageBox::Information
-                                                      : QMessageBox::Critical);
-        QPushButton* ok = nullptr;
-        QPushButton* yes = nullptr;
-        QPushButton* no = nullptr;
-        QPushButton* cancel = nullptr;
-        if (buttons == PromptButtons::Ok) {
-            ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            box.setDefaultButton(ok);
-        } else {
-            yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-            no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
-            box.setDefaultButton(yes);
-            if (buttons == PromptButtons::YesNoCancel) {
-                cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-                box.setEscapeButton(cancel);
-            } else {
-                box.setEscapeButton(no);
-            }
-        }
-        ModalScope scope(box);
-        box.exec();
-        const auto* clicked = box.clickedButton();
-        if (clicked && clicked == ok) return PromptAnswer::Ok;
-        if (clicked && clicked == yes) return PromptAnswer::Yes;
-        if (clicked && clicked == no) return PromptAnswer::No;
-        if (clicked && clicked == cancel) return PromptAnswer::Cancel;
-        return PromptAnswer::Closed;
+        const std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, kind, text, buttons);
+        ModalScope scope(*box);
+        box->exec();
+        return AnswerOf(*box);
     }
 
     int Exec(QDialog& dialog) override {
@@ -155,6 +130,62 @@ QString CaptionOf(PromptKind kind) {
     case PromptKind::Error: break;
     }
     return QStringLiteral("Fehler");
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, PromptKind kind, const QString& text,
+                                            PromptButtons buttons) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(CaptionOf(kind));
+    box->setIcon(kind == PromptKind::Warning       ? QMessageBox::Warning
+                 : kind == PromptKind::Information ? QMessageBox::Information
+                                                   : QMessageBox::Critical);
+    // Messages quote names, lines and answers from files and servers: never
+    // read as markup (a table nested ten thousand deep, an image of
+    // /dev/zero), never longer than a box can show.
+    box->setTextFormat(Qt::PlainText);
+    const TShownText shown = CutShown(text);
+    box->setText(shown.Text);
+    if (shown.Cut) {
+        box->setDetailedText(Shown(text, kDetailLimits));
+        // Lines wrap anywhere: breaking a long run without blanks at a word
+        // boundary takes the text layout seconds per run.
+        for (auto* details : box->findChildren<QTextEdit*>()) details->setWordWrapMode(QTextOption::WrapAnywhere);
+        // The box's own button, in the program's language.
+        for (auto* button : box->findChildren<QPushButton*>()) {
+            if (box->buttonRole(button) != QMessageBox::ActionRole) continue;
+            button->setObjectName(QStringLiteral("DetailsButton"));
+            button->setText(QStringLiteral("Details\u2026"));
+            // The box names it anew on each click, after its slots ran.
+            QObject::connect(
+                button, &QPushButton::clicked, button, [button] { button->setText(QStringLiteral("Details\u2026")); },
+                Qt::QueuedConnection);
+        }
+    }
+    if (buttons == PromptButtons::Ok) {
+        box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+    } else {
+        QPushButton* yes = box->addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+        QPushButton* no = box->addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+        box->setDefaultButton(yes);
+        if (buttons == PromptButtons::YesNoCancel)
+            box->setEscapeButton(box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
+        else
+            box->setEscapeButton(no);
+    }
+    return box;
+}
+
+PromptAnswer AnswerOf(const QMessageBox& box) {
+    QAbstractButton* clicked = box.clickedButton();
+    if (!clicked || !box.buttons().contains(clicked)) return PromptAnswer::Closed;
+    switch (box.buttonRole(clicked)) {
+    case QMessageBox::AcceptRole: return PromptAnswer::Ok;
+    case QMessageBox::YesRole: return PromptAnswer::Yes;
+    case QMessageBox::NoRole: return PromptAnswer::No;
+    case QMessageBox::RejectRole: return PromptAnswer::Cancel;
+    default: break;
+    }
+    return PromptAnswer::Closed;
 }
 
 PromptAnswer AskYesNoCancel(QWidget* parent, const QString& text) {

@@ -4,7 +4,10 @@
 #include <QString>
 #include <Qt>
 
+#include <memory>
+
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace veltrik::ui {
@@ -29,6 +32,14 @@ IPrompt& Prompt();
 void SetPrompt(IPrompt* prompt);
 
 QString CaptionOf(PromptKind kind);
+
+// The message box of the interactive prompt, not yet shown. Its text is
+// plain text, whatever it holds, cut for display (QtText's Shown); a text
+// that had to be cut is there whole in the box's "Details…" part.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, PromptKind kind, const QString& text,
+                                            PromptButtons buttons);
+// The answer a button of that box stands for.
+PromptAnswer AnswerOf(const QMessageBox& box);
 
 // Shorthands.
 bool AskYesNo(QWidget* parent, const QString& text); // warning, Ja / Nein

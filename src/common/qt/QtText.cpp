@@ -3,6 +3,8 @@
 #include "common/Error.h"
 #include "common/Path.h"
 
+#include <QLabel>
+
 namespace veltrik::ui {
 namespace {
 
@@ -33,6 +35,24 @@ QString FromFolderText(std::string_view text) {
 }
 
 std::string ToFolderText(const QString& name) { return FolderTextOfName(View(name.toUtf8())); }
+
+TShownText CutShown(const QString& text, const TDisplayLimits& limits) {
+    // Cheap for the common short text: nothing to cut.
+    if (static_cast<std::size_t>(text.size()) <= limits.Word && !text.contains(QLatin1Char('\n'))) return {text, false};
+    const QByteArray utf8 = text.toUtf8();
+    const TDisplayCut cut = CutForDisplay(View(utf8), limits);
+    return {cut.Cut ? QString::fromUtf8(cut.Text.data(), static_cast<qsizetype>(cut.Text.size())) : text, cut.Cut};
+}
+
+void SetPlainText(QLabel& label, const QString& text) {
+    label.setTextFormat(Qt::PlainText);
+    label.setText(Shown(text));
+}
+
+QString PlainToolTip(const QString& text) {
+    if (text.isEmpty()) return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(Shown(text).toHtmlEscaped());
+}
 
 void ThrowLacksCharacter(const UnwritableCharacter& e) {
     // Messages are Windows-1252: the character itself is shown when it can

@@ -2,11 +2,14 @@
 // The GUI's edge: texts of the logic (bytes of a code page, Windows-1252
 // unless told) to and from QString, through the one converter of the common
 // folder.
+#include "common/DisplayCut.h"
 #include "common/Encoding.h"
 
 #include <QString>
 #include <string>
 #include <string_view>
+
+class QLabel;
 
 namespace veltrik::ui {
 
@@ -22,6 +25,22 @@ std::string ToBytesStrict(const QString& text, CodePage page = CodePage::Cp1252)
 // nothing is lost, whatever characters the name has.
 QString FromFolderText(std::string_view text);
 std::string ToFolderText(const QString& name);
+// Text from outside as a window shows it: cut by CutForDisplay.
+struct TShownText {
+    QString Text;
+    bool Cut = false;
+};
+TShownText CutShown(const QString& text, const TDisplayLimits& limits = kMessageLimits);
+inline QString Shown(const QString& text, const TDisplayLimits& limits = kMessageLimits) {
+    return CutShown(text, limits).Text;
+}
+// A label that shows text from outside: plain text (never rich, whatever
+// it looks like), cut for display.
+void SetPlainText(QLabel& label, const QString& text);
+// A tooltip holding text from outside: Qt shows a tooltip as rich text when
+// it looks like markup, so the cut text is escaped inside a paragraph that
+// keeps its line breaks and blanks.
+QString PlainToolTip(const QString& text);
 // That message, for a strict conversion of the logic.
 [[noreturn]] void ThrowLacksCharacter(const UnwritableCharacter& e);
 

@@ -50,7 +50,10 @@ std::optional<std::string> PasswordFor(QWidget* parent, const TDatabaseSettings&
     dialog.setWindowFlags(ModalDialogFlags(true));
     auto* layout = new QVBoxLayout(&dialog);
     const QString who = FromBytes(AccountText(settings));
-    layout->addWidget(new QLabel(QStringLiteral("Passwort f\u00FCr %1:").arg(who), &dialog));
+    auto* prompt = new QLabel(&dialog);
+    prompt->setObjectName(QStringLiteral("PasswordPrompt"));
+    SetPlainText(*prompt, QStringLiteral("Passwort f\u00FCr %1:").arg(who));
+    layout->addWidget(prompt);
     auto* edit = new QLineEdit(&dialog);
     edit->setObjectName(QStringLiteral("PasswordEdit"));
     edit->setEchoMode(QLineEdit::Password);
@@ -171,7 +174,8 @@ void ShowDatabaseDialog(QWidget* parent) {
     // The option file's path and values are the file system's and the
     // file's text: UTF-8 where they are valid UTF-8 (FromFolderText).
     auto row = [&](const char* name, const QString& caption, const std::string& value) {
-        auto* label = new QLabel(value.empty() ? QStringLiteral("\u2013") : FromFolderText(value), &dialog);
+        auto* label = new QLabel(&dialog);
+        SetPlainText(*label, value.empty() ? QStringLiteral("\u2013") : FromFolderText(value));
         label->setObjectName(QString::fromLatin1(name));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(caption, label);
@@ -185,7 +189,8 @@ void ShowDatabaseDialog(QWidget* parent) {
     row("TableLabel", QStringLiteral("Tabelle:"), settings.Table);
     row("PasswordLabel", QStringLiteral("Passwort:"), settings.HasPassword ? "aus der Optionsdatei" : "wird gefragt");
     row("TlsLabel", QStringLiteral("TLS:"), settings.Tls ? "wie die Optionsdatei sagt" : "nein");
-    auto* result = new QLabel(settings.Exists ? QString() : DatabaseHint(), &dialog);
+    auto* result = new QLabel(&dialog);
+    SetPlainText(*result, settings.Exists ? QString() : DatabaseHint());
     result->setObjectName(QStringLiteral("ResultLabel"));
     result->setWordWrap(true);
     result->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -199,13 +204,13 @@ void ShowDatabaseDialog(QWidget* parent) {
     layout->addWidget(buttons);
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(test, &QPushButton::clicked, &dialog, [&] {
-        result->setText(QStringLiteral("Verbinde\u2026"));
+        SetPlainText(*result, QStringLiteral("Verbinde\u2026"));
         try {
             std::string summary;
             WithDatabase(&dialog, [&](ItemDatabase& db) { summary = db.Summary(); });
-            result->setText(QStringLiteral("Verbunden.\n") + FromBytes(summary));
+            SetPlainText(*result, QStringLiteral("Verbunden.\n") + FromBytes(summary));
         } catch (const VeltrikError& e) {
-            result->setText(QStringLiteral("Fehler: ") + FromBytes(e.what()));
+            SetPlainText(*result, QStringLiteral("Fehler: ") + FromBytes(e.what()));
         }
     });
     ExecDialog(dialog);

@@ -54,7 +54,7 @@ void ItemListModel::MeasureWidth(const QFontMetrics& metrics) {
     std::size_t longest = 0;
     for (std::size_t i = 1; i < lines.size(); ++i)
         if (lines[i].size() > lines[longest].size()) longest = i;
-    const int width = lines.empty() ? 0 : metrics.horizontalAdvance(FromBytes(lines[longest])) + 8;
+    const int width = lines.empty() ? 0 : metrics.horizontalAdvance(Shown(FromBytes(lines[longest]), kCellLimits)) + 8;
     rowSize_ = QSize(width, metrics.height() + 2);
 }
 
@@ -66,7 +66,9 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
     if (index.row() < 0) return {};
     const std::size_t position = PositionOf(index.row());
     if (position >= lines.size()) return {};
-    return FromBytes(lines[position]);
+    // A line of the file, whatever it holds: the view draws it as plain
+    // text, cut where no real line reaches.
+    return Shown(FromBytes(lines[position]), kCellLimits);
 }
 
 ItemListModel::ResetScope::ResetScope(ItemListModel& model) : model_(model) { model_.beginResetModel(); }
@@ -199,8 +201,8 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
                 menu.setToolTipsVisible(true);
                 for (QAction* a : {pull, push}) {
                     a->setEnabled(false);
-                    a->setToolTip(DatabaseHint());
-                    a->setStatusTip(DatabaseHint());
+                    a->setToolTip(PlainToolTip(DatabaseHint()));
+                    a->setStatusTip(Shown(DatabaseHint()));
                 }
             }
         }

@@ -58,7 +58,7 @@ void ProblemsWindow::SetReport(const QString& caption, const TCheckReport& repor
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(p.Line));
         item->setText(1, FromBytes((p.Severity == CheckSeverity::Error ? "Fehler " : "Warnung ") + std::string("(") +
                                    std::string(CodeName(p.Code)) + ")"));
-        item->setText(2, FromBytes(report.Message(p)));
+        item->setText(2, Shown(FromBytes(report.Message(p))));
     }
     tree_->setSortingEnabled(true);
     tree_->sortByColumn(0, Qt::AscendingOrder);

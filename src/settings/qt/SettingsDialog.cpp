@@ -33,7 +33,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid() || static_cast<std::size_t>(index.row()) >= lines_.Count())
             return {};
-        return FromBytes(lines_.At(static_cast<std::size_t>(index.row())));
+        return Shown(FromBytes(lines_.At(static_cast<std::size_t>(index.row()))), kCellLimits);
     }
     // The lines have changed.
     void Reset() {

@@ -52,6 +52,8 @@ TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
     const auto makeLabel = [&](const char* name, const QString& text, int x, int y, int w) {
         auto* label = new QLabel(text, image1_);
         label->setObjectName(QString::fromLatin1(name));
+        // The values come from the server (info.txt): plain text only.
+        label->setTextFormat(Qt::PlainText);
         // A line of the font with room for its descenders ("Yes").
         label->setGeometry(x, y - 1, w, 19);
         return label;
@@ -224,9 +226,9 @@ void TfrmMain::ShowError(const std::string& text) {
 }
 
 void TfrmMain::ViewChanged(const TUpdaterView& view) {
-    version_->setText(ui::FromBytes(view.Version));
-    version2_->setText(ui::FromBytes(view.Version2));
-    update1_->setText(ui::FromBytes(view.Update1));
+    ui::SetPlainText(*version_, ui::FromBytes(view.Version));
+    ui::SetPlainText(*version2_, ui::FromBytes(view.Version2));
+    ui::SetPlainText(*update1_, ui::FromBytes(view.Update1));
     label7_->setVisible(view.UpdateVisible);
 }
 
