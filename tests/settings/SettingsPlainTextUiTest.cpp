@@ -40,7 +40,9 @@ void SettingsPlainTextUiTest::textsOfTheFiles_data() {
 void SettingsPlainTextUiTest::textsOfTheFiles() {
     QFETCH(QString, place);
     QFETCH(QString, text);
-    const std::string bytes = ui::ToBytes(text);
+    // A settings file over 64 KiB is refused whole at start-up (the
+    // settings' own tests); this one holds as much of the text as fits.
+    const std::string bytes = ui::ToBytes(text).substr(0, 60 * 1024);
     test::TempDir dir;
     const std::string db = place == "db folder" ? bytes : std::string("db");
     const std::string data = place == "data folder" ? bytes : std::string("data");
