@@ -539,6 +539,7 @@ TEST_F(ItemDatabaseTest, ConnectionLostDuringCommitIsAnUnknownResult) {
     test::PutFile(Conf("proxy"), "[client]\nhost=127.0.0.1\nport=" + std::to_string(proxy.Port()) +
                                      "\nuser=veltrik\ndatabase=veltrik\npassword=" + kPassword +
                                      "\n[veltrik]\ntable=item_db2_innodb\n");
+    fs::permissions(Conf("proxy"), fs::perms::owner_read | fs::perms::owner_write);
     std::string input;
     for (int id = 1000; id < 1000 + static_cast<int>(kPushBatchRows) * 3; ++id)
         input += std::to_string(id) + ",N" + std::to_string(id) + ",Name,0,,,,,,,,,,,,,,,,{},{},{}\n";
