@@ -1,5 +1,6 @@
 // The password against a server that offers no TLS and asks for it in the
-// clear (support/FakeMariaDb.h): with any ssl option the connection is
+// clear (support/FakeMariaDb.h, through mysql_clear_password or the dialog
+// plugin's password question): with any ssl option the connection is
 // refused before the password leaves, and without one the clear-text plugin
 // is refused all the same.
 #include "cli/Commands.h"
@@ -24,7 +25,8 @@ namespace fs = std::filesystem;
 constexpr const char* kSecret = "S3cretPass!";
 constexpr const char* kNoTls = "Der Server bietet kein TLS an, die Optionsdatei verlangt es.";
 
-class ClearTextPasswordTest : public ::testing::Test {
+// For each plugin the fake server switches to.
+class ClearTextPasswordTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override { ASSERT_EQ(fake_.Error(), ""); }
 
@@ -52,12 +54,12 @@ protected:
         for (const std::string& sent : fake_.AfterSwitch()) EXPECT_EQ(sent.find(kSecret), std::string::npos);
     }
 
-    test::FakeMariaDb fake_;
+    test::FakeMariaDb fake_{GetParam()};
     test::TempDir dir_;
     int files_ = 0;
 };
 
-TEST_F(ClearTextPasswordTest, AnySslOptionRefusesAServerWithoutTls) {
+TEST_P(ClearTextPasswordTest, AnySslOptionRefusesAServerWithoutTls) {
     const std::string password = std::string("password=") + kSecret + "\n";
     const std::vector<std::string> options = {
         "ssl",
@@ -101,7 +103,7 @@ TEST_F(ClearTextPasswordTest, AnySslOptionRefusesAServerWithoutTls) {
 
 // Without an ssl option the connection may go without TLS, but the
 // password never goes out in the clear.
-TEST_F(ClearTextPasswordTest, WithoutSslTheClearTextPluginIsRefused) {
+TEST_P(ClearTextPasswordTest, WithoutSslTheClearTextPluginIsRefused) {
     for (const std::string& lines : {std::string("password=") + kSecret, std::string("ssl=0\npassword=") + kSecret,
                                      std::string("skip-ssl\npassword=") + kSecret}) {
         SCOPED_TRACE(lines);
@@ -121,7 +123,7 @@ TEST_F(ClearTextPasswordTest, WithoutSslTheClearTextPluginIsRefused) {
 
 // The option files' warnings reach veltrik-cli's standard error, before
 // the connection and whatever comes of it.
-TEST_F(ClearTextPasswordTest, OptionFileWarningsReachStandardError) {
+TEST_P(ClearTextPasswordTest, OptionFileWarningsReachStandardError) {
     const std::string conf = Conf(std::string("password=") + kSecret);
     fs::permissions(conf, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::others_read);
@@ -135,6 +137,8 @@ TEST_F(ClearTextPasswordTest, OptionFileWarningsReachStandardError) {
         << err.str();
     EXPECT_EQ(err.str().find(kSecret), std::string::npos) << err.str();
 }
+
+INSTANTIATE_TEST_SUITE_P(Plugins, ClearTextPasswordTest, ::testing::Values("mysql_clear_password", "dialog"));
 
 } // namespace
 } // namespace veltrik

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace veltrik::test {
 namespace {
@@ -107,7 +108,7 @@ std::string AccessDenied() {
 
 } // namespace
 
-FakeMariaDb::FakeMariaDb() {
+FakeMariaDb::FakeMariaDb(std::string plugin) : plugin_(std::move(plugin)) {
     if (::pipe(wake_) != 0) {
         error_ = std::string("pipe: ") + std::strerror(errno);
         return;
@@ -175,7 +176,8 @@ void FakeMariaDb::Serve(int fd) {
     // to start it: the server offers none, so it ends there).
     if (!ReadPacket(fd, payload, all)) return keep();
     keep();
-    const std::string authSwitch = std::string("\xFE") + "mysql_clear_password" + '\0';
+    std::string authSwitch = "\xFE" + plugin_ + '\0';
+    if (plugin_ == "dialog") authSwitch += "\x05Password: "; // the last question, for a password
     if (!SendPacket(fd, 2, authSwitch)) return;
     if (ReadPacket(fd, payload, all)) {
         const std::lock_guard lock(mutex_);

@@ -2,9 +2,10 @@
 // A fake MariaDB server on 127.0.0.1 that speaks just enough of the
 // handshake to ask a client for its password in the clear: its greeting
 // offers no TLS (no CLIENT_SSL), it answers the client's handshake response
-// with an auth switch to "mysql_clear_password" and records whatever the
-// client sends next, then refuses the login (1045). One thread serves one
-// connection after the other.
+// with an auth switch to "mysql_clear_password" (or to "dialog" with a
+// password question) and records whatever the client sends next, then
+// refuses the login (1045). One thread serves one connection after the
+// other.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -15,7 +16,8 @@ namespace veltrik::test {
 
 class FakeMariaDb {
 public:
-    FakeMariaDb();
+    // `plugin`: "mysql_clear_password" or "dialog".
+    explicit FakeMariaDb(std::string plugin = "mysql_clear_password");
     ~FakeMariaDb();
     FakeMariaDb(const FakeMariaDb&) = delete;
     FakeMariaDb& operator=(const FakeMariaDb&) = delete;
@@ -36,6 +38,7 @@ private:
     void Run();
     void Serve(int fd);
 
+    std::string plugin_;
     std::string error_;
     int port_ = 0;
     int listen_ = -1;
