@@ -295,7 +295,7 @@ struct TAuthPlugin {
     int (*Options)(const char*, const void*);
     int (*Authenticate)(MYSQL_PLUGIN_VIO*, MYSQL*);
 };
-constexpr int kAuthPluginType = 2;             // MYSQL_CLIENT_AUTHENTICATION_PLUGIN
+constexpr int kAuthPluginType = 2;              // MYSQL_CLIENT_AUTHENTICATION_PLUGIN
 constexpr unsigned kAuthPluginVersion = 0x0100; // its interface version
 
 int SendPassword(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql) {
@@ -334,32 +334,30 @@ int DialogOverTls(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql) {
     }
 }
 
-TAuthPlugin gClearPassword = {
-    kAuthPluginType,
-    kAuthPluginVersion,
-    "mysql_clear_password",
-    "Veltrik",
-    "The password in the clear, over TLS only",
-    {1, 0, 0},
-    "GPL",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    ClearPasswordOverTls};
-TAuthPlugin gDialog = {
-    kAuthPluginType,
-    kAuthPluginVersion,
-    "dialog",
-    "Veltrik",
-    "Password questions, over TLS only",
-    {1, 0, 0},
-    "GPL",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    DialogOverTls};
+TAuthPlugin gClearPassword = {kAuthPluginType,
+                              kAuthPluginVersion,
+                              "mysql_clear_password",
+                              "Veltrik",
+                              "The password in the clear, over TLS only",
+                              {1, 0, 0},
+                              "GPL",
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              ClearPasswordOverTls};
+TAuthPlugin gDialog = {kAuthPluginType,
+                       kAuthPluginVersion,
+                       "dialog",
+                       "Veltrik",
+                       "Password questions, over TLS only",
+                       {1, 0, 0},
+                       "GPL",
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       DialogOverTls};
 
 // Puts the plugins in place once; throws when another one of the name is
 // in place already.

@@ -180,7 +180,7 @@ private:
 
     TDatabaseSettings& s_;
     std::set<std::pair<dev_t, ino_t>> read_; // the files read so far
-    std::size_t passwords_ = 0;             // password lines with a value so far
+    std::size_t passwords_ = 0;              // password lines with a value so far
 };
 
 } // namespace

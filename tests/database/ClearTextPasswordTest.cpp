@@ -125,8 +125,8 @@ TEST_P(ClearTextPasswordTest, WithoutSslTheClearTextPluginIsRefused) {
 // the connection and whatever comes of it.
 TEST_P(ClearTextPasswordTest, OptionFileWarningsReachStandardError) {
     const std::string conf = Conf(std::string("password=") + kSecret);
-    fs::permissions(conf, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::others_read);
+    fs::permissions(conf,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     std::istringstream in;
     std::ostringstream out, err;
     EXPECT_EQ(cli::RunDb({"db", "pull", "--defaults-file", conf}, in, out, err,

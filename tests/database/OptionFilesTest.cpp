@@ -88,8 +88,8 @@ TEST(OptionFilesIncludes, LoopsEndAndEachFileIsReadOnce) {
     fs::create_directory(folder);
     for (char name = 'a'; name < 'a' + 6; ++name)
         PutWithMode(folder + "/" + name + ".cnf",
-                    "[client]\n!includedir " + folder + "\ninit-command=SET @" + name + "=1\n!include " + folder +
-                        "/" + name + ".cnf\n",
+                    "[client]\n!includedir " + folder + "\ninit-command=SET @" + name + "=1\n!include " + folder + "/" +
+                        name + ".cnf\n",
                     kOwner);
     const std::string conf = dir / "my.cnf";
     PutWithMode(conf, "[client]\n!includedir " + folder + "\n!include " + conf + "\n!includedir " + folder + "\n",
@@ -98,8 +98,8 @@ TEST(OptionFilesIncludes, LoopsEndAndEachFileIsReadOnce) {
     EXPECT_EQ(Count(s, "init-command"), 6u);
     for (char name = 'a'; name < 'a' + 6; ++name)
         EXPECT_NE(std::find(s.Options.begin(), s.Options.end(),
-                            std::pair<std::string, std::optional<std::string>>(
-                                "init-command", std::string("SET @") + name + "=1")),
+                            std::pair<std::string, std::optional<std::string>>("init-command",
+                                                                               std::string("SET @") + name + "=1")),
                   s.Options.end())
             << name;
     // The same file through a symbolic link is the same file.

@@ -18,14 +18,14 @@ namespace {
 
 // The capabilities of the greeting: protocol 4.1, secure connection and
 // authentication plugins; CLIENT_SSL (0x800) is missing on purpose.
-constexpr std::uint32_t kCapabilities = 0x00000001   // CLIENT_LONG_PASSWORD
-                                        | 0x00000004 // CLIENT_LONG_FLAG
-                                        | 0x00000008 // CLIENT_CONNECT_WITH_DB
-                                        | 0x00000200 // CLIENT_PROTOCOL_41
-                                        | 0x00002000 // CLIENT_TRANSACTIONS
-                                        | 0x00008000 // CLIENT_SECURE_CONNECTION
-                                        | 0x00020000 // CLIENT_MULTI_RESULTS
-                                        | 0x00080000 // CLIENT_PLUGIN_AUTH
+constexpr std::uint32_t kCapabilities = 0x00000001    // CLIENT_LONG_PASSWORD
+                                        | 0x00000004  // CLIENT_LONG_FLAG
+                                        | 0x00000008  // CLIENT_CONNECT_WITH_DB
+                                        | 0x00000200  // CLIENT_PROTOCOL_41
+                                        | 0x00002000  // CLIENT_TRANSACTIONS
+                                        | 0x00008000  // CLIENT_SECURE_CONNECTION
+                                        | 0x00020000  // CLIENT_MULTI_RESULTS
+                                        | 0x00080000  // CLIENT_PLUGIN_AUTH
                                         | 0x00200000; // CLIENT_PLUGIN_AUTH_LENENC_CLIENT_DATA
 
 bool SendAll(int fd, std::string_view bytes) {
@@ -80,18 +80,18 @@ bool ReadPacket(int fd, std::string& payload, std::string& all) {
 
 std::string Greeting() {
     std::string g;
-    g += '\x0A';                          // protocol 10
+    g += '\x0A'; // protocol 10
     g += std::string("5.5.5-10.11.0-fake") + '\0';
     g += std::string("\x07\x00\x00\x00", 4); // connection id
-    g += "abcdefgh";                       // scramble, first part
+    g += "abcdefgh";                         // scramble, first part
     g += '\0';
     Put16(g, kCapabilities & 0xFFFF);
-    g += '\x08';                           // latin1
-    Put16(g, 0x0002);                      // autocommit
+    g += '\x08';      // latin1
+    Put16(g, 0x0002); // autocommit
     Put16(g, kCapabilities >> 16);
-    g += static_cast<char>(21);            // scramble length
+    g += static_cast<char>(21); // scramble length
     g += std::string(10, '\0');
-    g += "ijklmnopqrst";                   // scramble, second part
+    g += "ijklmnopqrst"; // scramble, second part
     g += '\0';
     g += std::string("mysql_native_password") + '\0';
     return g;
