@@ -14,6 +14,7 @@
 
 #include <iostream>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -101,6 +102,8 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
     try {
         const TDatabaseSettings settings = ReadDatabaseSettings(a.OptionFile);
         names.push_back(settings.Table);
+        for (const std::string& warning : settings.Warnings)
+            err << prefix << "Warnung: " << MessageText(warning, names) << "\n";
         if (!settings.Exists) {
             err << prefix << "no option file " << a.OptionFile << " (groups [client] and [veltrik])\n";
             return 2;
@@ -112,8 +115,10 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
             source = a.Input == "-" ? "standard input" : a.Input;
             lines = SplitLines(ReadInput(a.Input, in));
         }
+        // A bare "password" line asks before connecting; without any, the
+        // connection goes without one, and asks once when the server wants one.
         std::optional<std::string> password;
-        if (!settings.HasPassword) {
+        if (settings.AskPassword) {
             password = askPassword ? askPassword(AccountText(settings)) : std::nullopt;
             if (!password) {
                 err << prefix << "no password in " << a.OptionFile
@@ -121,7 +126,20 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
                 return 2;
             }
         }
-        ItemDatabase db(settings, password);
+        std::optional<ItemDatabase> connection;
+        try {
+            connection.emplace(settings, password);
+        } catch (const PasswordWanted& e) {
+            password = askPassword ? askPassword(AccountText(settings)) : std::nullopt;
+            if (!password) {
+                err << prefix << MessageText(e.what(), names) << "\n"
+                    << prefix << "no password in " << a.OptionFile
+                    << " and no terminal to ask for it (put password= into the option file)\n";
+                return 2;
+            }
+            connection.emplace(settings, password);
+        }
+        ItemDatabase& db = *connection;
         if (a.Action == "pull" && !a.Output.empty()) {
             // Replaced only by a whole pull: on any failure the old file stays.
             AtomicFile file(a.Output);

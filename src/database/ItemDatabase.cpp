@@ -6,6 +6,7 @@
 
 #include <mysql.h>
 #include <errmsg.h>
+#include <mysql/plugin_auth.h>
 #include <mysqld_error.h>
 
 #include <fcntl.h>
@@ -14,9 +15,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string_view>
 
 namespace veltrik {
@@ -268,6 +271,224 @@ std::string TableText(const std::string& table) {
     }
 }
 
+// The connection's password in the clear: only over TLS. The connector's
+// own plugins for it (mysql_clear_password, and "dialog", which answers the
+// first password question with it) would send it over any connection a
+// server asks; these take their place in the process and refuse without
+// TLS, telling the thread's connection set-up why.
+thread_local bool tClearTextRefused = false;
+
+// An authentication plugin as the connector takes it: the layout of
+// st_mysql_client_plugin_AUTHENTICATION (mysql/client_plugin.h, which cannot
+// be included: it needs a header the -dev package lacks).
+struct TAuthPlugin {
+    int Type;
+    unsigned InterfaceVersion;
+    const char* Name;
+    const char* Author;
+    const char* Description;
+    unsigned Version[3];
+    const char* License;
+    void* MysqlApi;
+    int (*Init)(char*, size_t, int, va_list);
+    int (*Deinit)();
+    int (*Options)(const char*, const void*);
+    int (*Authenticate)(MYSQL_PLUGIN_VIO*, MYSQL*);
+};
+constexpr int kAuthPluginType = 2;              // MYSQL_CLIENT_AUTHENTICATION_PLUGIN
+constexpr unsigned kAuthPluginVersion = 0x0100; // its interface version
+
+int SendPassword(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql) {
+    const char* password = mysql->passwd ? mysql->passwd : "";
+    return vio->write_packet(vio, reinterpret_cast<const unsigned char*>(password),
+                             static_cast<int>(std::strlen(password) + 1)) == 0
+               ? CR_OK
+               : CR_ERROR;
+}
+
+int ClearPasswordOverTls(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql) {
+    if (!mysql_get_ssl_cipher(mysql)) {
+        tClearTextRefused = true;
+        return CR_ERROR;
+    }
+    return SendPassword(vio, mysql);
+}
+
+// "dialog": each question is a packet of its kind (2 text, 4 password; +1 on
+// the last one) and the text. Only the password is known: a text question
+// ends the login.
+int DialogOverTls(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql) {
+    if (!mysql_get_ssl_cipher(mysql)) {
+        tClearTextRefused = true;
+        return CR_ERROR;
+    }
+    for (;;) {
+        unsigned char* packet = nullptr;
+        const int length = vio->read_packet(vio, &packet);
+        if (length < 0) return CR_ERROR;
+        if (length == 0 || packet[0] == 254) return CR_OK_HANDSHAKE_COMPLETE;
+        const unsigned char kind = packet[0];
+        if ((kind >> 1) != 2) return CR_ERROR;
+        if (SendPassword(vio, mysql) != CR_OK) return CR_ERROR;
+        if (kind & 1) return CR_OK;
+    }
+}
+
+TAuthPlugin gClearPassword = {kAuthPluginType,
+                              kAuthPluginVersion,
+                              "mysql_clear_password",
+                              "Veltrik",
+                              "The password in the clear, over TLS only",
+                              {1, 0, 0},
+                              "GPL",
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              ClearPasswordOverTls};
+TAuthPlugin gDialog = {kAuthPluginType,
+                       kAuthPluginVersion,
+                       "dialog",
+                       "Veltrik",
+                       "Password questions, over TLS only",
+                       {1, 0, 0},
+                       "GPL",
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       DialogOverTls};
+
+// Puts the plugins in place once; throws when another one of the name is
+// in place already.
+void GuardClearText(MYSQL* m) {
+    static std::once_flag once;
+    std::call_once(once, [m] {
+        for (auto* plugin : {&gClearPassword, &gDialog})
+            mysql_client_register_plugin(m, reinterpret_cast<st_mysql_client_plugin*>(plugin));
+    });
+    for (auto* plugin : {&gClearPassword, &gDialog})
+        if (mysql_client_find_plugin(m, plugin->Name, kAuthPluginType) !=
+            reinterpret_cast<st_mysql_client_plugin*>(plugin))
+            throw DatabaseError(DatabaseError::Kind::Connection,
+                                std::string("Der Datenbank-Client w\xFCrde das Passwort ohne TLS senden (") +
+                                    plugin->Name + "): keine Verbindung.");
+}
+
+// The connector's options of the option files, by the files' names.
+enum class OptionType { Bool, Int, Size, Text, Protocol };
+struct TConnectorOption {
+    std::string_view Key;
+    mysql_option Option;
+    OptionType Type;
+};
+// Left out on purpose: password (given to mysql_real_connect), the ssl
+// switches (TLS is a must whenever an ssl option is set), the character set
+// (the connection runs in latin1), "connection" (a string of more options),
+// reconnect (a push must know a lost connection), local-infile (never
+// wanted) and multi-statements.
+constexpr TConnectorOption kConnectorOptions[] = {
+    {"port", MARIADB_OPT_PORT, OptionType::Int},
+    {"socket", MARIADB_OPT_UNIXSOCKET, OptionType::Text},
+    {"unix-socket", MARIADB_OPT_UNIXSOCKET, OptionType::Text},
+    {"host", MARIADB_OPT_HOST, OptionType::Text},
+    {"servername", MARIADB_OPT_HOST, OptionType::Text},
+    {"user", MARIADB_OPT_USER, OptionType::Text},
+    {"database", MARIADB_OPT_SCHEMA, OptionType::Text},
+    {"db", MARIADB_OPT_SCHEMA, OptionType::Text},
+    {"compress", MYSQL_OPT_COMPRESS, OptionType::Bool},
+    {"timeout", MYSQL_OPT_CONNECT_TIMEOUT, OptionType::Int},
+    {"connect-timeout", MYSQL_OPT_CONNECT_TIMEOUT, OptionType::Int},
+    {"init-command", MYSQL_INIT_COMMAND, OptionType::Text},
+    {"protocol", MYSQL_OPT_PROTOCOL, OptionType::Protocol},
+    {"max-allowed-packet", MYSQL_OPT_MAX_ALLOWED_PACKET, OptionType::Size},
+    {"net-buffer-length", MYSQL_OPT_NET_BUFFER_LENGTH, OptionType::Size},
+    {"plugin-dir", MYSQL_PLUGIN_DIR, OptionType::Text},
+    {"default-auth", MYSQL_DEFAULT_AUTH, OptionType::Text},
+    {"restricted-auth", MARIADB_OPT_RESTRICTED_AUTH, OptionType::Text},
+    {"server-public-key", MYSQL_SERVER_PUBLIC_KEY, OptionType::Text},
+    {"bind-address", MYSQL_OPT_BIND, OptionType::Text},
+    {"ssl-key", MYSQL_OPT_SSL_KEY, OptionType::Text},
+    {"tls-key", MYSQL_OPT_SSL_KEY, OptionType::Text},
+    {"ssl-cert", MYSQL_OPT_SSL_CERT, OptionType::Text},
+    {"tls-cert", MYSQL_OPT_SSL_CERT, OptionType::Text},
+    {"ssl-ca", MYSQL_OPT_SSL_CA, OptionType::Text},
+    {"tls-ca", MYSQL_OPT_SSL_CA, OptionType::Text},
+    {"ssl-capath", MYSQL_OPT_SSL_CAPATH, OptionType::Text},
+    {"tls-capath", MYSQL_OPT_SSL_CAPATH, OptionType::Text},
+    {"ssl-crl", MYSQL_OPT_SSL_CRL, OptionType::Text},
+    {"tls-crl", MYSQL_OPT_SSL_CRL, OptionType::Text},
+    {"ssl-crlpath", MYSQL_OPT_SSL_CRLPATH, OptionType::Text},
+    {"tls-crlpath", MYSQL_OPT_SSL_CRLPATH, OptionType::Text},
+    {"ssl-cipher", MYSQL_OPT_SSL_CIPHER, OptionType::Text},
+    {"tls-cipher", MYSQL_OPT_SSL_CIPHER, OptionType::Text},
+    {"ssl-passphrase", MARIADB_OPT_TLS_PASSPHRASE, OptionType::Text},
+    {"tls-passphrase", MARIADB_OPT_TLS_PASSPHRASE, OptionType::Text},
+    {"tls-version", MARIADB_OPT_TLS_VERSION, OptionType::Text},
+    {"ssl-fp", MARIADB_OPT_SSL_FP, OptionType::Text},
+    {"tls-fp", MARIADB_OPT_SSL_FP, OptionType::Text},
+    {"ssl-fp-list", MARIADB_OPT_SSL_FP_LIST, OptionType::Text},
+    {"ssl-fplist", MARIADB_OPT_SSL_FP_LIST, OptionType::Text},
+    {"tls-fplist", MARIADB_OPT_SSL_FP_LIST, OptionType::Text},
+};
+
+bool IsOffText(std::string v) {
+    for (char& c : v)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return v == "0" || v == "off" || v == "false" || v == "no";
+}
+
+// Hands the option files' options to the connector, in their order (a later
+// one wins, init-command adds); returns the password the files give, if any.
+std::optional<std::string> ApplyOptions(MYSQL* m, const TDatabaseSettings& settings) {
+    std::optional<std::string> password;
+    for (const auto& [key, value] : settings.Options) {
+        if (key == "password" || key == "passwd") {
+            password = value;
+            continue;
+        }
+        if (key == "skip-password") {
+            password.reset();
+            continue;
+        }
+        const auto* option = std::find_if(std::begin(kConnectorOptions), std::end(kConnectorOptions),
+                                          [&](const TConnectorOption& o) { return o.Key == key; });
+        if (option == std::end(kConnectorOptions)) continue;
+        const std::string text = value.value_or("");
+        switch (option->Type) {
+        case OptionType::Bool: {
+            const my_bool on = !value || !IsOffText(text);
+            mysql_optionsv(m, option->Option, &on);
+            break;
+        }
+        case OptionType::Int: {
+            const unsigned number = static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
+            mysql_optionsv(m, option->Option, &number);
+            break;
+        }
+        case OptionType::Size: {
+            const std::size_t number = std::strtoull(text.c_str(), nullptr, 10);
+            mysql_optionsv(m, option->Option, &number);
+            break;
+        }
+        case OptionType::Protocol: {
+            std::string lower = text;
+            for (char& c : lower)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            unsigned protocol = static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
+            if (lower == "tcp") protocol = MYSQL_PROTOCOL_TCP;
+            if (lower == "socket") protocol = MYSQL_PROTOCOL_SOCKET;
+            mysql_optionsv(m, option->Option, &protocol);
+            break;
+        }
+        case OptionType::Text: mysql_optionsv(m, option->Option, text.empty() ? nullptr : text.c_str()); break;
+        }
+    }
+    return password;
+}
+
+constexpr const char* kNoTls = "Der Server bietet kein TLS an, die Optionsdatei verlangt es.";
+
 } // namespace
 
 ItemDatabase::ItemDatabase(const TDatabaseSettings& settings, const std::optional<std::string>& password)
@@ -278,24 +499,44 @@ ItemDatabase::ItemDatabase(const TDatabaseSettings& settings, const std::optiona
     handle_->Mysql = mysql_init(nullptr);
     if (!handle_->Mysql) throw DatabaseError(DatabaseError::Kind::Connection, "Der Datenbank-Client startet nicht.");
     MYSQL* m = handle_->Mysql;
-    // Set before the option files are read at connect time, which may
-    // override the timeouts with their own.
+    GuardClearText(m);
+    // The timeouts first: the option files may set their own.
     const unsigned timeout = settings.Timeout;
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &timeout);
     mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
-    mysql_options(m, MYSQL_READ_DEFAULT_FILE, settings.File.c_str());
-    const std::string group(kOptionGroup);
-    mysql_options(m, MYSQL_READ_DEFAULT_GROUP, group.c_str());
+    const std::optional<std::string> filePassword = ApplyOptions(m, settings);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
-    if (settings.VerifyServerCert) {
-        const my_bool verify = 1;
-        mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    const my_bool off = 0, on = 1;
+    mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &off);
+    if (settings.Tls) mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &on);
+    if (settings.VerifyServerCert) mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+    const std::optional<std::string>& given = settings.HasPassword ? filePassword : password;
+    const char* secret = given ? given->c_str() : nullptr;
+    const std::string where = "Keine Verbindung zur Datenbank (" + PathText(settings.File) + "): ";
+    tClearTextRefused = false;
+    if (!mysql_real_connect(m, nullptr, nullptr, secret, nullptr, 0, nullptr, 0)) {
+        const unsigned code = mysql_errno(m);
+        const std::string error = mysql_error(m);
+        if (tClearTextRefused) {
+            tClearTextRefused = false;
+            throw DatabaseError(DatabaseError::Kind::Connection,
+                                where + (settings.Tls ? std::string(kNoTls)
+                                                      : "Der Server verlangt das Passwort im Klartext; das sendet "
+                                                        "Veltrik nur \xFC"
+                                                        "ber TLS (ssl in der Optionsdatei)."));
+        }
+        // The connector refuses a server without TLS itself only when it
+        // checks the server's certificate.
+        if (settings.Tls && code == CR_SSL_CONNECTION_ERROR && error.find("does not support") != std::string::npos)
+            throw DatabaseError(DatabaseError::Kind::Connection, where + kNoTls + " (" + error + ")");
+        if (code == ER_ACCESS_DENIED_ERROR && (!secret || !*secret) && !settings.HasPassword)
+            throw PasswordWanted(where + error);
+        throw DatabaseError(DatabaseError::Kind::Connection, where + error);
     }
-    const char* secret = !settings.HasPassword && password ? password->c_str() : nullptr;
-    if (!mysql_real_connect(m, nullptr, nullptr, secret, nullptr, 0, nullptr, 0))
-        throw DatabaseError(DatabaseError::Kind::Connection,
-                            "Keine Verbindung zur Datenbank (" + PathText(settings.File) + "): " + mysql_error(m));
+    // Otherwise the connector goes on without TLS when the server offers
+    // none; the password went out hashed at most.
+    if (settings.Tls && !mysql_get_ssl_cipher(m)) throw DatabaseError(DatabaseError::Kind::Connection, where + kNoTls);
     // The option files may name another character set; the bytes of the
     // files are latin1 (Windows-1252) whatever they say.
     if (mysql_set_character_set(m, "latin1") != 0) Fail("latin1: ");

@@ -34,16 +34,27 @@ private:
     Kind kind_;
 };
 
+// The server refused a connection made without a password ("Access denied
+// ... (using password: NO)"): asking for one and connecting again may help.
+class PasswordWanted : public DatabaseError {
+public:
+    explicit PasswordWanted(const std::string& message) : DatabaseError(Kind::Connection, message) {}
+};
+
 // Rows per statement of a push.
 inline constexpr std::size_t kPushBatchRows = 500;
 
 class ItemDatabase {
 public:
-    // Connects with the option file's settings (groups [client] and
-    // [veltrik], read by the connector) and reads the table's columns.
-    // `password` is given to the connector only when the file holds none.
-    // Throws DatabaseError (Connection) with the server's message, or
-    // VeltrikError for a missing table or column.
+    // Connects with the option files' settings (settings.Options, handed to
+    // the connector, which reads no file itself) and reads the table's
+    // columns. `password` is given to the connector only when the files hold
+    // none. An ssl option makes TLS a must: without it the connection is
+    // refused ("Der Server bietet kein TLS an, die Optionsdatei verlangt
+    // es."). The password goes out in the clear (mysql_clear_password) only
+    // over TLS. Throws PasswordWanted when the server refuses a connection
+    // without a password, DatabaseError (Connection) with the server's
+    // message, or VeltrikError for a missing table or column.
     ItemDatabase(const TDatabaseSettings& settings, const std::optional<std::string>& password);
     ~ItemDatabase();
     ItemDatabase(const ItemDatabase&) = delete;

@@ -2,11 +2,16 @@
 
 #include "common/Error.h"
 #include "common/LineFile.h"
+#include "common/Path.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace veltrik {
@@ -52,12 +57,32 @@ std::string Value(std::string_view raw) {
     return std::string(v);
 }
 
+bool IsOff(const std::string& value) {
+    std::string v = value;
+    for (char& c : v)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return v == "0" || v == "off" || v == "false" || v == "no";
+}
+
 class Reader {
 public:
     explicit Reader(TDatabaseSettings& settings) : s_(settings) {}
 
     void File(const fs::path& path, int depth) {
         if (depth > kMaxIncludeDepth) return;
+        // The file as the path names it now (a link followed): read once.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            ReadWholeFile(path.string()); // throws naming the file and why
+            return;
+        }
+        if (!read_.insert({st.st_dev, st.st_ino}).second) return;
+        if (st.st_mode & S_IWOTH) {
+            s_.Warnings.push_back("Die Optionsdatei " + PathText(path.string()) +
+                                  " ist f\xFCr alle schreibbar und wird nicht gelesen.");
+            return;
+        }
+        const std::size_t passwordsBefore = passwords_;
         const std::string bytes = ReadWholeFile(path.string());
         bool inGroup = false;
         // Lines end at LF, as the connector reads them: a lone CR is no
@@ -82,6 +107,10 @@ public:
             }
             if (inGroup) Option(line);
         }
+        if (passwords_ > passwordsBefore && (st.st_mode & (S_IRGRP | S_IROTH)))
+            s_.Warnings.push_back("Die Optionsdatei " + PathText(path.string()) +
+                                  " enth\xE4lt ein Passwort und ist f\xFCr andere lesbar (chmod 600 " +
+                                  PathText(path.string()) + ").");
     }
 
 private:
@@ -109,11 +138,16 @@ private:
         const std::string key = Key(line.substr(0, eq));
         const bool hasValue = eq != std::string_view::npos;
         const std::string value = hasValue ? Value(line.substr(eq + 1)) : std::string();
-        if (key == "password") {
+        if (key.empty()) return;
+        s_.Options.emplace_back(key, hasValue ? std::optional<std::string>(value) : std::nullopt);
+        if (key == "password" || key == "passwd") {
             // Without "=" the client asks, as Veltrik does.
             s_.HasPassword = hasValue;
+            s_.AskPassword = !hasValue;
+            if (hasValue) ++passwords_;
         } else if (key == "skip-password") {
             s_.HasPassword = true;
+            s_.AskPassword = false;
         } else if (key == "table" && hasValue && !value.empty()) {
             s_.Table = value;
         } else if (key == "host") {
@@ -130,16 +164,23 @@ private:
             char* end = nullptr;
             const unsigned long seconds = std::strtoul(value.c_str(), &end, 10);
             if (end && *end == '\0' && seconds > 0 && seconds < 86400) s_.Timeout = static_cast<unsigned>(seconds);
-        } else if (key.starts_with("ssl")) {
-            if (key == "ssl-verify-server-cert")
-                s_.VerifyServerCert = !hasValue || !(value == "0" || value == "OFF" || value == "off" ||
-                                                     value == "FALSE" || value == "false");
-            s_.Tls = s_.Tls || key != "skip-ssl";
-            if (key == "ssl" && hasValue && (value == "0" || value == "OFF" || value == "off")) s_.Tls = false;
+        } else if (key == "skip-ssl") {
+            s_.Tls = false;
+        } else if (key.starts_with("ssl") || key.starts_with("tls-")) {
+            // Any ssl option asks for TLS, as for the mariadb client; one
+            // that says "off" (ssl=0, ssl-verify-server-cert=0) asks nothing.
+            const bool on = !hasValue || !IsOff(value);
+            if (key == "ssl-verify-server-cert" || key == "tls-verify-peer") s_.VerifyServerCert = on;
+            if (key == "ssl" || key == "ssl-enforce" || key == "tls-enforce")
+                s_.Tls = on;
+            else if (on)
+                s_.Tls = true;
         }
     }
 
     TDatabaseSettings& s_;
+    std::set<std::pair<dev_t, ino_t>> read_; // the files read so far
+    std::size_t passwords_ = 0;              // password lines with a value so far
 };
 
 } // namespace

@@ -76,7 +76,9 @@ private slots:
         p.Session.Texts.ItemLine =
             "30001,Red_Ribbon,Red Ribbon,5,20,10,100,,3,,1,3,7,2,256,,10,1,0,{bonus bStr,2;},{},{}";
         Button(p)->click();
-        QCOMPARE(asked, 1);
+        // No password line: the connection goes without one, and this
+        // server wants none, so nobody is asked.
+        QCOMPARE(asked, 0);
         QCOMPARE(p.Prompt.Texts(PromptKind::Information),
                  QStringList{QStringLiteral("Das Item steht in der Datenbank.")});
         QCOMPARE(server.Sql("SELECT name_japanese, equip_locations, script, comment FROM item_db2", "veltrik").Out,

@@ -187,6 +187,31 @@ private slots:
                          qPrintable(QString::fromStdString(entry.path().string())));
     }
 
+    // A password in a file others may read: a warning naming the file, once
+    // per run, and the pull goes on.
+    void optionFileWarningIsShownOncePerRun() {
+        if (!NeedServer()) QSKIP("no MariaDB server");
+        const std::string conf = Conf("readable");
+        test::PutOptionFile(conf, server_->Socket(),
+                            std::string("user=veltrik\ndatabase=veltrik\npassword=") + kPassword);
+        std::filesystem::permissions(conf, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                                     std::filesystem::perm_options::add);
+        Fixture f;
+        ui::SetDatabaseOptionFile(conf);
+        QVERIFY(f.window->Open());
+        f.Choose("PushAction");
+        f.Choose("PullAction");
+        QCOMPARE(f.prompt.Texts(PromptKind::Error), QStringList());
+        QCOMPARE(Sql("SELECT id FROM item_db2"), std::string("501\n"));
+        QCOMPARE(f.window->List().Lines().size(), std::size_t(1));
+        const QStringList warnings = f.prompt.Texts(PromptKind::Warning);
+        QCOMPARE(warnings.filter(QStringLiteral("enth\u00E4lt ein Passwort")).size(), 1);
+        QVERIFY2(warnings.filter(QString::fromStdString(conf)).size() == 1, qPrintable(warnings.join('\n')));
+        QVERIFY(!warnings.join('\n').contains(QString::fromLatin1(kPassword)));
+        QCOMPARE(f.passwordsAsked, 0);
+        f.Close();
+    }
+
     void pullReplacesTheListUnsavedAndEinfuegenReadsIt() {
         if (!NeedServer()) QSKIP("no MariaDB server");
         server_->Sql("INSERT INTO item_db2 (id, name_english, name_japanese, weight, equip_jobs, script) VALUES "

@@ -428,16 +428,35 @@ TEST_F(ItemDatabaseTest, CharactersWindows1252LacksRefuseThePull) {
 }
 
 TEST_F(ItemDatabaseTest, PasswordIsAskedWhenAbsentAndNeverWritten) {
-    // Asked once, answered: the push goes through.
+    // No password line: the connection goes without one, and the server
+    // refuses it; asked once, answered: the push goes through.
     const TRun asked = Db({"db", "push", "--defaults-file", Conf("ask")}, kRedPotion, kPassword);
     EXPECT_EQ(asked.Status, 0) << asked.Err;
     EXPECT_EQ(asked.Asked, 1);
+    // An account without a password (root here): nobody asks.
+    test::PutOptionFile(Conf("root"), Server->Socket(), "user=root\ndatabase=veltrik");
+    const TRun root = Db({"db", "pull", "--defaults-file", Conf("root")});
+    EXPECT_EQ(root.Status, 0) << root.Err;
+    EXPECT_EQ(root.Asked, 0);
+    // A bare password line asks first, before any connection.
+    test::PutOptionFile(Conf("bare"), Server->Socket(), "user=veltrik\ndatabase=veltrik\npassword");
+    const TRun bare = Db({"db", "pull", "--defaults-file", Conf("bare")}, {}, std::string(kPassword));
+    EXPECT_EQ(bare.Status, 0) << bare.Err;
+    EXPECT_EQ(bare.Asked, 1);
+    const TRun bareNone = Db({"db", "pull", "--defaults-file", Conf("bare")});
+    EXPECT_EQ(bareNone.Status, 2);
+    EXPECT_EQ(bareNone.Asked, 1);
+    EXPECT_NE(bareNone.Err.find("no password in " + Conf("bare") + " and no terminal"), std::string::npos)
+        << bareNone.Err;
+    EXPECT_EQ(bareNone.Err.find("Access denied"), std::string::npos) << bareNone.Err; // nothing tried
     // The option file holds one: nobody asks.
     EXPECT_EQ(Pull("myisam").Asked, 0);
-    // No way to ask: exit 2, nothing tried.
+    // No way to ask: exit 2 with the server's refusal.
     const TRun none = Db({"db", "pull", "--defaults-file", Conf("ask")});
     EXPECT_EQ(none.Status, 2);
+    EXPECT_EQ(none.Asked, 1);
     EXPECT_NE(none.Err.find("no password"), std::string::npos) << none.Err;
+    EXPECT_NE(none.Err.find("(using password: NO)"), std::string::npos) << none.Err;
     // A wrong one: the server's message.
     const TRun wrong = Db({"db", "pull", "--defaults-file", Conf("ask")}, {}, std::string("wrong"));
     EXPECT_EQ(wrong.Status, 2);
@@ -541,16 +560,30 @@ TEST_F(ItemDatabaseTest, PullIntoAFileReplacesItOnlyWhenWhole) {
 }
 
 TEST_F(ItemDatabaseTest, BuiltProgramWithoutTerminalOrPasswordExitsWithTwo) {
-    const std::string conf = test::ShellQuote(Conf("ask"));
-    const std::string out = dir_ / "out", err = dir_ / "err";
-    const std::string command = test::ShellQuote(VELTRIK_CLI_PATH) + " db pull --defaults-file " + conf +
-                                " < /dev/null > " + test::ShellQuote(out) + " 2> " + test::ShellQuote(err);
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 2);
-    EXPECT_NE(test::GetFile(err).find("no password in " + Conf("ask") + " and no terminal"), std::string::npos)
-        << test::GetFile(err);
-    EXPECT_EQ(test::GetFile(out), "");
+    // Refused without a password, or a bare password line: nobody to ask.
+    test::PutOptionFile(Conf("bare"), Server->Socket(), "user=veltrik\ndatabase=veltrik\npassword");
+    test::PutOptionFile(Conf("root"), Server->Socket(), "user=root\ndatabase=veltrik");
+    struct TCase {
+        const char* Conf;
+        int Status;
+    };
+    for (const TCase& c : {TCase{"ask", 2}, TCase{"bare", 2}, TCase{"root", 0}}) {
+        SCOPED_TRACE(c.Conf);
+        const std::string conf = test::ShellQuote(Conf(c.Conf));
+        const std::string out = dir_ / "out", err = dir_ / "err";
+        const std::string command = test::ShellQuote(VELTRIK_CLI_PATH) + " db pull --defaults-file " + conf +
+                                    " < /dev/null > " + test::ShellQuote(out) + " 2> " + test::ShellQuote(err);
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), c.Status) << test::GetFile(err);
+        if (c.Status == 0) {
+            EXPECT_EQ(test::GetFile(err), "");
+            continue;
+        }
+        EXPECT_NE(test::GetFile(err).find("no password in " + Conf(c.Conf) + " and no terminal"), std::string::npos)
+            << test::GetFile(err);
+        EXPECT_EQ(test::GetFile(out), "");
+    }
 }
 
 // Cuts the connection after the first batch: the server ends the push as it
@@ -593,6 +626,7 @@ TEST_F(ItemDatabaseTest, ConnectionLostDuringCommitIsAnUnknownResult) {
     test::PutFile(Conf("proxy"), "[client]\nhost=127.0.0.1\nport=" + std::to_string(proxy.Port()) +
                                      "\nuser=veltrik\ndatabase=veltrik\npassword=" + kPassword +
                                      "\n[veltrik]\ntable=item_db2_innodb\n");
+    fs::permissions(Conf("proxy"), fs::perms::owner_read | fs::perms::owner_write);
     std::string input;
     for (int id = 1000; id < 1000 + static_cast<int>(kPushBatchRows) * 3; ++id)
         input += std::to_string(id) + ",N" + std::to_string(id) + ",Name,0,,,,,,,,,,,,,,,,{},{},{}\n";

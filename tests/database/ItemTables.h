@@ -41,10 +41,12 @@ inline std::string ItemTableSql(const std::string& name, const std::string& engi
 }
 
 // An option file for the server's socket: [client] with the connection,
-// [veltrik] with `extra` (e.g. "table=...").
+// [veltrik] with `extra` (e.g. "table=..."); only its owner may read it, as
+// a file with a password should be.
 inline void PutOptionFile(const std::filesystem::path& file, const std::filesystem::path& socket,
                           const std::string& client, const std::string& extra = {}) {
     PutFile(file.string(), "[client]\nsocket=" + socket.string() + "\n" + client + "\n[veltrik]\n" + extra + "\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 } // namespace veltrik::test

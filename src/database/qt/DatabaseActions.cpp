@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace veltrik::ui {
@@ -41,9 +42,7 @@ bool& Busy() {
 
 // The password for the settings: none needed, the kept one, or the one the
 // user types now. Throws when the dialog is cancelled.
-std::optional<std::string> PasswordFor(QWidget* parent, const TDatabaseSettings& settings) {
-    if (settings.HasPassword) return std::nullopt;
-    if (KeptPassword()) return KeptPassword();
+std::optional<std::string> AskPassword(QWidget* parent, const TDatabaseSettings& settings) {
     QDialog dialog(parent);
     dialog.setObjectName(QString::fromLatin1(kPasswordDialogName));
     dialog.setWindowTitle(QStringLiteral("Datenbank"));
@@ -70,22 +69,43 @@ std::optional<std::string> PasswordFor(QWidget* parent, const TDatabaseSettings&
     return password;
 }
 
-TDatabaseSettings Settings() {
+// The option files' warnings, each once per run.
+void ShowWarnings(QWidget* parent, const TDatabaseSettings& settings) {
+    static std::set<std::string> shown;
+    for (const std::string& warning : settings.Warnings)
+        if (shown.insert(warning).second)
+            Prompt().Message(parent, PromptKind::Warning, FromBytes(warning), PromptButtons::Ok);
+}
+
+TDatabaseSettings Settings(QWidget* parent) {
     TDatabaseSettings settings = ReadDatabaseSettings(DatabaseOptionFile());
+    ShowWarnings(parent, settings);
     if (!settings.Exists) throw VeltrikError(ToBytes(DatabaseHint()));
     return settings;
 }
 
-// Runs `work` on a connection off the GUI thread; a password that worked is
-// kept, one that failed forgotten.
+// Runs `work` on a connection off the GUI thread. The password: none when
+// the files give one, asked first for a bare "password" line, otherwise
+// asked once when the server refuses the connection without one. A
+// password that worked is kept, one that failed forgotten.
 void WithDatabase(QWidget* parent, const std::function<void(ItemDatabase&)>& work) {
-    const TDatabaseSettings settings = Settings();
-    const std::optional<std::string> password = PasswordFor(parent, settings);
-    try {
+    const TDatabaseSettings settings = Settings(parent);
+    std::optional<std::string> password;
+    if (!settings.HasPassword) password = KeptPassword();
+    if (!password && settings.AskPassword) password = AskPassword(parent, settings);
+    const auto run = [&] {
         RunOffGuiThread(parent, [&] {
             ItemDatabase db(settings, password);
             work(db);
         });
+    };
+    try {
+        try {
+            run();
+        } catch (const PasswordWanted&) {
+            password = AskPassword(parent, settings);
+            run();
+        }
     } catch (const DatabaseError& e) {
         if (e.What() == DatabaseError::Kind::Connection) KeptPassword().reset();
         throw;
@@ -164,6 +184,7 @@ std::size_t PushToDatabase(QWidget* parent, const std::vector<std::string>& line
 
 void ShowDatabaseDialog(QWidget* parent) {
     const TDatabaseSettings settings = ReadDatabaseSettings(DatabaseOptionFile());
+    ShowWarnings(parent, settings);
     QDialog dialog(parent);
     dialog.setObjectName(QString::fromLatin1(kDatabaseDialogName));
     dialog.setWindowTitle(QStringLiteral("Datenbank"));
@@ -187,7 +208,10 @@ void ShowDatabaseDialog(QWidget* parent) {
     row("UserLabel", QStringLiteral("Benutzer:"), settings.User);
     row("DatabaseLabel", QStringLiteral("Datenbank:"), settings.Database);
     row("TableLabel", QStringLiteral("Tabelle:"), settings.Table);
-    row("PasswordLabel", QStringLiteral("Passwort:"), settings.HasPassword ? "aus der Optionsdatei" : "wird gefragt");
+    row("PasswordLabel", QStringLiteral("Passwort:"),
+        settings.HasPassword   ? "aus der Optionsdatei"
+        : settings.AskPassword ? "wird gefragt"
+                               : "keines (gefragt, wenn der Server eines verlangt)");
     row("TlsLabel", QStringLiteral("TLS:"), settings.Tls ? "wie die Optionsdatei sagt" : "nein");
     auto* result = new QLabel(&dialog);
     SetPlainText(*result, settings.Exists ? QString() : DatabaseHint());
