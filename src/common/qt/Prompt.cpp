@@ -110,12 +110,16 @@ public:
             ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
             box.setDefaultButton(ok);
         } else {
-            yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-            no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+            const bool keep = buttons == PromptButtons::KeepMineFileCancel;
+            yes = box.addButton(keep ? QStringLiteral("Meine behalten") : QStringLiteral("Ja"), QMessageBox::YesRole);
+            no = box.addButton(keep ? QStringLiteral("Die der Datei behalten") : QStringLiteral("Nein"),
+                               QMessageBox::NoRole);
             box.setDefaultButton(yes);
-            if (buttons == PromptButtons::YesNoCancel) {
+            if (buttons == PromptButtons::YesNoCancel || keep) {
                 cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
                 box.setEscapeButton(cancel);
+                // Enter drops neither side's change.
+                if (keep) box.setDefaultButton(cancel);
             } else {
                 box.setEscapeButton(no);
             }
@@ -159,6 +163,12 @@ QString CaptionOf(PromptKind kind) {
 
 PromptAnswer AskYesNoCancel(QWidget* parent, const QString& text) {
     const PromptAnswer answer = Prompt().Message(parent, PromptKind::Warning, text, PromptButtons::YesNoCancel);
+    return answer == PromptAnswer::Closed ? PromptAnswer::Cancel : answer;
+}
+
+PromptAnswer AskKeepMineOrFile(QWidget* parent, const QString& text) {
+    const PromptAnswer answer =
+        Prompt().Message(parent, PromptKind::Warning, text, PromptButtons::KeepMineFileCancel);
     return answer == PromptAnswer::Closed ? PromptAnswer::Cancel : answer;
 }
 
