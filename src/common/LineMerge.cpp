@@ -59,11 +59,72 @@ std::string Encode(const TMergeLines& text) {
     return out;
 }
 
-void AddDecoded(std::string_view line, TMergeLines& to) {
+std::size_t CrsAtEnd(std::string_view line) {
     std::size_t crs = 0;
     while (crs < 3 && crs < line.size() && line[line.size() - 1 - crs] == '\r') ++crs;
+    return crs;
+}
+
+void AddDecoded(std::string_view line, TMergeLines& to) {
+    const std::size_t crs = CrsAtEnd(line);
     to.Lines.emplace_back(line.substr(0, line.size() - crs));
     to.Ends.push_back(EndOfCrs(crs));
+}
+
+void AddDecoded(std::string_view line, std::string& to) {
+    const std::size_t crs = CrsAtEnd(line);
+    to.append(line.substr(0, line.size() - crs));
+    to.append(LineEndText(EndOfCrs(crs)));
+}
+
+// Whether a line starts at `at` (the end counts as one, and so does the
+// start).
+bool LineStartIn(std::string_view text, std::size_t at) {
+    if (at == 0 || at >= text.size()) return true;
+    const char before = text[at - 1];
+    return before == '\n' || (before == '\r' && text[at] != '\n');
+}
+
+// A cut of both texts between the same lines: an end of text counts, as
+// the other text's check fails when its line goes on past it.
+bool LineStartInBoth(std::string_view a, std::size_t atA, std::string_view b, std::size_t atB) {
+    return LineStartIn(a, atA) && LineStartIn(b, atB);
+}
+
+// The bytes two texts share at their start and at their end, both cut at a
+// line start; together never more than the shorter text.
+struct TCommonEnds {
+    std::size_t Head = 0, Tail = 0;
+};
+
+TCommonEnds CommonEnds(std::string_view a, std::string_view b) {
+    constexpr std::size_t kBlock = 4096;
+    const std::size_t n = std::min(a.size(), b.size());
+    TCommonEnds ends;
+    std::size_t& head = ends.Head;
+    while (head + kBlock <= n && std::memcmp(a.data() + head, b.data() + head, kBlock) == 0) head += kBlock;
+    while (head < n && a[head] == b[head]) ++head;
+    while (head > 0 && !LineStartInBoth(a, head, b, head)) --head;
+    const std::size_t most = n - head;
+    std::size_t& tail = ends.Tail;
+    while (tail + kBlock <= most &&
+           std::memcmp(a.data() + a.size() - tail - kBlock, b.data() + b.size() - tail - kBlock, kBlock) == 0)
+        tail += kBlock;
+    while (tail < most && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+    while (tail > 0 && !LineStartInBoth(a, a.size() - tail, b, b.size() - tail)) --tail;
+    return ends;
+}
+
+void AddMerged(std::vector<TMergePart>& parts, std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (parts.empty() || parts.back().Conflict) parts.emplace_back();
+    parts.back().Merged.append(bytes);
+}
+
+void AddMerged(std::vector<TMergePart>& parts, std::string&& bytes) {
+    if (!parts.empty() && !parts.back().Conflict) return AddMerged(parts, std::string_view(bytes));
+    if (bytes.empty()) return;
+    parts.emplace_back().Merged = std::move(bytes);
 }
 
 // The conflict markers are longer than any run of marker characters a line
@@ -107,7 +168,11 @@ struct ResultFree {
 
 } // namespace
 
-std::vector<TMergePart> MergeLineTexts(std::string_view base, std::string_view mine, std::string_view theirs) {
+namespace {
+
+// libgit2's merge of the three texts, added to parts.
+void MergeStretch(std::string_view base, std::string_view mine, std::string_view theirs,
+                  std::vector<TMergePart>& parts) {
     InitLibgit2();
     TMergeLines baseLines = Split(base), mineLines = Split(mine), theirLines = Split(theirs);
     const unsigned short markerSize = MarkerSize({&baseLines, &mineLines, &theirLines});
@@ -128,7 +193,6 @@ std::vector<TMergePart> MergeLineTexts(std::string_view base, std::string_view m
         throw VeltrikError(std::string("Die Zeilen k\xF6nnen nicht zusammengef\xFChrt werden: ") +
                            (error && error->message ? error->message : "unbekannter Fehler"));
     }
-    std::vector<TMergePart> parts;
     if (!result->ptr) {
         // Taken for binary: the whole text is one conflict.
         TMergePart whole;
@@ -137,7 +201,7 @@ std::vector<TMergePart> MergeLineTexts(std::string_view base, std::string_view m
         whole.Mine = std::move(mineLines);
         whole.Theirs = std::move(theirLines);
         parts.push_back(std::move(whole));
-        return parts;
+        return;
     }
 
     enum class In { Merged, Mine, Base, Theirs } in = In::Merged;
@@ -180,6 +244,38 @@ std::vector<TMergePart> MergeLineTexts(std::string_view base, std::string_view m
             break;
         }
     }
+}
+
+} // namespace
+
+std::vector<TMergePart> MergeLineTexts(std::string_view base, std::string_view mine, std::string_view theirs) {
+    std::vector<TMergePart> parts;
+    const TCommonEnds m = CommonEnds(base, mine), t = CommonEnds(base, theirs);
+    // The stretch of the base each side replaced, and by what.
+    const std::size_t m0 = m.Head, m1 = base.size() - m.Tail, t0 = t.Head, t1 = base.size() - t.Tail;
+    const std::string_view mineNew = mine.substr(m.Head, mine.size() - m.Tail - m.Head);
+    const std::string_view theirNew = theirs.substr(t.Head, theirs.size() - t.Tail - t.Head);
+    if (m1 < t0 || t1 < m0) {
+        // Apart by a line at least: both replacements.
+        const bool mineFirst = m1 < t0;
+        const std::size_t a0 = mineFirst ? m0 : t0, a1 = mineFirst ? m1 : t1;
+        const std::size_t b0 = mineFirst ? t0 : m0, b1 = mineFirst ? t1 : m1;
+        std::string merged;
+        merged.reserve(base.size() + mineNew.size() + theirNew.size());
+        merged.append(base.substr(0, a0));
+        merged.append(mineFirst ? mineNew : theirNew);
+        merged.append(base.substr(a1, b0 - a1));
+        merged.append(mineFirst ? theirNew : mineNew);
+        merged.append(base.substr(b1));
+        AddMerged(parts, std::move(merged));
+        return parts;
+    }
+    // What all three share at the ends is no part of the merge.
+    const std::size_t head = std::min(m.Head, t.Head), tail = std::min(m.Tail, t.Tail);
+    AddMerged(parts, base.substr(0, head));
+    MergeStretch(base.substr(head, base.size() - head - tail), mine.substr(head, mine.size() - head - tail),
+                 theirs.substr(head, theirs.size() - head - tail), parts);
+    AddMerged(parts, base.substr(base.size() - tail));
     return parts;
 }
 

@@ -61,9 +61,9 @@ std::optional<TBackup> ParseBackupName(std::string_view rest) {
     return backup;
 }
 
-// Writes the file's current bytes as a new backup; returns its path. A name
+// Keeps the file's current bytes as a new backup; returns its path. A name
 // taken already (within the same second) is never written over.
-std::string MakeBackup(const std::string& path, const std::string& bytes) {
+std::string MakeBackup(const std::string& path, const std::string& bytes, bool copy = false) {
     const std::string folder = BackupFolderPath();
     struct stat st {};
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) BackupFailed(path, errno);
@@ -83,6 +83,13 @@ std::string MakeBackup(const std::string& path, const std::string& bytes) {
     for (unsigned number = first; number <= kMostPerSecond; ++number) {
         const std::string backup =
             BuildPath(folder, "/" + name + "." + stamp + (number > 1 ? "-" + std::to_string(number) : ""));
+        // A second name of the old file costs nothing; the write replaces
+        // the file by a new one, so the old one stays as it is. Across file
+        // systems, or where there are no such names, a copy.
+        if (!copy) {
+            if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) return backup;
+            if (errno == EEXIST) continue;
+        }
         const int fd = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -130,7 +137,7 @@ bool ReplaceItemFile(const std::string& path, const ComposeItemFile& compose,
     const FileLock lock(path, waitingForLock);
     std::optional<std::string> current;
     if (FileExists(path)) current = ReadWholeFile(path);
-    const std::optional<std::string> bytes = compose(current);
+    const std::string* const bytes = compose(current);
     if (!bytes) return false;
     // A target that may not be written is refused before the backup.
     AtomicFile file(path);
@@ -139,6 +146,14 @@ bool ReplaceItemFile(const std::string& path, const ComposeItemFile& compose,
     file.Write(*bytes);
     file.Commit();
     backup.Written = true;
+    // A write that went into the old file itself (not a new one renamed
+    // over it) would have changed a backup that shares it: copied then.
+    struct stat kept {}, now {};
+    if (backup.Path && ::stat(backup.Path->c_str(), &kept) == 0 && ::stat(path.c_str(), &now) == 0 &&
+        kept.st_dev == now.st_dev && kept.st_ino == now.st_ino) {
+        ::unlink(backup.Path->c_str());
+        backup.Path = MakeBackup(path, *current, /*copy=*/true);
+    }
     if (backup.Path) PruneBackups(path);
     return true;
 }
@@ -174,8 +189,9 @@ std::string BackupTimeText(const TBackup& backup) {
 
 void RestoreBackup(const std::string& path, const TBackup& backup, const std::function<void()>& waitingForLock) {
     const std::string bytes = ReadWholeFile(backup.Path);
-    ReplaceItemFile(path, [&](const std::optional<std::string>&) { return std::optional<std::string>(bytes); },
-                    waitingForLock);
+    ReplaceItemFile(
+        path, [&](const std::optional<std::string>&) { return &bytes; },
+        waitingForLock);
 }
 
 } // namespace veltrik

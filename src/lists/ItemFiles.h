@@ -21,8 +21,10 @@ inline constexpr std::string_view kBackupFolder = "backup";
 inline constexpr std::size_t kBackupsKept = 20;
 
 // Gets the file's bytes as they are under the lock (none when it is
-// missing) and gives the bytes to write, or none to leave the file as it is.
-using ComposeItemFile = std::function<std::optional<std::string>(const std::optional<std::string>& current)>;
+// missing) and gives the bytes to write, or nullptr to leave the file as it
+// is. The bytes are the caller's (no copy of a large file is made) and must
+// live until ReplaceItemFile returns.
+using ComposeItemFile = std::function<const std::string*(const std::optional<std::string>& current)>;
 
 // Returns whether the file was written. Throws VeltrikError (path and
 // reason): the lock not taken, the file not read, the backup not made (the

@@ -79,7 +79,7 @@ void ItemList::SaveAfterFileLines(const std::string& path, const std::vector<std
     std::string bytes;
     ReplaceItemFile(
         path,
-        [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+        [&](const std::optional<std::string>& current) -> const std::string* {
             lines.clear();
             ends.clear();
             newLineEnd = LineEnd::CrLf;
@@ -92,8 +92,8 @@ void ItemList::SaveAfterFileLines(const std::string& path, const std::vector<std
                 ends.push_back(newLineEnd);
             }
             bytes = JoinLinesKeepingEnds(lines, ends, newLineEnd);
-            if (current && *current == bytes) return std::nullopt; // nothing to add
-            return bytes;
+            if (current && *current == bytes) return nullptr; // nothing to add
+            return &bytes;
         },
         lockWaiting_);
     lines_ = std::move(lines);
@@ -118,13 +118,6 @@ bool SameContents(const std::vector<std::string>& a, const std::vector<std::stri
                       b.begin() + static_cast<std::ptrdiff_t>(bFrom)) &&
            std::equal(a.begin() + static_cast<std::ptrdiff_t>(bCount), a.end(),
                       c.begin() + static_cast<std::ptrdiff_t>(cFrom));
-}
-
-void Append(TMergeLines& to, const TMergeLines& from, std::size_t first, std::size_t end) {
-    to.Lines.insert(to.Lines.end(), from.Lines.begin() + static_cast<std::ptrdiff_t>(first),
-                    from.Lines.begin() + static_cast<std::ptrdiff_t>(end));
-    to.Ends.insert(to.Ends.end(), from.Ends.begin() + static_cast<std::ptrdiff_t>(first),
-                   from.Ends.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 std::string ShownLines(const std::vector<std::string>& lines) {
@@ -154,10 +147,29 @@ std::string ConflictQuestionText(const TLineConflict& conflict) {
 
 std::optional<std::string> ItemList::MergeWithFile(const std::string& path, const std::string& base,
                                                    const std::string& mine, const std::string& file) const {
-    TMergeLines out;
-    for (const TMergePart& part : MergeLineTexts(base, mine, file)) {
+    const LineEnd newEnd = FirstLineEnd(file);
+    std::string out;
+    std::size_t outLines = 0; // counted only where a question needs the number
+    std::size_t counted = 0;  // bytes of out counted so far
+    // A last line without an end gets one when more follows.
+    const auto add = [&](std::string_view bytes) {
+        if (bytes.empty()) return;
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += LineEndText(newEnd);
+        out.append(bytes);
+    };
+    std::vector<TMergePart> parts = MergeLineTexts(base, mine, file);
+    // Most often one stretch without a conflict: taken as it is.
+    if (parts.size() == 1 && !parts[0].Conflict) return std::move(parts[0].Merged);
+    const auto addLines = [&](const TMergeLines& from, std::size_t first, std::size_t end) {
+        std::vector<std::string> lines(from.Lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                       from.Lines.begin() + static_cast<std::ptrdiff_t>(end));
+        std::vector<LineEnd> ends(from.Ends.begin() + static_cast<std::ptrdiff_t>(first),
+                                  from.Ends.begin() + static_cast<std::ptrdiff_t>(end));
+        add(JoinLinesKeepingEnds(lines, ends, newEnd));
+    };
+    for (const TMergePart& part : parts) {
         if (!part.Conflict) {
-            Append(out, part.Merged, 0, part.Merged.Lines.size());
+            add(part.Merged);
             continue;
         }
         // What both sides made alike at the start and the end of the
@@ -173,7 +185,7 @@ std::optional<std::string> ItemList::MergeWithFile(const std::string& path, cons
                m.Lines[m.Lines.size() - 1 - tail] == t.Lines[t.Lines.size() - 1 - tail] &&
                m.Ends[m.Lines.size() - 1 - tail] == t.Ends[t.Lines.size() - 1 - tail])
             ++tail;
-        Append(out, m, 0, head);
+        addLines(m, 0, head);
         // Lines both only added at one place (such as both appending, the
         // old last line getting its line end on both sides) are all kept:
         // the file's first, as a save after the file's lines has it.
@@ -181,69 +193,76 @@ std::optional<std::string> ItemList::MergeWithFile(const std::string& path, cons
             part.Base.Lines.empty() ||
             SameContents(part.Base.Lines, m.Lines, 0, head, m.Lines, m.Lines.size() - tail, tail);
         if (bothOnlyAdded) {
-            Append(out, t, head, t.Lines.size() - tail);
-            Append(out, m, head, m.Lines.size() - tail);
+            addLines(t, head, t.Lines.size() - tail);
+            addLines(m, head, m.Lines.size() - tail);
         } else {
+            std::vector<std::string> counting;
+            std::vector<LineEnd> ends;
+            // The number of the line: the lines put together so far, and one.
+            SplitLinesKeepingEnds(std::string_view(out).substr(counted), counting, ends);
+            outLines += counting.size();
+            counted = out.size();
             TLineConflict conflict;
             conflict.Path = path;
-            conflict.Line = out.Lines.size() + 1;
+            conflict.Line = outLines + 1;
             conflict.Mine.assign(m.Lines.begin() + static_cast<std::ptrdiff_t>(head),
                                  m.Lines.end() - static_cast<std::ptrdiff_t>(tail));
             conflict.File.assign(t.Lines.begin() + static_cast<std::ptrdiff_t>(head),
                                  t.Lines.end() - static_cast<std::ptrdiff_t>(tail));
             if (!resolver_) throw VeltrikError(ConflictText(conflict) + "\nNichts geschrieben.");
             switch (resolver_(conflict)) {
-            case ConflictChoice::KeepMine: Append(out, m, head, m.Lines.size() - tail); break;
-            case ConflictChoice::KeepFile: Append(out, t, head, t.Lines.size() - tail); break;
+            case ConflictChoice::KeepMine: addLines(m, head, m.Lines.size() - tail); break;
+            case ConflictChoice::KeepFile: addLines(t, head, t.Lines.size() - tail); break;
             case ConflictChoice::Cancel: return std::nullopt;
             }
         }
-        Append(out, m, m.Lines.size() - tail, m.Lines.size());
+        addLines(m, m.Lines.size() - tail, m.Lines.size());
     }
-    return JoinLinesKeepingEnds(out.Lines, out.Ends, FirstLineEnd(file));
+    return out;
 }
 
 bool ItemList::SaveHeldFile(const std::string& path) {
-    const std::string mine = JoinLinesKeepingEnds(lines_, ends_, newLineEnd_);
     // What the list read of this file; lines that replaced the whole list
     // (from the database) are no file's and are written as they are.
     const std::string* base = fileBytes_ && heldPath_ && SameFile(*heldPath_, path) ? &*fileBytes_ : nullptr;
-    std::optional<std::string> result; // the file's bytes after the save
+    std::optional<std::string> result; // the file's bytes after a merge
+    std::string mine = JoinLinesKeepingEnds(lines_, ends_, newLineEnd_);
     bool cancelled = false;
     ReplaceItemFile(
         path,
-        [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+        [&](const std::optional<std::string>& current) -> const std::string* {
             result.reset();
             cancelled = false;
             // Missing (written anew), or as the list read it: the list's lines.
             if (!current || !base || *current == *base) {
-                result = mine;
-                if (current && *current == mine) return std::nullopt;
-                return mine;
+                if (current && *current == mine) return nullptr;
+                return &mine;
             }
             // Changed since by another program: its changes stay.
             if (mine == *base) {
                 result = *current;
-                return std::nullopt;
+                return nullptr;
             }
             std::optional<std::string> merged = MergeWithFile(path, *base, mine, *current);
             if (!merged) {
                 cancelled = true;
-                return std::nullopt;
+                return nullptr;
             }
             result = std::move(merged);
-            if (*result == *current) return std::nullopt;
-            return result;
+            if (*result == *current) return nullptr;
+            return &*result;
         },
         lockWaiting_);
     if (cancelled) return false;
-    if (*result != mine) {
-        // The list shows the file as it now is.
+    if (result) {
+        // Merged: the list shows the file as it now is.
         SplitLinesKeepingEnds(*result, lines_, ends_);
         newLineEnd_ = FirstLineEnd(*result);
         Select(selected_);
+        fileBytes_ = std::move(result);
+    } else {
+        fileBytes_ = std::move(mine);
     }
-    fileBytes_ = std::move(result);
     return true;
 }
 

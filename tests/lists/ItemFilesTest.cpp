@@ -254,7 +254,8 @@ TEST(ItemFiles, AReadOnlyTargetIsRefusedWithoutABackup) {
     // 0: written, 1: refused naming the file, no backup; 2: otherwise
     const int result = AsOrdinaryUser([&] {
         try {
-            ReplaceItemFile(f.path, [](const std::optional<std::string>&) { return std::string("new\n"); });
+            const std::string bytes = "new\n";
+            ReplaceItemFile(f.path, [&](const std::optional<std::string>&) { return &bytes; });
             return 0;
         } catch (const VeltrikError& e) {
             return std::string(e.what()).find(f.path) != std::string::npos && ListBackups(f.path).empty() ? 1 : 2;
@@ -323,11 +324,13 @@ TEST(ItemFiles, BackupsArePrunedToTheNewestTwenty) {
     fs::create_directory(dir / "backup");
     const Lines others{"item_db.txt.20000101-000000", "item_db2.txt.notes", "item_db2.txt.20000101-000000-x"};
     for (const std::string& other : others) PutFile(dir / ("backup/" + other), "other\n");
-    for (int version = 1; version <= 25; ++version)
+    for (int version = 1; version <= 25; ++version) {
+        const std::string bytes = "version " + std::to_string(version) + "\n";
         ASSERT_TRUE(ReplaceItemFile(path, [&](const std::optional<std::string>& current) {
             EXPECT_EQ(current, "version " + std::to_string(version - 1) + "\n");
-            return std::optional<std::string>("version " + std::to_string(version) + "\n");
+            return &bytes;
         }));
+    }
     const std::vector<TBackup> backups = ListBackups(path);
     ASSERT_EQ(backups.size(), kBackupsKept);
     // Newest first: versions 24 down to 5, each once.
@@ -344,7 +347,7 @@ TEST(ItemFiles, BackupsArePrunedToTheNewestTwenty) {
     EXPECT_EQ(first.rfind("item_db2.txt.", 0), 0u) << first;
     EXPECT_EQ(BackupTimeText(backups[0]).size(), std::string("21.12.2026 13:45:10").size());
     // Nothing composed, nothing written and no backup.
-    EXPECT_FALSE(ReplaceItemFile(path, [](const std::optional<std::string>&) { return std::nullopt; }));
+    EXPECT_FALSE(ReplaceItemFile(path, [](const std::optional<std::string>&) { return nullptr; }));
     EXPECT_EQ(ListBackups(path).size(), kBackupsKept);
     EXPECT_EQ(ListBackups(path)[0].Path, backups[0].Path);
 }
