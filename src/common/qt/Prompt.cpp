@@ -98,6 +98,8 @@ public:
     PromptAnswer Message(QWidget* parent, PromptKind kind, const QString& text, PromptButtons buttons) override {
         QMessageBox box(parent);
         box.setWindowTitle(CaptionOf(kind));
+        // Messages quote lines of files and servers: never read as rich text.
+        box.setTextFormat(Qt::PlainText);
         box.setText(text);
         box.setIcon(kind == PromptKind::Warning       ? QMessageBox::Warning
                     : kind == PromptKind::Information ? QMessageBox::Information
