@@ -73,10 +73,11 @@ TEST(WriteDataFiles, EachRowAppendsItsTextToItsOwnFile) {
         ASSERT_TRUE(r.Ok) << r.Error;
         EXPECT_EQ(r.WrittenRows, std::vector<std::size_t>{i});
         EXPECT_EQ(GetFile(f.dir / rows[i].File), texts.*rows[i].Text + "\r\n");
+        // No other file, but the item database file's lock.
         std::size_t files = 0;
         for (const std::string& folder : {f.db, f.data})
             files += static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
-        EXPECT_EQ(files, 1u);
+        EXPECT_EQ(files, i == 0 ? 2u : 1u);
     }
     // All chosen: written in that order.
     Folders f;

@@ -7,6 +7,7 @@
 #include "common/FileLock.h"
 #include "common/LineFile.h"
 #include "generate/ItemLine.h"
+#include "lists/DataFiles.h"
 #include "lists/ItemList.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -243,6 +244,49 @@ TEST(ItemListMerge, TheLockHoldsTwoProcessesApart) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(waited) << "the second save did not wait for the lock";
     EXPECT_EQ(GetFile(f.path), "1,a\n" + f.Generated() + "\n3,c\n4,D\n5,e\n");
+}
+
+// "IN TXT DATEN EINFÜGEN" appends to item_db2.txt under the same lock: an
+// append never falls between another save's reading and replacing of the
+// file, where the replace would drop it.
+TEST(ItemFiles, TheDataFilesAppendWaitsForTheLock) {
+    Folder f;
+    const std::string path = f.dir / "item_db2.txt";
+    PutFile(path, "1,a\n");
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(toParent[0]);
+        close(toChild[1]);
+        char go = 0;
+        if (read(toChild[0], &go, 1) != 1) _exit(4);
+        TItemTexts texts;
+        texts.ItemLine = "30001,appended";
+        const TDataFilesResult result = WriteDataFiles(texts, DataFileChoice().set(0), f.dir.Path(), f.dir.Path(), [&] {
+            if (write(toParent[1], "w", 1) != 1) _exit(3);
+        });
+        _exit(result.Ok ? 0 : 2);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    std::optional<FileLock> held(std::in_place, path);
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    close(toChild[1]);
+    char got = 0;
+    const bool waited = read(toParent[0], &got, 1) == 1;
+    close(toParent[0]);
+    // A save replacing the file while it holds the lock.
+    WriteFileAtomically(path, "1,A\n");
+    held.reset();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(waited) << "the append did not wait for the lock";
+    EXPECT_EQ(GetFile(path), "1,A\n30001,appended\n");
 }
 
 // A file that may not be written: refused before a backup is made, the file
