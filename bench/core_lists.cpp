@@ -70,11 +70,16 @@ struct BigListFixture {
         std::filesystem::create_directory(Db);
         std::filesystem::create_directory(SaveDb);
         veltrik::WriteFileAtomically(Db + "/item_db.txt", Bytes);
+        // The working folder, where the saves keep their backups.
+        OldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(Root);
     }
     ~BigListFixture() {
         std::error_code ec;
+        if (!OldCwd.empty()) std::filesystem::current_path(OldCwd, ec);
         if (!Root.empty()) std::filesystem::remove_all(Root, ec);
     }
+    std::filesystem::path OldCwd;
 };
 
 BigListFixture& Fixture() {
@@ -156,18 +161,27 @@ void BM_LoadListFresh(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadListFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// SaveList, with the same bytes (CR LF after every line) written whole in
-// the same run: by plain fwrite and by the atomic whole-file write.
+// SaveList of a list with a line added (the save reads the file again under
+// its lock, finds it unchanged, keeps the old one as a backup and writes the
+// lines whole), with the same bytes (CR LF after every line) written whole
+// in the same run: by plain fwrite and by the atomic whole-file write.
 void BM_SaveList(benchmark::State& state) {
     if (!Ready(state)) return;
     const BigListFixture& fx = Fixture();
-    veltrik::ItemList list(veltrik::ListKind::ItemDb);
-    list.LoadList(fx.Db);
-    const std::string saved = veltrik::JoinLines(list.Lines());
+    // The list holds the file it saves (a list loaded from another folder
+    // would write only its added lines after this one's).
     const std::string target = fx.SaveDb + "/item_db.txt";
+    veltrik::WriteFileAtomically(target, fx.Bytes);
+    veltrik::ItemList list(veltrik::ListKind::ItemDb);
+    list.LoadList(fx.SaveDb);
+    const std::string saved = veltrik::JoinLines(list.Lines());
     const std::string plain = fx.SaveDb + "/plain.txt";
     Clock::duration save{}, fwriteTime{}, atomicTime{};
     for (auto _ : state) {
+        state.PauseTiming();
+        // A list without changes of its own writes nothing.
+        list.AddLine("30001,Red_Ribbon,Red Ribbon,4,20,,10,,1,,0,0xFFFFFFFF,7,2,256,,0,1,0,{},{},{}");
+        state.ResumeTiming();
         const auto t0 = Clock::now();
         list.SaveList(fx.SaveDb);
         save += Clock::now() - t0;
@@ -189,6 +203,51 @@ void BM_SaveList(benchmark::State& state) {
     state.counters["SaveVsAtomicWrite"] = Seconds(save) / Seconds(atomicTime);
 }
 BENCHMARK(BM_SaveList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A save of the big file that another program changed (one line in the
+// middle) since the list read it, while the list added a line: read again
+// under the lock, merged, backed up and written. The yardstick, timed in
+// the same run, is the save without a merge as it was before (the lines
+// joined and written whole); MergedVsPlainSave is their ratio (meant to
+// stay within 2).
+void BM_SaveMergedWithAnOutsideChange(benchmark::State& state) {
+    if (!Ready(state)) return;
+    const BigListFixture& fx = Fixture();
+    const std::string folder = fx.Root + "/merge";
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/item_db.txt";
+    std::string outside = fx.Bytes;
+    const std::size_t middle = outside.find('\n', outside.size() / 2) + 1;
+    outside.insert(middle, "// changed in an editor\n");
+    Clock::duration merged{}, plain{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        veltrik::WriteFileAtomically(path, fx.Bytes);
+        veltrik::ItemList list(veltrik::ListKind::ItemDb);
+        list.LoadList(folder);
+        list.AddLine("30001,Red_Ribbon,Red Ribbon,4,20,,10,,1,,0,0xFFFFFFFF,7,2,256,,0,1,0,{},{},{}");
+        veltrik::WriteFileAtomically(path, outside);
+        state.ResumeTiming();
+
+        const auto t0 = Clock::now();
+        list.SaveList(folder);
+        merged += Clock::now() - t0;
+
+        state.PauseTiming();
+        if (list.Lines().size() != kLines + 2) state.SkipWithError("the merge lost a line");
+        const auto t1 = Clock::now();
+        veltrik::WriteFileAtomically(fx.SaveDb + "/plain.txt", veltrik::JoinLines(list.Lines()));
+        plain += Clock::now() - t1;
+        std::error_code ec;
+        std::filesystem::remove_all(fx.Root + "/backup", ec);
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["MergedMs"] = 1e3 * Seconds(merged) / n;
+    state.counters["PlainSaveMs"] = 1e3 * Seconds(plain) / n;
+    state.counters["MergedVsPlainSave"] = Seconds(merged) / Seconds(plain);
+}
+BENCHMARK(BM_SaveMergedWithAnOutsideChange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // The yardsticks on their own.
 void BM_ReadWholeFile(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "lists/DataFiles.h"
 
 #include "common/Error.h"
+#include "common/FileLock.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
 #include "generate/SqlStatement.h"
@@ -42,15 +43,18 @@ std::string DataFilePath(const TDataFileRow& row, const std::string& dbFolder, c
 }
 
 TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& chosen, const std::string& dbFolder,
-                                const std::string& dataFolder) {
+                                const std::string& dataFolder, const std::function<void()>& waitingForLock) {
     TDataFilesResult result;
     for (std::size_t i = 0; i < DataFileTable.size(); ++i) {
         if (!chosen[i]) continue;
         const TDataFileRow& row = DataFileTable[i];
         try {
+            const std::string path = DataFilePath(row, dbFolder, dataFolder);
+            std::optional<FileLock> lock;
+            if (row.Text == &TItemTexts::ItemLine) lock.emplace(path, waitingForLock);
             // The statements file begins by naming the bytes' character set.
             const std::string_view firstLine = row.Text == &TItemTexts::SqlStatement ? kSqlFileFirstLine : "";
-            AppendTextLine(DataFilePath(row, dbFolder, dataFolder), texts.*row.Text, firstLine);
+            AppendTextLine(path, texts.*row.Text, firstLine);
         } catch (const VeltrikError& e) {
             // The rows after the failing one are not written.
             result.Ok = false;

@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,9 +48,12 @@ struct TDataFilesResult {
 // creating missing files (AppendTextLine: whole or not at all; item_db2.sql,
 // when missing or empty, begins with kSqlFileFirstLine); stops at the
 // first failure (rows after it are not written). The window asks before and
-// shows "Files wurde erfolgreich geschrieben." or DataFilesFailureText.
+// shows "Files wurde erfolgreich geschrieben." or DataFilesFailureText. The
+// append to the item database file takes its lock (FileLock), so that it
+// never falls between another save's reading and replacing of the file;
+// `waitingForLock` runs when it has to wait.
 TDataFilesResult WriteDataFiles(const TItemTexts& texts, const DataFileChoice& chosen, const std::string& dbFolder,
-                                const std::string& dataFolder);
+                                const std::string& dataFolder, const std::function<void()>& waitingForLock = {});
 
 class ItemList;
 // After WriteDataFiles: when the line went into item_db2.txt, the item_db2

@@ -3,6 +3,7 @@
 #include "common/Encoding.h"
 #include "common/LineFile.h"
 #include "lists/ListHistory.h"
+#include "lists/ItemFiles.h"
 #include "model/ItemDefinition.h"
 
 #include <cstddef>
@@ -35,6 +36,20 @@ inline constexpr std::string_view kUnsavedListsQuestion = "Ungespeicherte Listen
 // Appended to a list window's caption while the list holds the table's rows.
 inline constexpr std::string_view kTableRowsCaption = " (Zeilen der Tabelle)";
 
+// Lines that a list and another program both changed in its file since the
+// list read it: the question which of the two stays.
+enum class ConflictChoice { KeepMine, KeepFile, Cancel };
+struct TLineConflict {
+    std::string Path;              // the file
+    std::size_t Line = 0;          // from 1, in the lines as the merge puts them together
+    std::vector<std::string> Mine; // the list's lines there (none: removed in the list)
+    std::vector<std::string> File; // the file's (none: removed in the file)
+};
+using ConflictResolver = std::function<ConflictChoice(const TLineConflict&)>;
+// The question's text, naming the line and both versions (each shown cut
+// short to a few lines).
+std::string ConflictQuestionText(const TLineConflict& conflict);
+
 class ItemList {
 public:
     explicit ItemList(ListKind kind) : kind_(kind) {}
@@ -60,11 +75,31 @@ public:
     // Throws VeltrikError (path and reason). Written to a temporary file
     // renamed over the old one, so a failed save leaves the previous file
     // whole.
-    void SaveList(const std::string& dbFolder);
+    //
+    // A save never undoes what another program changed in the file since the
+    // list read or wrote it: the file is read again under its lock
+    // (ReplaceItemFile, which also keeps the old file as a backup); when it
+    // changed, the list's changes and the file's are merged line by line
+    // (the list then holds the merged lines), and lines both changed are
+    // asked about through the conflict resolver (none set: VeltrikError
+    // naming the line). A list without changes of its own leaves the file
+    // as it is. Returns false when the question was answered Cancel:
+    // nothing written, the list as it was.
+    bool SaveList(const std::string& dbFolder);
+    // How SaveList asks about lines both changed (the window's question).
+    void SetConflictResolver(ConflictResolver resolver) { resolver_ = std::move(resolver); }
+    // Runs when a save waits for another program's lock on the file.
+    void SetLockWaiting(std::function<void()> waiting) { lockWaiting_ = std::move(waiting); }
+    // The backups of the list's file (ItemFiles), newest first.
+    std::vector<TBackup> Backups(const std::string& dbFolder) const;
+    // "Sicherungen…": the backup replaces the file (a write that keeps the
+    // file's version before it as a backup too) and the list is loaded
+    // from it anew; changes the list held are gone.
+    void RestoreBackup(const std::string& dbFolder, const TBackup& backup);
     // The save of a list whose window is closed: what its next opening
     // would show, the file's current lines and after them the lines added
     // since. For a list never loaded, or whose file is missing, SaveList.
-    void SaveAddedLines(const std::string& dbFolder);
+    bool SaveAddedLines(const std::string& dbFolder);
     // The file rules before a window shows: load, or for the created list a
     // save when the file is missing. Lines added and not yet saved stay,
     // after the file's lines. Throws when the window must stay closed.
@@ -90,8 +125,9 @@ public:
     // since, so that a save keeps it. Other lists are left alone: their
     // saves write after the file's lines anyway.
     void TakeAppendedLine(const std::string& dbFolder, std::string line);
-    // The save of closing with Ja (the question is the window's).
-    void CloseList(bool save, const std::string& dbFolder);
+    // The save of closing with Ja (the question is the window's). Returns
+    // whether the window may close: false when the save was cancelled.
+    bool CloseList(bool save, const std::string& dbFolder);
     // The window shows the list: OpenList succeeded and no CloseList since.
     bool Shown() const { return shown_; }
     // The list holds changes its file has not: lines added, or a replaced
@@ -149,6 +185,13 @@ private:
     // Where the line a step changed is now: its position, else the nearest
     // one that holds it. Throws when none does.
     std::size_t StepLine(const TListStep& step, const std::string& line, std::string_view notDone) const;
+    // SaveList of a list that holds the lines of the file at `path`.
+    bool SaveHeldFile(const std::string& path);
+    // The list's lines (`mine`) and the file's now (`file`), both made from
+    // what the list read (`base`), put together; none when a conflict's
+    // question was answered Cancel.
+    std::optional<std::string> MergeWithFile(const std::string& path, const std::string& base,
+                                             const std::string& mine, const std::string& file) const;
 
     ListKind kind_;
     std::vector<std::string> lines_;
@@ -165,6 +208,11 @@ private:
     std::optional<std::size_t> selected_;
     std::optional<std::size_t> tableRows_; // the table's rows held: how many
     ListHistory history_;
+    // The bytes of the held file as the list last read or wrote them: what a
+    // save compares the file with, and merges from when it changed.
+    std::optional<std::string> fileBytes_;
+    ConflictResolver resolver_;
+    std::function<void()> lockWaiting_;
 };
 
 // "ERSTELLEN2": generates the item's texts and, only when that succeeds,
@@ -177,11 +225,13 @@ void GenerateThenAddLine(const TItemDefinition& item, TGeneratorState& state, TI
 bool AnyUnsaved(std::span<ItemList* const> lists);
 // Saves every list that holds unsaved changes (one whose window is closed
 // and whose only changes are added lines by SaveAddedLines); the first failure throws VeltrikError (path and
-// reason), leaving that list and the ones after it unsaved. A list whose
-// save asks its ReplaceQuestion is saved only when `confirmReplace` answers
-// it with true (none given: saved without a question); a Nein leaves the
-// file and the list's rows as they are, unsaved.
-void SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFolder,
+// reason), leaving that list and the ones after it unsaved; returns false
+// when a save was cancelled (SaveList), leaving it and the ones after it. A
+// list whose save asks its ReplaceQuestion is saved only when
+// `confirmReplace` answers it with true (none given: saved without a
+// question); a Nein leaves the file and the list's rows as they are,
+// unsaved.
+bool SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFolder,
                       const std::function<bool(const std::string& question)>& confirmReplace = {});
 
 } // namespace veltrik

@@ -330,12 +330,19 @@ bool MainWindow::ConfirmEnd() {
                                          windows_.Created ? &windows_.Created->List() : nullptr};
     if (!AnyUnsaved(lists)) return true;
     switch (AskYesNoCancel(this, FromBytes(kUnsavedListsQuestion))) {
-    case PromptAnswer::Yes:
-        // A save that fails is shown, and the program stays with its lines.
-        return Guard(this, [&] {
-            SaveUnsavedLists(lists, session_.Config.DbFolder,
-                             [this](const std::string& question) { return AskYesNo(this, FromBytes(question)); });
+    case PromptAnswer::Yes: {
+        // A save that fails is shown, and the program stays with its lines;
+        // so it does when a merge's question was cancelled.
+        bool saved = false;
+        const bool ok = Guard(this, [&] {
+            saved = SaveUnsavedLists(lists, session_.Config.DbFolder,
+                                     [this](const std::string& question) { return AskYesNo(this, FromBytes(question)); });
         });
+        // A save merged with another program's changes shows the merged lines.
+        for (ListWindow* window : {windows_.ItemDb.get(), windows_.ItemDb2.get(), windows_.Created.get()})
+            if (window && window->List().Shown()) window->Refresh();
+        return ok && saved;
+    }
     case PromptAnswer::No: return true;
     default: return false;
     }

@@ -76,10 +76,11 @@ TEST(WriteDataFiles, EachRowAppendsItsTextToItsOwnFile) {
         // A new item_db2.sql begins by naming its bytes' character set.
         const std::string first = rows[i].Text == &TItemTexts::SqlStatement ? "SET NAMES latin1;\r\n" : "";
         EXPECT_EQ(GetFile(f.dir / rows[i].File), first + texts.*rows[i].Text + "\r\n");
+        // No other file, but the item database file's lock.
         std::size_t files = 0;
         for (const std::string& folder : {f.db, f.data})
             files += static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
-        EXPECT_EQ(files, 1u);
+        EXPECT_EQ(files, i == 0 ? 2u : 1u);
     }
     // All chosen: written in that order.
     Folders f;

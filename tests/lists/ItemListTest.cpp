@@ -87,8 +87,9 @@ TEST(ItemList, LoadSplitsEveryLineEndAndSaveKeepsThem) {
         EXPECT_FALSE(list.Unsaved());
         list.SaveList(dir.Path());
         EXPECT_EQ(GetFile(dir / "item_db.txt"), c.File); // byte for byte
-        // No temporary file is left beside it.
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+        // No temporary file is left beside it, only the lock file.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+        EXPECT_TRUE(std::filesystem::exists(dir / "item_db.txt.lock"));
         list.AddLine("new");
         EXPECT_TRUE(list.Unsaved());
         list.SaveList(dir.Path());
@@ -364,7 +365,8 @@ TEST(ItemList, EndingSaveOfAClosedWindowKeepsWhatTheFileGainedSince) {
         std::string Expected;
     } cases[] = {
         {"window closed", true, false, "1,Old\n2,Appended\n3,Added\n"},
-        {"window open", false, false, "1,Old\n3,Added\n"},
+        // The open window's list is merged with the file's append.
+        {"window open", false, false, "1,Old\n2,Appended\n3,Added\n"},
         {"window closed, file removed since", true, true, "1,Old\n3,Added\n"},
     };
     for (const auto& c : cases) {

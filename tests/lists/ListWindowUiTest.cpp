@@ -9,6 +9,7 @@
 #include "common/LineFile.h"
 #include "common/qt/QtText.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QListView>
@@ -30,6 +31,7 @@ using veltrik::ui::ListWindow;
 using veltrik::ui::PromptAnswer;
 
 Q_DECLARE_METATYPE(veltrik::ListKind)
+Q_DECLARE_METATYPE(veltrik::ui::PromptAnswer)
 
 namespace {
 
@@ -128,7 +130,168 @@ private slots:
     void findCountFollowsAReload();
     void undoAndRedoByKeysAndMenu();
     void tableRowsShowInTheCaptionAndTheirSaveAsks();
+    void saveKeepsAnEditMadeInTheFileSince_data();
+    void saveKeepsAnEditMadeInTheFileSince();
+    void linesBothChangedAreAsked_data();
+    void linesBothChangedAreAsked();
+    void backupsAreListedAndOneIsRestored();
 };
+
+namespace {
+
+// An entry of the list window's context menu chosen, as CheckFromContextMenu does.
+void ChooseFromContextMenu(ListWindow& window, const QString& action) {
+    QTimer::singleShot(0, [action] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == action) menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    emit window.findChild<QListView*>(QStringLiteral("ListBox1"))->customContextMenuRequested(QPoint(5, 5));
+}
+
+// The fixture as another program left it: the price of line 4 changed, a
+// line appended.
+const QByteArray kEditedOutside =
+    "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}\n"
+    "// Weapons\n"
+    "\n"
+    "501,Red_Potion,Red Potion,0,61,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}\n"
+    "502,Orange_Potion,Orange Potion,0,200,,100,,,,,0xFFFFFFFF,7,2,,,,,,{},{},{}\n";
+// The comment line changed.
+const QByteArray kCommentEdited =
+    "1234,My_Item,My Item,4,100,50,80,40,0,1,2,0x01,7,2,2,3,10,1,5,{ bonus bStr,2; },{},{}\n"
+    "// Weapons (edited)\n"
+    "\n"
+    "501,Red_Potion,Red Potion,0,50,,70,,,,,0xFFFFFFFF,7,2,,,,,,{ itemheal rand(45,65),0; },{},{}";
+
+} // namespace
+
+// The reported loss: a window open on the file, the file edited in a shell,
+// the window closed with Ja (nothing changed in it) or a line overwritten.
+void ListWindowUiTest::saveKeepsAnEditMadeInTheFileSince_data() {
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("closed with Ja") << false;
+    QTest::newRow("\u00fcberschreiben") << true;
+}
+
+void ListWindowUiTest::saveKeepsAnEditMadeInTheFileSince() {
+    QFETCH(bool, overwrite);
+    Fixture f(ListKind::ItemDb2);
+    QVERIFY(WriteFile(f.File("item_db2.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    QVERIFY(WriteFile(f.File("item_db2.txt"), kEditedOutside));
+    if (overwrite) {
+        f.item.Id = "1234";
+        f.ClickRow(0);
+        QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
+        QVERIFY2(f.prompt.Messages.empty(), f.prompt.Messages.empty() ? "" : qPrintable(f.prompt.Messages[0].Text));
+        QByteArray expected = kEditedOutside;
+        expected.replace(0, expected.indexOf('\n'), QByteArray::fromStdString(f.texts.ItemLine));
+        QCOMPARE(ReadFile(f.File("item_db2.txt")), expected);
+        // The window shows the merged lines.
+        QCOMPARE(f.Rows(), 5);
+        QCOMPARE(f.RowText(0), QString::fromStdString(f.texts.ItemLine));
+        QVERIFY(f.RowText(3).contains(QStringLiteral(",61,")));
+        QVERIFY(f.RowText(4).startsWith(QStringLiteral("502,")));
+    } else {
+        f.Close(PromptAnswer::Yes);
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(f.prompt.Messages.size(), std::size_t(1));
+        QCOMPARE(ReadFile(f.File("item_db2.txt")), kEditedOutside);
+        // Left as it is: no backup of an unchanged file.
+        QVERIFY(!QDir(f.File("backup")).exists() || QDir(f.File("backup")).isEmpty());
+    }
+}
+
+// "überschreiben" of a line the file changed too: the question names the
+// line and both versions; its three answers.
+void ListWindowUiTest::linesBothChangedAreAsked_data() {
+    QTest::addColumn<PromptAnswer>("answer");
+    QTest::addColumn<bool>("mineKept");
+    QTest::addColumn<bool>("fileKept");
+    QTest::newRow("Meine behalten") << PromptAnswer::Yes << true << false;
+    QTest::newRow("Die der Datei behalten") << PromptAnswer::No << false << true;
+    QTest::newRow("Abbrechen") << PromptAnswer::Cancel << false << false;
+    QTest::newRow("closed") << PromptAnswer::Closed << false << false;
+}
+
+void ListWindowUiTest::linesBothChangedAreAsked() {
+    QFETCH(PromptAnswer, answer);
+    QFETCH(bool, mineKept);
+    QFETCH(bool, fileKept);
+    Fixture f(ListKind::ItemDb2);
+    QVERIFY(WriteFile(f.File("item_db2.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    QVERIFY(WriteFile(f.File("item_db2.txt"), kCommentEdited));
+    f.item.Id = "7777";
+    f.ClickRow(1); // the line the file changed too
+    f.prompt.Answers.push_back(answer);
+    QTest::mouseClick(f.Button("Button2"), Qt::LeftButton);
+    QCOMPARE(f.prompt.Messages.size(), std::size_t(1));
+    const test::RecordedMessage& question = f.prompt.Messages[0];
+    QCOMPARE(question.Buttons, ui::PromptButtons::KeepMineFileCancel);
+    QVERIFY2(question.Text.contains(QStringLiteral("Zeile 2")), qPrintable(question.Text));
+    QVERIFY(question.Text.contains(QStringLiteral("// Weapons (edited)")));
+    QVERIFY(question.Text.contains(QString::fromStdString(f.texts.ItemLine)));
+    QByteArray withMine = kCommentEdited;
+    withMine.replace(QByteArray("// Weapons (edited)"), QByteArray::fromStdString(f.texts.ItemLine));
+    QCOMPARE(ReadFile(f.File("item_db2.txt")), mineKept ? withMine : kCommentEdited);
+    if (mineKept || fileKept) {
+        QCOMPARE(f.Rows(), 4);
+        QCOMPARE(f.RowText(1), mineKept ? QString::fromStdString(f.texts.ItemLine) : QStringLiteral("// Weapons (edited)"));
+        QVERIFY(!f.window->List().Unsaved());
+    } else {
+        // Nothing written; the window keeps its line, to save later.
+        QCOMPARE(f.Rows(), 4);
+        QCOMPARE(f.RowText(1), QString::fromStdString(f.texts.ItemLine));
+        QVERIFY(f.window->List().Unsaved());
+        // Closing asks again; cancelled, the window stays open.
+        f.prompt.Answers.push_back(PromptAnswer::Yes);
+        f.Close(PromptAnswer::Cancel);
+        QVERIFY(f.window->isVisible());
+        QCOMPARE(ReadFile(f.File("item_db2.txt")), kCommentEdited);
+        QCOMPARE(f.prompt.Texts(ui::PromptKind::Error), QStringList());
+    }
+}
+
+// "Sicherungen…": the backups with time and size; one restored is the
+// file again and the list shows it.
+void ListWindowUiTest::backupsAreListedAndOneIsRestored() {
+    Fixture f(ListKind::ItemDb);
+    QVERIFY(WriteFile(f.File("item_db.txt"), kFixture));
+    QVERIFY(f.OpenShown());
+    f.window->AddLine("added,line");
+    f.Close(PromptAnswer::Yes);
+    QVERIFY(f.OpenShown());
+    QCOMPARE(f.Rows(), 5);
+    int listed = -1;
+    QString size;
+    f.prompt.OnExec = [&](QDialog& dialog) {
+        auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("BackupList"));
+        auto* restore = dialog.findChild<QPushButton*>(QStringLiteral("RestoreButton"));
+        if (!tree || !restore) return;
+        listed = tree->topLevelItemCount();
+        if (listed < 1) return;
+        size = tree->topLevelItem(0)->text(1);
+        QVERIFY(!restore->isEnabled());
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QVERIFY(restore->isEnabled());
+        f.prompt.Answers.push_back(PromptAnswer::Yes);
+        QTest::mouseClick(restore, Qt::LeftButton);
+    };
+    ChooseFromContextMenu(*f.window, QStringLiteral("BackupsAction"));
+    QCOMPARE(f.prompt.Dialogs, QStringList{QStringLiteral("BackupsDialog")});
+    QCOMPARE(listed, 1);
+    QCOMPARE(size, QStringLiteral("%1 Bytes").arg(kFixture.size()));
+    QCOMPARE(f.prompt.Messages.size(), std::size_t(2)); // "Speichern?", the restore's question
+    QVERIFY(f.prompt.Messages[1].Text.contains(QStringLiteral("ersetzen")));
+    QCOMPARE(ReadFile(f.File("item_db.txt")), kFixture);
+    QCOMPARE(f.Rows(), 4);
+    // The version the restore replaced is a backup too.
+    QCOMPARE(f.window->List().Backups(f.config.DbFolder).size(), std::size_t(2));
+}
 
 void ListWindowUiTest::windowsLook_data() {
     QTest::addColumn<ListKind>("kind");

@@ -338,6 +338,35 @@ private slots:
         }
     }
 
+    // The ending save of a shown list whose file another program changed
+    // where the list did too: the question of the merge; Abbrechen keeps the
+    // program running with nothing written, the file's version ends it.
+    void endingSaveAsksAboutLinesBothChanged() {
+        for (const PromptAnswer answer : {PromptAnswer::Cancel, PromptAnswer::No}) {
+            StartedProgram program;
+            auto& [work, prompt, session, w] = program;
+            std::filesystem::create_directory(work / "db");
+            PutFile(work / "db/item_db2.txt", "501,Red_Potion\r\n502,Orange_Potion\r\n");
+            QVERIFY(w.ItemDb2->Open());
+            w.ItemDb2->AddLine("30001,added");
+            // Another program changes the last line, next to the one added.
+            PutFile(work / "db/item_db2.txt", "501,Red_Potion\r\n502,Orange_Potion_2\r\n");
+            w.Main->show();
+            prompt.Answers = {PromptAnswer::Yes, answer};
+            QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
+            w.Main->close();
+            const QStringList warnings = prompt.Texts(PromptKind::Warning);
+            QCOMPARE(warnings.size(), 2);
+            QVERIFY2(warnings[1].contains(QStringLiteral("Die Zeilen ab 2")), qPrintable(warnings[1]));
+            QVERIFY(warnings[1].contains(QStringLiteral("502,Orange_Potion_2")));
+            QCOMPARE(prompt.Messages[1].Buttons, PromptButtons::KeepMineFileCancel);
+            QCOMPARE(GetFile(work / "db/item_db2.txt"), std::string("501,Red_Potion\r\n502,Orange_Potion_2\r\n"));
+            QCOMPARE(closed.count(), answer == PromptAnswer::Cancel ? 0 : 1);
+            QCOMPARE(w.ItemDb2->List().Unsaved(), answer == PromptAnswer::Cancel);
+            QVERIFY(prompt.Texts(PromptKind::Error).isEmpty());
+        }
+    }
+
     void updateCheckCancelledAtTheQuestionStartsNothing() {
         StartedProgram program(kFileOf + "1\r\n4.0.0\r\n");
         auto& [work, prompt, session, w] = program;

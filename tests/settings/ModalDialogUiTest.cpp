@@ -61,6 +61,40 @@ class ModalDialogUiTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The three-way question of a merge: its buttons and answers, Abbrechen
+    // the default; the text (lines of a file) shown as plain text.
+    void keepMineOrFileQuestion() {
+        const struct {
+            const char* Button;
+            ui::PromptAnswer Answer;
+        } cases[] = {{"Meine behalten", ui::PromptAnswer::Yes},
+                     {"Die der Datei behalten", ui::PromptAnswer::No},
+                     {"Abbrechen", ui::PromptAnswer::Cancel},
+                     {nullptr, ui::PromptAnswer::Cancel}}; // closed by Escape
+        for (const auto& c : cases) {
+            QStringList buttons;
+            QString defaultButton;
+            Qt::TextFormat format = Qt::AutoText;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                format = box->textFormat();
+                for (QAbstractButton* b : box->buttons()) buttons << b->text();
+                if (box->defaultButton()) defaultButton = box->defaultButton()->text();
+                for (QAbstractButton* b : box->buttons())
+                    if (c.Button && b->text() == QString::fromUtf8(c.Button)) b->click();
+                if (!c.Button) QTest::keyClick(box, Qt::Key_Escape);
+            });
+            const ui::PromptAnswer answer = ui::AskKeepMineOrFile(nullptr, QStringLiteral("Zeile 2: <b>x</b>"));
+            QCOMPARE(answer, c.Answer);
+            QCOMPARE(format, Qt::PlainText);
+            buttons.sort();
+            QCOMPARE(buttons, (QStringList{QStringLiteral("Abbrechen"), QStringLiteral("Die der Datei behalten"),
+                                           QStringLiteral("Meine behalten")}));
+            QCOMPARE(defaultButton, QStringLiteral("Abbrechen"));
+        }
+    }
+
     void flagRule() {
         using F = Qt::WindowFlags;
         const F kept = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;

@@ -164,13 +164,20 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, PromptKind kind, co
     if (buttons == PromptButtons::Ok) {
         box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
     } else {
-        QPushButton* yes = box->addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-        QPushButton* no = box->addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+        const bool keep = buttons == PromptButtons::KeepMineFileCancel;
+        QPushButton* yes =
+            box->addButton(keep ? QStringLiteral("Meine behalten") : QStringLiteral("Ja"), QMessageBox::YesRole);
+        QPushButton* no = box->addButton(keep ? QStringLiteral("Die der Datei behalten") : QStringLiteral("Nein"),
+                                         QMessageBox::NoRole);
         box->setDefaultButton(yes);
-        if (buttons == PromptButtons::YesNoCancel)
-            box->setEscapeButton(box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
-        else
+        if (buttons == PromptButtons::YesNoCancel || keep) {
+            QPushButton* cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+            box->setEscapeButton(cancel);
+            // Enter drops neither side's change.
+            if (keep) box->setDefaultButton(cancel);
+        } else {
             box->setEscapeButton(no);
+        }
     }
     return box;
 }
@@ -190,6 +197,12 @@ PromptAnswer AnswerOf(const QMessageBox& box) {
 
 PromptAnswer AskYesNoCancel(QWidget* parent, const QString& text) {
     const PromptAnswer answer = Prompt().Message(parent, PromptKind::Warning, text, PromptButtons::YesNoCancel);
+    return answer == PromptAnswer::Closed ? PromptAnswer::Cancel : answer;
+}
+
+PromptAnswer AskKeepMineOrFile(QWidget* parent, const QString& text) {
+    const PromptAnswer answer =
+        Prompt().Message(parent, PromptKind::Warning, text, PromptButtons::KeepMineFileCancel);
     return answer == PromptAnswer::Closed ? PromptAnswer::Cancel : answer;
 }
 

@@ -13,7 +13,9 @@ class QWidget;
 namespace veltrik::ui {
 
 enum class PromptKind { Warning, Information, Error };
-enum class PromptButtons { Ok, YesNo, YesNoCancel };
+// KeepMineFileCancel: "Meine behalten" (Yes), "Die der Datei behalten" (No),
+// "Abbrechen" (Cancel).
+enum class PromptButtons { Ok, YesNo, YesNoCancel, KeepMineFileCancel };
 enum class PromptAnswer { Ok, Yes, No, Cancel, Closed };
 
 class IPrompt {
@@ -45,6 +47,9 @@ PromptAnswer AnswerOf(const QMessageBox& box);
 bool AskYesNo(QWidget* parent, const QString& text); // warning, Ja / Nein
 // Warning, Ja / Nein / Abbrechen; closing the box answers Cancel.
 PromptAnswer AskYesNoCancel(QWidget* parent, const QString& text);
+// Warning, "Meine behalten" (Yes) / "Die der Datei behalten" (No) /
+// "Abbrechen" (Cancel); closing the box answers Cancel.
+PromptAnswer AskKeepMineOrFile(QWidget* parent, const QString& text);
 void ShowInformation(QWidget* parent, const QString& text); // information, OK
 void ShowError(QWidget* parent, const QString& text);       // error, OK
 int ExecDialog(QDialog& dialog);

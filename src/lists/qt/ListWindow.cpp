@@ -1,5 +1,6 @@
 #include "lists/qt/ListWindow.h"
 
+#include "common/Path.h"
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
@@ -10,6 +11,12 @@
 #include "lists/qt/ProblemsWindow.h"
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +190,8 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
         menu.addSeparator();
         QAction* check = menu.addAction(QStringLiteral("Pr\u00FCfen\u2026"));
         check->setObjectName(QStringLiteral("CheckAction"));
+        QAction* backups = menu.addAction(QStringLiteral("Sicherungen\u2026"));
+        backups->setObjectName(QStringLiteral("BackupsAction"));
         QAction* pull = nullptr;
         QAction* push = nullptr;
         QAction* database = nullptr;
@@ -211,6 +220,7 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
         if (chosen == undo) UndoChange();
         if (chosen == redo) RedoChange();
         if (chosen == check) ShowProblems();
+        if (chosen == backups) ShowBackups();
         if (chosen == pull) PullFromDatabaseClick();
         if (chosen == push) PushToDatabaseClick();
         if (chosen == database) Guard(this, [&] { ShowDatabaseDialog(this); });
@@ -223,6 +233,15 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
     });
     connect(view_, &QListView::clicked, this, [this] {
         if (!selecting_) UserSelected();
+    });
+    // A save that finds the file changed by another program since asks
+    // about each line both changed.
+    list_.SetConflictResolver([this](const TLineConflict& conflict) {
+        switch (AskKeepMineOrFile(this, FromBytes(ConflictQuestionText(conflict)))) {
+        case PromptAnswer::Yes: return ConflictChoice::KeepMine;
+        case PromptAnswer::No: return ConflictChoice::KeepFile;
+        default: return ConflictChoice::Cancel;
+        }
     });
     connect(insertButton_, &QPushButton::clicked, this, [this] { InsertPicked(); });
     connect(overwriteButton_, &QPushButton::clicked, this, [this] { Overwrite(); });
@@ -422,6 +441,68 @@ void ListWindow::PushToDatabaseClick() {
     });
 }
 
+void ListWindow::ShowBackups() {
+    Guard(this, [&] {
+        const std::vector<TBackup> backups = list_.Backups(context_.Config.DbFolder);
+        QDialog dialog(this, ModalDialogFlags(true));
+        dialog.setObjectName(QStringLiteral("BackupsDialog"));
+        dialog.setWindowTitle(QStringLiteral("Sicherungen: %1").arg(FromBytes(ListInstance(list_.Kind()).Caption)));
+        auto* tree = new QTreeWidget(&dialog);
+        tree->setObjectName(QStringLiteral("BackupList"));
+        tree->setRootIsDecorated(false);
+        tree->setHeaderLabels({QStringLiteral("Zeit"), QStringLiteral("Gr\u00F6\u00DFe")});
+        const QLocale german(QLocale::German, QLocale::Germany);
+        for (const TBackup& backup : backups) {
+            auto* row = new QTreeWidgetItem(tree);
+            row->setText(0, FromBytes(BackupTimeText(backup)));
+            row->setText(1, QStringLiteral("%1 Bytes").arg(german.toString(static_cast<qulonglong>(backup.Size))));
+            row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        auto* restore = new QPushButton(QStringLiteral("Wiederherstellen"), &dialog);
+        restore->setObjectName(QStringLiteral("RestoreButton"));
+        restore->setEnabled(false);
+        auto* close = new QPushButton(QStringLiteral("Schlie\u00DFen"), &dialog);
+        close->setObjectName(QStringLiteral("CloseButton"));
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(restore);
+        buttons->addWidget(close);
+        auto* layout = new QVBoxLayout(&dialog);
+        if (backups.empty()) {
+            auto* none = new QLabel(QStringLiteral("Keine Sicherungen in \"%1\".").arg(FromBytes(kBackupFolder)), &dialog);
+            none->setTextFormat(Qt::PlainText);
+            layout->addWidget(none);
+        }
+        layout->addWidget(tree);
+        layout->addLayout(buttons);
+        dialog.resize(360, 300);
+        connect(tree, &QTreeWidget::itemSelectionChanged, &dialog,
+                [tree, restore] { restore->setEnabled(!tree->selectedItems().isEmpty()); });
+        connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+        connect(restore, &QPushButton::clicked, &dialog, [&] {
+            const int index = tree->indexOfTopLevelItem(tree->currentItem());
+            if (index < 0 || static_cast<std::size_t>(index) >= backups.size()) return;
+            const TBackup& backup = backups[static_cast<std::size_t>(index)];
+            QString question = QStringLiteral("Die Datei \"%1\" durch die Sicherung vom %2 ersetzen?")
+                                   .arg(FromBytes(PathText(list_.FilePath(context_.Config.DbFolder))),
+                                        FromBytes(BackupTimeText(backup)));
+            if (list_.Unsaved()) question += QStringLiteral("\nDie ungespeicherten \u00C4nderungen der Liste gehen verloren.");
+            if (!AskYesNo(&dialog, question)) return;
+            const bool restored = Guard(&dialog, [&] {
+                ItemListModel::ResetScope reset(*model_);
+                list_.RestoreBackup(context_.Config.DbFolder, backup);
+                if (model_->Filtered()) model_->SetRows(FoundRows());
+                model_->MeasureWidth(view_->fontMetrics());
+            });
+            AfterListChanged();
+            ShowSelection();
+            if (restored) dialog.accept();
+        });
+        ExecDialog(dialog);
+    });
+}
+
 void ListWindow::PlaceChildren() {
     // As the look's numbers have it at the opening size: the list 16 pixels
     // short of the bottom, the two buttons of 17 pixels below it, each half
@@ -532,13 +613,13 @@ void ListWindow::closeEvent(QCloseEvent* event) {
             closed = false;
             return;
         }
-        list_.CloseList(save, context_.Config.DbFolder);
+        closed = list_.CloseList(save, context_.Config.DbFolder);
         ShowCaption();
     });
     if (done && closed)
         event->accept();
     else
-        event->ignore(); // the save failed or was refused: the window stays open with its lines
+        event->ignore(); // the save failed, was refused or cancelled: the window stays open with its lines
 }
 
 } // namespace veltrik::ui

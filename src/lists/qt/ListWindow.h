@@ -134,6 +134,8 @@ private:
     // list; the list, or the selected line, goes into the table.
     void PullFromDatabaseClick();
     void PushToDatabaseClick();
+    // "Sicherungen…": the backups of the list's file, one to restore.
+    void ShowBackups();
     void LayOutNow();
     void ShowSelection();
     void UserSelected();

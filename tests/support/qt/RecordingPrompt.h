@@ -28,7 +28,8 @@ public:
     RecordingPrompt(const RecordingPrompt&) = delete;
     RecordingPrompt& operator=(const RecordingPrompt&) = delete;
 
-    // OK boxes answer Ok; questions take the next of Answers, No when none
+    // OK boxes answer Ok; questions (also the three-way KeepMineFileCancel:
+    // Yes keeps mine, No the file's) take the next of Answers, No when none
     // is left.
     ui::PromptAnswer Message(QWidget* parent, ui::PromptKind kind, const QString& text,
                              ui::PromptButtons buttons) override;
