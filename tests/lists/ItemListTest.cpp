@@ -120,8 +120,10 @@ TEST(ItemList, SaveThroughALinkWritesItsFileAndKeepsTheLink) {
     EXPECT_EQ(GetFile(real), "// Items\r\n1,Old\r\n2,Added\r\n3,Appended\r\n4,Added\r\n");
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "db/item_db2.txt"));
     EXPECT_EQ(std::filesystem::read_symlink(dir / "db/item_db2.txt"), "../real/item_db2.txt");
+    // The saves' lock lies beside the file the link ends in.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "db"), {}), 1);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"), {}), 2);
+    EXPECT_TRUE(std::filesystem::exists(dir / "real/item_db2.txt.lock"));
 }
 
 TEST(ItemList, LoadFailureNamesThePathAndKeepsTheList) {

@@ -246,7 +246,10 @@ private slots:
             for (const char* folder : {"db", "data"})
                 for (const QString& name : QDir(p.Path(folder)).entryList(QDir::Files))
                     written << QString::fromLatin1(folder) + QLatin1Char('/') + name;
-            QCOMPARE(written, QStringList{QString::fromLatin1(file)});
+            // The item database file is appended to under its lock.
+            QStringList expected{QString::fromLatin1(file)};
+            if (std::string_view(file) == "db/item_db2.txt") expected << QStringLiteral("db/item_db2.txt.lock");
+            QCOMPARE(written, expected);
         }
     }
 
