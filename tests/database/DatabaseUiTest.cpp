@@ -163,6 +163,8 @@ private slots:
         QCOMPARE(Sql("SELECT id, name_japanese FROM item_db2 ORDER BY id"),
                  std::string("501\tRed Potion\n909\tJellopy\n"));
         QCOMPARE(f.passwordsAsked, 1);
+        QCOMPARE(f.prompt.Texts(PromptKind::Information),
+                 QStringList{QStringLiteral("2 Zeilen in die Datenbank geschrieben.")});
 
         // The selected line only; its ID is there: Nein keeps the row.
         f.window->List().ReplaceLines({"501,Red_Potion,Blue Potion,0,,,,,,,,,,,,,,,,{},{},{}", kJellopy});
@@ -175,8 +177,11 @@ private slots:
                  QStringLiteral("\u00DCberschreiben?\nID 501 steht schon in item_db2 (Red Potion)."));
         QCOMPARE(Sql("SELECT name_japanese FROM item_db2 WHERE id = 501"), std::string("Red Potion\n"));
         f.prompt.Answers.push_back(PromptAnswer::Yes);
+        f.prompt.Messages.clear();
         f.Choose("PushAction");
         QCOMPARE(Sql("SELECT name_japanese FROM item_db2 ORDER BY id"), std::string("Blue Potion\nJellopy\n"));
+        QCOMPARE(f.prompt.Texts(PromptKind::Information),
+                 QStringList{QStringLiteral("1 Zeile in die Datenbank geschrieben.")});
         QCOMPARE(f.passwordsAsked, 1); // kept for the run, in memory
         f.Close();
 
@@ -249,7 +254,7 @@ private slots:
         f.window->close();
         QCOMPARE(f.prompt.Texts(PromptKind::Warning),
                  (QStringList{QStringLiteral("Speichern?"),
-                              QStringLiteral("item_db2.txt durch die 1 Zeilen der Tabelle ersetzen? Kommentare und "
+                              QStringLiteral("item_db2.txt durch die 1 Zeile der Tabelle ersetzen? Kommentare und "
                                              "die Schreibweise der Datei gehen verloren.")}));
         QVERIFY(f.window->isVisible());
         QCOMPARE(test::GetFile(f.dir / "item_db2.txt"), file);

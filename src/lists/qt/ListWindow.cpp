@@ -1,5 +1,6 @@
 #include "lists/qt/ListWindow.h"
 
+#include "common/Counted.h"
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
@@ -416,7 +417,8 @@ void ListWindow::PushToDatabaseClick() {
         const auto selected = list_.Selected();
         const std::size_t written =
             PushToDatabase(this, selected ? std::vector<std::string>{list_.Lines()[*selected]} : list_.Lines());
-        if (written > 0) ShowInformation(this, QStringLiteral("%1 Zeilen in die Datenbank geschrieben.").arg(written));
+        if (written > 0)
+            ShowInformation(this, FromBytes(Counted(written, "Zeile", "Zeilen") + " in die Datenbank geschrieben."));
     });
 }
 
