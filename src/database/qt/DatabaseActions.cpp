@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -185,11 +186,18 @@ void ShowDatabaseDialog(QWidget* parent) {
     row("TableLabel", QStringLiteral("Tabelle:"), settings.Table);
     row("PasswordLabel", QStringLiteral("Passwort:"), settings.HasPassword ? "aus der Optionsdatei" : "wird gefragt");
     row("TlsLabel", QStringLiteral("TLS:"), settings.Tls ? "wie die Optionsdatei sagt" : "nein");
-    auto* result = new QLabel(settings.Exists ? QString() : DatabaseHint(), &dialog);
-    result->setObjectName(QStringLiteral("ResultLabel"));
-    result->setWordWrap(true);
-    result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The result in a box of its own height: a message of any length
+    // wraps and scrolls there, and the rows above keep theirs.
+    auto* result = new QPlainTextEdit(settings.Exists ? QString() : DatabaseHint(), &dialog);
+    result->setObjectName(QStringLiteral("ResultText"));
+    result->setReadOnly(true);
+    result->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    result->setFrameShape(QFrame::NoFrame);
+    result->viewport()->setAutoFillBackground(false);
+    result->document()->setDocumentMargin(0);
+    result->setFixedHeight(6 * result->fontMetrics().lineSpacing() + 2 * result->frameWidth());
     layout->addWidget(result);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* buttons = new QDialogButtonBox(&dialog);
     auto* test = buttons->addButton(QStringLiteral("Verbindung testen"), QDialogButtonBox::ActionRole);
     test->setObjectName(QStringLiteral("TestButton"));
@@ -199,13 +207,13 @@ void ShowDatabaseDialog(QWidget* parent) {
     layout->addWidget(buttons);
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(test, &QPushButton::clicked, &dialog, [&] {
-        result->setText(QStringLiteral("Verbinde\u2026"));
+        result->setPlainText(QStringLiteral("Verbinde\u2026"));
         try {
             std::string summary;
             WithDatabase(&dialog, [&](ItemDatabase& db) { summary = db.Summary(); });
-            result->setText(QStringLiteral("Verbunden.\n") + FromBytes(summary));
+            result->setPlainText(QStringLiteral("Verbunden.\n") + FromBytes(summary));
         } catch (const VeltrikError& e) {
-            result->setText(QStringLiteral("Fehler: ") + FromBytes(e.what()));
+            result->setPlainText(QStringLiteral("Fehler: ") + FromBytes(e.what()));
         }
     });
     ExecDialog(dialog);
