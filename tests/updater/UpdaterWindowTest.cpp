@@ -833,6 +833,16 @@ private slots:
         QCOMPARE(PartFiles(), QStringList());
         QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
         QVERIFY(!w->Logic().Busy());
+        // The next start tells of a run cut short in its files, and offers
+        // the update again.
+        const bool cutInItsFiles = target == "Bad.bin";
+        QCOMPARE(fs::exists(kUnfinishedRunFileName), cutInItsFiles);
+        raw.Serve("info.txt", "4.1.0\r\n");
+        auto next = OpenWindowAt(raw.BaseUrl());
+        QCOMPARE(Shown(), cutInItsFiles ? QStringList{QStringLiteral("(not an error) ") +
+                                                      QString::fromLatin1(kUnfinishedRunNotice)}
+                                        : QStringList());
+        QVERIFY(UpdateShown(*next));
     }
 
     // The fetch driver runs no update after a failed check.

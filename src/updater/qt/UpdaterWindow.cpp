@@ -229,6 +229,10 @@ void TfrmMain::ShowError(const std::string& text) {
     if (!closeAsked_) ui::ShowError(this, ui::FromBytes(text));
 }
 
+void TfrmMain::ShowNotice(const std::string& text) {
+    if (!closeAsked_) ui::ShowInformation(this, ui::FromBytes(text));
+}
+
 void TfrmMain::ViewChanged(const TUpdaterView& view) {
     version_->setText(ui::FromBytes(view.Version));
     version2_->setText(ui::FromBytes(view.Version2));
