@@ -76,7 +76,8 @@ QString ColouredHtml(const std::string& entry, CodePage page) {
                      .arg(hex, background, hex.toUpper(),
                           QLocale(QLocale::German).toString(ContrastRatio(colour, kClientBackground), 'f', 1));
     }
-    return QStringLiteral("<qt><table cellspacing=\"0\" cellpadding=\"6\" bgcolor=\"%1\"><tr><td>%2</td></tr></table>%3</qt>")
+    return QStringLiteral(
+               "<qt><table cellspacing=\"0\" cellpadding=\"6\" bgcolor=\"%1\"><tr><td>%2</td></tr></table>%3</qt>")
         .arg(background, html, notes);
 }
 

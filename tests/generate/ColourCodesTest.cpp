@@ -32,7 +32,7 @@ TEST(ContrastRatio, MatchesTheGuidelinesMeasure) {
         std::uint32_t A, B;
         double Ratio;
     } cases[] = {
-        {0x000000, 0xFFFFFF, 21.0}, {0x777777, 0x777777, 1.0}, {0x767676, 0xFFFFFF, 4.54},
+        {0x000000, 0xFFFFFF, 21.0}, {0x777777, 0x777777, 1.0},  {0x767676, 0xFFFFFF, 4.54},
         {0xFF0000, 0xFFFFFF, 4.0},  {0xFFFF00, 0xFFFFFF, 1.07}, {0x777777, 0xFFFFFF, 4.48},
     };
     for (const auto& c : cases) {
