@@ -1,5 +1,6 @@
 #include "database/ItemDatabase.h"
 
+#include "common/Counted.h"
 #include "common/Encoding.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
@@ -209,7 +210,8 @@ std::optional<TWarning> ValueNotStored(MYSQL* m, unsigned count, const std::vect
     if (changed == 1) {
         found = TWarning{firstCode, "Der Server hat einen Wert anders gespeichert als gesendet: " + told};
     } else if (changed > 1) {
-        std::string message = "Der Server hat " + std::to_string(changed) + " Werte anders gespeichert als gesendet";
+        std::string message =
+            "Der Server hat " + Counted(changed, "Wert", "Werte") + " anders gespeichert als gesendet";
         if (!ids.empty())
             message +=
                 std::string(ids.size() == 1 ? ", in der Zeile der ID " : ", in den Zeilen der IDs ") + IdRanges(ids);
@@ -219,7 +221,8 @@ std::optional<TWarning> ValueNotStored(MYSQL* m, unsigned count, const std::vect
     }
     // Warnings beyond those listed (max_error_count) may be any.
     if (listed < count) {
-        const std::string unread = std::to_string(count) + " Warnungen, nur " + std::to_string(listed) + " lesbar";
+        const std::string unread =
+            Counted(count, "Warnung", "Warnungen") + ", nur " + std::to_string(listed) + " lesbar";
         if (found)
             found->Message += " (" + unread + ")";
         else
@@ -725,7 +728,8 @@ void ItemDatabase::WriteRows(const std::vector<TItemRow>& rows, bool replace,
             std::vector<std::int64_t> done, maybe;
             for (std::size_t i = 0; i < written; ++i) done.push_back(rows[i].Id);
             for (std::size_t i = 0; i < batchCount; ++i) maybe.push_back(rows[batchFirst + i].Id);
-            about = " Schon geschrieben (" + std::to_string(written) + " Zeilen): IDs " + IdRanges(done) + ".";
+            about = " Schon geschrieben (" + Counted(written, "Zeile", "Zeilen") +
+                    "): " + (done.size() == 1 ? "ID " : "IDs ") + IdRanges(done) + ".";
             if (!maybe.empty()) about += " Vielleicht zum Teil geschrieben: IDs " + IdRanges(maybe) + ".";
         }
         Throw(code, message + "." + about, "Schreiben in " + shape_.Table + ": ");

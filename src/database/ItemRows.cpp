@@ -1,5 +1,6 @@
 #include "database/ItemRows.h"
 
+#include "common/Counted.h"
 #include "common/Encoding.h"
 #include "common/Error.h"
 #include "common/LineFile.h"
@@ -93,7 +94,7 @@ TSqlValue TextValue(const TTableColumn& column, std::string_view text) {
     if (column.MaxBytes > 0 && text.size() > column.MaxBytes / 4) {
         const std::uint64_t bytes = BytesIn(column.Charset, text);
         if (bytes > column.MaxBytes)
-            throw VeltrikError(Column(column) + std::to_string(bytes) + " Bytes" +
+            throw VeltrikError(Column(column) + Counted(bytes, "Byte", "Bytes") +
                                (column.Charset.empty() ? "" : " in " + column.Charset) + ", die Spalte fasst " +
                                std::to_string(column.MaxBytes) + ".");
     }

@@ -1,5 +1,6 @@
 #include "lists/ItemCheck.h"
 
+#include "common/Counted.h"
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
@@ -287,12 +288,12 @@ std::string TCheckReport::Message(const TCheckProblem& p, const TextPiece& text,
     const std::string field = p.Field ? kFieldNames[p.Field - 1] : "";
     switch (p.Code) {
     case CheckCode::LineTooLong:
-        return text("Die Zeile hat " + std::to_string(p.Count()) + " Bytes; der Server liest nur " +
+        return text("Die Zeile hat " + Counted(p.Count(), "Byte", "Bytes") + "; der Server liest nur " +
                     std::to_string(kMaxServerLine) + " und den Rest als weitere Zeile.");
     case CheckCode::UnbalancedBraces: return text("Die geschweiften Klammern eines Scripts sind nicht ausgeglichen.");
     case CheckCode::FieldCount:
-        return text("Die Zeile hat " + std::to_string(p.Count()) + " Felder statt " + std::to_string(kLineFieldCount) +
-                    ".");
+        return text("Die Zeile hat " + Counted(p.Count(), "Feld", "Felder") + " statt " +
+                    std::to_string(kLineFieldCount) + ".");
     case CheckCode::NotANumber: return text("Das Feld " + field + " " + Quoted(value) + " ist keine ganze Zahl.");
     case CheckCode::BadMask:
         return text("Das Feld " + field + " " + Quoted(value) + " ist keine Zahl (dezimal oder 0x hexadezimal).");

@@ -1,5 +1,6 @@
 #include "lists/ItemList.h"
 
+#include "common/Counted.h"
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/LineMerge.h"
@@ -433,8 +434,8 @@ std::optional<std::string> ItemList::ReplaceQuestion() const {
     if (!tableRows_) return std::nullopt;
     std::string_view file = ListInstance(kind_).FileName;
     if (file.starts_with('\\')) file.remove_prefix(1);
-    return std::string(file) + " durch die " + std::to_string(*tableRows_) +
-           " Zeilen der Tabelle ersetzen? Kommentare und die Schreibweise der Datei gehen verloren.";
+    return std::string(file) + " durch die " + Counted(*tableRows_, "Zeile", "Zeilen") +
+           " der Tabelle ersetzen? Kommentare und die Schreibweise der Datei gehen verloren.";
 }
 
 void ItemList::MetFile() {

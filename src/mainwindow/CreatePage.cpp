@@ -17,6 +17,7 @@
 #include "mainwindow/Startup.h"
 
 #include <QGridLayout>
+#include <QLocale>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -55,9 +56,10 @@ QPlainTextEdit* Memo(const QString& name, QWidget* parent) {
 
 namespace {
 
-// A description entry as rich text: each "^RRGGBB" colours what follows it.
-// The typed texts in it are escaped, and a description longer than any
-// real one is cut.
+// A description entry as rich text, as the client shows it: on its window's
+// background, each "^RRGGBB" colouring what follows it; below, a note for
+// each colour that can hardly be read there. The typed texts in it are
+// escaped, and a description longer than any real one is cut.
 QString ColouredHtml(const std::string& entry, CodePage page) {
     QString html;
     std::size_t left = kCellLimits.Characters;
@@ -71,7 +73,19 @@ QString ColouredHtml(const std::string& entry, CodePage page) {
         html +=
             QStringLiteral("<span style=\"color:#%1\">%2</span>").arg(run.Colour, 6, 16, QLatin1Char('0')).arg(text);
     }
-    return html.isEmpty() ? html : QStringLiteral("<qt>") + html + QStringLiteral("</qt>");
+    if (html.isEmpty()) return html;
+    const QString background = QStringLiteral("#%1").arg(kClientBackground, 6, 16, QLatin1Char('0'));
+    QString notes;
+    for (const std::uint32_t colour : UnreadableColours(entry)) {
+        const QString hex = QStringLiteral("%1").arg(colour, 6, 16, QLatin1Char('0'));
+        notes += QStringLiteral("<br><span style=\"color:#%1; background-color:%2\">&#9632;</span> ^%3 kaum lesbar "
+                                "(Kontrast %4:1)")
+                     .arg(hex, background, hex.toUpper(),
+                          QLocale(QLocale::German).toString(ContrastRatio(colour, kClientBackground), 'f', 1));
+    }
+    return QStringLiteral(
+               "<qt><table cellspacing=\"0\" cellpadding=\"6\" bgcolor=\"%1\"><tr><td>%2</td></tr></table>%3</qt>")
+        .arg(background, html, notes);
 }
 
 } // namespace

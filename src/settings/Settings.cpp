@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include "common/Counted.h"
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
@@ -64,7 +65,7 @@ const std::string& Settings::Line(std::size_t i) const {
     if (count == 0)
         message += "ist leer";
     else
-        message += "hat nur " + std::to_string(count) + (count == 1 ? " Zeile" : " Zeilen");
+        message += "hat nur " + Counted(count, "Zeile", "Zeilen");
     message += ": Zeile " + std::to_string(i + 1);
     if (const std::string_view name = LineName(i); !name.empty()) message += " (" + std::string(name) + ")";
     message += " fehlt.";

@@ -6,6 +6,8 @@
 #include "common/SettingsFile.h"
 #include "updater/DownloadList.h"
 
+#include <cstdio>
+
 namespace veltrik {
 namespace {
 
@@ -46,6 +48,8 @@ void Updater::CheckForUpdate() {
     if (busy_) return;
     BusyScope scope(busy_);
     RemoveStaleDownloads(".");
+    lastRunUnfinished_ = FileExists(BuildPath(kUnfinishedRunFileName));
+    if (lastRunUnfinished_) port_.ShowNotice(kUnfinishedRunNotice);
     Check();
 }
 
@@ -70,7 +74,7 @@ void Updater::Check() {
     serverVersionKnown_ = true;
     SetUpdateVisible(false);
     SetView(&TUpdaterView::Update1, "No");
-    if (UpdateAvailable(view_.Version, view_.Version2)) {
+    if (UpdateAvailable(view_.Version, view_.Version2) || lastRunUnfinished_) {
         SetView(&TUpdaterView::Update1, "Yes");
         SetUpdateVisible(true);
     }
@@ -91,13 +95,23 @@ void Updater::RunUpdate() {
     }
     // The whole list is checked before the first file is fetched: a bad
     // entry late in it leaves the folder as it was, not half updated.
-    for (const TDownloadEntry& entry : ResolveDownloadList(downloads_.Lines(), ".")) FetchEntry(entry);
+    const std::vector<TDownloadEntry> entries = ResolveDownloadList(downloads_.Lines(), ".");
+    WriteFileAtomically(BuildPath(kUnfinishedRunFileName),
+                        "Ein Update auf " + view_.Version2 + " hat begonnen und ist nicht zu Ende gekommen.\r\n");
+    for (const TDownloadEntry& entry : entries) FetchEntry(entry);
     // The run may have taken long; the main program may have stored its
     // folders since the check read the file.
     TakeSettingsFileAsItIsNow(BuildPath(kSettingsFileName), settings_);
     settings_.Set(kVersionLine, view_.Version2);
     CheckSettingsLinesFit(BuildPath(kSettingsFileName), settings_.Lines());
     WriteLineFile(BuildPath(kSettingsFileName), settings_.Lines());
+    // The run came to its end: the folder is whole again.
+    const std::string marker = BuildPath(kUnfinishedRunFileName);
+    if (std::remove(marker.c_str()) != 0 && FileExists(marker))
+        port_.ShowError("\"" + marker +
+                        "\" l\xE4sst sich nicht l\xF6schen: der n\xE4chste Start meldet das Update als "
+                        "abgebrochen.");
+    lastRunUnfinished_ = false;
     Check();
 }
 

@@ -41,6 +41,8 @@ public:
     virtual void TransferEnded(bool complete) = 0;
 
     virtual void ShowError(const std::string& text) = 0;
+    // A message that is no error, for the user to read.
+    virtual void ShowNotice(const std::string& text) = 0;
     virtual void ViewChanged(const TUpdaterView& view) = 0;
 };
 
@@ -49,6 +51,15 @@ public:
 // announced length, throws VeltrikError naming the URL.
 void CheckReceivedSize(const std::string& url, std::int64_t received, std::int64_t announced, std::int64_t maxUnsized);
 
+// The file a run puts into the working folder before it fetches the first
+// file and removes at its complete end: found at the next start, it tells
+// that the folder may be half updated.
+inline constexpr const char* kUnfinishedRunFileName = "update.unfinished";
+// What the next start says then.
+inline constexpr const char* kUnfinishedRunNotice =
+    "Das letzte Update wurde abgebrochen: der Ordner ist vielleicht nur zum Teil aktualisiert. \"Update\" holt "
+    "es noch einmal.";
+
 class Updater {
 public:
     Updater(IUpdaterPort& port, std::string baseUrl);
@@ -56,7 +67,9 @@ public:
     // A file of unknown size fails when its body grows beyond this.
     static constexpr std::int64_t kMaxUnsizedBody = std::int64_t{4} << 30;
 
-    // Removes the temporary files a killed run left, reads "conf.ini",
+    // Removes the temporary files a killed run left; a run that did not
+    // come to its end (kUnfinishedRunFileName) is told of and the update
+    // offered again even when the versions match. Then reads "conf.ini",
     // fetches "info.txt" and compares the versions. A failed fetch is shown
     // through the port and the check goes on; a missing settings file or
     // line, a settings file over kMaxSettingsFileBytes (left as it is) and a
@@ -65,7 +78,10 @@ public:
     void CheckForUpdate();
 
     // Fetches every entry of "down.txt", then records the server's version
-    // in line 3 of "conf.ini" and checks again. A failed "down.txt" ends the
+    // in line 3 of "conf.ini" and checks again. From the first fetch to the
+    // recorded version kUnfinishedRunFileName stays in the folder, so a run
+    // cut short (by "X", a failure or the end of the process) is told of at
+    // the next start. A failed "down.txt" ends the
     // run after its error; a refused entry anywhere in the list throws
     // VeltrikError before anything is fetched (ResolveDownloadList), a failed
     // entry throws and ends the run; "conf.ini" stays unchanged either way. A file whose HEAD gave a length
@@ -97,6 +113,7 @@ private:
     LineList downloads_; // ListBox3: the download list
     bool busy_ = false;
     bool serverVersionKnown_ = false;
+    bool lastRunUnfinished_ = false;
     std::int64_t maxUnsizedBody_ = kMaxUnsizedBody;
 };
 

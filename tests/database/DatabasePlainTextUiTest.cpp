@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
@@ -68,7 +69,9 @@ void DatabasePlainTextUiTest::optionFileValues() {
         if (!test->isEnabled()) return;
         test->click();
         if (const QString after = test::LabelsFault(dialog); !after.isEmpty()) fault = after;
-        result = dialog.findChild<QLabel*>(QStringLiteral("ResultLabel"))->text();
+        result = dialog.findChild<QPlainTextEdit*>(QStringLiteral("ResultText"))->toPlainText();
+        // Cut to what a reader can take in.
+        if (result.size() > qsizetype(kDetailLimits.Characters) + 1) fault = QStringLiteral("result not cut");
         (void)dialog.grab();
     };
     ui::ShowDatabaseDialog(nullptr);

@@ -11,6 +11,8 @@
 #include "support/MariaDbServer.h"
 #include "support/TempDir.h"
 #include "support/qt/ListWindowFixture.h"
+#include "support/qt/Look.h"
+#include "support/qt/SaveForTheEye.h"
 #include "support/qt/RecordingPrompt.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -143,7 +146,7 @@ private slots:
         // The dialog still opens and says why.
         QString result;
         f.prompt.OnExec = [&](QDialog& dialog) {
-            result = dialog.findChild<QLabel*>(QStringLiteral("ResultLabel"))->text();
+            result = dialog.findChild<QPlainTextEdit*>(QStringLiteral("ResultText"))->toPlainText();
             QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("TestButton"))->isEnabled());
         };
         f.Choose("DatabaseAction");
@@ -163,6 +166,8 @@ private slots:
         QCOMPARE(Sql("SELECT id, name_japanese FROM item_db2 ORDER BY id"),
                  std::string("501\tRed Potion\n909\tJellopy\n"));
         QCOMPARE(f.passwordsAsked, 1);
+        QCOMPARE(f.prompt.Texts(PromptKind::Information),
+                 QStringList{QStringLiteral("2 Zeilen in die Datenbank geschrieben.")});
 
         // The selected line only; its ID is there: Nein keeps the row.
         f.window->List().ReplaceLines({"501,Red_Potion,Blue Potion,0,,,,,,,,,,,,,,,,{},{},{}", kJellopy});
@@ -175,8 +180,11 @@ private slots:
                  QStringLiteral("\u00DCberschreiben?\nID 501 steht schon in item_db2 (Red Potion)."));
         QCOMPARE(Sql("SELECT name_japanese FROM item_db2 WHERE id = 501"), std::string("Red Potion\n"));
         f.prompt.Answers.push_back(PromptAnswer::Yes);
+        f.prompt.Messages.clear();
         f.Choose("PushAction");
         QCOMPARE(Sql("SELECT name_japanese FROM item_db2 ORDER BY id"), std::string("Blue Potion\nJellopy\n"));
+        QCOMPARE(f.prompt.Texts(PromptKind::Information),
+                 QStringList{QStringLiteral("1 Zeile in die Datenbank geschrieben.")});
         QCOMPARE(f.passwordsAsked, 1); // kept for the run, in memory
         f.Close();
 
@@ -274,7 +282,7 @@ private slots:
         f.window->close();
         QCOMPARE(f.prompt.Texts(PromptKind::Warning),
                  (QStringList{QStringLiteral("Speichern?"),
-                              QStringLiteral("item_db2.txt durch die 1 Zeilen der Tabelle ersetzen? Kommentare und "
+                              QStringLiteral("item_db2.txt durch die 1 Zeile der Tabelle ersetzen? Kommentare und "
                                              "die Schreibweise der Datei gehen verloren.")}));
         QVERIFY(f.window->isVisible());
         QCOMPARE(test::GetFile(f.dir / "item_db2.txt"), file);
@@ -357,7 +365,7 @@ private slots:
             file = dialog.findChild<QLabel*>(QStringLiteral("OptionFileLabel"))->text();
             table = dialog.findChild<QLabel*>(QStringLiteral("TableLabel"))->text();
             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("TestButton")), Qt::LeftButton);
-            result = dialog.findChild<QLabel*>(QStringLiteral("ResultLabel"))->text();
+            result = dialog.findChild<QPlainTextEdit*>(QStringLiteral("ResultText"))->toPlainText();
         };
         QVERIFY(f.window->Open());
         f.Choose("DatabaseAction");
@@ -366,6 +374,62 @@ private slots:
         QVERIFY2(result.startsWith(QStringLiteral("Verbunden.")) && result.contains(QStringLiteral("MyISAM")) &&
                      result.contains(QStringLiteral("ohne comment")),
                  qPrintable(result));
+        f.Close();
+    }
+
+    // "Verbindung testen" failing with a message of many lines, then
+    // succeeding: each row keeps the height its text needs, no caption is
+    // cut, and the message is there whole (also at QT_SCALE_FACTOR=2).
+    void dialogRowsKeepTheirHeightAtAnyMessage() {
+        Fixture f;
+        // The message names the option file: one in a folder of a long name.
+        const std::string conf = f.dir / (std::string(60, 'a') + " " + std::string(100, 'b') +
+                                          " c d e f g h i j k l m n o p q r s t u v w x y z/my.cnf");
+        std::filesystem::create_directories(std::filesystem::path(conf).parent_path());
+        test::PutFile(conf, "[client]\nsocket=" + (f.dir / "none.sock") +
+                                "\nuser=veltrik\ndatabase=veltrik\npassword=" + kPassword + "\n[veltrik]\n");
+        ui::SetDatabaseOptionFile(conf);
+        QStringList faults;
+        QString failed, connected;
+        f.prompt.OnExec = [&](QDialog& dialog) {
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            std::map<QLabel*, int> heights;
+            for (QLabel* label : dialog.findChildren<QLabel*>()) heights[label] = label->height();
+            auto* result = dialog.findChild<QPlainTextEdit*>(QStringLiteral("ResultText"));
+            const auto look = [&](const QString& when) {
+                QApplication::processEvents();
+                for (const auto& [label, height] : heights)
+                    if (label->height() < std::max(height, label->sizeHint().height()))
+                        faults << when + QStringLiteral(": %1 %2 px high, was %3, needs %4")
+                                             .arg(label->text())
+                                             .arg(label->height())
+                                             .arg(height)
+                                             .arg(label->sizeHint().height());
+                for (const QString& fault : test::LayoutFaults(&dialog, test::Captions(&dialog)))
+                    faults << when + QStringLiteral(": ") + fault;
+                if (result->height() < 3 * result->fontMetrics().lineSpacing())
+                    faults << when + QStringLiteral(": the result box is %1 px high").arg(result->height());
+                test::SaveForTheEye(&dialog, QStringLiteral("database-dialog-") + when);
+            };
+            look(QStringLiteral("open"));
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("TestButton")), Qt::LeftButton);
+            failed = result->toPlainText();
+            look(QStringLiteral("failed"));
+            if (startError_.isEmpty()) {
+                test::PutOptionFile(conf, server_->Socket(),
+                                    "user=veltrik\ndatabase=veltrik\npassword=" + std::string(kPassword));
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("TestButton")), Qt::LeftButton);
+                connected = result->toPlainText();
+                look(QStringLiteral("connected"));
+            }
+        };
+        QVERIFY(f.window->Open());
+        f.Choose("DatabaseAction");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+        QVERIFY2(failed.startsWith(QStringLiteral("Fehler: ")) && failed.contains(QString::fromStdString(conf)),
+                 qPrintable(failed));
+        if (startError_.isEmpty()) QVERIFY2(connected.startsWith(QStringLiteral("Verbunden.")), qPrintable(connected));
         f.Close();
     }
 
@@ -378,7 +442,7 @@ private slots:
         QString shown, hint;
         f.prompt.OnExec = [&](QDialog& dialog) {
             shown = dialog.findChild<QLabel*>(QStringLiteral("OptionFileLabel"))->text();
-            hint = dialog.findChild<QLabel*>(QStringLiteral("ResultLabel"))->text();
+            hint = dialog.findChild<QPlainTextEdit*>(QStringLiteral("ResultText"))->toPlainText();
         };
         QVERIFY(f.window->Open());
         f.Choose("DatabaseAction");

@@ -225,6 +225,12 @@ TEST(ItemListUndo, AnOverwriteIsUndoneWhereItsLineLanded) {
     EXPECT_FALSE(list.Unsaved());
 }
 
+TEST_F(UndoFixture, OneTableRowIsCountedInTheSingular) {
+    list.ReplaceLines({"601,r"});
+    EXPECT_EQ(list.ReplaceQuestion(), "item_db2.txt durch die 1 Zeile der Tabelle ersetzen? Kommentare und die "
+                                      "Schreibweise der Datei gehen verloren.");
+}
+
 TEST_F(UndoFixture, TheTableRowsNameThemselvesAndTheirSaveAsksFirst) {
     EXPECT_EQ(list.WindowCaption(), "item_db2");
     EXPECT_EQ(list.ReplaceQuestion(), std::nullopt);

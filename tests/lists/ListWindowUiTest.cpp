@@ -5,7 +5,9 @@
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "support/qt/ListWindowFixture.h"
+#include "support/qt/Look.h"
 #include "support/qt/RecordingPrompt.h"
+#include "support/qt/SaveForTheEye.h"
 #include "common/LineFile.h"
 #include "common/qt/QtText.h"
 
@@ -19,6 +21,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QLineEdit>
 #include <QTest>
@@ -135,6 +140,8 @@ private slots:
     void linesBothChangedAreAsked_data();
     void linesBothChangedAreAsked();
     void backupsAreListedAndOneIsRestored();
+    void findCountFitsItsText();
+    void problemsWrapBesideTheirListWindow();
 };
 
 namespace {
@@ -894,6 +901,99 @@ void ListWindowUiTest::tableRowsShowInTheCaptionAndTheirSaveAsks() {
     QVERIFY(!f.window->isVisible());
     QCOMPARE(ReadFile(f.File("item_db2.txt")), Joined(rows));
     QCOMPARE(f.window->windowTitle(), QStringLiteral("item_db2"));
+}
+
+// The count beside the find field is as wide as its text: "6753 von 6753"
+// whole, at any scale.
+void ListWindowUiTest::findCountFitsItsText() {
+    Fixture f(ListKind::ItemDb);
+    QByteArray many;
+    for (int i = 1; i <= 6753; ++i) many += QByteArray::number(i) + ",Item,Item,4,,,,,,,,,,,,,,,,{},{},{}\n";
+    QVERIFY(WriteFile(f.File("item_db.txt"), many));
+    QVERIFY(f.OpenShown());
+    QTest::keyClick(f.View(), Qt::Key_F, Qt::ControlModifier);
+    auto* find = f.window->findChild<QLineEdit*>(QStringLiteral("FindEdit"));
+    auto* count = f.window->findChild<QLabel*>(QStringLiteral("FindCount"));
+    QCOMPARE(count->text(), QStringLiteral("6753 von 6753"));
+    const auto faults = [&] {
+        QStringList found;
+        for (const test::TCaption& caption : test::Captions(f.window.get()))
+            if (caption.Widget == count) found << test::LayoutFaults(f.window.get(), {caption});
+        return found.join(QStringLiteral("; "));
+    };
+    QCOMPARE(faults(), QString());
+    // The field keeps its width while the count changes with the typing.
+    const int fieldWidth = find->width();
+    QTest::keyClicks(find, QStringLiteral("6753"));
+    QCOMPARE(count->text(), QStringLiteral("1 von 6753"));
+    QCOMPARE(find->width(), fieldWidth);
+    QCOMPARE(faults(), QString());
+    test::SaveForTheEye(f.window.get(), QStringLiteral("list-find-count"));
+    f.Close(PromptAnswer::No);
+}
+
+// "Prüfen…" opens beside its list window, inside the screen, and shows each
+// message whole: wrapped in its column, and in its tooltip.
+void ListWindowUiTest::problemsWrapBesideTheirListWindow() {
+    Fixture f(ListKind::ItemDb);
+    QByteArray lines;
+    for (int i = 0; i < 3; ++i)
+        lines += "501,Red_Potion_With_A_Rather_Long_Name,Red Potion,0,50,,70,,,,,,,,,,,,,{},{},{}\n";
+    QVERIFY(WriteFile(f.File("item_db.txt"), lines));
+    QVERIFY(f.OpenShown());
+    f.window->move(40, 60);
+    QTreeWidget* tree = test::CheckFromContextMenu(*f.window);
+    QVERIFY(tree);
+    QWidget* problems = tree->window();
+    QVERIFY(QTest::qWaitForWindowExposed(problems));
+    QApplication::processEvents();
+    // Right of the list window, else left, below or above, frame to frame,
+    // wherever the screen has the room; inside the screen always.
+    const QRect list = f.window->frameGeometry(), beside = problems->frameGeometry();
+    const QRect area = problems->screen()->availableGeometry();
+    const QString where = QStringLiteral("list at %1,%2 %3x%4, problems at %5,%6 %7x%8 on %9x%10")
+                              .arg(list.left())
+                              .arg(list.top())
+                              .arg(list.width())
+                              .arg(list.height())
+                              .arg(beside.left())
+                              .arg(beside.top())
+                              .arg(beside.width())
+                              .arg(beside.height())
+                              .arg(area.width())
+                              .arg(area.height());
+    QVERIFY2(area.contains(beside), qPrintable(where));
+    const bool room =
+        area.right() - list.right() >= beside.width() + 8 || list.left() - area.left() >= beside.width() + 8 ||
+        area.bottom() - list.bottom() >= beside.height() + 8 || list.top() - area.top() >= beside.height() + 8;
+    if (room) {
+        const bool side = (beside.left() > list.right() || beside.right() < list.left()) && beside.top() == list.top();
+        const bool under =
+            (beside.top() > list.bottom() || beside.bottom() < list.top()) && beside.left() == list.left();
+        const int gap = std::max({beside.left() - list.right(), list.left() - beside.right(),
+                                  beside.top() - list.bottom(), list.top() - beside.bottom()});
+        QVERIFY2((side || under) && gap < 20, qPrintable(where));
+    }
+    QVERIFY(tree->topLevelItemCount() >= 2);
+    QStringList cut;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        const QString message = item->text(2);
+        const QRect cell = tree->visualItemRect(item).intersected(
+            QRect(tree->header()->sectionPosition(2), 0, tree->header()->sectionSize(2), 1 << 20));
+        const QRect needed =
+            tree->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 8, 1 << 20), Qt::TextWordWrap, message);
+        if (needed.height() > cell.height())
+            cut << QStringLiteral("%1 (%2 px of %3)").arg(message).arg(cell.height()).arg(needed.height());
+        QTextDocument tip;
+        tip.setHtml(item->toolTip(2));
+        if (tip.toPlainText() != message) cut << QStringLiteral("tooltip: ") + item->toolTip(2);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    QVERIFY2(tree->topLevelItem(1)->text(2).contains(QStringLiteral("Zeile 1")),
+             qPrintable(tree->topLevelItem(1)->text(2)));
+    test::SaveForTheEye(problems, QStringLiteral("problems"));
+    f.Close(PromptAnswer::No);
 }
 
 QTEST_MAIN(ListWindowUiTest)

@@ -344,6 +344,23 @@ private slots:
         QVERIFY2(tip.contains(QStringLiteral("<span style=\"color:#000000\"><br>#<br></span>")), qPrintable(tip));
         QVERIFY(!tip.contains(QLatin1Char('^')));
         QVERIFY(p.Get<QPlainTextEdit>("Memo4")->toolTip().contains(QStringLiteral("A plain hat.")));
+        // Drawn on the client's white window; grey reads there.
+        QVERIFY2(tip.contains(QStringLiteral("bgcolor=\"#ffffff\"")), qPrintable(tip));
+        QVERIFY2(!tip.contains(QStringLiteral("kaum lesbar")), qPrintable(tip));
+    }
+
+    // A colour the client's window hides is named under the preview, once.
+    void descriptionTooltipMarksAnUnreadableColour() {
+        Program p;
+        FillExample(p);
+        p.Edit("Edit1")->clear();
+        QTest::keyClicks(p.Edit("Edit1"), QStringLiteral("^FFFF00Gelb^000000 und ^ffff00hell^000000."));
+        p.Click("Button2");
+        const QString tip = p.Get<QPlainTextEdit>("Memo1")->toolTip();
+        QVERIFY2(tip.contains(QStringLiteral("<span style=\"color:#ffff00\">Gelb</span>")), qPrintable(tip));
+        QCOMPARE(tip.count(QStringLiteral("kaum lesbar")), 1);
+        QVERIFY2(tip.contains(QStringLiteral("^FFFF00 kaum lesbar (Kontrast 1,1:1)")), qPrintable(tip));
+        QVERIFY(!p.Get<QPlainTextEdit>("Memo4")->toolTip().contains(QStringLiteral("kaum lesbar")));
     }
 
     void linesIntoTheListsInMemory() {

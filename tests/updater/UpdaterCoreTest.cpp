@@ -581,7 +581,9 @@ public:
     }
     void TransferEnded(bool complete) override { calls.push_back(complete ? "done" : "stopped"); }
     void ShowError(const std::string& text) override { errors.push_back(text); }
+    void ShowNotice(const std::string& text) override { notices.push_back(text); }
     void ViewChanged(const TUpdaterView&) override {}
+    std::vector<std::string> notices;
 };
 
 const std::string kBase = "http://h/veltrik/";
@@ -693,6 +695,71 @@ TEST_F(UpdaterRun, FailedEntryEndsTheRunAndKeepsEverything) {
         EXPECT_EQ(u.View().Update1, "Yes");
         for (const auto& e : Entries()) EXPECT_EQ(e.find(".part"), std::string::npos) << e;
     }
+}
+
+// A run that did not come to its end is told of at the next start, which
+// offers the update again; one that did, or one that fetched nothing, is
+// not.
+TEST_F(UpdaterRun, AnUnfinishedRunIsToldOfAtTheNextStart) {
+    const struct {
+        const char* Name;
+        std::string List;
+        std::string Fail;
+        bool Unfinished;
+    } cases[] = {
+        {"complete", "A.txt\nB.txt\n", "", false},
+        {"GET fails midway", "A.txt\nB.txt\n", "GET " + kBase + "B.txt", true},
+        {"HEAD fails", "A.txt\nB.txt\n", kBase + "B.txt", true},
+        {"down.txt fails", "A.txt\n", kBase + "down.txt", false},
+        {"a refused entry", "A.txt\n../B.txt\n", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFileAtomically("conf.ini", conf);
+        fs::remove(kUnfinishedRunFileName);
+        port.files[kBase + "down.txt"] = c.List;
+        port.failing = {c.Fail};
+        port.notices.clear();
+        {
+            Updater u(port, kBase);
+            u.CheckForUpdate();
+            EXPECT_TRUE(port.notices.empty());
+            try {
+                u.RunUpdate();
+            } catch (const VeltrikError&) {}
+        }
+        EXPECT_EQ(fs::exists(kUnfinishedRunFileName), c.Unfinished);
+        // The next start.
+        port.failing.clear();
+        Updater next(port, kBase);
+        next.CheckForUpdate();
+        EXPECT_EQ(port.notices,
+                  c.Unfinished ? std::vector<std::string>{kUnfinishedRunNotice} : std::vector<std::string>{});
+    }
+}
+
+// After an unfinished run the update is offered even where the versions
+// match, and a complete run ends the telling.
+TEST_F(UpdaterRun, AnUnfinishedRunIsOfferedAgainUntilItCompletes) {
+    WriteFileAtomically("conf.ini", "db\r\ndata\r\n1\r\n4.1.0\r\n");
+    WriteFileAtomically(kUnfinishedRunFileName, "left by a run cut short\r\n");
+    port.files[kBase + "down.txt"] = "A.txt\n";
+    Updater u(port, kBase);
+    u.CheckForUpdate();
+    EXPECT_EQ(port.notices, std::vector<std::string>{kUnfinishedRunNotice});
+    EXPECT_EQ(u.View().Update1, "Yes");
+    EXPECT_TRUE(u.View().UpdateVisible);
+    u.RunUpdate();
+    EXPECT_TRUE(port.errors.empty());
+    EXPECT_FALSE(fs::exists(kUnfinishedRunFileName));
+    EXPECT_EQ(ReadWholeFile("A.txt"), "alpha");
+    EXPECT_EQ(u.View().Update1, "No");
+    EXPECT_FALSE(u.View().UpdateVisible);
+    port.notices.clear();
+    Updater next(port, kBase);
+    next.CheckForUpdate();
+    EXPECT_TRUE(port.notices.empty());
+    EXPECT_EQ(next.View().Update1, "No");
 }
 
 // The whole list is checked before the first file is fetched: a bad entry

@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -185,6 +186,35 @@ std::string CookieLine(const std::string& request) {
     const std::size_t end = request.find("\r\n", at + 2);
     return request.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
 }
+
+// The received size a "Transfer:" text shows ("1.5 MB/3 MB"), in bytes.
+double TextBytes(const QString& text) {
+    const QString received = text.section(QLatin1Char('/'), 0, 0);
+    const double number = received.section(QLatin1Char(' '), 0, 0).toDouble();
+    const QString unit = received.section(QLatin1Char(' '), 1, 1);
+    const double scale = unit == QLatin1String("KB")   ? 1024.0
+                         : unit == QLatin1String("MB") ? 1048576.0
+                         : unit == QLatin1String("GB") ? 1073741824.0
+                                                       : 1.0;
+    return number * scale;
+}
+
+// Calls `painted` after each paint of `widget`.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> painted) : widget_(widget), painted_(std::move(painted)) {
+        widget_->installEventFilter(this);
+    }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::Paint) painted_();
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<void()> painted_;
+};
 
 const std::string kConf = "C:\\db\r\nD:\\data\r\n1\r\n4.0.0\r\nextra 4\r\n\r\nextra 6\r\n";
 
@@ -415,8 +445,12 @@ private slots:
         server_->SetFault("big.bin", static_cast<Fault>(fault));
         auto w = OpenWindow();
         auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+        // The value the bar was last drawn with.
+        int drawn = -1;
+        PaintWatch paints(bar, [&] { drawn = bar->value(); });
         QStringList sizeTexts;
         QStringList speedTexts;
+        QStringList trailing;
         bool sawBusy = false, sawTimer = false, clicked = false;
         QTimer watch;
         watch.setInterval(5);
@@ -426,6 +460,14 @@ private slots:
             sizeTexts << size;
             speedTexts << Text(*w, "speed1");
             sawBusy = sawBusy || bar->maximum() == 0;
+            if (bar->maximum() > 0) {
+                // As drawn, the bar is where the text is: both from the
+                // same count of bytes.
+                const double barPoints = 100.0 * drawn / bar->maximum();
+                const double textPoints = 100.0 * TextBytes(size) / 3145728.0;
+                if (std::abs(barPoints - textPoints) > 1.0)
+                    trailing << QStringLiteral("%1 with the bar at %2%").arg(size).arg(barPoints, 0, 'f', 1);
+            }
             sawTimer = sawTimer || w->findChild<QTimer*>("Timer1")->isActive();
             if (!clicked) {
                 clicked = true;
@@ -442,6 +484,7 @@ private slots:
         QCOMPARE(sawBusy, busy);
         QVERIFY(!sizeTexts.isEmpty());
         for (const QString& s : sizeTexts) QVERIFY2(s.endsWith(totalText), qPrintable(s));
+        QVERIFY2(trailing.isEmpty(), qPrintable(trailing.join(QStringLiteral("; "))));
         bool sawSpeed = false;
         for (const QString& s : speedTexts) sawSpeed = sawSpeed || s.endsWith(" KB/s");
         QVERIFY(sawSpeed);
@@ -792,6 +835,16 @@ private slots:
         QCOMPARE(PartFiles(), QStringList());
         QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
         QVERIFY(!w->Logic().Busy());
+        // The next start tells of a run cut short in its files, and offers
+        // the update again.
+        const bool cutInItsFiles = target == "Bad.bin";
+        QCOMPARE(fs::exists(kUnfinishedRunFileName), cutInItsFiles);
+        raw.Serve("info.txt", "4.1.0\r\n");
+        auto next = OpenWindowAt(raw.BaseUrl());
+        QCOMPARE(Shown(), cutInItsFiles ? QStringList{QStringLiteral("(not an error) ") +
+                                                      QString::fromLatin1(kUnfinishedRunNotice)}
+                                        : QStringList());
+        QVERIFY(UpdateShown(*next));
     }
 
     // The fetch driver runs no update after a failed check.

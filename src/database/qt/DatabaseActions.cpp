@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -213,12 +214,21 @@ void ShowDatabaseDialog(QWidget* parent) {
         : settings.AskPassword ? "wird gefragt"
                                : "keines (gefragt, wenn der Server eines verlangt)");
     row("TlsLabel", QStringLiteral("TLS:"), settings.Tls ? "wie die Optionsdatei sagt" : "nein");
-    auto* result = new QLabel(&dialog);
-    SetPlainText(*result, settings.Exists ? QString() : DatabaseHint());
-    result->setObjectName(QStringLiteral("ResultLabel"));
-    result->setWordWrap(true);
-    result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The result in a box of its own height: a message of any length
+    // wraps and scrolls there, and the rows above keep theirs.
+    auto* result = new QPlainTextEdit(&dialog);
+    result->setObjectName(QStringLiteral("ResultText"));
+    result->setReadOnly(true);
+    result->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    result->setFrameShape(QFrame::NoFrame);
+    result->viewport()->setAutoFillBackground(false);
+    result->document()->setDocumentMargin(0);
+    result->setFixedHeight(6 * result->fontMetrics().lineSpacing() + 2 * result->frameWidth());
+    // Outside text, cut to what a reader can take in.
+    const auto show = [result](const QString& text) { result->setPlainText(Shown(text, kDetailLimits)); };
+    show(settings.Exists ? QString() : DatabaseHint());
     layout->addWidget(result);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* buttons = new QDialogButtonBox(&dialog);
     auto* test = buttons->addButton(QStringLiteral("Verbindung testen"), QDialogButtonBox::ActionRole);
     test->setObjectName(QStringLiteral("TestButton"));
@@ -228,13 +238,13 @@ void ShowDatabaseDialog(QWidget* parent) {
     layout->addWidget(buttons);
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(test, &QPushButton::clicked, &dialog, [&] {
-        SetPlainText(*result, QStringLiteral("Verbinde\u2026"));
+        show(QStringLiteral("Verbinde\u2026"));
         try {
             std::string summary;
             WithDatabase(&dialog, [&](ItemDatabase& db) { summary = db.Summary(); });
-            SetPlainText(*result, QStringLiteral("Verbunden.\n") + FromBytes(summary));
+            show(QStringLiteral("Verbunden.\n") + FromBytes(summary));
         } catch (const VeltrikError& e) {
-            SetPlainText(*result, QStringLiteral("Fehler: ") + FromBytes(e.what()));
+            show(QStringLiteral("Fehler: ") + FromBytes(e.what()));
         }
     });
     ExecDialog(dialog);

@@ -1,5 +1,6 @@
 #include "lists/qt/ListWindow.h"
 
+#include "common/Counted.h"
 #include "common/Path.h"
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
@@ -349,6 +350,7 @@ std::vector<std::size_t> ListWindow::FoundRows() const {
 
 void ListWindow::ShowFindCount() {
     findCount_->setText(QStringLiteral("%1 von %2").arg(model_->rowCount()).arg(list_.Lines().size()));
+    PlaceChildren(); // the count's width follows the list's size
 }
 
 void ListWindow::ApplyFind() {
@@ -437,7 +439,8 @@ void ListWindow::PushToDatabaseClick() {
         const auto selected = list_.Selected();
         const std::size_t written =
             PushToDatabase(this, selected ? std::vector<std::string>{list_.Lines()[*selected]} : list_.Lines());
-        if (written > 0) ShowInformation(this, QStringLiteral("%1 Zeilen in die Datenbank geschrieben.").arg(written));
+        if (written > 0)
+            ShowInformation(this, FromBytes(Counted(written, "Zeile", "Zeilen") + " in die Datenbank geschrieben."));
     });
 }
 
@@ -514,7 +517,13 @@ void ListWindow::PlaceChildren() {
     insertButton_->setGeometry(0, h - 16, half, 17);
     overwriteButton_->setGeometry(half, h - 16, half, 17);
     if (findHeight) {
-        const int countWidth = 90;
+        // Room for the widest count of this list ("6753 von 6753"), so the
+        // field does not shift as the count changes while typing.
+        const QFontMetrics metrics(findCount_->font());
+        const QString widest = QStringLiteral("%1 von %1").arg(list_.Lines().size());
+        const int text = std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(findCount_->text()));
+        const QMargins margins = findCount_->contentsMargins();
+        const int countWidth = std::min(text + margins.left() + margins.right() + 2 * findCount_->margin() + 6, w);
         findEdit_->setGeometry(0, h + 1, std::max(w - countWidth, 0), findHeight - 1);
         findCount_->setGeometry(w - countWidth + 4, h + 1, countWidth - 4, findHeight - 1);
     }

@@ -2,9 +2,14 @@
 
 #include "common/qt/QtText.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace veltrik::ui {
 namespace {
@@ -20,6 +25,44 @@ public:
     }
 };
 
+constexpr int kMessageColumn = 2;
+
+// Wraps a message at its column's width, so a row is as high as its
+// message needs.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeWidget* tree) : QStyledItemDelegate(tree), tree_(tree) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.column() != kMessageColumn) return QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem wrapped(option);
+        // The style wraps only in a valid rectangle.
+        wrapped.rect.setSize({tree_->header()->sectionSize(index.column()), option.fontMetrics.height()});
+        return QStyledItemDelegate::sizeHint(wrapped, index);
+    }
+
+private:
+    QTreeWidget* tree_;
+};
+
+// Where a window of `size` (its frame's) goes beside `anchor` (a frame) on
+// a screen's available area: right of it, else left of it, else below,
+// else above, with the top edges (left edges) level; pushed into the area
+// when none of the four fits.
+QPoint PlaceBeside(const QRect& anchor, const QSize& size, const QRect& area) {
+    constexpr int kGap = 8;
+    const QPoint candidates[] = {
+        {anchor.right() + 1 + kGap, anchor.top()},
+        {anchor.left() - kGap - size.width(), anchor.top()},
+        {anchor.left(), anchor.bottom() + 1 + kGap},
+        {anchor.left(), anchor.top() - kGap - size.height()},
+    };
+    for (const QPoint& at : candidates)
+        if (area.contains(QRect(at, size))) return at;
+    const QPoint at = candidates[0];
+    return {std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())),
+            std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()))};
+}
+
 } // namespace
 
 ProblemsWindow::ProblemsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -33,6 +76,15 @@ ProblemsWindow::ProblemsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     tree_->setSortingEnabled(true);
     tree_->setAlternatingRowColors(true);
     tree_->header()->setStretchLastSection(true);
+    // A long message wraps in its column (and shows whole in its tooltip).
+    tree_->setWordWrap(true);
+    tree_->setTextElideMode(Qt::ElideNone);
+    tree_->setUniformRowHeights(false);
+    tree_->setItemDelegate(new WrappingDelegate(tree_));
+    // The rows' heights follow the message column's width.
+    connect(tree_->header(), &QHeaderView::sectionResized, tree_, [this](int section) {
+        if (section == kMessageColumn) tree_->doItemsLayout();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree_);
@@ -43,6 +95,17 @@ ProblemsWindow::ProblemsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void ProblemsWindow::ShowInFront() {
+    if (!isVisible() && parentWidget()) {
+        // Beside its list window, frame to frame; the frame this window gets
+        // is taken to be as wide as the list window's.
+        const QWidget* list = parentWidget()->window();
+        const QRect anchor = list->frameGeometry();
+        const QSize frame = anchor.size() - list->geometry().size();
+        const QScreen* screen = list->screen() ? list->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : anchor;
+        resize(size().boundedTo(area.size() - frame));
+        move(PlaceBeside(anchor, size() + frame, area));
+    }
     show();
     raise();
     activateWindow();
@@ -58,7 +121,12 @@ void ProblemsWindow::SetReport(const QString& caption, const TCheckReport& repor
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(p.Line));
         item->setText(1, FromBytes((p.Severity == CheckSeverity::Error ? "Fehler " : "Warnung ") + std::string("(") +
                                    std::string(CodeName(p.Code)) + ")"));
-        item->setText(2, Shown(FromBytes(report.Message(p))));
+        const QString message = FromBytes(report.Message(p));
+        item->setText(kMessageColumn, Shown(message));
+        // As rich text only to keep the message's own characters as they
+        // are: escaped, it shows as plain text, wrapped to the screen.
+        item->setToolTip(kMessageColumn, QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
+                                             .arg(Shown(message, kCellLimits).toHtmlEscaped()));
     }
     tree_->setSortingEnabled(true);
     tree_->sortByColumn(0, Qt::AscendingOrder);

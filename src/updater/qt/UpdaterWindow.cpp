@@ -165,9 +165,15 @@ void TfrmMain::CloseIfAsked() {
 void TfrmMain::Timer1Timer() {
     ui::Guard(this, [this] {
         if (!receiving_) return;
+        // The bar and "Transfer:" show the same count of bytes. The bar is
+        // drawn at once: left to itself it would wait for a change of a
+        // whole chunk's width and trail the text in jumps.
         const std::int64_t size = receiving_->Size();
-        if (!range_.Busy) progressBar1_->setValue(range_.Position(size));
         label8_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
+        if (const int position = range_.Position(size); !range_.Busy && position != progressBar1_->value()) {
+            progressBar1_->setValue(position);
+            progressBar1_->repaint();
+        }
     });
 }
 
@@ -223,6 +229,10 @@ void TfrmMain::TransferEnded(bool complete) {
 
 void TfrmMain::ShowError(const std::string& text) {
     if (!closeAsked_) ui::ShowError(this, ui::FromBytes(text));
+}
+
+void TfrmMain::ShowNotice(const std::string& text) {
+    if (!closeAsked_) ui::ShowInformation(this, ui::FromBytes(text));
 }
 
 void TfrmMain::ViewChanged(const TUpdaterView& view) {

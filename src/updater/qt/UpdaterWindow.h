@@ -64,6 +64,7 @@ private:
     void TransferStarted(std::int64_t totalSize, const TargetFile& file) override;
     void TransferEnded(bool complete) override;
     void ShowError(const std::string& text) override;
+    void ShowNotice(const std::string& text) override;
     void ViewChanged(const TUpdaterView& view) override;
 
     std::unique_ptr<TDownload> download_;
