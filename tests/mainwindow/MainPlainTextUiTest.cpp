@@ -87,8 +87,13 @@ void MainPlainTextUiTest::descriptionTooltip() {
     shown.setHtml(tip);
     QVERIFY2(shown.toPlainText().contains(text.left(30)), qPrintable(shown.toPlainText().left(200)));
     QVERIFY(!shown.toPlainText().contains(QChar::ObjectReplacementCharacter));
-    QCOMPARE(shown.rootFrame()->childFrames().size(), 0);
-    QVERIFY(shown.toPlainText().size() <= qsizetype(kCellLimits.Characters) + 1);
+    // One table of the tip's own (the client's background), none inside it.
+    const QList<QTextFrame*> frames = shown.rootFrame()->childFrames();
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames[0]->childFrames().size(), 0);
+    // The cut description, and the line breaks of the table around it.
+    QVERIFY2(shown.toPlainText().size() <= qsizetype(kCellLimits.Characters) + 4,
+             qPrintable(QString::number(shown.toPlainText().size())));
 }
 
 QTEST_MAIN(MainPlainTextUiTest)
