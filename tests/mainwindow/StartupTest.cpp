@@ -487,6 +487,10 @@ private slots:
         // The bordered look keeps that place.
         Child<QCheckBox>(&main, "CheckBox21")->setChecked(true);
         QVERIFY(QTest::qWaitFor([&] { return main.frameGeometry().topLeft() == QPoint(199, 0); }));
+        // The list windows likewise: item_db2's 450 would cut off its
+        // buttons, item_db fits where it is.
+        QCOMPARE(program.Windows.ItemDb2->pos(), QPoint(207, 500 - 233));
+        QCOMPARE(program.Windows.ItemDb->pos(), QPoint(213, 184));
     }
 
     void hideAndTrayBringBack() {
