@@ -263,7 +263,8 @@ private slots:
                 stayed = w.dialog.isVisible() && !w.dialog.EndChosen();
                 AnswerNextBox(&w.main, QStringLiteral("Ja"), &secondText, &secondAnswered);
                 QTest::keyClick(&w.dialog, Qt::Key_Escape);
-                if (w.dialog.isVisible()) QTest::qWaitFor([&] { return secondAnswered; }, 5000);
+                if (w.dialog.isVisible() && !QTest::qWaitFor([&] { return secondAnswered; }, 5000))
+                    failed = QStringLiteral("no second question");
                 return failed;
             };
             run();
