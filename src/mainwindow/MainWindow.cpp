@@ -9,6 +9,7 @@
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
+#include "common/qt/ScreenPlace.h"
 #include "lists/ItemList.h"
 #include "lists/qt/ListWindow.h"
 #include "mainwindow/Artwork.h"
@@ -27,6 +28,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,10 +73,11 @@ MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent)
     setWindowIcon(ProgramIcon());
     setAutoFillBackground(true);
     setMouseTracking(true);
-    setGeometry(447, 127, 601, 681);
+    // The fixed place, moved into a screen too small for it.
+    setGeometry(QRect(FitOnScreen(QPoint(447, 127), QSize(601, 681)), QSize(601, 681)));
     setFixedSize(601, 681);
     framePos_ = pos();
-    launcher_ = [](const QString& program) { QProcess::startDetached(program, {}, QDir::currentPath()); };
+    launcher_ = &MainWindow::LaunchProgram;
 
     BuildChrome();
     BuildNotebook();
@@ -87,6 +90,14 @@ MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent)
     SetAppCursor(std::string(kNormalCursorFile));
     panel2_->setText(windowTitle());
     BuildTray();
+    FocusAtStart();
+}
+
+void MainWindow::FocusAtStart() {
+    // Typing starts in "ID:", the first field of the form; the look switch
+    // on the title bar, first among the window's controls, would take Space
+    // for a switch of the whole look.
+    if (auto* id = findChild<QLineEdit*>(QStringLiteral("Edit16"))) id->setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow() = default;
@@ -313,14 +324,33 @@ QString MainWindow::UpdaterProgram() {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + name);
 }
 
+void MainWindow::RequireProgram(const QString& program) {
+    if (!QFileInfo(program).isFile())
+        throw VeltrikError(ToBytes(QStringLiteral("Das Update-Programm \"%1\" fehlt.").arg(program)));
+}
+
+void MainWindow::LaunchProgram(const QString& program) {
+    RequireProgram(program);
+    if (!QProcess::startDetached(program, {}, QDir::currentPath()))
+        throw VeltrikError(
+            ToBytes(QStringLiteral("Das Update-Programm \"%1\" l\u00E4sst sich nicht starten.").arg(program)));
+}
+
 void MainWindow::StartUpdater() {
+    const QString program = UpdaterProgram();
+    // A missing updater is named while the window still shows: once closed,
+    // the program's end would take the box away.
+    const bool found = Guard(this, [&] {
+        if (launcherChecks_) RequireProgram(program);
+    });
     // The close writes conf.ini (a failure is reported there) before the
     // updater can read it.
     // Abbrechen at the question about unsaved lists keeps the program.
     if (!close()) return;
-    Guard(this, [&] {
-        if (launcher_) launcher_(UpdaterProgram());
-    });
+    if (found)
+        Guard(this, [&] {
+            if (launcher_) launcher_(program);
+        });
     if (!closing_) emit Closed(); // the program ends in any case
 }
 

@@ -59,11 +59,21 @@ public:
     ScriptPage* Scripts() const { return scriptPage_; }
     QSystemTrayIcon* TrayIcon() const { return tray_; }
 
-    // Starts the program file given (tests replace it); default: startDetached.
+    // Starts the program file given (tests replace it); default:
+    // LaunchProgram. A failure throws VeltrikError: the error box shows it,
+    // and the program ends all the same.
     using Launcher = std::function<void(const QString& program)>;
-    void SetUpdaterLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
+    void SetUpdaterLauncher(Launcher launcher) {
+        launcher_ = std::move(launcher);
+        launcherChecks_ = false;
+    }
     // The updater beside the running program: "update" ("update.exe" on Windows).
     static QString UpdaterProgram();
+    // Starts a program file detached in the current folder; one that is
+    // missing or does not start throws VeltrikError naming it.
+    static void LaunchProgram(const QString& program);
+    // Throws VeltrikError naming a program file that is not there.
+    static void RequireProgram(const QString& program);
     // "UPDATE CHECK": close (writes conf.ini), start the updater, end.
     void StartUpdater();
 
@@ -85,6 +95,7 @@ private:
     void BuildNotebook();
     void BuildMenu();
     void BuildTray();
+    void FocusAtStart();
 
     void Label2Click();
     void Label3Click();
@@ -119,6 +130,7 @@ private:
     static constexpr int kFrameWidth = 5;
     static constexpr int kFrameHeight = 32;
     Launcher launcher_;
+    bool launcherChecks_ = true; // the program's own launcher: a missing updater is named first
     // Where the frame's corner was put at the last switch of the look, and
     // the room from that corner to the client area's once a frame was drawn.
     QPoint framePos_;

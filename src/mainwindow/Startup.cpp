@@ -94,8 +94,13 @@ void CreateWindows(Session& session, AppWindows& w) {
         if (main) w.SettingsBox->SetClientCodePageHook([main](CodePage page) { main->ChangeClientCodePage(page); });
         bool ask = true;
         Guard(parent, [&] { ask = w.SettingsBox->LoadAtStart(); });
-        if (ask) ExecDialog(*w.SettingsBox);
+        if (ask) w.SettingsBox->ExecAtStart();
     });
+    // "Ja" to ending without folders: nothing more is made, and nothing shown.
+    if (w.SettingsBox && w.SettingsBox->EndChosen()) {
+        w.EndedAtStart = true;
+        return;
+    }
 
     // 4. The item_db2 and created-items lists and the amount dialog; the last
     // two set the "Border" box from the option code.
@@ -133,7 +138,7 @@ void LoadPictureReaders() {
 bool StartProgram(Session& session, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow) {
     QApplication::setWindowIcon(ProgramIcon());
     CreateWindows(session, windows);
-    if (!windows.Main) return false;
+    if (!windows.Main || windows.EndedAtStart) return false;
     EndWhenMainWindowCloses(*windows.Main);
     if (beforeShow) beforeShow(*windows.Main);
     windows.Main->show();

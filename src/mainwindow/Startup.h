@@ -31,12 +31,16 @@ struct AppWindows {
     std::unique_ptr<ListWindow> ItemDb2;         // TForm8
     std::unique_ptr<ListWindow> Created;         // TForm7
     std::unique_ptr<AmountDialog> Amount;        // TAboutBox4
+    // The settings dialog of the start was left with "Ja" to ending the
+    // program: the windows after it were not made.
+    bool EndedAtStart = false;
 };
 
 // Creates the nine windows in their order. Each creation step is guarded: its
 // failure is shown in the error box and start-up goes on with the next one.
-// The settings dialog shows itself modally when the settings say so. The main
-// window is not shown; the caller shows it (ShowAtStart).
+// The settings dialog shows itself modally when the settings say so; left
+// with "Ja" to ending without folders, the creation stops there
+// (EndedAtStart). The main window is not shown; the caller shows it.
 void CreateWindows(Session& session, AppWindows& windows);
 
 // Ends the event loop once the main window has closed. The other windows are
@@ -73,7 +77,8 @@ void LoadPictureReaders();
 
 // The program's start: the application icon, the windows, the end with the
 // main window, and the main window shown (`beforeShow` sees it first).
-// False when there is no main window.
+// False when there is no main window, or the start was ended in the
+// settings dialog (EndedAtStart).
 bool StartProgram(Session& session, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow = nullptr);
 
 } // namespace veltrik::ui

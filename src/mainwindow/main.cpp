@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
     veltrik::ui::BackgroundStep pictures(veltrik::ui::LoadPictureReaders);
     veltrik::ui::Session session;
     veltrik::ui::AppWindows windows;
-    if (!veltrik::ui::StartProgram(session, windows)) return 1;
+    if (!veltrik::ui::StartProgram(session, windows)) return windows.EndedAtStart ? 0 : 1;
     return QApplication::exec();
 }

@@ -12,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -60,11 +62,13 @@ class ClientCodePageUiTest : public QObject {
     Q_OBJECT
 private slots:
     void clientIniAtStartUp();
-    void theComboBelowOk();
+    void theComboAboveOk();
     void koreanResourceNamesOfTheRealTable();
     void aKoreanClientsTextsAreAppendedAsItsBytes();
     void aPageThatCannotHoldTheTypedTextsIsRefused();
     void aPageChosenAfterGeneratingAppendsInThatPage();
+    void typedTextIsCheckedAgainstThePageInForce();
+    void aSwitchChecksTheTextsAgainstTheNewPageOnly();
 };
 
 void ClientCodePageUiTest::clientIniAtStartUp() {
@@ -97,18 +101,26 @@ void ClientCodePageUiTest::clientIniAtStartUp() {
     }
 }
 
-void ClientCodePageUiTest::theComboBelowOk() {
+void ClientCodePageUiTest::theComboAboveOk() {
     StartedProgram p;
     ui::SettingsDialog* dialog = p.Windows.SettingsBox.get();
     QComboBox* box = ClientBox(p);
     QCOMPARE(box->count(), static_cast<int>(CodePageTable.size()));
     QCOMPARE(box->itemText(1), QStringLiteral("949 Koreanisch"));
-    QCOMPARE(Child<QLabel>(dialog, "Label2")->text(), QStringLiteral("Client:"));
-    // Below OK, which keeps its place; the dialog grew by the row.
+    auto* caption = Child<QLabel>(dialog, "Label2");
+    QCOMPARE(caption->text(), QStringLiteral("Client:"));
+    // A row of its own between the boxes and OK, in line with the folder
+    // fields; OK keeps the dialog's margin of 8 to the lower edge.
     const QRect ok = Child<QPushButton>(dialog, "OKButton")->geometry();
-    QCOMPARE(ok, QRect(113, 178, 75, 25));
-    QVERIFY(box->geometry().top() > ok.bottom());
-    QVERIFY(box->geometry().bottom() < dialog->height());
+    const QRect keep = Child<QCheckBox>(dialog, "CheckBox1")->geometry();
+    const QRect edit = Child<QLineEdit>(dialog, "Edit1")->geometry();
+    QVERIFY(box->geometry().top() > keep.bottom());
+    QVERIFY(box->geometry().bottom() < ok.top());
+    QCOMPARE(caption->x(), edit.x() - 40);
+    QCOMPARE(box->geometry().left(), edit.left());
+    QCOMPARE(box->geometry().right(), edit.right());
+    QCOMPARE(dialog->height() - 1 - ok.bottom(), 8);
+    QCOMPARE(ok.top() - box->geometry().bottom() - 1, 8);
     QCOMPARE(dialog->height(), 213 + box->height());
 
     // Not kept: in force for the run, no client.ini.
@@ -234,6 +246,127 @@ void ClientCodePageUiTest::aPageChosenAfterGeneratingAppendsInThatPage() {
     QCOMPARE(test::GetFile(p.Work / "data/idnum2itemdisplaynametable.txt"), std::string("30001#10\xA1\xC6#\r\n\r\n"));
     // The page shows the entry as the new client reads it.
     QVERIFY(Child<QPlainTextEdit>(p.Windows.Main.get(), "Memo2")->toPlainText().contains(U("10\xC2\xB0")));
+}
+
+// Typed (keys, an input method, a paste), a character the page in force
+// lacks is refused at once, named with its field; the field keeps what it
+// held. Text both pages hold is typed as ever.
+void ClientCodePageUiTest::typedTextIsCheckedAgainstThePageInForce() {
+    StartedProgram p(test::kStartedSettingsFile, std::string("ClientCodePage=949\r\n"));
+    QWidget* main = p.Windows.Main.get();
+    main->show();
+    auto* name = Child<QLineEdit>(main, "Edit18");
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Trank f"));
+    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_Udiaeresis, U("\xC3\xBC"), Qt::NoModifier); // ü
+    QCOMPARE(name->text(), QStringLiteral("Trank f"));
+    QCOMPARE(name->cursorPosition(), 7);
+    QCOMPARE(p.Prompt.Messages.size(), std::size_t(1));
+    QCOMPARE(p.Prompt.Messages[0].Kind, PromptKind::Error);
+    const QString refused = p.Prompt.Messages[0].Text;
+    QVERIFY2(refused.contains(QStringLiteral("\"Name:\"")) && refused.contains(QStringLiteral("U+00FC")) &&
+                 refused.contains(QStringLiteral("CP949")),
+             qPrintable(refused));
+    QTest::keyClicks(name, QStringLiteral("r Anf"));
+    QCOMPARE(name->text(), QStringLiteral("Trank fr Anf"));
+
+    // A paste in the middle that holds one lacking character is refused
+    // whole, the cursor where it was; Korean from an input method is taken.
+    name->setCursorPosition(6);
+    name->insert(U("\xEB\xB9\xA8\xC3\xA4"));
+    QCOMPARE(name->text(), QStringLiteral("Trank fr Anf"));
+    QCOMPARE(name->cursorPosition(), 6);
+    QCOMPARE(p.Prompt.Messages.size(), std::size_t(2));
+    QVERIFY2(p.Prompt.Messages[1].Text.contains(QStringLiteral("U+00E4")), qPrintable(p.Prompt.Messages[1].Text));
+    name->insert(U("\xEB\xB9\xA8"));
+    QInputMethodEvent commit;
+    commit.setCommitString(U("\xEC\x9D\xB4"));
+    QApplication::sendEvent(name, &commit);
+    QCOMPARE(name->text(), U("Trank \xEB\xB9\xA8\xEC\x9D\xB4"
+                             "fr Anf"));
+    // Characters outside the basic plane are whole characters to the check.
+    name->setCursorPosition(0);
+    name->insert(U("\xF0\x9F\x98\x80"));
+    QCOMPARE(name->text(), U("Trank \xEB\xB9\xA8\xEC\x9D\xB4"
+                             "fr Anf"));
+    QCOMPARE(p.Prompt.Messages.size(), std::size_t(3));
+    QVERIFY2(p.Prompt.Messages[2].Text.contains(QStringLiteral("U+1F600")), qPrintable(p.Prompt.Messages[2].Text));
+
+    // A server field is checked against the server's page, whatever the
+    // client's: "@item Name:" takes ü and refuses Korean.
+    auto* serverName = Child<QLineEdit>(main, "Edit17");
+    serverName->insert(U("Trank f\xC3\xBCr"));
+    QCOMPARE(serverName->text(), U("Trank f\xC3\xBCr"));
+    serverName->insert(U("\xEB\xB9\xA8"));
+    QCOMPARE(serverName->text(), U("Trank f\xC3\xBCr"));
+    QCOMPARE(p.Prompt.Messages.size(), std::size_t(4));
+    QVERIFY2(p.Prompt.Messages[3].Text.contains(QStringLiteral("Windows-1252")), qPrintable(p.Prompt.Messages[3].Text));
+
+    // What was typed is generated as typed.
+    Type(p, "Edit16", QStringLiteral("501"));
+    Generate(p);
+    QCOMPARE(p.Prompt.Messages.size(), std::size_t(4));
+    QCOMPARE(p.Session.Texts.IdNum2ItemDisplayNameTable,
+             "501#" +
+                 EncodeText(CodePage::Cp949, "Trank \xEB\xB9\xA8\xEC\x9D\xB4"
+                                             "fr Anf") +
+                 "#\r\n");
+}
+
+// The report's case both ways: on 949 "Trank für Anfänger" cannot be typed;
+// after the switch to 1252 it can, and a switch back to 949 is refused for
+// the new page's lack alone, the old page staying in force with the text.
+void ClientCodePageUiTest::aSwitchChecksTheTextsAgainstTheNewPageOnly() {
+    const QString german = U("Trank f\xC3\xBCr Anf\xC3\xA4nger");
+    StartedProgram p(test::kStartedSettingsFile, std::string("ClientCodePage=949\r\n"));
+    QWidget* main = p.Windows.Main.get();
+    main->show();
+    auto* name = Child<QLineEdit>(main, "Edit18");
+    auto* description = Child<QLineEdit>(main, "Edit1");
+    name->insert(german);
+    QCOMPARE(name->text(), QString());
+    QCOMPARE(p.Prompt.Messages.size(), std::size_t(1));
+    description->insert(U("\xEC\x84\xA4\xEB\xAA\x85")); // 설명, typed under 949
+    p.Prompt.Messages.clear();
+
+    // 949 to 1252: the Korean description is refused by 1252, not the page
+    // it was typed in.
+    ChooseClient(p, CodePage::Cp1252, true);
+    QCOMPARE(p.Prompt.Messages.size(), std::size_t(1));
+    QVERIFY2(p.Prompt.Messages[0].Text.contains(QStringLiteral("Windows-1252")) &&
+                 !p.Prompt.Messages[0].Text.contains(QStringLiteral("CP949")),
+             qPrintable(p.Prompt.Messages[0].Text));
+    QCOMPARE(p.Session.Config.ClientCodePage, CodePage::Cp949);
+    description->selectAll();
+    description->insert(QStringLiteral("Heilt 10"));
+    ChooseClient(p, CodePage::Cp1252, true);
+    QCOMPARE(p.Prompt.Messages.size(), std::size_t(1));
+    QCOMPARE(p.Session.Config.ClientCodePage, CodePage::Cp1252);
+    QCOMPARE(test::GetFile(p.Work / "client.ini"), std::string("ClientCodePage=1252\r\n"));
+
+    // Under 1252 the name is typed, and generated.
+    name->insert(german);
+    QCOMPARE(name->text(), german);
+    QCOMPARE(p.Prompt.Messages.size(), std::size_t(1));
+    Generate(p);
+    QCOMPARE(p.Prompt.Messages.size(), std::size_t(1));
+    QCOMPARE(p.Session.Texts.IdNum2ItemDisplayNameTable, std::string("#Trank f\xFCr Anf\xE4nger#\r\n"));
+
+    // 1252 to 949, the name typed but not yet generated nor carried over:
+    // refused for CP949's lack, 1252 and the texts stay.
+    name->setCursorPosition(0);
+    name->insert(QStringLiteral("Neuer "));
+    ChooseClient(p, CodePage::Cp949, true);
+    QCOMPARE(p.Prompt.Messages.size(), std::size_t(2));
+    const QString refused = p.Prompt.Messages[1].Text;
+    QVERIFY2(refused.contains(QStringLiteral("U+00FC")) && refused.contains(QStringLiteral("CP949")),
+             qPrintable(refused));
+    QCOMPARE(p.Session.Config.ClientCodePage, CodePage::Cp1252);
+    QCOMPARE(test::GetFile(p.Work / "client.ini"), std::string("ClientCodePage=1252\r\n"));
+    QCOMPARE(name->text(), QStringLiteral("Neuer ") + german);
+    Generate(p);
+    QCOMPARE(p.Prompt.Messages.size(), std::size_t(2));
+    QCOMPARE(p.Session.Texts.IdNum2ItemDisplayNameTable, std::string("#Neuer Trank f\xFCr Anf\xE4nger#\r\n"));
 }
 
 QTEST_MAIN(ClientCodePageUiTest)

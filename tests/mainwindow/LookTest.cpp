@@ -9,6 +9,7 @@
 #include "support/qt/Widgets.h"
 
 #include "lists/qt/ListWindow.h"
+#include "common/qt/ScreenPlace.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
 #include "scripts/qt/AmountDialog.h"
@@ -34,7 +35,8 @@ using namespace veltrik::test;
 
 namespace {
 
-const QPoint kPlace(447, 127);
+// The main window's fixed place, moved into a screen too small for it.
+QPoint StartPlace() { return FitOnScreen(QPoint(447, 127), QSize(601, 681)); }
 
 struct Program : StartedProgram {
     explicit Program(const std::string& settings = kStartedSettingsFile) : StartedProgram(settings) {
@@ -188,6 +190,7 @@ private slots:
     }
     void borderSwitchesKeepThePlace() {
         QFETCH(std::string, settings);
+        const QPoint kPlace = StartPlace();
         Program p(settings);
         MainWindow& main = *p.Windows.Main;
         auto* border = p.Get<QCheckBox>("CheckBox21");

@@ -17,6 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -415,6 +418,108 @@ private slots:
         QCOMPARE(fileWhenStarted, kFileOf + "2\r\n4.0.0\r\n");
         QVERIFY(closed.count() >= 1);
         QVERIFY(!w.Main->isVisible());
+    }
+
+    void aMissingUpdaterIsNamedBeforeTheEnd() {
+        StartedProgram program(kFileOf + "1\r\n3.9.9\r\n");
+        auto& [work, prompt, session, w] = program;
+        const QString updater = MainWindow::UpdaterProgram();
+        if (QFileInfo::exists(updater)) QSKIP("an updater beside the test program");
+        w.Main->show();
+        // The box comes while the window still shows: the end would take it away.
+        bool shownWithTheBox = false;
+        QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
+        QObject::connect(w.Main.get(), &MainWindow::Closed, w.Main.get(),
+                         [&] { shownWithTheBox = !prompt.Messages.empty(); });
+        QTest::mouseClick(Child<QWidget>(w.Main.get(), "Button16"), Qt::LeftButton);
+        QCOMPARE(prompt.Texts(PromptKind::Error),
+                 QStringList{QStringLiteral("Das Update-Programm \"%1\" fehlt.").arg(updater)});
+        QVERIFY(shownWithTheBox);
+        // Then the end as ever: conf.ini written, the window gone.
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!w.Main->isVisible());
+        QCOMPARE(GetFile(work / "conf.ini"), kFileOf + "1\r\n4.0.0\r\n");
+
+        // A program file that is there but does not start is named too.
+        const std::string notRunnable = work / "update";
+        PutFile(notRunnable, "not a program");
+        QString thrown;
+        try {
+            MainWindow::LaunchProgram(QString::fromStdString(notRunnable));
+        } catch (const veltrik::VeltrikError& e) {
+            thrown = QString::fromLatin1(e.what());
+        }
+        QCOMPARE(thrown, QStringLiteral("Das Update-Programm \"%1\" l\u00E4sst sich nicht starten.")
+                             .arg(QString::fromStdString(notRunnable)));
+    }
+
+    void focusStartsInTheIdField() {
+        StartedProgram program;
+        auto& w = program.Windows;
+        w.Main->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.Main.get()));
+        auto* id = Child<QLineEdit>(w.Main.get(), "Edit16");
+        auto* border = Child<QCheckBox>(w.Main.get(), "CheckBox21");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(id));
+        // Space and keys type into "ID:"; the look stays.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5 1"));
+        QCOMPARE(id->text(), QStringLiteral("5 1"));
+        QVERIFY(!border->isChecked());
+        // Tab goes on to the next field of the form.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<QLineEdit>(w.Main.get(), "Edit17")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!border->isChecked());
+    }
+
+    void endingAtTheFirstStartWithoutFolders() {
+        // Without conf.ini the settings dialog comes first; its close box
+        // asks, "Nein" keeps it, and Escape then "Ja" ends the program with
+        // no more windows made.
+        TempDir work;
+        work.EnterAsCurrentDirectory();
+        RecordingPrompt prompt;
+        Session session;
+        AppWindows w;
+        bool stayed = false;
+        prompt.Answers = {PromptAnswer::No, PromptAnswer::Yes};
+        prompt.OnExec = [&](QDialog& dialog) {
+            dialog.close();
+            stayed = dialog.isVisible();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        };
+        QVERIFY(!StartProgram(session, w));
+        QVERIFY(stayed);
+        QCOMPARE(prompt.Dialogs, QStringList{QStringLiteral("TAboutBox3")});
+        QCOMPARE(prompt.Messages.size(), std::size_t(2));
+        for (const RecordedMessage& m : prompt.Messages) {
+            QCOMPARE(m.Text, QStringLiteral("Veltrik ohne Ordner beenden?"));
+            QCOMPARE(m.Buttons, PromptButtons::YesNo);
+        }
+        QVERIFY(w.EndedAtStart);
+        QVERIFY(!w.ItemDb2 && !w.Created && !w.Amount);
+        QVERIFY(!w.Main->isVisible());
+        QVERIFY(!std::filesystem::exists(work / "conf.ini"));
+    }
+
+    // Run on a 1600 by 1000 screen at scale 2 (its own registration).
+    void placedIntoASmallScreen() {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        if (area.size() != QSize(800, 500)) QSKIP("needs the 1600 by 1000 screen at scale 2");
+        StartedProgram program;
+        MainWindow& main = *program.Windows.Main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        // 447 would put the right edge off the screen, and the window is
+        // taller than it: as far right as it fits, from the top.
+        QCOMPARE(main.geometry(), QRect(199, 0, 601, 681));
+        // The bordered look keeps that place.
+        Child<QCheckBox>(&main, "CheckBox21")->setChecked(true);
+        QVERIFY(QTest::qWaitFor([&] { return main.frameGeometry().topLeft() == QPoint(199, 0); }));
+        // The list windows likewise: item_db2's 450 would cut off its
+        // buttons, item_db fits where it is.
+        QCOMPARE(program.Windows.ItemDb2->pos(), QPoint(207, 500 - 233));
+        QCOMPARE(program.Windows.ItemDb->pos(), QPoint(213, 184));
     }
 
     void hideAndTrayBringBack() {

@@ -1,6 +1,7 @@
 // The controls of the main window, the settings dialog and the pickers as the
 // user meets them: names, captions, groups, pages, list entries, initial
 // values and locks, written out here as literals.
+#include "support/Files.h"
 #include "support/qt/StartedProgram.h"
 #include "support/qt/Widgets.h"
 
@@ -337,15 +338,51 @@ private slots:
         QVERIFY(qobject_cast<QListWidget*>(child(*p.Windows.Info, "ListBox1")));
     }
 
-    void dialogsWithoutCloseBoxCloseOnlyByOk() {
-        // A window manager may draw a close box all the same; its close does
-        // not end the settings dialog or a picker.
+    void closeBoxAndEscapeCancelTheDialogs() {
+        // The close box (which a window manager draws in any case) and Escape
+        // end a picker or the settings dialog opened from the main window as
+        // their cancel: nothing picked or typed there holds.
         Program p;
+        veltrik::Settings& config = p.Session.Config;
+        const auto closeBy = [](QDialog* dialog, bool escape) {
+            if (escape)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                QVERIFY(dialog->close());
+        };
+        for (const bool escape : {false, true}) {
+            for (FolderPicker* picker : {p.Windows.DbPicker.get(), p.Windows.DataPicker.get()}) {
+                picker->show();
+                QVERIFY(picker->SelectPath(QDir::rootPath()));
+                closeBy(picker, escape);
+                QVERIFY2(!picker->isVisible(), qPrintable(picker->objectName()));
+                QCOMPARE(picker->result(), int(QDialog::Rejected));
+            }
+            QCOMPARE(config.DbFolder, std::string("db"));
+            QCOMPARE(config.DataFolder, std::string("data"));
+
+            SettingsDialog* dialog = p.Windows.SettingsBox.get();
+            dialog->ShowSettings();
+            dialog->show();
+            auto* keep = dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+            const bool kept = keep->isChecked();
+            dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("elsewhere"));
+            keep->setChecked(!kept);
+            closeBy(dialog, escape);
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(dialog->result(), int(QDialog::Rejected));
+            QCOMPARE(config.DbFolder, std::string("db"));
+            QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("db"));
+            QCOMPARE(keep->isChecked(), kept);
+            QVERIFY(!dialog->EndChosen());
+        }
+        QVERIFY(p.Prompt.Messages.empty());
+        QCOMPARE(veltrik::test::GetFile(p.Work / "conf.ini"), kStartedSettingsFile);
+
+        // OK still takes what the dialog shows.
         for (QDialog* dialog :
              std::vector<QDialog*>{p.Windows.SettingsBox.get(), p.Windows.DbPicker.get(), p.Windows.DataPicker.get()}) {
             dialog->show();
-            QVERIFY(!dialog->close());
-            QVERIFY2(dialog->isVisible(), qPrintable(dialog->objectName()));
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
             QVERIFY(!dialog->isVisible());
             QCOMPARE(dialog->result(), int(QDialog::Accepted));

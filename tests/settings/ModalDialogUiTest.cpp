@@ -6,11 +6,18 @@
 #include "settings/qt/SettingsDialog.h"
 #include "support/TempDir.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 using namespace veltrik;
 using ui::ModalScope;
@@ -29,6 +36,58 @@ bool SettlesInFront(QWidget& window) {
     if (!QTest::qWaitFor([&] { return InFront(window); }, 5000)) return false;
     QTest::qWait(300);
     return QTest::qWaitFor([&] { return InFront(window); }, 5000);
+}
+
+// The close box as the window manager's user clicks it: on X the request
+// goes to the window manager, which asks the window to close; elsewhere the
+// window is closed as by its box.
+void CloseByWindowManager(QWidget& window) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) {
+        window.close();
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const std::string name = "_NET_CLOSE_WINDOW";
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    QVERIFY(reply);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = static_cast<xcb_window_t>(window.winId());
+    request.type = reply->atom;
+    request.data.data32[0] = XCB_CURRENT_TIME;
+    request.data.data32[1] = 2; // from the user
+    std::free(reply);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+}
+
+// Answers the next message box of the interactive prompt with the button
+// of that caption, from a timer: the box runs its own loop. Its text goes
+// to `text`.
+void AnswerNextBox(QObject* owner, const QString& button, QString* text, bool* answered) {
+    *answered = false;
+    auto* poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, owner, [poll, button, text, answered] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible()) continue;
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == button) {
+                    *text = box->text();
+                    *answered = true;
+                    poll->deleteLater();
+                    poll->stop();
+                    b->click();
+                    return;
+                }
+        }
+    });
+    poll->start(50);
 }
 
 // What exec() does before it waits.
@@ -115,14 +174,14 @@ private slots:
         for (const auto& c : cases) QCOMPARE(ui::ModalWindowFlags(c.In), c.Out);
     }
 
-    void dialogsOfferTitleAndOnlyTheirOwnCloseBox() {
+    void dialogsOfferTitleAndCloseBox() {
         Windows w;
         for (QWidget* dialog : {static_cast<QWidget*>(&w.dialog), static_cast<QWidget*>(&w.dbPicker),
                                 static_cast<QWidget*>(&w.dataPicker)}) {
             const Qt::WindowFlags flags = dialog->windowFlags();
             QVERIFY2(flags.testFlag(Qt::WindowTitleHint), qPrintable(dialog->objectName()));
-            // They close by OK only.
-            QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+            // The close box is their cancel.
+            QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
             QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
             QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
             // Already as the rule wants: opening them does not re-create them.
@@ -204,6 +263,58 @@ private slots:
         }
         w.main.activateWindow();
         QVERIFY(SettlesInFront(w.main));
+    }
+
+    // The close box and Escape cancel a picker; on the settings dialog of the
+    // start they ask whether to end, "Nein" keeping it open, "Ja" ending it.
+    void closeBoxAndEscapeCancel() {
+        Windows w;
+        for (const bool escape : {false, true})
+            for (ui::FolderPicker* picker : {&w.dbPicker, &w.dataPicker}) {
+                ModalScope scope(*picker);
+                ShowModal(*picker);
+                QVERIFY(SettlesInFront(*picker));
+                if (escape)
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : picker, Qt::Key_Escape);
+                else
+                    CloseByWindowManager(*picker);
+                QVERIFY2(QTest::qWaitFor([&] { return !picker->isVisible(); }, 5000), qPrintable(picker->objectName()));
+                QCOMPARE(picker->result(), int(QDialog::Rejected));
+            }
+
+        ui::SetPrompt(nullptr);
+        QString firstText, secondText;
+        bool firstAnswered = false, secondAnswered = false, stayed = false;
+        QString failed;
+        QTimer::singleShot(0, &w.dialog, [&] {
+            const auto run = [&] {
+                if (!SettlesInFront(w.dialog)) return failed = QStringLiteral("not in front");
+                AnswerNextBox(&w.main, QStringLiteral("Nein"), &firstText, &firstAnswered);
+                CloseByWindowManager(w.dialog);
+                if (!QTest::qWaitFor([&] { return firstAnswered; }, 5000))
+                    return failed = QStringLiteral("no question");
+                QTest::qWait(300);
+                stayed = w.dialog.isVisible() && !w.dialog.EndChosen();
+                AnswerNextBox(&w.main, QStringLiteral("Ja"), &secondText, &secondAnswered);
+                QTest::keyClick(&w.dialog, Qt::Key_Escape);
+                if (w.dialog.isVisible() && !QTest::qWaitFor([&] { return secondAnswered; }, 5000))
+                    failed = QStringLiteral("no second question");
+                return failed;
+            };
+            run();
+            // Whatever went wrong, the dialog ends.
+            if (w.dialog.isVisible()) w.dialog.done(QDialog::Accepted);
+        });
+        w.dialog.ExecAtStart();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(firstAnswered);
+        QCOMPARE(firstText, QStringLiteral("Veltrik ohne Ordner beenden?"));
+        QVERIFY(stayed);
+        QVERIFY(secondAnswered);
+        QCOMPARE(secondText, QStringLiteral("Veltrik ohne Ordner beenden?"));
+        QVERIFY(!w.dialog.isVisible());
+        QCOMPARE(w.dialog.result(), int(QDialog::Rejected));
+        QVERIFY(w.dialog.EndChosen());
     }
 
     void interactivePromptKeepsItsDialogsInFront() {

@@ -43,6 +43,11 @@ public:
     CodePage ClientPage() const { return clientPage_ ? *clientPage_ : CodePage::Cp1252; }
     CodePage PageFor(FieldFor use) const;
 
+    // Typed text (keys, paste, drop, undo) is checked against the code page
+    // in force as it comes: an edit holding a character the page lacks is
+    // taken back and shown in the error box, as Sync names it. Text set by
+    // the program is checked at the next Sync only.
+
     // Converts every field changed since its last sync. A text holding a
     // character its code page lacks throws VeltrikError naming the field and
     // the character; that field stays marked, the others are carried over.
@@ -60,8 +65,11 @@ private:
         std::string Key;
         FieldFor Use;
         bool Changed;
+        QString Shown = {};  // the field's text as last seen
+        QString Before = {}; // the text before that
     };
     void Add(TEntry entry);
+    void CheckTyped(TEntry& e);
     std::vector<TEntry> entries_;
     const CodePage* clientPage_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
+#include "common/qt/ScreenPlace.h"
 #include "database/qt/DatabaseActions.h"
 #include "lists/ItemCheck.h"
 #include "lists/LineReader.h"
@@ -124,8 +125,8 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
     // the buttons stay at the bottom.
     resize(look.Client);
     setMinimumSize(169, 60);
-    listInset_ = look.Client.width() - 337; // the item_db2 window is a pixel wider than its list
-    move(look.Position);
+    listInset_ = look.Client.width() - 337;        // the item_db2 window is a pixel wider than its list
+    move(FitOnScreen(look.Position, look.Client)); // moved into a screen too small for it
     // Closing a list window never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
 

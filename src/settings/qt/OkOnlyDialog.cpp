@@ -3,15 +3,13 @@
 #include "common/qt/Prompt.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QShowEvent>
 
 namespace veltrik::ui {
 
-OkOnlyDialog::OkOnlyDialog(QWidget* parent) : QDialog(parent, ModalDialogFlags(false)) {
+OkOnlyDialog::OkOnlyDialog(QWidget* parent) : QDialog(parent, ModalDialogFlags(true)) {
     setAutoFillBackground(true);
     SetBorderLook(false);
 }
@@ -20,19 +18,6 @@ void OkOnlyDialog::SetBorderLook(bool bordered) {
     QPalette p = palette();
     p.setColor(QPalette::Window, bordered ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white));
     setPalette(p);
-}
-
-void OkOnlyDialog::closeEvent(QCloseEvent* event) {
-    // Only OK closes the dialog (its own close is not a close event).
-    event->ignore();
-}
-
-void OkOnlyDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void OkOnlyDialog::showEvent(QShowEvent* event) {

@@ -91,20 +91,22 @@ SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPick
     list_->setModel(new SettingsLinesModel(settings_.SettingsList, list_));
     list_->setVisible(false);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setDefault(true);
-    ok->setGeometry(113, 178, 75, 25);
-
-    // The client's code page, in a row of its own below OK.
+    // The client's code page, a row of its own below the boxes, in line with
+    // the folder fields.
     auto* clientCaption = new QLabel(QStringLiteral("Client:"), this);
     clientCaption->setObjectName(QStringLiteral("Label2"));
-    clientCaption->setGeometry(8, 210, 40, 21);
+    clientCaption->setGeometry(8, 173, 40, 21);
     client_ = new QComboBox(this);
     client_->setObjectName(QStringLiteral("ComboBox1"));
     for (const TCodePageRow& row : CodePageTable) client_->addItem(FromBytes(row.Caption));
-    client_->setGeometry(48, 209, 206, kClientRowHeight);
+    client_->setGeometry(48, 172, 206, kClientRowHeight);
     clientCaption->setBuddy(client_);
+
+    // OK below it all, the dialog's 8 pixels from its lower edge.
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    ok->setDefault(true);
+    ok->setGeometry(113, 203, 75, 25);
 
     connect(edit1_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!filling_) Guard(this, [&] { settings_.DbFolder = ToFolderText(text); });
@@ -147,6 +149,37 @@ void SettingsDialog::ShowSettings() {
     static_cast<SettingsLinesModel*>(list_->model())->Reset();
     client_->setCurrentIndex(static_cast<int>(settings_.ClientCodePage));
     filling_ = false;
+}
+
+void SettingsDialog::Opening() {
+    openedDb_ = settings_.DbFolder;
+    openedData_ = settings_.DataFolder;
+    openedKeep_ = keep_->isChecked();
+    openedBorder_ = border_->isChecked();
+}
+
+void SettingsDialog::ExecAtStart() {
+    atStart_ = true;
+    ExecDialog(*this);
+    atStart_ = false;
+}
+
+void SettingsDialog::reject() {
+    Guard(this, [&] {
+        if (atStart_) {
+            // Without folders nothing can be written or read: ending is the
+            // other way out.
+            if (!AskYesNo(this, QString::fromUtf8(kEndWithoutFoldersQuestion))) return;
+            endChosen_ = true;
+        } else {
+            settings_.DbFolder = openedDb_;
+            settings_.DataFolder = openedData_;
+            keep_->setChecked(openedKeep_);
+            border_->setChecked(openedBorder_);
+            ShowSettings();
+        }
+        OkOnlyDialog::reject();
+    });
 }
 
 void SettingsDialog::Button1Click() {

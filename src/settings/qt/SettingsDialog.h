@@ -1,5 +1,6 @@
 #pragma once
-// TAboutBox3 "Ordner Einstellungen": the two folders, the two boxes and OK.
+// TAboutBox3 "Ordner Einstellungen": the two folders, the two boxes, the
+// client's code page and OK.
 #include "settings/Settings.h"
 #include "settings/qt/OkOnlyDialog.h"
 
@@ -31,8 +32,21 @@ public:
     // Without it OK sets the page alone.
     void SetClientCodePageHook(std::function<void(CodePage)> hook) { clientHook_ = std::move(hook); }
 
-    // The dialog's height with the "Client:" row below OK.
+    // Runs the dialog as start-up shows it: its close box and Escape then ask
+    // kEndWithoutFoldersQuestion, and "Ja" ends the program (EndChosen).
+    void ExecAtStart();
+    bool EndChosen() const { return endChosen_; }
+    static constexpr const char* kEndWithoutFoldersQuestion = "Veltrik ohne Ordner beenden?";
+
+    // The close box and Escape: at start-up the question above; later the
+    // dialog's cancel, which keeps the folders and boxes it was opened with.
+    void reject() override;
+
+    // The dialog's height with the "Client:" row above OK.
     static constexpr int kClientRowHeight = 23;
+
+protected:
+    void Opening() override;
 
 private:
     void Button1Click();
@@ -50,6 +64,13 @@ private:
     QComboBox* client_ = nullptr;
     std::function<void(CodePage)> clientHook_;
     bool filling_ = false;
+    bool atStart_ = false;
+    bool endChosen_ = false;
+    // What the opening found, for the cancel.
+    std::string openedDb_;
+    std::string openedData_;
+    bool openedKeep_ = false;
+    bool openedBorder_ = false;
 };
 
 } // namespace veltrik::ui

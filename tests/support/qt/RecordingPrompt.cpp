@@ -22,12 +22,9 @@ int RecordingPrompt::Exec(QDialog& dialog) {
     Dialogs << dialog.objectName();
     dialog.setResult(0);
     dialog.show();
-    if (OnExec)
-        OnExec(dialog);
-    else
-        dialog.close();
-    if (dialog.isVisible()) dialog.close();
-    // A dialog that refuses to close (only its OK ends it) is ended as it stands.
+    if (OnExec) OnExec(dialog);
+    // Left open, it is ended as it stands: not through its close box, which
+    // may ask a question of its own.
     if (dialog.isVisible()) dialog.done(dialog.result());
     return dialog.result();
 }

@@ -36,7 +36,7 @@ public:
 
     // The dialog's name joins Dialogs; it is shown as exec() would show it
     // and handed to OnExec, which answers it through its widgets or ends it
-    // with done(result); without OnExec it is closed. Like exec(), Exec
+    // with done(result); a dialog left open is ended with done(result). Like exec(), Exec
     // returns only with the dialog hidden, and gives its result.
     int Exec(QDialog& dialog) override;
 
