@@ -1,5 +1,7 @@
 #include "support/CommitCutProxy.h"
 
+#include "support/Loopback.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -81,17 +83,13 @@ CommitCutProxy::CommitCutProxy(std::filesystem::path socket) : socket_(std::move
         error_ = std::string("pipe: ") + std::strerror(errno);
         return;
     }
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listen_, 8) != 0 || ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        error_ = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
+    const TLoopbackListener listener = ListenOnLoopback();
+    listen_ = listener.Fd;
+    if (!listener.Error.empty()) {
+        error_ = listener.Error;
         return;
     }
-    port_ = ntohs(address.sin_port);
+    port_ = listener.Port;
     thread_ = std::thread([this] { Run(); });
 }
 

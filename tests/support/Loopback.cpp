@@ -1,0 +1,29 @@
+#include "support/Loopback.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace veltrik::test {
+
+TLoopbackListener ListenOnLoopback(int backlog) {
+    TLoopbackListener listener;
+    listener.Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener.Fd < 0 || ::bind(listener.Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener.Fd, backlog) != 0 ||
+        ::getsockname(listener.Fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        listener.Error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
+        return listener;
+    }
+    listener.Port = ntohs(address.sin_port);
+    return listener;
+}
+
+} // namespace veltrik::test
