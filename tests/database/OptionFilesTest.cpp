@@ -58,7 +58,9 @@ TEST(OptionFilesRights, WorldWritableIsIgnoredAndReadableWithPasswordWarned) {
         EXPECT_TRUE(s.Exists);
         EXPECT_EQ(s.User, c.Read ? "admin" : "");
         EXPECT_EQ(s.HasPassword, c.Read && c.Password);
-        if (!c.Read) EXPECT_TRUE(s.Options.empty());
+        if (!c.Read) {
+            EXPECT_TRUE(s.Options.empty());
+        }
         if (!c.Warning) {
             EXPECT_TRUE(s.Warnings.empty()) << s.Warnings.front();
             continue;
@@ -139,7 +141,9 @@ TEST(OptionFilesPassword, NoLineMeansNoneAndABareLineAsks) {
         std::optional<std::string> value;
         for (const auto& [key, v] : s.Options)
             if (key == "password" || key == "passwd") value = v;
-        if (c.Value) EXPECT_EQ(value, c.Value);
+        if (c.Value) {
+            EXPECT_EQ(value, c.Value);
+        }
     }
 }
 
