@@ -1,0 +1,318 @@
+#include "lists/ServerReading.h"
+
+#include <limits>
+
+namespace veltrik {
+namespace {
+
+// isspace of the C locale.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::size_t SkipSpace(std::string_view s, std::size_t i = 0) {
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    return i;
+}
+
+int DigitIn(char c, unsigned base) {
+    int d = -1;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'z')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'Z')
+        d = c - 'A' + 10;
+    return d >= 0 && static_cast<unsigned>(d) < base ? d : -1;
+}
+
+// The types the server takes as they are.
+bool KnownType(std::int64_t type) {
+    switch (type) {
+    case 0:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+    case 11:
+    case 18: return true;
+    default: return false;
+    }
+}
+
+// Weapons, armour and ammunition: without a location the server makes them
+// etc items.
+bool IsEquipment(std::int64_t type) { return type == 4 || type == 5 || type == 10; }
+
+// A piece of a line the server reads after a split: harmless when it is
+// blank or a comment.
+bool HarmlessPiece(std::string_view piece) {
+    piece = piece.substr(0, piece.find('\0'));
+    const std::size_t at = SkipSpace(piece);
+    return at == piece.size() || piece.substr(at).starts_with("//");
+}
+
+constexpr std::array<std::string_view, kLineFieldCount> kColumnNames{
+    "ID",     "AegisName", "Name", "Type", "Buy",  "Sell", "Weight",     "ATK",  "DEF",    "Range",          "Slots",
+    "Job",    "Upper",     "Gender", "Loc", "wLV", "eLV",  "Refineable", "View", "Script", "OnEquip_Script", "OnUnequip_Script"};
+
+ColumnReading NumberReading(std::string_view text, std::int64_t stored, bool jobMask) {
+    if (text.empty()) return ColumnReading::AsWritten;
+    std::size_t from = 0, to = text.size();
+    while (from < to && (text[from] == ' ' || text[from] == '\t')) ++from;
+    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t')) --to;
+    const bool blanks = from > 0 || to < text.size();
+    if (from == to) return ColumnReading::Blanks; // reads as 0, says nothing
+    const std::optional<std::int64_t> written = WrittenNumber(text.substr(from, to - from), jobMask);
+    if (!written) return ColumnReading::Differently;
+    std::int64_t says = *written;
+    if (jobMask) {
+        // A mask is a pattern of 32 bits; a negative one says its two's
+        // complement.
+        if (says < std::numeric_limits<std::int32_t>::min() || says > std::numeric_limits<std::uint32_t>::max())
+            return ColumnReading::Differently;
+        if (says < 0) says += std::int64_t{1} << 32;
+    }
+    if (says != stored) return ColumnReading::Differently;
+    return blanks ? ColumnReading::Blanks : ColumnReading::AsWritten;
+}
+
+} // namespace
+
+bool IsServerNumberColumn(std::size_t column) { return column == 0 || (column >= 3 && column <= 18); }
+
+std::string_view ServerColumnName(std::size_t column) {
+    return column < kColumnNames.size() ? kColumnNames[column] : std::string_view("?");
+}
+
+std::int32_t ServerAtoi(std::string_view text) {
+    // strtol with a 64-bit long, then the int's low 32 bits.
+    std::size_t i = SkipSpace(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 63; // |LONG_MIN|
+    std::uint64_t v = 0;
+    bool over = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        if (v > (kLimit - digit) / 10)
+            over = true;
+        else
+            v = v * 10 + digit;
+    }
+    std::uint64_t bits;
+    if (negative)
+        bits = over ? kLimit : 0 - v; // LONG_MIN
+    else
+        bits = over || v > kLimit - 1 ? kLimit - 1 : v; // LONG_MAX
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+}
+
+std::uint32_t ServerJobMask(std::string_view text) {
+    std::size_t i = SkipSpace(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    unsigned base = 10;
+    if (i < text.size() && text[i] == '0') {
+        if (i + 2 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') && DigitIn(text[i + 2], 16) >= 0) {
+            base = 16;
+            i += 2;
+        } else {
+            base = 8;
+        }
+    }
+    std::uint64_t v = 0;
+    bool over = false;
+    for (int d; i < text.size() && (d = DigitIn(text[i], base)) >= 0; ++i) {
+        if (v > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) / base)
+            over = true;
+        else
+            v = v * base + static_cast<unsigned>(d);
+    }
+    if (over) v = std::numeric_limits<std::uint64_t>::max();
+    else if (negative) v = 0 - v;
+    return static_cast<std::uint32_t>(v);
+}
+
+std::optional<std::int64_t> WrittenNumber(std::string_view text, bool jobMask) {
+    std::size_t from = 0, to = text.size();
+    while (from < to && (text[from] == ' ' || text[from] == '\t')) ++from;
+    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t')) --to;
+    std::string_view s = text.substr(from, to - from);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    unsigned base = 10;
+    if (jobMask && s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    }
+    if (s.empty()) return std::nullopt;
+    std::uint64_t v = 0;
+    for (const char c : s) {
+        const int d = DigitIn(c, base);
+        if (d < 0) return std::nullopt;
+        if (v > ((std::uint64_t{1} << 62) - static_cast<unsigned>(d)) / base) return std::nullopt;
+        v = v * base + static_cast<unsigned>(d);
+    }
+    const auto value = static_cast<std::int64_t>(v);
+    return negative ? -value : value;
+}
+
+ScriptLoss BlockLoss(std::string_view block) {
+    enum class In : std::uint8_t { Code, String, LineComment, BlockComment };
+    In in = In::Code;
+    int depth = 0;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        const char c = block[i];
+        const char next = i + 1 < block.size() ? block[i + 1] : '\0';
+        switch (in) {
+        case In::Code:
+            if (c == '"') {
+                in = In::String;
+            } else if (c == '/' && next == '/') {
+                in = In::LineComment;
+                ++i;
+            } else if (c == '/' && next == '*') {
+                in = In::BlockComment;
+                ++i;
+            } else if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (--depth == 0)
+                    return SkipSpace(block, i + 1) == block.size() ? ScriptLoss::None : ScriptLoss::TextAfterBlock;
+                if (depth < 0) return ScriptLoss::Unbalanced;
+            }
+            break;
+        case In::String:
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in = In::Code;
+            break;
+        case In::LineComment:
+            // Only a line break would end it, and the block is one line.
+            if (c == '\n') in = In::Code;
+            break;
+        case In::BlockComment:
+            if (c == '*' && next == '/') {
+                in = In::Code;
+                ++i;
+            }
+            break;
+        }
+    }
+    return in == In::LineComment && depth > 0 ? ScriptLoss::CommentHidesBrace : ScriptLoss::Unbalanced;
+}
+
+std::string_view TServerReading::Stored(std::size_t column) const {
+    const std::string_view text = Columns[column];
+    return column == 1 || column == 2 ? text.substr(0, kServerNameBytes) : text;
+}
+
+TServerReading ReadAsServer(std::string_view line) {
+    TServerReading r;
+    // fgets: at most 1,023 bytes a read, the LF with them; the rest of a
+    // longer line comes in the reads after.
+    std::string_view first = line;
+    bool restHarmful = false;
+    if (line.size() >= kMaxServerLine) {
+        first = line.substr(0, kMaxServerLine);
+        for (std::size_t at = kMaxServerLine; at < line.size() && !restHarmful; at += kMaxServerLine)
+            restHarmful = !HarmlessPiece(line.substr(at, kMaxServerLine));
+    }
+    const std::size_t nul = first.find('\0');
+    if (nul != std::string_view::npos) {
+        r.NulAt = nul;
+        first = first.substr(0, nul);
+    }
+    const std::size_t start = SkipSpace(first);
+    if (start == first.size() || first.substr(start).starts_with("//")) {
+        r.Verdict = start == first.size() ? ServerVerdict::Blank : ServerVerdict::Comment;
+        if (restHarmful) {
+            r.Verdict = ServerVerdict::Skipped;
+            r.Reason = SkipReason::Split;
+        }
+        return r;
+    }
+    const auto skip = [&](SkipReason why) {
+        r.Verdict = ServerVerdict::Skipped;
+        r.Reason = why;
+        return r;
+    };
+    if (restHarmful) return skip(SkipReason::Split);
+    // A CR before the LF belongs to no column.
+    const std::string_view text =
+        first.size() == line.size() && first.ends_with('\r') ? first.substr(0, first.size() - 1) : first;
+
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < kFirstBlockField; ++i) {
+        const std::size_t comma = text.find(',', from);
+        r.ColumnCount = i + 1;
+        if (comma == std::string_view::npos) {
+            r.Columns[i] = text.substr(from);
+            return skip(SkipReason::MissingColumns);
+        }
+        r.Columns[i] = text.substr(from, comma - from);
+        from = comma + 1;
+    }
+    if (ServerAtoi(r.Columns[0]) <= 0) return skip(SkipReason::IdNotPositive);
+    std::string_view rest = text.substr(from);
+    // The script and OnEquip columns: "{" right after the comma, to the
+    // first "},".
+    constexpr std::array<std::pair<SkipReason, SkipReason>, 2> kBlockFaults{
+        {{SkipReason::ScriptNoBrace, SkipReason::ScriptNotClosed},
+         {SkipReason::EquipNoBrace, SkipReason::EquipNotClosed}}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (!rest.starts_with('{')) return skip(kBlockFaults[i].first);
+        const std::size_t end = rest.find("},");
+        if (end == std::string_view::npos) return skip(kBlockFaults[i].second);
+        r.Columns[kFirstBlockField + i] = rest.substr(0, end + 1);
+        r.ColumnCount = kFirstBlockField + i + 1;
+        rest = rest.substr(end + 2);
+    }
+    if (!rest.starts_with('{')) return skip(SkipReason::UnequipNoBrace);
+    int depth = 0;
+    for (const char c : rest) {
+        if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth < 0)
+            break;
+    }
+    if (depth != 0) return skip(SkipReason::UnequipUnbalanced);
+    r.Columns[kLineFieldCount - 1] = rest;
+    r.ColumnCount = kLineFieldCount;
+    r.Verdict = ServerVerdict::Read;
+
+    for (std::size_t c = 0; c < kLineFieldCount; ++c) {
+        if (!IsServerNumberColumn(c)) continue;
+        if (c == kJobColumn)
+            r.Values[c] = ServerJobMask(r.Columns[c]);
+        else
+            r.Values[c] = ServerAtoi(r.Columns[c]);
+    }
+    r.Values[kUpperColumn] &= 7;
+    std::int64_t& type = r.Values[kTypeColumn];
+    if (!KnownType(type)) type = kEtcType;
+    if (IsEquipment(type) && r.Values[14] == 0) type = kEtcType;
+
+    for (std::size_t c = 0; c < kLineFieldCount; ++c) {
+        ColumnReading& reading = r.Readings[c];
+        if (IsServerNumberColumn(c))
+            reading = NumberReading(r.Columns[c], r.Values[c], c == kJobColumn);
+        else if (c == 1 || c == 2)
+            reading = r.Columns[c].size() > kServerNameBytes ? ColumnReading::Differently : ColumnReading::AsWritten;
+        else {
+            ScriptLoss& lost = r.Lost[c - kFirstBlockField];
+            lost = BlockLoss(r.Columns[c]);
+            reading = lost == ScriptLoss::None ? ColumnReading::AsWritten : ColumnReading::Differently;
+        }
+    }
+    return r;
+}
+
+} // namespace veltrik
