@@ -1,9 +1,11 @@
 #include "generate/ItemLine.h"
 
 #include "common/Error.h"
+#include "common/LineFile.h"
 #include "generate/ClientTables.h"
 #include "generate/ItemColumns.h"
 #include "generate/SqlStatement.h"
+#include "lists/ServerReading.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -162,6 +164,12 @@ bool LineCommentHidesTheRest(std::string_view script) {
     return false;
 }
 
+bool LineCommentHidesTheBrace(std::string_view script) {
+    return BlockLoss("{" + ScriptAsWritten(script) + "}") == ScriptLoss::CommentHidesBrace;
+}
+
+bool EndsBlockEarly(std::string_view script) { return ScriptAsWritten(script).find("},") != std::string::npos; }
+
 bool ColumnAsRead(const TItemDefinition& item, const TLineFields& fields, std::size_t index) {
     if (!item.FromFile) return false;
     const TItemColumn& column = ItemColumnTable[index];
@@ -219,6 +227,11 @@ void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
             RejectNul(item.*column.Text, column.Caption, column.Key);
             if (!ScriptBalanced(item.*column.Text)) RejectField(column.Caption, column.Key, kUnbalanced);
             if (LineCommentHidesTheRest(item.*column.Text)) RejectField(column.Caption, column.Key, kCommentHides);
+            if (LineCommentHidesTheBrace(item.*column.Text))
+                RejectField(column.Caption, column.Key, kCommentHidesBrace);
+            // The OnUnequip block takes the rest of the line, whatever it holds.
+            if (index + 1 < kLineFieldCount && EndsBlockEarly(item.*column.Text))
+                RejectField(column.Caption, column.Key, kEndsBlockEarly);
             break;
         }
     }
@@ -276,27 +289,10 @@ std::string JoinLineTexts(const TItemDefinition& item, const TLineTexts& texts) 
     return line;
 }
 
-void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts, CodePage client) {
-    // The line read back, split once for the whole generation.
-    const TLineFields fields = FieldsAsRead(item);
-    // A typed value that would break a file's line, or that the client's
-    // code page cannot hold, changes nothing.
-    CheckTypedValues(item, fields);
-    const TClientFields clientFields = ClientFieldsOf(item, client);
-    // 1. masks
-    state.JobMask = 0;
-    state.LocationMask = 0;
-    // 2. client table texts; the line and the statement keep their old texts for now
-    texts.IdNum2ItemDescTable.clear();
-    texts.IdNum2ItemDisplayNameTable.clear();
-    texts.IdNum2ItemResNameTable.clear();
-    texts.Num2ItemDescTable.clear();
-    texts.Num2ItemDisplayNameTable.clear();
-    texts.Num2ItemResNameTable.clear();
-    texts.ItemSlotCountTable.clear();
-    // 3. detail proposals
-    state.ClassText.clear();
-    state.PositionText.clear();
+namespace {
+
+// Steps 4 to 7 of a generation: the codes and the masks.
+void SetCodesAndMasks(const TItemDefinition& item, const TLineFields& fields, TGeneratorState& state) {
     // 4. codes
     UpdateCode(state.SlotsCode, CodeTable::Slots, item.Slots);
     UpdateCode(state.GenderCode, CodeTable::Gender, item.Gender);
@@ -325,6 +321,107 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
         else if (auto value = TryParseInteger(item.LocationMaskFromFile))
             state.LocationMask = *value;
     }
+}
+
+// The field a refusal of the whole line names: the longest one not kept
+// from the line read back.
+std::size_t LongestTypedField(const TItemDefinition& item, const TLineFields& fields, const TLineTexts& texts) {
+    std::size_t longest = kLineFieldCount;
+    for (std::size_t i = 0; i < kLineFieldCount; ++i)
+        if (!ColumnAsRead(item, fields, i) && (longest == kLineFieldCount || texts.Fields[i].size() > texts.Fields[longest].size()))
+            longest = i;
+    return longest;
+}
+
+[[noreturn]] void RejectLine(std::size_t index, std::string_view why) {
+    if (index < kLineFieldCount) RejectField(ItemColumnTable[index].Caption, ItemColumnTable[index].Key, why);
+    std::string message(why);
+    if (!message.empty() && message[0] >= 'a' && message[0] <= 'z') message[0] = static_cast<char>(message[0] - 'a' + 'A');
+    throw VeltrikError(message);
+}
+
+// The field a skip of the server's is about.
+std::size_t SkipField(SkipReason reason) {
+    switch (reason) {
+    case SkipReason::IdNotPositive: return 0;
+    case SkipReason::ScriptNoBrace:
+    case SkipReason::ScriptNotClosed: return kFirstBlockField;
+    case SkipReason::EquipNoBrace:
+    case SkipReason::EquipNotClosed: return kFirstBlockField + 1;
+    case SkipReason::UnequipNoBrace:
+    case SkipReason::UnequipUnbalanced: return kFirstBlockField + 2;
+    case SkipReason::None:
+    case SkipReason::Split:
+    case SkipReason::MissingColumns: break;
+    }
+    return kLineFieldCount;
+}
+
+} // namespace
+
+void CheckServerReadsLine(const TItemDefinition& item, const TLineFields& fields, const TLineTexts& texts,
+                          std::string_view line) {
+    // The line read back goes back as it was, whatever the server makes of it.
+    if (texts.AllAsRead) return;
+    if (line.size() > kMaxServerLine)
+        RejectLine(LongestTypedField(item, fields, texts),
+                   "die Itemzeile h\xE4tte " + std::to_string(line.size()) + " Bytes; der Server liest nur " +
+                       std::to_string(kMaxServerLine) + " und den Rest als weitere Zeile.");
+    const TServerReading server = ReadAsServer(line);
+    if (server.Verdict == ServerVerdict::Read) return;
+    // A skip is refused for what was typed; what a line read back held
+    // stays as it was.
+    std::size_t field = SkipField(server.Reason);
+    if (server.Verdict == ServerVerdict::Comment || server.Verdict == ServerVerdict::Blank) field = 0;
+    if (field >= kLineFieldCount || ColumnAsRead(item, fields, field)) return;
+    // An item without its ID yet is the form's start.
+    if (field == 0 && server.Verdict == ServerVerdict::Skipped && TrimBlanks(texts.Fields[0]).empty()) return;
+    if (server.Verdict == ServerVerdict::Comment)
+        RejectLine(field, "der Server l\xE4se die Itemzeile als Kommentar.");
+    RejectLine(field, "der Server \xFC"
+                      "berspr\xE4nge die Itemzeile: " +
+                          SkipReasonText(server, line) + ".");
+}
+
+void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts, CodePage client) {
+    // The line read back, split once for the whole generation.
+    const TLineFields fields = FieldsAsRead(item);
+    // A typed value that would break a file's line, or that the client's
+    // code page cannot hold, changes nothing.
+    CheckTypedValues(item, fields);
+    const TClientFields clientFields = ClientFieldsOf(item, client);
+    // Nor does a line the server would read otherwise: it is built once on
+    // a copy of the state. (A location mask that is no integer fails below
+    // as before, halfway.)
+    {
+        TGeneratorState trial = state;
+        bool located = true;
+        try {
+            SetCodesAndMasks(item, fields, trial);
+        } catch (const VeltrikError&) {
+            located = false;
+        }
+        if (located) {
+            const TLineTexts trialTexts = BuildLineTexts(item, trial, fields);
+            CheckServerReadsLine(item, fields, trialTexts, JoinLineTexts(item, trialTexts));
+        }
+    }
+    // 1. masks
+    state.JobMask = 0;
+    state.LocationMask = 0;
+    // 2. client table texts; the line and the statement keep their old texts for now
+    texts.IdNum2ItemDescTable.clear();
+    texts.IdNum2ItemDisplayNameTable.clear();
+    texts.IdNum2ItemResNameTable.clear();
+    texts.Num2ItemDescTable.clear();
+    texts.Num2ItemDisplayNameTable.clear();
+    texts.Num2ItemResNameTable.clear();
+    texts.ItemSlotCountTable.clear();
+    // 3. detail proposals
+    state.ClassText.clear();
+    state.PositionText.clear();
+    // 4. - 7.
+    SetCodesAndMasks(item, fields, state);
     // 8. - 10.
     const TLineTexts lineTexts = BuildLineTexts(item, state, fields);
     texts.ItemLine = JoinLineTexts(item, lineTexts);

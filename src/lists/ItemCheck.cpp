@@ -54,43 +54,6 @@ constexpr std::size_t kShownBytes = 80;
 
 std::string Shown(std::string_view s) { return ShownText(s, kShownBytes); }
 
-// Why the server skips a line, as the message says it.
-std::string SkipText(const TServerReading& server, std::string_view text) {
-    std::string why;
-    switch (server.Reason) {
-    case SkipReason::None: break;
-    case SkipReason::Split:
-        why = "sie hat " + std::to_string(text.size()) + " Bytes; der Server liest nur " +
-              std::to_string(kMaxServerLine) + " und den Rest als weitere Zeile";
-        break;
-    case SkipReason::MissingColumns:
-        why = "sie hat nur " + std::to_string(server.ColumnCount) + " der " + std::to_string(kFirstBlockField) +
-              " durch Kommas getrennten Felder vor den Scripts";
-        break;
-    case SkipReason::IdNotPositive:
-        why = "die ID \"" + Shown(server.Columns[0]) + "\" liest er als " +
-              std::to_string(ServerAtoi(server.Columns[0])) + ", und eine ID unter 1 nimmt er nicht";
-        break;
-    case SkipReason::ScriptNoBrace:
-        why = "das Feld Script beginnt nicht direkt nach dem Komma mit \"{\"";
-        break;
-    case SkipReason::ScriptNotClosed: why = "das Feld Script endet nirgends mit \"},\""; break;
-    case SkipReason::EquipNoBrace:
-        why = "das Feld OnEquip_Script beginnt nicht direkt nach dem \"},\" des Scripts mit \"{\"";
-        break;
-    case SkipReason::EquipNotClosed: why = "das Feld OnEquip_Script endet nirgends mit \"},\""; break;
-    case SkipReason::UnequipNoBrace:
-        why = "das Feld OnUnequip_Script beginnt nicht direkt nach dem \"},\" davor mit \"{\"";
-        break;
-    case SkipReason::UnequipUnbalanced:
-        why = "die geschweiften Klammern des Felds OnUnequip_Script sind nicht ausgeglichen";
-        break;
-    }
-    if (server.NulAt != std::string_view::npos)
-        why += " (ein NUL-Byte an Byte " + std::to_string(server.NulAt + 1) + " beendet die Zeile f\xFCr den Server)";
-    return why;
-}
-
 // What the server makes of a column it reads otherwise than written.
 std::string StoredText(const TServerReading& server, std::size_t column, std::string_view written) {
     if (column == 1 || column == 2)
@@ -394,7 +357,7 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
     const auto error = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Error, code); };
     const auto warning = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Warning, code); };
     if (server.Verdict == ServerVerdict::Skipped) {
-        Quote(error(CheckCode::SkippedByServer), SkipText(server, text));
+        Quote(error(CheckCode::SkippedByServer), SkipReasonText(server, text));
         return;
     }
     const auto column = [&](std::size_t i) { return server.Columns[i]; };
@@ -412,13 +375,15 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
     for (std::size_t i = 0; i < kLineFieldCount; ++i) {
         const std::string_view v = column(i);
         ColumnReading reading = server.Readings[i];
-        if (i >= kFirstBlockField && reading == ColumnReading::AsWritten && asWritten &&
-            counted.Fields.Raw[i] != v)
-            reading = ColumnReading::Differently;
+        if (i >= kFirstBlockField) {
+            // Blocks that do not close as written already have their warning.
+            if (!asWritten) continue;
+            if (counted.Fields.Raw[i] != v) reading = ColumnReading::Differently;
+        }
         if (reading == ColumnReading::Differently) {
             TCheckProblem& p = warning(CheckCode::ReadDifferently);
             p.Field = FieldOf(i);
-            Quote(p, i >= kFirstBlockField && asWritten ? counted.Fields.Raw[i] : v, StoredText(server, i, v));
+            Quote(p, i >= kFirstBlockField ? counted.Fields.Raw[i] : v, StoredText(server, i, v));
         } else if (reading == ColumnReading::Blanks) {
             TCheckProblem& p = Add(line, CheckSeverity::Note, CheckCode::BlankAroundNumber);
             p.Field = FieldOf(i);

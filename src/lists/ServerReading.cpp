@@ -1,6 +1,9 @@
 #include "lists/ServerReading.h"
 
+#include "common/Error.h"
+
 #include <limits>
+#include <string>
 
 namespace veltrik {
 namespace {
@@ -212,6 +215,42 @@ ScriptLoss BlockLoss(std::string_view block) {
 std::string_view TServerReading::Stored(std::size_t column) const {
     const std::string_view text = Columns[column];
     return column == 1 || column == 2 ? text.substr(0, kServerNameBytes) : text;
+}
+
+std::string SkipReasonText(const TServerReading& server, std::string_view text) {
+    std::string why;
+    switch (server.Reason) {
+    case SkipReason::None: break;
+    case SkipReason::Split:
+        why = "sie hat " + std::to_string(text.size()) + " Bytes; der Server liest nur " +
+              std::to_string(kMaxServerLine) + " und den Rest als weitere Zeile";
+        break;
+    case SkipReason::MissingColumns:
+        why = "sie hat nur " + std::to_string(server.ColumnCount) + " der " + std::to_string(kFirstBlockField) +
+              " durch Kommas getrennten Felder vor den Scripts";
+        break;
+    case SkipReason::IdNotPositive:
+        why = "die ID \"" + ShownText(server.Columns[0], 80) + "\" liest er als " +
+              std::to_string(ServerAtoi(server.Columns[0])) + ", und eine ID unter 1 nimmt er nicht";
+        break;
+    case SkipReason::ScriptNoBrace:
+        why = "das Feld Script beginnt nicht direkt nach dem Komma mit \"{\"";
+        break;
+    case SkipReason::ScriptNotClosed: why = "das Feld Script endet nirgends mit \"},\""; break;
+    case SkipReason::EquipNoBrace:
+        why = "das Feld OnEquip_Script beginnt nicht direkt nach dem \"},\" des Scripts mit \"{\"";
+        break;
+    case SkipReason::EquipNotClosed: why = "das Feld OnEquip_Script endet nirgends mit \"},\""; break;
+    case SkipReason::UnequipNoBrace:
+        why = "das Feld OnUnequip_Script beginnt nicht direkt nach dem \"},\" davor mit \"{\"";
+        break;
+    case SkipReason::UnequipUnbalanced:
+        why = "die geschweiften Klammern des Felds OnUnequip_Script sind nicht ausgeglichen";
+        break;
+    }
+    if (server.NulAt != std::string_view::npos)
+        why += " (ein NUL-Byte an Byte " + std::to_string(server.NulAt + 1) + " beendet die Zeile f\xFCr den Server)";
+    return why;
 }
 
 TServerReading ReadAsServer(std::string_view line) {

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace veltrik {
@@ -96,6 +97,10 @@ struct TServerReading {
 // The reading of one line: its bytes as the file holds them up to its LF
 // (which is not passed; a CR before it is).
 TServerReading ReadAsServer(std::string_view line);
+
+// Why the server skips the line (a reading of `line`, without its line end),
+// as messages say it after "...: " (Windows-1252).
+std::string SkipReasonText(const TServerReading& server, std::string_view line);
 
 // The columns of the line holding numbers, read by atoi, and the job mask
 // (strtoul base 0).
