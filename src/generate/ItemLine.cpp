@@ -340,23 +340,6 @@ std::size_t LongestTypedField(const TItemDefinition& item, const TLineFields& fi
     throw VeltrikError(message);
 }
 
-// The field a skip of the server's is about.
-std::size_t SkipField(SkipReason reason) {
-    switch (reason) {
-    case SkipReason::IdNotPositive: return 0;
-    case SkipReason::ScriptNoBrace:
-    case SkipReason::ScriptNotClosed: return kFirstBlockField;
-    case SkipReason::EquipNoBrace:
-    case SkipReason::EquipNotClosed: return kFirstBlockField + 1;
-    case SkipReason::UnequipNoBrace:
-    case SkipReason::UnequipUnbalanced: return kFirstBlockField + 2;
-    case SkipReason::None:
-    case SkipReason::Split:
-    case SkipReason::MissingColumns: break;
-    }
-    return kLineFieldCount;
-}
-
 } // namespace
 
 void CheckServerReadsLine(const TItemDefinition& item, const TLineFields& fields, const TLineTexts& texts,
@@ -371,7 +354,7 @@ void CheckServerReadsLine(const TItemDefinition& item, const TLineFields& fields
     if (server.Verdict == ServerVerdict::Read) return;
     // A skip is refused for what was typed; what a line read back held
     // stays as it was.
-    std::size_t field = SkipField(server.Reason);
+    std::size_t field = SkipColumn(server.Reason);
     if (server.Verdict == ServerVerdict::Comment || server.Verdict == ServerVerdict::Blank) field = 0;
     if (field >= kLineFieldCount || ColumnAsRead(item, fields, field)) return;
     // An item without its ID yet is the form's start.

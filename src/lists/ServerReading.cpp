@@ -253,6 +253,22 @@ std::string SkipReasonText(const TServerReading& server, std::string_view text) 
     return why;
 }
 
+std::size_t SkipColumn(SkipReason reason) {
+    switch (reason) {
+    case SkipReason::IdNotPositive: return 0;
+    case SkipReason::ScriptNoBrace:
+    case SkipReason::ScriptNotClosed: return kFirstBlockField;
+    case SkipReason::EquipNoBrace:
+    case SkipReason::EquipNotClosed: return kFirstBlockField + 1;
+    case SkipReason::UnequipNoBrace:
+    case SkipReason::UnequipUnbalanced: return kFirstBlockField + 2;
+    case SkipReason::None:
+    case SkipReason::Split:
+    case SkipReason::MissingColumns: break;
+    }
+    return kLineFieldCount;
+}
+
 TServerReading ReadAsServer(std::string_view line) {
     TServerReading r;
     // fgets: at most 1,023 bytes a read, the LF with them; the rest of a

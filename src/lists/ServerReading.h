@@ -102,6 +102,10 @@ TServerReading ReadAsServer(std::string_view line);
 // as messages say it after "...: " (Windows-1252).
 std::string SkipReasonText(const TServerReading& server, std::string_view line);
 
+// The column a skip is about (the ID, a block); kLineFieldCount for the
+// whole line (a split, missing columns).
+std::size_t SkipColumn(SkipReason reason);
+
 // The columns of the line holding numbers, read by atoi, and the job mask
 // (strtoul base 0).
 bool IsServerNumberColumn(std::size_t column);
