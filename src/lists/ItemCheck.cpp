@@ -378,7 +378,10 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
         if (i >= kFirstBlockField) {
             // Blocks that do not close as written already have their warning.
             if (!asWritten) continue;
-            if (counted.Fields.Raw[i] != v) reading = ColumnReading::Differently;
+            // Blanks after the last block are nothing to the server.
+            const std::string_view blanks = " \t\r\n\v\f";
+            if (TrimBlanks(counted.Fields.Raw[i], blanks) != TrimBlanks(v, blanks))
+                reading = ColumnReading::Differently;
         }
         if (reading == ColumnReading::Differently) {
             TCheckProblem& p = warning(CheckCode::ReadDifferently);
