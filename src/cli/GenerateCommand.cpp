@@ -117,7 +117,12 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
     try {
         input.emplace(file, in);
         ForEachElement(*input, [client](const nlohmann::json& element, const std::string& where) {
-            if (!ElementLine(element, where)) ElementItem(element, where, client);
+            if (ElementLine(element, where)) return;
+            try {
+                ElementItem(element, where, client);
+            } catch (const UnwritableText&) {
+                // That item fails in its turn; the others are generated.
+            }
         });
     } catch (const InputError& e) {
         err << "veltrik-cli generate: " << e.what() << '\n';
@@ -140,12 +145,18 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
                 out << (count++ ? ",\n" : "\n") << result.dump();
                 return;
             }
-            const TItemDefinition item = ElementItem(element, where, client);
             nlohmann::json error = nullptr;
             try {
-                GenerateItemTexts(item, state, texts, client);
-            } catch (const VeltrikError& e) {
-                error = Cp1252ToUtf8(e.what());
+                const TItemDefinition item = ElementItem(element, where, client);
+                try {
+                    GenerateItemTexts(item, state, texts, client);
+                } catch (const VeltrikError& e) {
+                    error = Cp1252ToUtf8(e.what());
+                    failed = true;
+                }
+            } catch (const UnwritableText& e) {
+                // A text the code page cannot hold fails this item alone.
+                error = std::string(e.what());
                 failed = true;
             }
             nlohmann::json result = TextsToJson(texts, client);

@@ -289,5 +289,18 @@ TEST(ReadCommandCorpus, ReadOutputPipedStraightIntoGenerate) {
     ExpectRegeneratedFile(SplitLines(bytes), results);
 }
 
+// For a Korean client too: the comments' CP949 and 0xA0 bytes are never
+// converted, and every item comes back.
+TEST(ReadCommandCorpus, RegeneratedForAKoreanClient) {
+    const std::string file = test::CorpusItemDb();
+    if (!FileExists(file)) GTEST_SKIP() << "corpus not present";
+    const std::string bytes = ReadWholeFile(file);
+    const auto read = RunCommand({"read", "--each-line", "--client-codepage", "949"}, bytes);
+    ASSERT_EQ(read.Status, 0) << read.Err;
+    const auto gen = RunCommand({"generate", "--client-codepage", "949"}, read.Out);
+    ASSERT_EQ(gen.Status, 0) << gen.Err;
+    ExpectRegeneratedFile(SplitLines(bytes), json::parse(gen.Out));
+}
+
 } // namespace
 } // namespace veltrik
