@@ -191,15 +191,11 @@ TLineFields FieldsAsRead(const TItemDefinition& item) {
     return item.FromFile ? SplitLineFields(item.FromFile->Line) : TLineFields{};
 }
 
-// The client's tables end their fields and entries with '#', so no typed
-// text of theirs may hold one: the client would read the rest as another
-// entry. The byte is '#' in each of the client's code pages (no character of
-// theirs has it as its second byte), and a display name's client copy holds
-// it where the server's does.
-bool GoesToClientTables(std::string TItemDefinition::*text) {
-    return text == &TItemDefinition::Id || text == &TItemDefinition::DisplayName || text == &TItemDefinition::Weight;
-}
-
+// The client's tables end their fields and entries with '#', so no text of
+// theirs may hold one: the client would read the rest as another entry. The
+// byte is '#' in each of the client's code pages (no character of theirs has
+// it as its second byte), and a display name's client copy holds it where
+// the server's does.
 void RejectHash(std::string_view text, std::string_view caption, std::string_view key) {
     if (text.find('#') != std::string_view::npos) RejectField(caption, key, kNoHash);
 }
@@ -220,7 +216,6 @@ void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
             RejectNul(value, column.Caption, column.Key);
             if (HasLineBreak(value)) RejectField(column.Caption, column.Key, kNoLineBreak);
             if (value.find(',') != std::string::npos) RejectField(column.Caption, column.Key, kNoComma);
-            if (GoesToClientTables(column.Text)) RejectHash(value, column.Caption, column.Key);
             break;
         }
         case ColumnKind::Script:
@@ -238,12 +233,27 @@ void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
     for (const TOneLineField& field : kOtherOneLineFields) {
         RejectNul(item.*field.Text, field.Caption, field.Key);
         if (HasLineBreak(item.*field.Text)) RejectField(field.Caption, field.Key, kNoLineBreak);
-        RejectHash(item.*field.Text, field.Caption, field.Key);
     }
     for (const TDetailRow& row : DetailTable) {
         const TDetailLine& detail = item.Detail(row.Kind);
         RejectNul(detail.Text, row.Caption, row.Name);
         if (HasLineBreak(detail.Text)) RejectField(row.Caption, row.Name, kNoLineBreak);
+    }
+}
+
+void CheckClientTableValues(const TItemDefinition& item) {
+    // The texts the tables share with the line, typed or kept from a line
+    // read back: a "#" there splits the client's entry all the same.
+    for (std::string TItemDefinition::*text : {&TItemDefinition::Id, &TItemDefinition::DisplayName,
+                                               &TItemDefinition::Weight}) {
+        const TItemColumn& column = ColumnOf(text);
+        RejectHash(item.*text, column.Caption, column.Key);
+    }
+    RejectHash(item.ClientDisplayName, ColumnOf(&TItemDefinition::DisplayName).Caption,
+               ColumnOf(&TItemDefinition::DisplayName).Key);
+    for (const TOneLineField& field : kOtherOneLineFields) RejectHash(item.*field.Text, field.Caption, field.Key);
+    for (const TDetailRow& row : DetailTable) {
+        const TDetailLine& detail = item.Detail(row.Kind);
         if (detail.Enabled) RejectHash(detail.Text, row.Caption, row.Name);
     }
 }
@@ -366,13 +376,21 @@ void CheckServerReadsLine(const TItemDefinition& item, const TLineFields& fields
                           SkipReasonText(server, line) + ".");
 }
 
-void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts, CodePage client) {
+namespace {
+
+// The generation, with the client's tables or without them.
+void Generate(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts, CodePage client,
+              bool clientTables) {
     // The line read back, split once for the whole generation.
     const TLineFields fields = FieldsAsRead(item);
     // A typed value that would break a file's line, or that the client's
     // code page cannot hold, changes nothing.
     CheckTypedValues(item, fields);
-    const TClientFields clientFields = ClientFieldsOf(item, client);
+    TClientFields clientFields;
+    if (clientTables) {
+        CheckClientTableValues(item);
+        clientFields = ClientFieldsOf(item, client);
+    }
     // Nor does a line the server would read otherwise: it is built once on
     // a copy of the state. (A location mask that is no integer fails below
     // as before, halfway.)
@@ -409,6 +427,7 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
     const TLineTexts lineTexts = BuildLineTexts(item, state, fields);
     texts.ItemLine = JoinLineTexts(item, lineTexts);
     texts.SqlStatement = BuildSqlStatement(item, state, lineTexts);
+    if (!clientTables) return;
     BuildClientTables(item, clientFields, state, texts);
     // The slot count the line keeps as read is the one the slot table gets
     // too, also where the slot list does not hold it ("5", "02"), which
@@ -417,6 +436,16 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
         const std::string& slots = lineTexts.Fields[kSlotsColumn];
         if (slots.find('#') == std::string::npos) texts.ItemSlotCountTable = clientFields.Id + "#" + slots + "#";
     }
+}
+
+} // namespace
+
+void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts, CodePage client) {
+    Generate(item, state, texts, client, true);
+}
+
+void GenerateItemLine(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts) {
+    Generate(item, state, texts, kServerCodePage, false);
 }
 
 } // namespace veltrik

@@ -24,6 +24,12 @@ namespace veltrik {
 void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
                        CodePage client = kServerCodePage);
 
+// The generation without the client's tables: the item line and the SQL
+// statement (and the state's codes and masks), refused as GenerateItemTexts
+// refuses them; the client's tables are left empty, and nothing of theirs
+// (a "#", a character the client's code page lacks) is checked.
+void GenerateItemLine(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts);
+
 // The 22 comma-separated fields; for an item read back and not changed since,
 // the line it was read from.
 std::string BuildItemLine(const TItemDefinition& item, const TGeneratorState& state);
@@ -48,10 +54,14 @@ bool ColumnAsRead(const TItemDefinition& item, const TLineFields& fields, std::s
 
 // Refuses, with a VeltrikError naming the field, a typed value that would
 // break a line of a file: a line break in a one-line field, a comma in a
-// field of the item line, a script whose braces or strings do not close.
-// Values kept unchanged from a line read back (`fields`, FieldsAsRead) are
-// not checked.
+// field of the item line, a script whose braces or strings do not close or
+// that the line would cut. Values kept unchanged from a line read back
+// (`fields`, FieldsAsRead) are not checked.
 void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields);
+// Refuses, naming the field, a "#" in a text of the client's tables (ID,
+// display name, weight, the client's own texts), typed or kept from a line
+// read back.
+void CheckClientTableValues(const TItemDefinition& item);
 
 // A script as the line and the statement write it: each line break (CR LF,
 // LF or CR) becomes one blank.

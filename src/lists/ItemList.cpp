@@ -178,8 +178,10 @@ void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& s
                            PathText(*heldPath_) + "\", nicht von \"" + PathText(path) +
                            "\": erst die Liste neu \xF6"
                            "ffnen.");
-    // A failing generation throws here, before the list changes.
-    GenerateItemTexts(item, state, texts, client);
+    // A failing generation throws here, before the list changes. Only the
+    // item line is written, so the client's tables are not generated.
+    (void)client;
+    GenerateItemLine(item, state, texts);
     if (selected_) {
         lines_[*selected_] = texts.ItemLine;
     } else {
