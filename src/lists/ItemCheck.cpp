@@ -366,18 +366,23 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
 
     // The blocks as written, counted by their braces, against the server's
     // cut at the first "},".
-    const TCounted counted = CountFields(text);
-    const bool asWritten = counted.Balanced && counted.Count == kLineFieldCount;
-    if (!counted.Balanced)
-        warning(CheckCode::UnbalancedBraces);
-    else if (counted.Count != kLineFieldCount)
-        warning(CheckCode::FieldCount).SetCount(counted.Count);
+    // (Plain blocks cut alike both ways.)
+    TCounted counted;
+    if (!server.BlocksPlain) {
+        counted = CountFields(text);
+        if (!counted.Balanced)
+            warning(CheckCode::UnbalancedBraces);
+        else if (counted.Count != kLineFieldCount)
+            warning(CheckCode::FieldCount).SetCount(counted.Count);
+    }
+    const bool asWritten = server.BlocksPlain || (counted.Balanced && counted.Count == kLineFieldCount);
     for (std::size_t i = 0; i < kLineFieldCount; ++i) {
         const std::string_view v = column(i);
         ColumnReading reading = server.Readings[i];
         if (i >= kFirstBlockField) {
             // Blocks that do not close as written already have their warning.
             if (!asWritten) continue;
+            if (server.BlocksPlain) continue; // the parser takes them as written
             // Blanks after the last block are nothing to the server.
             const std::string_view blanks = " \t\r\n\v\f";
             if (TrimBlanks(counted.Fields.Raw[i], blanks) != TrimBlanks(v, blanks))
@@ -386,7 +391,7 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
         if (reading == ColumnReading::Differently) {
             TCheckProblem& p = warning(CheckCode::ReadDifferently);
             p.Field = FieldOf(i);
-            Quote(p, i >= kFirstBlockField ? counted.Fields.Raw[i] : v, StoredText(server, i, v));
+            Quote(p, i >= kFirstBlockField && !server.BlocksPlain ? counted.Fields.Raw[i] : v, StoredText(server, i, v));
         } else if (reading == ColumnReading::Blanks) {
             TCheckProblem& p = Add(line, CheckSeverity::Note, CheckCode::BlankAroundNumber);
             p.Field = FieldOf(i);

@@ -2,6 +2,8 @@
 
 #include "common/Error.h"
 
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -80,6 +82,75 @@ ColumnReading NumberReading(std::string_view text, std::int64_t stored, bool job
     }
     if (says != stored) return ColumnReading::Differently;
     return blanks ? ColumnReading::Blanks : ColumnReading::AsWritten;
+}
+
+// A decimal column as the server stores it, and how it reads against its
+// text, in one pass for the usual texts: empty, or a few digits.
+ColumnReading ReadDecimal(std::string_view text, std::int64_t& stored) {
+    if (text.empty()) {
+        stored = 0;
+        return ColumnReading::AsWritten;
+    }
+    if (text.size() <= 9) {
+        std::int64_t v = 0;
+        std::size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+            if (digit > 9) break;
+            v = v * 10 + digit;
+        }
+        if (i == text.size()) {
+            stored = v;
+            return ColumnReading::AsWritten;
+        }
+    }
+    stored = ServerAtoi(text);
+    return NumberReading(text, stored, false);
+}
+
+// How the bytes of a block matter to its scans.
+enum : unsigned char { kPlainByte = 0, kOpen = 1, kClose = 2, kQuote = 4, kSlash = 8, kSpace = 16 };
+struct TByteClasses {
+    std::array<unsigned char, 256> Of{};
+    constexpr TByteClasses() {
+        Of['{'] = kOpen;
+        Of['}'] = kClose;
+        Of['"'] = kQuote;
+        Of['/'] = kSlash;
+        for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) Of[c] = kSpace;
+    }
+};
+constexpr TByteClasses kClasses;
+
+// A block without quotes or slashes whose braces first close at its last
+// brace, blanks after it at most: the server's parser takes it, and a
+// count of its braces cuts it where the server cuts it.
+bool PlainBlock(std::string_view block) {
+    int depth = 0;
+    std::size_t i = 0;
+    for (; i < block.size(); ++i) {
+        const unsigned char k = kClasses.Of[static_cast<unsigned char>(block[i])];
+        if (k == kPlainByte || k == kSpace) continue;
+        if (k & (kQuote | kSlash)) return false;
+        if (k == kOpen)
+            ++depth;
+        else if (--depth <= 0)
+            break;
+    }
+    if (depth != 0 || i == block.size()) return false;
+    for (++i; i < block.size(); ++i)
+        if (kClasses.Of[static_cast<unsigned char>(block[i])] != kSpace) return false;
+    return true;
+}
+
+// Eight bytes at a time, as the first 19 columns are short.
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+std::uint64_t CommasIn(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    const std::uint64_t x = word ^ (kEveryByte * static_cast<unsigned char>(','));
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
 } // namespace
@@ -304,16 +375,26 @@ TServerReading ReadAsServer(std::string_view line) {
     const std::string_view text =
         first.size() == line.size() && first.ends_with('\r') ? first.substr(0, first.size() - 1) : first;
 
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < kFirstBlockField; ++i) {
-        const std::size_t comma = text.find(',', from);
-        r.ColumnCount = i + 1;
-        if (comma == std::string_view::npos) {
-            r.Columns[i] = text.substr(from);
-            return skip(SkipReason::MissingColumns);
-        }
-        r.Columns[i] = text.substr(from, comma - from);
+    std::size_t from = 0, column = 0, pos = 0;
+    const auto take = [&](std::size_t comma) {
+        r.Columns[column] = text.substr(from, comma - from);
         from = comma + 1;
+        return ++column == kFirstBlockField;
+    };
+    bool done = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; !done && pos + 8 <= text.size(); pos += 8)
+            for (std::uint64_t commas = CommasIn(text.data() + pos); commas && !done; commas &= commas - 1)
+                done = take(pos + static_cast<std::size_t>(std::countr_zero(commas)) / 8);
+        pos = done ? from : pos;
+    }
+    for (; !done && pos < text.size(); ++pos)
+        if (text[pos] == ',') done = take(pos);
+    r.ColumnCount = column;
+    if (!done) {
+        r.Columns[column] = text.substr(from);
+        r.ColumnCount = column + 1;
+        return skip(SkipReason::MissingColumns);
     }
     if (ServerAtoi(r.Columns[0]) <= 0) return skip(SkipReason::IdNotPositive);
     std::string_view rest = text.substr(from);
@@ -343,29 +424,37 @@ TServerReading ReadAsServer(std::string_view line) {
     r.ColumnCount = kLineFieldCount;
     r.Verdict = ServerVerdict::Read;
 
-    for (std::size_t c = 0; c < kLineFieldCount; ++c) {
-        if (!IsServerNumberColumn(c)) continue;
-        if (c == kJobColumn)
+    for (std::size_t c = 0; c < kFirstBlockField; ++c) {
+        if (c == 1 || c == 2) {
+            r.Readings[c] = r.Columns[c].size() > kServerNameBytes ? ColumnReading::Differently : ColumnReading::AsWritten;
+        } else if (c == kJobColumn) {
             r.Values[c] = ServerJobMask(r.Columns[c]);
-        else
-            r.Values[c] = ServerAtoi(r.Columns[c]);
-    }
-    r.Values[kUpperColumn] &= 7;
-    std::int64_t& type = r.Values[kTypeColumn];
-    if (!KnownType(type)) type = kEtcType;
-    if (IsEquipment(type) && r.Values[14] == 0) type = kEtcType;
-
-    for (std::size_t c = 0; c < kLineFieldCount; ++c) {
-        ColumnReading& reading = r.Readings[c];
-        if (IsServerNumberColumn(c))
-            reading = NumberReading(r.Columns[c], r.Values[c], c == kJobColumn);
-        else if (c == 1 || c == 2)
-            reading = r.Columns[c].size() > kServerNameBytes ? ColumnReading::Differently : ColumnReading::AsWritten;
-        else {
-            ScriptLoss& lost = r.Lost[c - kFirstBlockField];
-            lost = BlockLoss(r.Columns[c]);
-            reading = lost == ScriptLoss::None ? ColumnReading::AsWritten : ColumnReading::Differently;
+            r.Readings[c] = NumberReading(r.Columns[c], r.Values[c], true);
+        } else {
+            r.Readings[c] = ReadDecimal(r.Columns[c], r.Values[c]);
+            // Stored in 32 bits, as atoi gives it.
+            if (r.Readings[c] == ColumnReading::AsWritten) r.Values[c] = static_cast<std::int32_t>(r.Values[c]);
         }
+    }
+    // The corrections of the server's, each a value other than written.
+    const auto corrected = [&](std::size_t c, std::int64_t value) {
+        if (r.Values[c] == value) return;
+        r.Values[c] = value;
+        if (!r.Columns[c].empty()) r.Readings[c] = ColumnReading::Differently;
+    };
+    corrected(kUpperColumn, r.Values[kUpperColumn] & 7);
+    const std::int64_t type = r.Values[kTypeColumn];
+    if (!KnownType(type) || (IsEquipment(type) && r.Values[14] == 0)) corrected(kTypeColumn, kEtcType);
+
+    // A line the server cut (at a NUL, or after 1,023 bytes) is read
+    // otherwise than written, whatever its blocks.
+    r.BlocksPlain = r.NulAt == std::string_view::npos && line.size() < kMaxServerLine;
+    for (std::size_t c = kFirstBlockField; c < kLineFieldCount; ++c) {
+        ScriptLoss& lost = r.Lost[c - kFirstBlockField];
+        const bool plain = PlainBlock(r.Columns[c]);
+        r.BlocksPlain = r.BlocksPlain && plain;
+        lost = plain ? ScriptLoss::None : BlockLoss(r.Columns[c]);
+        r.Readings[c] = lost == ScriptLoss::None ? ColumnReading::AsWritten : ColumnReading::Differently;
     }
     return r;
 }

@@ -89,6 +89,11 @@ struct TServerReading {
     // scripts by their loss).
     std::array<ColumnReading, kLineFieldCount> Readings{};
 
+    // Read: no block holds quotes or slashes, and each one's braces first
+    // close at its end: cut by counting braces, the line gives the
+    // server's columns.
+    bool BlocksPlain = false;
+
     bool IsItem() const { return Verdict == ServerVerdict::Read; }
     // The name columns as stored: their first 49 bytes.
     std::string_view Stored(std::size_t column) const;
