@@ -234,6 +234,8 @@ void ItemChecker::Expect(std::size_t items) {
     // misses; the names' table grows as names come, as a file of repeated
     // names would otherwise spread a few over a large table.
     ids_.Reserve(items);
+    // The names' bytes lie in the report's values: room for each name once.
+    report_.Values.reserve(items * 24);
 }
 
 TCheckProblem& ItemChecker::Add(std::size_t line, CheckSeverity severity, CheckCode code) {
@@ -399,7 +401,9 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
         }
     }
     for (const TCodeRange& c : kCodes) {
-        if (server.Readings[c.Index] == ColumnReading::Differently || TrimBlanks(column(c.Index)).empty()) continue;
+        if (column(c.Index).empty() || server.Readings[c.Index] == ColumnReading::Differently ||
+            TrimBlanks(column(c.Index)).empty())
+            continue;
         if (!c.Allowed(server.Values[c.Index])) {
             TCheckProblem& p = warning(CheckCode::UnknownCode);
             p.Field = FieldOf(c.Index);

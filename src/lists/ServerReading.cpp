@@ -108,6 +108,26 @@ ColumnReading ReadDecimal(std::string_view text, std::int64_t& stored) {
     return NumberReading(text, stored, false);
 }
 
+// The job mask the same way: empty, "0x" and up to eight hexadecimal
+// digits, or a decimal number without a leading zero.
+ColumnReading ReadJobMask(std::string_view text, std::int64_t& stored) {
+    if (text.empty()) {
+        stored = 0;
+        return ColumnReading::AsWritten;
+    }
+    if (text.size() > 2 && text.size() <= 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        std::uint64_t v = 0;
+        std::size_t i = 2;
+        for (int d; i < text.size() && (d = DigitIn(text[i], 16)) >= 0; ++i) v = v * 16 + static_cast<unsigned>(d);
+        if (i == text.size()) {
+            stored = static_cast<std::int64_t>(v);
+            return ColumnReading::AsWritten;
+        }
+    }
+    stored = ServerJobMask(text);
+    return NumberReading(text, stored, true);
+}
+
 // How the bytes of a block matter to its scans.
 enum : unsigned char { kPlainByte = 0, kOpen = 1, kClose = 2, kQuote = 4, kSlash = 8, kSpace = 16 };
 struct TByteClasses {
@@ -125,10 +145,33 @@ constexpr TByteClasses kClasses;
 // A block without quotes or slashes whose braces first close at its last
 // brace, blanks after it at most: the server's parser takes it, and a
 // count of its braces cuts it where the server cuts it.
+// The high bit of each byte of `word` that is `c`, and no other bit.
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+std::uint64_t BytesOf(std::uint64_t word, unsigned char c) {
+    const std::uint64_t x = word ^ (kEveryByte * c);
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
 bool PlainBlock(std::string_view block) {
     int depth = 0;
     std::size_t i = 0;
     for (; i < block.size(); ++i) {
+        // Most of a script is none of the four marks: eight bytes at a time.
+        if constexpr (std::endian::native == std::endian::little) {
+            while (i + 8 <= block.size()) {
+                std::uint64_t word;
+                std::memcpy(&word, block.data() + i, sizeof word);
+                const std::uint64_t marks =
+                    BytesOf(word, '{') | BytesOf(word, '}') | BytesOf(word, '"') | BytesOf(word, '/');
+                if (marks) {
+                    i += static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+                    break;
+                }
+                i += 8;
+            }
+            if (i >= block.size()) break;
+        }
         const unsigned char k = kClasses.Of[static_cast<unsigned char>(block[i])];
         if (k == kPlainByte || k == kSpace) continue;
         if (k & (kQuote | kSlash)) return false;
@@ -144,13 +187,10 @@ bool PlainBlock(std::string_view block) {
 }
 
 // Eight bytes at a time, as the first 19 columns are short.
-constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
 std::uint64_t CommasIn(const char* at) {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
-    const std::uint64_t x = word ^ (kEveryByte * static_cast<unsigned char>(','));
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
+    return BytesOf(word, ',');
 }
 
 } // namespace
@@ -365,12 +405,15 @@ TServerReading ReadAsServer(std::string_view line) {
         }
         return r;
     }
+    // Every return gives `r` itself, so that it is built in place.
     const auto skip = [&](SkipReason why) {
         r.Verdict = ServerVerdict::Skipped;
         r.Reason = why;
-        return r;
     };
-    if (restHarmful) return skip(SkipReason::Split);
+    if (restHarmful) {
+        skip(SkipReason::Split);
+        return r;
+    }
     // A CR before the LF belongs to no column.
     const std::string_view text =
         first.size() == line.size() && first.ends_with('\r') ? first.substr(0, first.size() - 1) : first;
@@ -394,9 +437,13 @@ TServerReading ReadAsServer(std::string_view line) {
     if (!done) {
         r.Columns[column] = text.substr(from);
         r.ColumnCount = column + 1;
-        return skip(SkipReason::MissingColumns);
+        skip(SkipReason::MissingColumns);
+        return r;
     }
-    if (ServerAtoi(r.Columns[0]) <= 0) return skip(SkipReason::IdNotPositive);
+    if (ServerAtoi(r.Columns[0]) <= 0) {
+        skip(SkipReason::IdNotPositive);
+        return r;
+    }
     std::string_view rest = text.substr(from);
     // The script and OnEquip columns: "{" right after the comma, to the
     // first "},".
@@ -404,14 +451,23 @@ TServerReading ReadAsServer(std::string_view line) {
         {{SkipReason::ScriptNoBrace, SkipReason::ScriptNotClosed},
          {SkipReason::EquipNoBrace, SkipReason::EquipNotClosed}}};
     for (std::size_t i = 0; i < 2; ++i) {
-        if (!rest.starts_with('{')) return skip(kBlockFaults[i].first);
+        if (!rest.starts_with('{')) {
+            skip(kBlockFaults[i].first);
+            return r;
+        }
         const std::size_t end = rest.find("},");
-        if (end == std::string_view::npos) return skip(kBlockFaults[i].second);
+        if (end == std::string_view::npos) {
+            skip(kBlockFaults[i].second);
+            return r;
+        }
         r.Columns[kFirstBlockField + i] = rest.substr(0, end + 1);
         r.ColumnCount = kFirstBlockField + i + 1;
         rest = rest.substr(end + 2);
     }
-    if (!rest.starts_with('{')) return skip(SkipReason::UnequipNoBrace);
+    if (!rest.starts_with('{')) {
+        skip(SkipReason::UnequipNoBrace);
+        return r;
+    }
     int depth = 0;
     for (const char c : rest) {
         if (c == '{')
@@ -419,21 +475,22 @@ TServerReading ReadAsServer(std::string_view line) {
         else if (c == '}' && --depth < 0)
             break;
     }
-    if (depth != 0) return skip(SkipReason::UnequipUnbalanced);
+    if (depth != 0) {
+        skip(SkipReason::UnequipUnbalanced);
+        return r;
+    }
     r.Columns[kLineFieldCount - 1] = rest;
     r.ColumnCount = kLineFieldCount;
     r.Verdict = ServerVerdict::Read;
 
+    r.Values[1] = r.Values[2] = r.Values[19] = r.Values[20] = r.Values[21] = 0;
     for (std::size_t c = 0; c < kFirstBlockField; ++c) {
         if (c == 1 || c == 2) {
             r.Readings[c] = r.Columns[c].size() > kServerNameBytes ? ColumnReading::Differently : ColumnReading::AsWritten;
         } else if (c == kJobColumn) {
-            r.Values[c] = ServerJobMask(r.Columns[c]);
-            r.Readings[c] = NumberReading(r.Columns[c], r.Values[c], true);
+            r.Readings[c] = ReadJobMask(r.Columns[c], r.Values[c]);
         } else {
             r.Readings[c] = ReadDecimal(r.Columns[c], r.Values[c]);
-            // Stored in 32 bits, as atoi gives it.
-            if (r.Readings[c] == ColumnReading::AsWritten) r.Values[c] = static_cast<std::int32_t>(r.Values[c]);
         }
     }
     // The corrections of the server's, each a value other than written.

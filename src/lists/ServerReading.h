@@ -78,11 +78,14 @@ struct TServerReading {
     // Read (and a skip past the first 19 columns): each column as the
     // server cuts it, views into the line. The OnUnequip column runs to the
     // end of the server's line, without a CR before the LF.
-    std::array<std::string_view, kLineFieldCount> Columns{};
+    // (Left unset past ColumnCount, and for a comment or blank line: the
+    // reading of every line of a large file starts here.)
+    std::array<std::string_view, kLineFieldCount> Columns;
     std::size_t ColumnCount = 0; // columns cut
     // Read: the value each numeric column stores (type after its
-    // corrections, the upper field its three bits); 0 for the others.
-    std::array<std::int64_t, kLineFieldCount> Values{};
+    // corrections, the upper field its three bits); 0 for the names and
+    // scripts.
+    std::array<std::int64_t, kLineFieldCount> Values;
     // Read: the scripts the server's parser would lose.
     std::array<ScriptLoss, 3> Lost{};
     // Read: each column against its text (the names by their length, the
