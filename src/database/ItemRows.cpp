@@ -296,7 +296,9 @@ std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields)
         const std::size_t column = SkipColumn(server.Reason);
         RefuseRow(fields, column < kLineFieldCount ? column : 0,
                   server.Verdict == ServerVerdict::Skipped
-                      ? "der Server \xFC" "berspr\xE4nge die Itemzeile: " + SkipReasonText(server, line) + "."
+                      ? "der Server \xFC"
+                        "berspr\xE4nge die Itemzeile: " +
+                            SkipReasonText(server, line) + "."
                       : std::string("der Server l\xE4se die Itemzeile als Kommentar."));
     }
     return line;

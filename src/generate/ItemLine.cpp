@@ -244,8 +244,8 @@ void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
 void CheckClientTableValues(const TItemDefinition& item) {
     // The texts the tables share with the line, typed or kept from a line
     // read back: a "#" there splits the client's entry all the same.
-    for (std::string TItemDefinition::*text : {&TItemDefinition::Id, &TItemDefinition::DisplayName,
-                                               &TItemDefinition::Weight}) {
+    for (std::string TItemDefinition::*text :
+         {&TItemDefinition::Id, &TItemDefinition::DisplayName, &TItemDefinition::Weight}) {
         const TItemColumn& column = ColumnOf(text);
         RejectHash(item.*text, column.Caption, column.Key);
     }
@@ -338,7 +338,8 @@ void SetCodesAndMasks(const TItemDefinition& item, const TLineFields& fields, TG
 std::size_t LongestTypedField(const TItemDefinition& item, const TLineFields& fields, const TLineTexts& texts) {
     std::size_t longest = kLineFieldCount;
     for (std::size_t i = 0; i < kLineFieldCount; ++i)
-        if (!ColumnAsRead(item, fields, i) && (longest == kLineFieldCount || texts.Fields[i].size() > texts.Fields[longest].size()))
+        if (!ColumnAsRead(item, fields, i) &&
+            (longest == kLineFieldCount || texts.Fields[i].size() > texts.Fields[longest].size()))
             longest = i;
     return longest;
 }
@@ -346,7 +347,8 @@ std::size_t LongestTypedField(const TItemDefinition& item, const TLineFields& fi
 [[noreturn]] void RejectLine(std::size_t index, std::string_view why) {
     if (index < kLineFieldCount) RejectField(ItemColumnTable[index].Caption, ItemColumnTable[index].Key, why);
     std::string message(why);
-    if (!message.empty() && message[0] >= 'a' && message[0] <= 'z') message[0] = static_cast<char>(message[0] - 'a' + 'A');
+    if (!message.empty() && message[0] >= 'a' && message[0] <= 'z')
+        message[0] = static_cast<char>(message[0] - 'a' + 'A');
     throw VeltrikError(message);
 }
 
@@ -369,8 +371,7 @@ void CheckServerReadsLine(const TItemDefinition& item, const TLineFields& fields
     if (field >= kLineFieldCount || ColumnAsRead(item, fields, field)) return;
     // An item without its ID yet is the form's start.
     if (field == 0 && server.Verdict == ServerVerdict::Skipped && TrimBlanks(texts.Fields[0]).empty()) return;
-    if (server.Verdict == ServerVerdict::Comment)
-        RejectLine(field, "der Server l\xE4se die Itemzeile als Kommentar.");
+    if (server.Verdict == ServerVerdict::Comment) RejectLine(field, "der Server l\xE4se die Itemzeile als Kommentar.");
     RejectLine(field, "der Server \xFC"
                       "berspr\xE4nge die Itemzeile: " +
                           SkipReasonText(server, line) + ".");

@@ -57,8 +57,7 @@ std::string Shown(std::string_view s) { return ShownText(s, kShownBytes); }
 // What the server makes of a column it reads otherwise than written.
 std::string StoredText(const TServerReading& server, std::size_t column, std::string_view written) {
     if (column == 1 || column == 2)
-        return "\"" + Shown(server.Stored(column)) + "\" (er beh\xE4lt " + std::to_string(kServerNameBytes) +
-               " Bytes)";
+        return "\"" + Shown(server.Stored(column)) + "\" (er beh\xE4lt " + std::to_string(kServerNameBytes) + " Bytes)";
     if (column >= kFirstBlockField) {
         switch (server.Lost[column - kFirstBlockField]) {
         case ScriptLoss::CommentHidesBrace:
@@ -339,7 +338,10 @@ std::string TCheckReport::Message(const TCheckProblem& p, const TextPiece& text,
     case CheckCode::DuplicateName: return text("Der Name " + value + " steht schon in ") + before + text(".");
     case CheckCode::MissingClientEntry:
         return text("ID " + value + " fehlt in idnum2itemdisplaynametable.txt oder num2itemdisplaynametable.txt.");
-    case CheckCode::SkippedByServer: return text("Der Server \xFC" "berspringt die Zeile: " + value + ".");
+    case CheckCode::SkippedByServer:
+        return text("Der Server \xFC"
+                    "berspringt die Zeile: " +
+                    value + ".");
     case CheckCode::ReadDifferently:
         return text("Das Feld " + field + " " + Quoted(value) + " liest der Server als " + other + ".");
     case CheckCode::BlankAroundNumber:
@@ -393,7 +395,8 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
         if (reading == ColumnReading::Differently) {
             TCheckProblem& p = warning(CheckCode::ReadDifferently);
             p.Field = FieldOf(i);
-            Quote(p, i >= kFirstBlockField && !server.BlocksPlain ? counted.Fields.Raw[i] : v, StoredText(server, i, v));
+            Quote(p, i >= kFirstBlockField && !server.BlocksPlain ? counted.Fields.Raw[i] : v,
+                  StoredText(server, i, v));
         } else if (reading == ColumnReading::Blanks) {
             TCheckProblem& p = Add(line, CheckSeverity::Note, CheckCode::BlankAroundNumber);
             p.Field = FieldOf(i);
@@ -510,8 +513,7 @@ std::string TCheckReport::Format(const TCheckProblem& p) const {
 }
 
 std::string TCheckReport::Format(const TCheckProblem& p, const TextPiece& text, const FileNamer& file) const {
-    return file(p.File) +
-           text(":" + std::to_string(p.Line) + ": " + std::string(SeverityName(p.Severity)) + ": ") +
+    return file(p.File) + text(":" + std::to_string(p.Line) + ": " + std::string(SeverityName(p.Severity)) + ": ") +
            Message(p, text, file) + text(" [" + std::string(CodeName(p.Code)) + "]");
 }
 

@@ -59,9 +59,28 @@ bool HarmlessPiece(std::string_view piece) {
     return at == piece.size() || piece.substr(at).starts_with("//");
 }
 
-constexpr std::array<std::string_view, kLineFieldCount> kColumnNames{
-    "ID",     "AegisName", "Name", "Type", "Buy",  "Sell", "Weight",     "ATK",  "DEF",    "Range",          "Slots",
-    "Job",    "Upper",     "Gender", "Loc", "wLV", "eLV",  "Refineable", "View", "Script", "OnEquip_Script", "OnUnequip_Script"};
+constexpr std::array<std::string_view, kLineFieldCount> kColumnNames{"ID",
+                                                                     "AegisName",
+                                                                     "Name",
+                                                                     "Type",
+                                                                     "Buy",
+                                                                     "Sell",
+                                                                     "Weight",
+                                                                     "ATK",
+                                                                     "DEF",
+                                                                     "Range",
+                                                                     "Slots",
+                                                                     "Job",
+                                                                     "Upper",
+                                                                     "Gender",
+                                                                     "Loc",
+                                                                     "wLV",
+                                                                     "eLV",
+                                                                     "Refineable",
+                                                                     "View",
+                                                                     "Script",
+                                                                     "OnEquip_Script",
+                                                                     "OnUnequip_Script"};
 
 ColumnReading NumberReading(std::string_view text, std::int64_t stored, bool jobMask) {
     if (text.empty()) return ColumnReading::AsWritten;
@@ -245,8 +264,10 @@ std::uint32_t ServerJobMask(std::string_view text) {
         else
             v = v * base + static_cast<unsigned>(d);
     }
-    if (over) v = std::numeric_limits<std::uint64_t>::max();
-    else if (negative) v = 0 - v;
+    if (over)
+        v = std::numeric_limits<std::uint64_t>::max();
+    else if (negative)
+        v = 0 - v;
     return static_cast<std::uint32_t>(v);
 }
 
@@ -344,9 +365,7 @@ std::string SkipReasonText(const TServerReading& server, std::string_view text) 
         why = "die ID \"" + ShownText(server.Columns[0], 80) + "\" liest er als " +
               std::to_string(ServerAtoi(server.Columns[0])) + ", und eine ID unter 1 nimmt er nicht";
         break;
-    case SkipReason::ScriptNoBrace:
-        why = "das Feld Script beginnt nicht direkt nach dem Komma mit \"{\"";
-        break;
+    case SkipReason::ScriptNoBrace: why = "das Feld Script beginnt nicht direkt nach dem Komma mit \"{\""; break;
     case SkipReason::ScriptNotClosed: why = "das Feld Script endet nirgends mit \"},\""; break;
     case SkipReason::EquipNoBrace:
         why = "das Feld OnEquip_Script beginnt nicht direkt nach dem \"},\" des Scripts mit \"{\"";
@@ -486,7 +505,8 @@ TServerReading ReadAsServer(std::string_view line) {
     r.Values[1] = r.Values[2] = r.Values[19] = r.Values[20] = r.Values[21] = 0;
     for (std::size_t c = 0; c < kFirstBlockField; ++c) {
         if (c == 1 || c == 2) {
-            r.Readings[c] = r.Columns[c].size() > kServerNameBytes ? ColumnReading::Differently : ColumnReading::AsWritten;
+            r.Readings[c] =
+                r.Columns[c].size() > kServerNameBytes ? ColumnReading::Differently : ColumnReading::AsWritten;
         } else if (c == kJobColumn) {
             r.Readings[c] = ReadJobMask(r.Columns[c], r.Values[c]);
         } else {

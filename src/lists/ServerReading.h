@@ -44,12 +44,12 @@ enum class ServerVerdict : std::uint8_t { Comment, Blank, Skipped, Read };
 
 enum class SkipReason : std::uint8_t {
     None,
-    Split,             // over 1,023 bytes, and the rest is no comment or blank
-    MissingColumns,    // fewer than 19 commas before the scripts
-    IdNotPositive,     // the ID reads as 0 or less
-    ScriptNoBrace,     // the script column does not start with "{"
-    ScriptNotClosed,   // no "}," ends it
-    EquipNoBrace,      // the same for the OnEquip column
+    Split,           // over 1,023 bytes, and the rest is no comment or blank
+    MissingColumns,  // fewer than 19 commas before the scripts
+    IdNotPositive,   // the ID reads as 0 or less
+    ScriptNoBrace,   // the script column does not start with "{"
+    ScriptNotClosed, // no "}," ends it
+    EquipNoBrace,    // the same for the OnEquip column
     EquipNotClosed,
     UnequipNoBrace,    // the OnUnequip column does not start with "{"
     UnequipUnbalanced, // its braces do not balance
@@ -65,9 +65,9 @@ enum class ScriptLoss : std::uint8_t {
 
 // How a column reads against what its text says.
 enum class ColumnReading : std::uint8_t {
-    AsWritten,    // the value the text says (or an empty field)
-    Blanks,       // the same, with blanks around the number
-    Differently,  // another value, or the text is no value of its kind
+    AsWritten,   // the value the text says (or an empty field)
+    Blanks,      // the same, with blanks around the number
+    Differently, // another value, or the text is no value of its kind
 };
 
 struct TServerReading {

@@ -27,8 +27,11 @@ TEST(CheckCommand, TextJsonAndExitStatus) {
 
     auto run = RunCli("check " + ShellQuote(a) + " " + ShellQuote(b));
     EXPECT_EQ(run.Status, 1) << run.Err;
-    EXPECT_EQ(run.Out, a + ":3: error: Der Server \xC3\xBC" "berspringt die Zeile: die ID \"0\" liest er als 0, und eine ID unter 1 nimmt er nicht. [skipped-by-server]\n" + b +
-                           ":1: warning: ID 1201 steht schon in " + a +
+    EXPECT_EQ(run.Out, a +
+                           ":3: error: Der Server \xC3\xBC"
+                           "berspringt die Zeile: die ID \"0\" liest er als 0, und eine ID unter 1 nimmt er nicht. "
+                           "[skipped-by-server]\n" +
+                           b + ":1: warning: ID 1201 steht schon in " + a +
                            ", Zeile 1; diese Zeile gilt. [duplicate-id]\n");
 
     run = RunCli("check --json " + ShellQuote(a) + " " + ShellQuote(b));
@@ -80,7 +83,8 @@ TEST(CheckCommand, NamesComeOutAsGiven) {
 
         auto run = RunCli("check --data " + ShellQuote(data) + " " + ShellQuote(file));
         EXPECT_EQ(run.Status, 0) << run.Err;
-        EXPECT_EQ(run.Out, file + ":2: warning: Das Feld Buy \"5O\" liest der Server als 5. [read-differently]\n" + file +
+        EXPECT_EQ(run.Out, file + ":2: warning: Das Feld Buy \"5O\" liest der Server als 5. [read-differently]\n" +
+                               file +
                                ":2: warning: ID 1202 fehlt in idnum2itemdisplaynametable.txt oder "
                                "num2itemdisplaynametable.txt. [missing-client-entry]\n" +
                                file + ":3: warning: ID 1201 steht schon in " + file +
@@ -113,7 +117,9 @@ TEST(CheckCommand, EachFileGivenIsNamedForItsOwnProblems) {
     std::ofstream(cp1252, std::ios::binary) << "0,Bad,Bad,3,50,,,,,,,,,,,,,,,{},{},{}\n";
     auto run = RunCli("check " + ShellQuote(utf8) + " " + ShellQuote(cp1252));
     EXPECT_EQ(run.Status, 1) << run.Err;
-    EXPECT_EQ(run.Out, cp1252 + ":1: error: Der Server \xC3\xBC" "berspringt die Zeile: die ID \"0\" liest er als 0, und eine ID unter 1 nimmt er nicht. [skipped-by-server]\n");
+    EXPECT_EQ(run.Out, cp1252 + ":1: error: Der Server \xC3\xBC"
+                                "berspringt die Zeile: die ID \"0\" liest er als 0, und eine ID unter 1 nimmt er "
+                                "nicht. [skipped-by-server]\n");
     run = RunCli("check " + ShellQuote(utf8) + " " + ShellQuote(utf8));
     EXPECT_EQ(run.Out, utf8 + ":1: warning: ID 1201 steht schon in " + utf8 +
                            ", Zeile 1; diese Zeile gilt. [duplicate-id]\n" + utf8 +

@@ -154,7 +154,7 @@ TEST(ReadCommand, EachLineIntoAFreshCopy) {
 // the items alone, also with another client code page; a comment's bytes
 // are never converted.
 TEST(ReadCommand, CommentAndBlankLinesComeBackAsTheyWere) {
-    const std::vector<std::string> lines{"// Healing items", "", "  \t", "  // indented, 501,a,b",
+    const std::vector<std::string> lines{"// Healing items",          "",      "  \t", "  // indented, 501,a,b",
                                          "// \xC0\xCC\xB8\xA7 \xA0x", kExample};
     std::string input;
     for (const std::string& line : lines) input += line + "\n";
@@ -162,7 +162,8 @@ TEST(ReadCommand, CommentAndBlankLinesComeBackAsTheyWere) {
     ASSERT_EQ(read.Status, 0) << read.Err;
     json elements = json::parse(read.Out);
     ASSERT_EQ(elements.size(), lines.size());
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(elements[i], (json{{"Line", cli::TextToJson(lines[i])}}));
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_EQ(elements[i], (json{{"Line", cli::TextToJson(lines[i])}}));
     for (json& e : elements) e["Item"]["Weight"] = "99";
     for (const char* page : {"1252", "949"}) {
         SCOPED_TRACE(page);

@@ -270,7 +270,9 @@ TEST(ItemRows, RowBackToLineFollowsTheRulesOfAGeneratedLine) {
         {20, "if (a) { b; }, c;", "ID 501, `equip_script`: der Server beendet den Block"},
         {2, std::string("Red\0Potion", 10), "ID 501, `name_japanese`: ein NUL-Byte"},
         {19, std::string(64 * 1024, 'x'), "ID 501, `script`: die Itemzeile h\xE4tte 65586 Bytes"},
-        {0, "0", "ID 0, `id`: der Server \xFC" "berspr\xE4nge die Itemzeile: die ID \"0\""},
+        {0, "0",
+         "ID 0, `id`: der Server \xFC"
+         "berspr\xE4nge die Itemzeile: die ID \"0\""},
     };
     for (const TRefused& r : refused) {
         SCOPED_TRACE(r.Value.substr(0, 60));

@@ -118,7 +118,8 @@ TEST(ItemCheck, FilesWithEveryLineEndAndALaterFileOverriding) {
     const TCheckReport report = CheckItemFiles({a, b}, std::nullopt);
     const auto& problems = report.Problems;
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(report.Format(problems[0]), a + ":3: error: Der Server \xFC" "berspringt die Zeile: die ID \"x1\" liest "
+    EXPECT_EQ(report.Format(problems[0]), a + ":3: error: Der Server \xFC"
+                                              "berspringt die Zeile: die ID \"x1\" liest "
                                               "er als 0, und eine ID unter 1 nimmt er nicht. [skipped-by-server]");
     EXPECT_EQ(report.FileName(problems[1]), b);
     EXPECT_EQ(problems[1].Line, 1u);
