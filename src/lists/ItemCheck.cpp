@@ -389,7 +389,7 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
             if (server.BlocksPlain) continue; // the parser takes them as written
             // Blanks after the last block are nothing to the server.
             const std::string_view blanks = " \t\r\n\v\f";
-            if (TrimBlanks(counted.Fields.Raw[i], blanks) != TrimBlanks(v, blanks))
+            if (counted.Fields.Raw[i] != v && TrimBlanks(counted.Fields.Raw[i], blanks) != TrimBlanks(v, blanks))
                 reading = ColumnReading::Differently;
         }
         if (reading == ColumnReading::Differently) {

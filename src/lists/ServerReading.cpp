@@ -307,6 +307,20 @@ ScriptLoss BlockLoss(std::string_view block) {
         const char next = i + 1 < block.size() ? block[i + 1] : '\0';
         switch (in) {
         case In::Code:
+            if constexpr (std::endian::native == std::endian::little) {
+                // Script text between the marks, eight bytes at a time.
+                if (i + 8 <= block.size()) {
+                    std::uint64_t word;
+                    std::memcpy(&word, block.data() + i, sizeof word);
+                    const std::uint64_t marks =
+                        BytesOf(word, '{') | BytesOf(word, '}') | BytesOf(word, '"') | BytesOf(word, '/');
+                    const std::size_t skip = marks ? static_cast<std::size_t>(std::countr_zero(marks)) / 8 : 8;
+                    if (skip > 0) {
+                        i += skip - 1;
+                        break;
+                    }
+                }
+            }
             if (c == '"') {
                 in = In::String;
             } else if (c == '/' && next == '/') {
