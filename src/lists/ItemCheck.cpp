@@ -371,15 +371,15 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
     // The blocks as written, counted by their braces, against the server's
     // cut at the first "},".
     // (Plain blocks cut alike both ways.)
-    TCounted counted;
+    std::optional<TCounted> counted; // (not even built for the usual line)
     if (!server.BlocksPlain) {
-        counted = CountFields(text);
-        if (!counted.Balanced)
+        counted.emplace(CountFields(text));
+        if (!counted->Balanced)
             warning(CheckCode::UnbalancedBraces);
-        else if (counted.Count != kLineFieldCount)
-            warning(CheckCode::FieldCount).SetCount(counted.Count);
+        else if (counted->Count != kLineFieldCount)
+            warning(CheckCode::FieldCount).SetCount(counted->Count);
     }
-    const bool asWritten = server.BlocksPlain || (counted.Balanced && counted.Count == kLineFieldCount);
+    const bool asWritten = server.BlocksPlain || (counted->Balanced && counted->Count == kLineFieldCount);
     for (std::size_t i = 0; i < kLineFieldCount; ++i) {
         const std::string_view v = column(i);
         ColumnReading reading = server.Readings[i];
@@ -389,14 +389,14 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
             if (server.BlocksPlain) continue; // the parser takes them as written
             // Blanks after the last block are nothing to the server.
             const std::string_view blanks = " \t\r\n\v\f";
-            if (counted.Fields.Raw[i] != v && TrimBlanks(counted.Fields.Raw[i], blanks) != TrimBlanks(v, blanks))
+            const std::string_view raw = counted->Fields.Raw[i];
+            if (raw != v && TrimBlanks(raw, blanks) != TrimBlanks(v, blanks))
                 reading = ColumnReading::Differently;
         }
         if (reading == ColumnReading::Differently) {
             TCheckProblem& p = warning(CheckCode::ReadDifferently);
             p.Field = FieldOf(i);
-            Quote(p, i >= kFirstBlockField && !server.BlocksPlain ? counted.Fields.Raw[i] : v,
-                  StoredText(server, i, v));
+            Quote(p, i >= kFirstBlockField && !server.BlocksPlain ? counted->Fields.Raw[i] : v, StoredText(server, i, v));
         } else if (reading == ColumnReading::Blanks) {
             TCheckProblem& p = Add(line, CheckSeverity::Note, CheckCode::BlankAroundNumber);
             p.Field = FieldOf(i);
