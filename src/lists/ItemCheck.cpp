@@ -352,6 +352,13 @@ std::string TCheckReport::Message(const TCheckProblem& p, const TextPiece& text,
 }
 
 void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::string_view text) {
+    // The name's lookup at the end waits on memory: start loading its slot
+    // before anything else (the second field, as the reading will cut it).
+    const std::size_t afterId = text.find(',');
+    const std::size_t afterName = afterId == std::string_view::npos ? afterId : text.find(',', afterId + 1);
+    const std::string_view early =
+        afterName == std::string_view::npos ? std::string_view() : text.substr(afterId + 1, afterName - afterId - 1);
+    const std::uint32_t earlyHash = early.empty() ? 0 : names_.Prefetch(early);
     const TServerReading server = ReadAsServer(text);
     if (server.Verdict == ServerVerdict::Comment || server.Verdict == ServerVerdict::Blank) return;
     if (report_.Files.empty() || newFile_ || report_.Files.back() != file) report_.Files.push_back(file);
@@ -366,7 +373,8 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
     }
     const auto column = [&](std::size_t i) { return server.Columns[i]; };
     // The name's lookup at the end waits on memory: start loading now.
-    const std::uint32_t nameHash = column(1).empty() ? 0 : names_.Prefetch(column(1));
+    const std::uint32_t nameHash =
+        column(1).empty() ? 0 : column(1) == early ? earlyHash : names_.Prefetch(column(1));
 
     // The blocks as written, counted by their braces, against the server's
     // cut at the first "},".
