@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -453,7 +455,14 @@ void BM_CheckDistinctItems(benchmark::State& state) {
         time(load, [&] { list.LoadList(folder); });
         time(check, [&] { benchmark::DoNotOptimize(veltrik::CheckItemFiles({file}, std::nullopt).Problems.size()); });
         time(awk, [&] {
-            if (std::system(mawk.c_str()) != 0) std::abort();
+            // posix_spawn rather than fork: the check's pages stay the
+            // parent's own, with no copy-on-write faults after it.
+            pid_t pid = 0;
+            const char* argv[] = {"sh", "-c", mawk.c_str(), nullptr};
+            if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+                std::abort();
+            int status = 0;
+            if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
         });
     }
     state.counters["CheckToLoad"] = check / load;
