@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -471,5 +473,62 @@ void BM_FindCheckAndLookUp(benchmark::State& state) {
     state.counters["CheckMs"] = check * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FindCheckAndLookUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The check on 200,000 distinct items (an ID and a name of their own each)
+// next to LoadList of the same file (asked: at most 5x) and next to
+// `mawk -F, '{n+=NF} END{print n}'` on it (asked: no slower). The mawk run
+// is timed as a whole process; both ratios are printed.
+void BM_CheckDistinctItems(benchmark::State& state) {
+    if (!Ready(state)) return;
+    const BigListFixture& fx = Fixture();
+    const std::string folder = fx.Root + "/distinct";
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/item_db.txt";
+    {
+        std::string bytes;
+        std::size_t items = 0;
+        for (std::size_t i = 0; items < kLines; ++i) {
+            const std::string& line = fx.Lines[i % fx.Lines.size()];
+            const std::size_t first = line.find(','), second = line.find(',', first + 1);
+            if (line.starts_with("//") || second == std::string::npos) continue;
+            bytes += std::to_string(100000 + items) + "," + line.substr(first + 1, second - first - 1) + "_" +
+                     std::to_string(items) + line.substr(second) + "\n";
+            ++items;
+        }
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    const std::string mawk = "mawk -F, '{n+=NF} END{print n}' '" + file + "' > /dev/null";
+    if (std::system("command -v mawk > /dev/null") != 0) {
+        state.SkipWithError("mawk is not installed");
+        return;
+    }
+    veltrik::ItemList list(veltrik::ListKind::ItemDb);
+    list.LoadList(folder);
+    double load = 0, check = 0, awk = 0;
+    const auto time = [](double& sum, auto&& fn) {
+        const auto t0 = Clock::now();
+        fn();
+        sum += std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        time(load, [&] { list.LoadList(folder); });
+        time(check, [&] { benchmark::DoNotOptimize(veltrik::CheckItemFiles({file}, std::nullopt).Problems.size()); });
+        time(awk, [&] {
+            // posix_spawn rather than fork: the check's pages stay the
+            // parent's own, with no copy-on-write faults after it.
+            pid_t pid = 0;
+            const char* argv[] = {"sh", "-c", mawk.c_str(), nullptr};
+            if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+                std::abort();
+            int status = 0;
+            if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+        });
+    }
+    state.counters["CheckToLoad"] = check / load;
+    state.counters["CheckToMawk"] = check / awk;
+    state.counters["CheckMs"] = check * 1e3 / static_cast<double>(state.iterations());
+    std::printf("check / LoadList: %.2f (at most 5), check / mawk: %.2f (at most 1)\n", check / load, check / awk);
+}
+BENCHMARK(BM_CheckDistinctItems)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace

@@ -145,6 +145,7 @@ public:
     }
 
     void ShowError(const std::string&) override {}
+    void ShowNotice(const std::string&) override {}
     void ViewChanged(const TUpdaterView& view) override { VELTRIK_FUZZ_CHECK(VersionMayBeRecorded(view.Version2)); }
 
     int Requests() const { return requests_; }

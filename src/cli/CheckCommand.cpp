@@ -1,5 +1,5 @@
-// veltrik-cli check [--data FOLDER] [--json] FILE...: checks item database
-// files the way the server reads them.
+// veltrik-cli check [--data FOLDER] [--json] [--strict] FILE...: checks item
+// database files the way the server reads them.
 #include "cli/Commands.h"
 #include "cli/ItemJson.h"
 
@@ -20,14 +20,17 @@
 namespace veltrik::cli {
 
 int RunCheck(const Arguments& args, std::istream&, std::ostream& out, std::ostream& err) {
-    constexpr const char* kUsage = "usage: veltrik-cli check [--data FOLDER] [--json] FILE...";
+    constexpr const char* kUsage = "usage: veltrik-cli check [--data FOLDER] [--json] [--strict] FILE...";
     std::optional<std::string> dataFolder;
     bool asJson = false;
+    bool strict = false; // notes count in the exit status too
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "--json") {
             asJson = true;
+        } else if (arg == "--strict") {
+            strict = true;
         } else if (arg == "--data") {
             if (i + 1 >= args.size()) {
                 err << "veltrik-cli check: --data needs a FOLDER (" << kUsage << ")\n";
@@ -64,7 +67,7 @@ int RunCheck(const Arguments& args, std::istream&, std::ostream& out, std::ostre
         for (const TCheckProblem& p : report.Problems) {
             json.push_back({{"file", file(p.File)},
                             {"line", p.Line},
-                            {"severity", p.Severity == CheckSeverity::Error ? "error" : "warning"},
+                            {"severity", std::string(SeverityName(p.Severity))},
                             {"code", std::string(CodeName(p.Code))},
                             {"message", report.Message(p, text, file)}});
         }
@@ -77,7 +80,7 @@ int RunCheck(const Arguments& args, std::istream&, std::ostream& out, std::ostre
         err << "veltrik-cli check: cannot write standard output\n";
         return 2;
     }
-    return report.HasErrors() ? 1 : 0;
+    return report.HasErrors() || (strict && report.HasNotes()) ? 1 : 0;
 }
 
 } // namespace veltrik::cli

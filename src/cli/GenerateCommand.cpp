@@ -5,6 +5,7 @@
 #include "common/Encoding.h"
 #include "common/Error.h"
 #include "generate/ItemLine.h"
+#include "lists/ServerReading.h"
 
 #include <functional>
 #include <istream>
@@ -32,6 +33,24 @@ TItemDefinition ElementItem(const nlohmann::json& element, const std::string& wh
         return ItemFromJson(element["Item"], TItemDefinition{}, where + ".Item", client);
     }
     return ItemFromJson(element, TItemDefinition{}, where, client);
+}
+
+// The line of an element {"Line": "..."} as "read --each-line" gives a
+// comment or blank line: written back as it is. An "Item" beside it (a bulk
+// edit of every element's item adds one) is ignored; another key, or a line
+// the server would read as more than a comment or blank line, is refused.
+std::optional<std::string> ElementLine(const nlohmann::json& element, const std::string& where) {
+    if (!element.is_object() || !element.contains("Line")) return std::nullopt;
+    for (const auto& entry : element.items())
+        if (entry.key() != "Line" && entry.key() != "Item")
+            throw InputError(where + ": unknown key \"" + entry.key() + "\" beside \"Line\"");
+    const nlohmann::json& value = element["Line"];
+    if (!value.is_string()) throw InputError(where + ".Line: expected a string, got " + value.type_name());
+    std::string line = TextFromJson(value.get<std::string>(), where + ".Line");
+    const ServerVerdict verdict = ReadAsServer(line).Verdict;
+    if (verdict != ServerVerdict::Comment && verdict != ServerVerdict::Blank)
+        throw InputError(where + ".Line: no comment or blank line; an item goes in \"Item\"");
+    return line;
 }
 
 // Runs `each` on every element of the input's top array as soon as it is
@@ -98,7 +117,12 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
     try {
         input.emplace(file, in);
         ForEachElement(*input, [client](const nlohmann::json& element, const std::string& where) {
-            ElementItem(element, where, client);
+            if (ElementLine(element, where)) return;
+            try {
+                ElementItem(element, where, client);
+            } catch (const UnwritableText&) {
+                // That item fails in its turn; the others are generated.
+            }
         });
     } catch (const InputError& e) {
         err << "veltrik-cli generate: " << e.what() << '\n';
@@ -113,12 +137,26 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
     out << '[';
     try {
         ForEachElement(*input, [&](const nlohmann::json& element, const std::string& where) {
-            const TItemDefinition item = ElementItem(element, where, client);
+            if (const std::optional<std::string> line = ElementLine(element, where)) {
+                // The line as it came, also where item results hold theirs;
+                // the generation's state and texts stay for the next item.
+                nlohmann::json result = {{"Line", TextToJson(*line)}, {"ItemLine", TextToJson(*line)}};
+                result["Error"] = nullptr;
+                out << (count++ ? ",\n" : "\n") << result.dump();
+                return;
+            }
             nlohmann::json error = nullptr;
             try {
-                GenerateItemTexts(item, state, texts, client);
-            } catch (const VeltrikError& e) {
-                error = Cp1252ToUtf8(e.what());
+                const TItemDefinition item = ElementItem(element, where, client);
+                try {
+                    GenerateItemTexts(item, state, texts, client);
+                } catch (const VeltrikError& e) {
+                    error = Cp1252ToUtf8(e.what());
+                    failed = true;
+                }
+            } catch (const UnwritableText& e) {
+                // A text the code page cannot hold fails this item alone.
+                error = std::string(e.what());
                 failed = true;
             }
             nlohmann::json result = TextsToJson(texts, client);

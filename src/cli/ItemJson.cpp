@@ -164,6 +164,9 @@ TField DisplayNameField() {
                 if (!v.is_string()) Bad(w, "expected a string, got " + TypeName(v));
                 try {
                     SetDisplayName(item, v.get_ref<const std::string&>(), client);
+                } catch (const UnwritableCharacter& e) {
+                    if (e.Page() != kServerCodePage) throw UnwritableText(w + ": " + e.what());
+                    Bad(w, e.what());
                 } catch (const VeltrikError& e) {
                     Bad(w, e.what());
                 }
@@ -269,6 +272,9 @@ json TextToJson(const std::string& bytes, CodePage page) { return json(DecodeTex
 std::string TextFromJson(const std::string& utf8, const std::string& where, CodePage page) {
     try {
         return EncodeText(page, utf8);
+    } catch (const UnwritableCharacter& e) {
+        if (e.Page() != kServerCodePage) throw UnwritableText(where + ": " + e.what());
+        Bad(where, e.what());
     } catch (const VeltrikError& e) {
         Bad(where, e.what());
     }

@@ -23,6 +23,14 @@ public:
     using VeltrikError::VeltrikError;
 };
 
+// A text of the input that a client's code page (any but the server's
+// Windows-1252) cannot hold: the item cannot be written, but the input is
+// well formed, so only that item fails.
+class UnwritableText : public InputError {
+public:
+    using InputError::InputError;
+};
+
 // Every field of the item under the names ItemFromJson accepts: texts as
 // strings, the five choices as list indexes, Jobs and Locations as arrays of
 // captions (in table order), flags as booleans, Details as an object keyed by
@@ -48,7 +56,8 @@ nlohmann::json TextsToJson(const TItemTexts& texts, CodePage client = CodePage::
 nlohmann::json TextToJson(const std::string& bytes, CodePage page = CodePage::Cp1252);
 
 // A JSON string (UTF-8) as bytes of the page; throws InputError naming
-// `where` when it holds a character the page cannot hold.
+// `where` when it holds a character the page cannot hold (UnwritableText
+// for a page other than Windows-1252).
 std::string TextFromJson(const std::string& utf8, const std::string& where, CodePage page = CodePage::Cp1252);
 
 // The code page of "--client-codepage NAME", the option at args[i]; i moves

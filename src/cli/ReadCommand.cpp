@@ -6,6 +6,7 @@
 
 #include "common/LineFile.h"
 #include "lists/LineReader.h"
+#include "lists/ServerReading.h"
 
 #include <functional>
 #include <istream>
@@ -116,7 +117,14 @@ int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ost
             std::size_t count = 0;
             out << '[';
             ForEachInputLine(in, [&](std::string line) {
-                out << (count++ ? ",\n" : "\n") << ReadOne(base, std::move(line), false, options.ClientPage());
+                out << (count++ ? ",\n" : "\n");
+                // A comment or blank line is no item: it stays the line it
+                // is, so that no edit of the items can change it.
+                const ServerVerdict verdict = ReadAsServer(line).Verdict;
+                if (verdict == ServerVerdict::Comment || verdict == ServerVerdict::Blank)
+                    out << "{\"Line\":" << TextToJson(line).dump() << "}";
+                else
+                    out << ReadOne(base, std::move(line), false, options.ClientPage());
             });
             out << (count == 0 ? "]\n" : "\n]\n");
         }

@@ -284,6 +284,30 @@ void ForEachLineOfFile(const std::string& path,
     splitter.Finish(numbered);
 }
 
+void ForEachLfLineOfFile(const std::string& path,
+                         const std::function<void(std::size_t number, std::string_view line)>& each) {
+    FilePtr f = OpenToRead(path);
+    std::string line; // the part of a line that came in earlier reads
+    std::size_t number = 0;
+    char buf[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
+        std::string_view piece(buf, got);
+        for (std::size_t lf; (lf = piece.find('\n')) != std::string_view::npos; piece.remove_prefix(lf + 1)) {
+            if (line.empty()) {
+                each(++number, piece.substr(0, lf));
+            } else {
+                line.append(piece.substr(0, lf));
+                each(++number, line);
+                line.clear();
+            }
+        }
+        line.append(piece);
+    }
+    if (std::ferror(f.get())) Fail(kCannotRead, path, errno ? errno : EIO);
+    if (!line.empty()) each(++number, line);
+}
+
 std::vector<std::string> ReadLineFile(const std::string& path) { return SplitLines(ReadWholeFile(path)); }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {

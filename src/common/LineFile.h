@@ -60,6 +60,13 @@ private:
 void ForEachLineOfFile(const std::string& path,
                        const std::function<void(std::size_t number, std::string_view line)>& each);
 
+// Hands each line of the file to `each` with its number (from 1) as the
+// game server's loader reads them: only LF ends a line; a CR before it stays
+// in the line, as does a lone CR. Throws VeltrikError naming the path and
+// the reason.
+void ForEachLfLineOfFile(const std::string& path,
+                         const std::function<void(std::size_t number, std::string_view line)>& each);
+
 // Throws VeltrikError naming the path and the system's reason.
 std::string ReadWholeFile(const std::string& path);
 // The same for a file that must be small: nullopt, after reading at most

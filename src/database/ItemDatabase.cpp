@@ -445,7 +445,10 @@ bool IsOffText(std::string v) {
 // one wins, init-command adds); returns the password the files give, if any.
 std::optional<std::string> ApplyOptions(MYSQL* m, const TDatabaseSettings& settings) {
     std::optional<std::string> password;
-    for (const auto& [key, value] : settings.Options) {
+    for (const auto& entry : settings.Options) {
+        // Named, not bound: a lambda below takes the key.
+        const std::string& key = entry.first;
+        const auto& value = entry.second;
         if (key == "password" || key == "passwd") {
             password = value;
             continue;

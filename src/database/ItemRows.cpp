@@ -7,6 +7,7 @@
 #include "generate/ItemColumns.h"
 #include "generate/ItemLine.h"
 #include "generate/SqlStatement.h"
+#include "lists/ServerReading.h"
 
 #include <algorithm>
 #include <array>
@@ -264,13 +265,21 @@ std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields)
     // The rules of a generated line: scripts written on one line, whole
     // blocks; no other field splits the line or shifts the fields after it.
     std::string line;
+    std::size_t longest = 0; // the column a line too long names
     for (std::size_t i = 0; i < kLineFieldCount; ++i) {
         if (i > 0) line += ',';
         const std::string_view text = value(i);
+        if (text.size() > value(longest).size()) longest = i;
+        if (text.find('\0') != std::string_view::npos)
+            RefuseRow(fields, i, "ein NUL-Byte beendete die Itemzeile f\xFCr den Server.");
         if (ItemColumnTable[i].Kind == ColumnKind::Script) {
             if (LineCommentHidesTheRest(text)) RefuseRow(fields, i, kCommentHides);
             const std::string script = ScriptAsWritten(text);
             if (!ScriptBalanced(script)) RefuseRow(fields, i, kUnbalanced);
+            if (LineCommentHidesTheBrace(text)) RefuseRow(fields, i, kCommentHidesBrace);
+            // The OnUnequip block takes the rest of the line, whatever it holds.
+            if (i + 1 < kLineFieldCount && script.find("},") != std::string::npos)
+                RefuseRow(fields, i, kEndsBlockEarly);
             line += "{" + script + "}";
             continue;
         }
@@ -278,6 +287,20 @@ std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields)
             RefuseRow(fields, i, "ein Zeilenumbruch w\xFCrde die Itemzeile teilen.");
         if (text.find(',') != std::string_view::npos) RefuseRow(fields, i, kNoComma);
         line += text;
+    }
+    if (line.size() > kMaxServerLine)
+        RefuseRow(fields, longest,
+                  "die Itemzeile h\xE4tte " + std::to_string(line.size()) + " Bytes; der Server liest nur " +
+                      std::to_string(kMaxServerLine) + " und den Rest als weitere Zeile.");
+    const TServerReading server = ReadAsServer(line);
+    if (server.Verdict != ServerVerdict::Read) {
+        const std::size_t column = SkipColumn(server.Reason);
+        RefuseRow(fields, column < kLineFieldCount ? column : 0,
+                  server.Verdict == ServerVerdict::Skipped
+                      ? "der Server \xFC"
+                        "berspr\xE4nge die Itemzeile: " +
+                            SkipReasonText(server, line) + "."
+                      : std::string("der Server l\xE4se die Itemzeile als Kommentar."));
     }
     return line;
 }

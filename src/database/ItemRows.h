@@ -101,9 +101,12 @@ TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape);
 // an item database line: NULL an empty field, the scripts in braces with
 // their line breaks as blanks (ScriptAsWritten). Throws VeltrikError naming
 // the row's ID, the column and why when the line cannot hold a value: a line
-// break or comma in another column, a script whose braces or strings do not
-// close, a script with a "//" comment that more of the script follows on
-// its next lines.
+// break or comma in another column, a NUL anywhere, a script whose braces
+// or strings do not close, a script with a "//" comment that would hide
+// more of it or the block's closing brace on the line, a script or OnEquip
+// script holding "}," (the server ends the block there), a line of more
+// than 1,023 bytes (naming the longest column), or one the server would
+// skip (an ID below 1).
 std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields);
 
 // The 22 fields of a row as the server sends them over a utf8mb4

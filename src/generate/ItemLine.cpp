@@ -1,9 +1,11 @@
 #include "generate/ItemLine.h"
 
 #include "common/Error.h"
+#include "common/LineFile.h"
 #include "generate/ClientTables.h"
 #include "generate/ItemColumns.h"
 #include "generate/SqlStatement.h"
+#include "lists/ServerReading.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -162,6 +164,12 @@ bool LineCommentHidesTheRest(std::string_view script) {
     return false;
 }
 
+bool LineCommentHidesTheBrace(std::string_view script) {
+    return BlockLoss("{" + ScriptAsWritten(script) + "}") == ScriptLoss::CommentHidesBrace;
+}
+
+bool EndsBlockEarly(std::string_view script) { return ScriptAsWritten(script).find("},") != std::string::npos; }
+
 bool ColumnAsRead(const TItemDefinition& item, const TLineFields& fields, std::size_t index) {
     if (!item.FromFile) return false;
     const TItemColumn& column = ItemColumnTable[index];
@@ -183,15 +191,11 @@ TLineFields FieldsAsRead(const TItemDefinition& item) {
     return item.FromFile ? SplitLineFields(item.FromFile->Line) : TLineFields{};
 }
 
-// The client's tables end their fields and entries with '#', so no typed
-// text of theirs may hold one: the client would read the rest as another
-// entry. The byte is '#' in each of the client's code pages (no character of
-// theirs has it as its second byte), and a display name's client copy holds
-// it where the server's does.
-bool GoesToClientTables(std::string TItemDefinition::*text) {
-    return text == &TItemDefinition::Id || text == &TItemDefinition::DisplayName || text == &TItemDefinition::Weight;
-}
-
+// The client's tables end their fields and entries with '#', so no text of
+// theirs may hold one: the client would read the rest as another entry. The
+// byte is '#' in each of the client's code pages (no character of theirs has
+// it as its second byte), and a display name's client copy holds it where
+// the server's does.
 void RejectHash(std::string_view text, std::string_view caption, std::string_view key) {
     if (text.find('#') != std::string_view::npos) RejectField(caption, key, kNoHash);
 }
@@ -212,25 +216,44 @@ void CheckTypedValues(const TItemDefinition& item, const TLineFields& fields) {
             RejectNul(value, column.Caption, column.Key);
             if (HasLineBreak(value)) RejectField(column.Caption, column.Key, kNoLineBreak);
             if (value.find(',') != std::string::npos) RejectField(column.Caption, column.Key, kNoComma);
-            if (GoesToClientTables(column.Text)) RejectHash(value, column.Caption, column.Key);
             break;
         }
         case ColumnKind::Script:
             RejectNul(item.*column.Text, column.Caption, column.Key);
             if (!ScriptBalanced(item.*column.Text)) RejectField(column.Caption, column.Key, kUnbalanced);
             if (LineCommentHidesTheRest(item.*column.Text)) RejectField(column.Caption, column.Key, kCommentHides);
+            if (LineCommentHidesTheBrace(item.*column.Text))
+                RejectField(column.Caption, column.Key, kCommentHidesBrace);
+            // The OnUnequip block takes the rest of the line, whatever it holds.
+            if (index + 1 < kLineFieldCount && EndsBlockEarly(item.*column.Text))
+                RejectField(column.Caption, column.Key, kEndsBlockEarly);
             break;
         }
     }
     for (const TOneLineField& field : kOtherOneLineFields) {
         RejectNul(item.*field.Text, field.Caption, field.Key);
         if (HasLineBreak(item.*field.Text)) RejectField(field.Caption, field.Key, kNoLineBreak);
-        RejectHash(item.*field.Text, field.Caption, field.Key);
     }
     for (const TDetailRow& row : DetailTable) {
         const TDetailLine& detail = item.Detail(row.Kind);
         RejectNul(detail.Text, row.Caption, row.Name);
         if (HasLineBreak(detail.Text)) RejectField(row.Caption, row.Name, kNoLineBreak);
+    }
+}
+
+void CheckClientTableValues(const TItemDefinition& item) {
+    // The texts the tables share with the line, typed or kept from a line
+    // read back: a "#" there splits the client's entry all the same.
+    for (std::string TItemDefinition::*text :
+         {&TItemDefinition::Id, &TItemDefinition::DisplayName, &TItemDefinition::Weight}) {
+        const TItemColumn& column = ColumnOf(text);
+        RejectHash(item.*text, column.Caption, column.Key);
+    }
+    RejectHash(item.ClientDisplayName, ColumnOf(&TItemDefinition::DisplayName).Caption,
+               ColumnOf(&TItemDefinition::DisplayName).Key);
+    for (const TOneLineField& field : kOtherOneLineFields) RejectHash(item.*field.Text, field.Caption, field.Key);
+    for (const TDetailRow& row : DetailTable) {
+        const TDetailLine& detail = item.Detail(row.Kind);
         if (detail.Enabled) RejectHash(detail.Text, row.Caption, row.Name);
     }
 }
@@ -276,27 +299,10 @@ std::string JoinLineTexts(const TItemDefinition& item, const TLineTexts& texts) 
     return line;
 }
 
-void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts, CodePage client) {
-    // The line read back, split once for the whole generation.
-    const TLineFields fields = FieldsAsRead(item);
-    // A typed value that would break a file's line, or that the client's
-    // code page cannot hold, changes nothing.
-    CheckTypedValues(item, fields);
-    const TClientFields clientFields = ClientFieldsOf(item, client);
-    // 1. masks
-    state.JobMask = 0;
-    state.LocationMask = 0;
-    // 2. client table texts; the line and the statement keep their old texts for now
-    texts.IdNum2ItemDescTable.clear();
-    texts.IdNum2ItemDisplayNameTable.clear();
-    texts.IdNum2ItemResNameTable.clear();
-    texts.Num2ItemDescTable.clear();
-    texts.Num2ItemDisplayNameTable.clear();
-    texts.Num2ItemResNameTable.clear();
-    texts.ItemSlotCountTable.clear();
-    // 3. detail proposals
-    state.ClassText.clear();
-    state.PositionText.clear();
+namespace {
+
+// Steps 4 to 7 of a generation: the codes and the masks.
+void SetCodesAndMasks(const TItemDefinition& item, const TLineFields& fields, TGeneratorState& state) {
     // 4. codes
     UpdateCode(state.SlotsCode, CodeTable::Slots, item.Slots);
     UpdateCode(state.GenderCode, CodeTable::Gender, item.Gender);
@@ -325,10 +331,104 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
         else if (auto value = TryParseInteger(item.LocationMaskFromFile))
             state.LocationMask = *value;
     }
+}
+
+// The field a refusal of the whole line names: the longest one not kept
+// from the line read back.
+std::size_t LongestTypedField(const TItemDefinition& item, const TLineFields& fields, const TLineTexts& texts) {
+    std::size_t longest = kLineFieldCount;
+    for (std::size_t i = 0; i < kLineFieldCount; ++i)
+        if (!ColumnAsRead(item, fields, i) &&
+            (longest == kLineFieldCount || texts.Fields[i].size() > texts.Fields[longest].size()))
+            longest = i;
+    return longest;
+}
+
+[[noreturn]] void RejectLine(std::size_t index, std::string_view why) {
+    if (index < kLineFieldCount) RejectField(ItemColumnTable[index].Caption, ItemColumnTable[index].Key, why);
+    std::string message(why);
+    if (!message.empty() && message[0] >= 'a' && message[0] <= 'z')
+        message[0] = static_cast<char>(message[0] - 'a' + 'A');
+    throw VeltrikError(message);
+}
+
+} // namespace
+
+void CheckServerReadsLine(const TItemDefinition& item, const TLineFields& fields, const TLineTexts& texts,
+                          std::string_view line) {
+    // The line read back goes back as it was, whatever the server makes of it.
+    if (texts.AllAsRead) return;
+    if (line.size() > kMaxServerLine)
+        RejectLine(LongestTypedField(item, fields, texts),
+                   "die Itemzeile h\xE4tte " + std::to_string(line.size()) + " Bytes; der Server liest nur " +
+                       std::to_string(kMaxServerLine) + " und den Rest als weitere Zeile.");
+    const TServerReading server = ReadAsServer(line);
+    if (server.Verdict == ServerVerdict::Read) return;
+    // A skip is refused for what was typed; what a line read back held
+    // stays as it was.
+    std::size_t field = SkipColumn(server.Reason);
+    if (server.Verdict == ServerVerdict::Comment || server.Verdict == ServerVerdict::Blank) field = 0;
+    if (field >= kLineFieldCount || ColumnAsRead(item, fields, field)) return;
+    // An item without its ID yet is the form's start.
+    if (field == 0 && server.Verdict == ServerVerdict::Skipped && TrimBlanks(texts.Fields[0]).empty()) return;
+    if (server.Verdict == ServerVerdict::Comment) RejectLine(field, "der Server l\xE4se die Itemzeile als Kommentar.");
+    RejectLine(field, "der Server \xFC"
+                      "berspr\xE4nge die Itemzeile: " +
+                          SkipReasonText(server, line) + ".");
+}
+
+namespace {
+
+// The generation, with the client's tables or without them.
+void Generate(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts, CodePage client,
+              bool clientTables) {
+    // The line read back, split once for the whole generation.
+    const TLineFields fields = FieldsAsRead(item);
+    // A typed value that would break a file's line, or that the client's
+    // code page cannot hold, changes nothing.
+    CheckTypedValues(item, fields);
+    TClientFields clientFields;
+    if (clientTables) {
+        CheckClientTableValues(item);
+        clientFields = ClientFieldsOf(item, client);
+    }
+    // Nor does a line the server would read otherwise: it is built once on
+    // a copy of the state. (A location mask that is no integer fails below
+    // as before, halfway.)
+    {
+        TGeneratorState trial = state;
+        bool located = true;
+        try {
+            SetCodesAndMasks(item, fields, trial);
+        } catch (const VeltrikError&) {
+            located = false;
+        }
+        if (located) {
+            const TLineTexts trialTexts = BuildLineTexts(item, trial, fields);
+            CheckServerReadsLine(item, fields, trialTexts, JoinLineTexts(item, trialTexts));
+        }
+    }
+    // 1. masks
+    state.JobMask = 0;
+    state.LocationMask = 0;
+    // 2. client table texts; the line and the statement keep their old texts for now
+    texts.IdNum2ItemDescTable.clear();
+    texts.IdNum2ItemDisplayNameTable.clear();
+    texts.IdNum2ItemResNameTable.clear();
+    texts.Num2ItemDescTable.clear();
+    texts.Num2ItemDisplayNameTable.clear();
+    texts.Num2ItemResNameTable.clear();
+    texts.ItemSlotCountTable.clear();
+    // 3. detail proposals
+    state.ClassText.clear();
+    state.PositionText.clear();
+    // 4. - 7.
+    SetCodesAndMasks(item, fields, state);
     // 8. - 10.
     const TLineTexts lineTexts = BuildLineTexts(item, state, fields);
     texts.ItemLine = JoinLineTexts(item, lineTexts);
     texts.SqlStatement = BuildSqlStatement(item, state, lineTexts);
+    if (!clientTables) return;
     BuildClientTables(item, clientFields, state, texts);
     // The slot count the line keeps as read is the one the slot table gets
     // too, also where the slot list does not hold it ("5", "02"), which
@@ -337,6 +437,16 @@ void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TIte
         const std::string& slots = lineTexts.Fields[kSlotsColumn];
         if (slots.find('#') == std::string::npos) texts.ItemSlotCountTable = clientFields.Id + "#" + slots + "#";
     }
+}
+
+} // namespace
+
+void GenerateItemTexts(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts, CodePage client) {
+    Generate(item, state, texts, client, true);
+}
+
+void GenerateItemLine(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts) {
+    Generate(item, state, texts, kServerCodePage, false);
 }
 
 } // namespace veltrik

@@ -35,39 +35,54 @@ bool ReadInteger(std::string_view s, long long& value) {
     return true;
 }
 
-bool IsMask(std::string_view s) {
-    if (s.starts_with("0x") || s.starts_with("0X")) {
-        s.remove_prefix(2);
-        return !s.empty() && s.size() <= 8 &&
-               std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-    }
-    long long value;
-    return ReadInteger(s, value);
-}
-
-// The names messages give the fields, by their index in the line ("" for
-// those never named).
-constexpr std::array<const char*, kLineFieldCount> kFieldNames{
-    "ID",  "",      "",       "Type", "Buy", "Sell", "Weight",     "ATK",  "DEF", "Range", "Slots",
-    "Job", "Upper", "Gender", "Loc",  "wLV", "eLV",  "Refineable", "View", "",    "",      ""};
-
-// The numeric fields, by their index in the line.
-constexpr std::array<std::size_t, 15> kNumbers{0, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 15, 16, 17, 18};
-
-// The fields of codes, and the codes known.
+// The codes of fields the server stores as they are but does not know, and
+// the codes known (the type has its own rule in ServerReading).
 struct TCodeRange {
     std::size_t Index;
     std::uint64_t Codes; // bit n: code n is known
     bool Allowed(long long v) const { return v >= 0 && v < 64 && ((Codes >> v) & 1) != 0; }
 };
 constexpr std::uint64_t CodesUpTo(int last) { return (std::uint64_t{2} << last) - 1; }
-constexpr std::array<TCodeRange, 5> kCodes{{
-    {3, CodesUpTo(8) | 1u << 10 | 1u << 11 | 1u << 18}, // Type
-    {10, CodesUpTo(4)},                                 // Slots
-    {13, CodesUpTo(2)},                                 // Gender
-    {15, CodesUpTo(4)},                                 // wLV
-    {17, CodesUpTo(1)},                                 // Refineable
+constexpr std::array<TCodeRange, 4> kCodes{{
+    {10, CodesUpTo(4)}, // Slots
+    {13, CodesUpTo(2)}, // Gender
+    {15, CodesUpTo(4)}, // wLV
+    {17, CodesUpTo(1)}, // Refineable
 }};
+
+// Quoted texts of the line stay short in messages.
+constexpr std::size_t kShownBytes = 80;
+
+std::string Shown(std::string_view s) { return ShownText(s, kShownBytes); }
+
+// What the server makes of a column it reads otherwise than written.
+std::string StoredText(const TServerReading& server, std::size_t column, std::string_view written) {
+    if (column == 1 || column == 2)
+        return "\"" + Shown(server.Stored(column)) + "\" (er beh\xE4lt " + std::to_string(kServerNameBytes) + " Bytes)";
+    if (column >= kFirstBlockField) {
+        switch (server.Lost[column - kFirstBlockField]) {
+        case ScriptLoss::CommentHidesBrace:
+            return "kein Script: ein //-Kommentar verdeckt die schlie\xDF"
+                   "ende Klammer";
+        case ScriptLoss::Unbalanced:
+            return "kein Script: Klammern, Anf\xFChrungszeichen oder Kommentare schlie\xDF"
+                   "en nicht";
+        case ScriptLoss::TextAfterBlock:
+            return "kein Script: nach der schlie\xDF"
+                   "enden Klammer folgt noch Text";
+        case ScriptLoss::None: break;
+        }
+        return "\"" + Shown(server.Columns[column]) + "\"";
+    }
+    std::string value = std::to_string(server.Values[column]);
+    if (column == kTypeColumn && server.Values[column] == kEtcType) {
+        const std::optional<std::int64_t> says = WrittenNumber(written, false);
+        value += says && *says >= 0 && *says != kEtcType && (*says == 4 || *says == 5 || *says == 10)
+                     ? " (Etc: Ausr\xFCstung ohne Position)"
+                     : " (Etc: kein Typ, den der Server kennt)";
+    }
+    return value;
+}
 
 // The fields of a line and how many there are, blocks with nested braces
 // counted as one; `balanced` when every block's braces and strings close.
@@ -113,7 +128,7 @@ TCounted CountFields(std::string_view line) {
     return c;
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) { return "\"" + Shown(s) + "\""; }
 
 std::uint32_t HashOf(std::string_view key) {
     const std::size_t h = std::hash<std::string_view>{}(key);
@@ -219,6 +234,8 @@ void ItemChecker::Expect(std::size_t items) {
     // misses; the names' table grows as names come, as a file of repeated
     // names would otherwise spread a few over a large table.
     ids_.Reserve(items);
+    // The names' bytes lie in the report's values: room for each name once.
+    report_.Values.reserve(items * 24);
 }
 
 TCheckProblem& ItemChecker::Add(std::size_t line, CheckSeverity severity, CheckCode code) {
@@ -237,6 +254,15 @@ void ItemChecker::Quote(TCheckProblem& problem, std::string_view value, std::str
     report_.Values.append(value).append(other);
 }
 
+std::string_view SeverityName(CheckSeverity severity) {
+    switch (severity) {
+    case CheckSeverity::Error: return "error";
+    case CheckSeverity::Warning: return "warning";
+    case CheckSeverity::Note: return "note";
+    }
+    return "?";
+}
+
 std::string_view CodeName(CheckCode code) {
     switch (code) {
     case CheckCode::FieldCount: return "field-count";
@@ -249,6 +275,9 @@ std::string_view CodeName(CheckCode code) {
     case CheckCode::DuplicateId: return "duplicate-id";
     case CheckCode::DuplicateName: return "duplicate-name";
     case CheckCode::MissingClientEntry: return "missing-client-entry";
+    case CheckCode::SkippedByServer: return "skipped-by-server";
+    case CheckCode::ReadDifferently: return "read-differently";
+    case CheckCode::BlankAroundNumber: return "blank-around-number";
     }
     return "?";
 }
@@ -276,6 +305,11 @@ bool TCheckReport::HasErrors() const {
                        [](const TCheckProblem& p) { return p.Severity == CheckSeverity::Error; });
 }
 
+bool TCheckReport::HasNotes() const {
+    return std::any_of(Problems.begin(), Problems.end(),
+                       [](const TCheckProblem& p) { return p.Severity == CheckSeverity::Note; });
+}
+
 std::string TCheckReport::Message(const TCheckProblem& p) const {
     return Message(
         p, [](std::string_view piece) { return std::string(piece); }, [&](std::uint32_t f) { return Files[f]; });
@@ -285,7 +319,7 @@ std::string TCheckReport::Message(const TCheckProblem& p, const TextPiece& text,
     const std::string before =
         p.OtherLine ? file(p.OtherFile) + text(", Zeile " + std::to_string(p.OtherLine)) : std::string();
     const std::string value(Value(p)), other(Other(p));
-    const std::string field = p.Field ? kFieldNames[p.Field - 1] : "";
+    const std::string field(p.Field ? ServerColumnName(p.Field - 1u) : "");
     switch (p.Code) {
     case CheckCode::LineTooLong:
         return text("Die Zeile hat " + Counted(p.Count(), "Byte", "Bytes") + "; der Server liest nur " +
@@ -305,94 +339,111 @@ std::string TCheckReport::Message(const TCheckProblem& p, const TextPiece& text,
     case CheckCode::DuplicateName: return text("Der Name " + value + " steht schon in ") + before + text(".");
     case CheckCode::MissingClientEntry:
         return text("ID " + value + " fehlt in idnum2itemdisplaynametable.txt oder num2itemdisplaynametable.txt.");
+    case CheckCode::SkippedByServer:
+        return text("Der Server \xFC"
+                    "berspringt die Zeile: " +
+                    value + ".");
+    case CheckCode::ReadDifferently:
+        return text("Das Feld " + field + " " + Quoted(value) + " liest der Server als " + other + ".");
+    case CheckCode::BlankAroundNumber:
+        return text("Leerzeichen um die Zahl im Feld " + field + " " + Quoted(value) + "; der Server liest " + other +
+                    ".");
     }
     return text(CodeName(p.Code));
 }
 
 void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::string_view text) {
-    // The server reads a line longer than its buffer as two: the rest of a
-    // long comment is a line of its own, and no comment.
-    const bool skipped = IsSkippedLine(text);
-    if (skipped && (text.size() <= kMaxServerLine || IsSkippedLine(text.substr(kMaxServerLine)))) return;
+    // The name's lookup at the end waits on memory: start loading its slot
+    // before anything else (the second field, as the reading will cut it).
+    const std::size_t afterId = text.find(',');
+    const std::size_t afterName = afterId == std::string_view::npos ? afterId : text.find(',', afterId + 1);
+    const std::string_view early =
+        afterName == std::string_view::npos ? std::string_view() : text.substr(afterId + 1, afterName - afterId - 1);
+    const std::uint32_t earlyHash = early.empty() ? 0 : names_.Prefetch(early);
+    const TServerReading server = ReadAsServer(text);
+    if (server.Verdict == ServerVerdict::Comment || server.Verdict == ServerVerdict::Blank) return;
     if (report_.Files.empty() || newFile_ || report_.Files.back() != file) report_.Files.push_back(file);
     newFile_ = false;
+    // The line as written: without its line end.
+    if (text.ends_with('\r')) text.remove_suffix(1);
     const auto error = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Error, code); };
     const auto warning = [&](CheckCode code) -> TCheckProblem& { return Add(line, CheckSeverity::Warning, code); };
-    if (skipped) {
-        error(CheckCode::LineTooLong).SetCount(text.size());
+    if (server.Verdict == ServerVerdict::Skipped) {
+        Quote(error(CheckCode::SkippedByServer), SkipReasonText(server, text));
         return;
     }
-
-    if (text.size() > kMaxServerLine) error(CheckCode::LineTooLong).SetCount(text.size());
-    const TCounted counted = CountFields(text);
-    if (!counted.Balanced) {
-        // The fields cannot be counted: an open block swallows the rest.
-        error(CheckCode::UnbalancedBraces);
-        return;
-    }
-    if (counted.Count != kLineFieldCount) {
-        error(CheckCode::FieldCount).SetCount(counted.Count);
-        return; // the fields are not where they belong
-    }
-    const auto field = [&](std::size_t i) { return counted.Fields.Raw[i]; };
+    const auto column = [&](std::size_t i) { return server.Columns[i]; };
     // The name's lookup at the end waits on memory: start loading now.
-    const std::uint32_t nameHash = field(1).empty() ? 0 : names_.Prefetch(field(1));
+    const std::uint32_t nameHash =
+        column(1).empty() ? 0 : column(1) == early ? earlyHash : names_.Prefetch(column(1));
 
-    // Each numeric field read once: whether it is an integer, and its value.
-    // (Only the numeric fields' entries are ever read.)
-    std::array<bool, kLineFieldCount> integer{};
-    std::array<long long, kLineFieldCount> number;
-    bool numbersOk = true;
-    for (const std::size_t n : kNumbers) {
-        number[n] = 0;
-        const std::string_view v = field(n);
-        if (v.empty()) continue;
-        integer[n] = ReadInteger(v, number[n]);
-        if (!integer[n]) {
-            TCheckProblem& p = error(CheckCode::NotANumber);
-            p.Field = FieldOf(n);
-            Quote(p, v);
-            if (n == 0) numbersOk = false;
-        }
+    // The blocks as written, counted by their braces, against the server's
+    // cut at the first "},".
+    // (Plain blocks cut alike both ways.)
+    std::optional<TCounted> counted; // (not even built for the usual line)
+    if (!server.BlocksPlain) {
+        counted.emplace(CountFields(text));
+        if (!counted->Balanced)
+            warning(CheckCode::UnbalancedBraces);
+        else if (counted->Count != kLineFieldCount)
+            warning(CheckCode::FieldCount).SetCount(counted->Count);
     }
-    for (std::size_t i : {std::size_t{11}, std::size_t{14}}) {
-        const std::string_view v = field(i);
-        if (!v.empty() && !IsMask(v)) {
-            TCheckProblem& p = error(CheckCode::BadMask);
+    const bool asWritten = server.BlocksPlain || (counted->Balanced && counted->Count == kLineFieldCount);
+    for (std::size_t i = 0; i < kLineFieldCount; ++i) {
+        const std::string_view v = column(i);
+        ColumnReading reading = server.Readings[i];
+        if (i >= kFirstBlockField) {
+            // Blocks that do not close as written already have their warning.
+            if (!asWritten) continue;
+            if (server.BlocksPlain) continue; // the parser takes them as written
+            // Blanks after the last block are nothing to the server.
+            const std::string_view blanks = " \t\r\n\v\f";
+            const std::string_view raw = counted->Fields.Raw[i];
+            if (raw != v && TrimBlanks(raw, blanks) != TrimBlanks(v, blanks))
+                reading = ColumnReading::Differently;
+        }
+        if (reading == ColumnReading::Differently) {
+            TCheckProblem& p = warning(CheckCode::ReadDifferently);
             p.Field = FieldOf(i);
-            Quote(p, v);
+            Quote(p, i >= kFirstBlockField && !server.BlocksPlain ? counted->Fields.Raw[i] : v, StoredText(server, i, v));
+        } else if (reading == ColumnReading::Blanks) {
+            TCheckProblem& p = Add(line, CheckSeverity::Note, CheckCode::BlankAroundNumber);
+            p.Field = FieldOf(i);
+            Quote(p, v, std::to_string(server.Values[i]));
         }
     }
     for (const TCodeRange& c : kCodes) {
-        const std::string_view v = field(c.Index);
-        if (integer[c.Index] && !c.Allowed(number[c.Index])) {
+        if (column(c.Index).empty() || server.Readings[c.Index] == ColumnReading::Differently ||
+            TrimBlanks(column(c.Index)).empty())
+            continue;
+        if (!c.Allowed(server.Values[c.Index])) {
             TCheckProblem& p = warning(CheckCode::UnknownCode);
             p.Field = FieldOf(c.Index);
-            Quote(p, v);
+            Quote(p, column(c.Index));
         }
     }
-    const std::string_view buyText = field(4), sellText = field(5);
-    if ((buyText.empty() || integer[4]) && (sellText.empty() || integer[5]) && !(buyText.empty() && sellText.empty())) {
-        const double sell = sellText.empty() ? static_cast<double>(number[4]) / 2 : static_cast<double>(number[5]);
-        const double buy = buyText.empty() ? sell * 2 : static_cast<double>(number[4]);
+    const std::string_view buyText = TrimBlanks(column(4)), sellText = TrimBlanks(column(5));
+    const bool buyRead = server.Readings[4] != ColumnReading::Differently;
+    const bool sellRead = server.Readings[5] != ColumnReading::Differently;
+    if (buyRead && sellRead && !(buyText.empty() && sellText.empty())) {
+        const double sell =
+            sellText.empty() ? static_cast<double>(server.Values[4]) / 2 : static_cast<double>(server.Values[5]);
+        const double buy = buyText.empty() ? sell * 2 : static_cast<double>(server.Values[4]);
         // sell / 75 > buy / 124, without dividing.
-        if (sell * 124 > buy * 75) {
-            Quote(warning(CheckCode::SellPrice), sellText, buyText);
-        }
+        if (sell * 124 > buy * 75) Quote(warning(CheckCode::SellPrice), sellText, buyText);
     }
 
     const TPlace here{static_cast<std::uint32_t>(report_.Files.size() - 1), LineNumber(line)};
-    const std::string_view id = field(0);
-    if (numbersOk && !id.empty()) {
-        if (const auto before = ids_.Exchange(number[0], here)) {
-            TCheckProblem& p = warning(CheckCode::DuplicateId);
-            Quote(p, id);
-            p.OtherFile = before->File;
-            p.OtherLine = before->Line;
-        }
-        if (clientIds_ && !clientIds_->count(number[0])) Quote(warning(CheckCode::MissingClientEntry), id);
+    // IDs by the number the server stores (" 0501" is 501).
+    const std::string_view id = TrimBlanks(column(0));
+    if (const auto before = ids_.Exchange(server.Values[0], here)) {
+        TCheckProblem& p = warning(CheckCode::DuplicateId);
+        Quote(p, id);
+        p.OtherFile = before->File;
+        p.OtherLine = before->Line;
     }
-    const std::string_view name = field(1);
+    if (clientIds_ && !clientIds_->count(server.Values[0])) Quote(warning(CheckCode::MissingClientEntry), id);
+    const std::string_view name = column(1);
     std::uint32_t nameAt = 0;
     if (!name.empty())
         if (const auto before = names_.Exchange(name, nameHash, here, report_.Values, nameAt)) {
@@ -449,8 +500,8 @@ TCheckReport CheckItemFiles(const std::vector<std::string>& files, const std::op
         // The report names the file as text, as every message does.
         const std::string name = PathText(file);
         checker.BeginFile();
-        ForEachLineOfFile(file,
-                          [&](std::size_t number, std::string_view line) { checker.CheckLine(name, number, line); });
+        ForEachLfLineOfFile(file,
+                            [&](std::size_t number, std::string_view line) { checker.CheckLine(name, number, line); });
         // A file adds at most one name (none without an item line).
         if (checker.Report().Files.size() > paths.size()) paths.push_back(file);
     }
@@ -471,9 +522,7 @@ std::string TCheckReport::Format(const TCheckProblem& p) const {
 }
 
 std::string TCheckReport::Format(const TCheckProblem& p, const TextPiece& text, const FileNamer& file) const {
-    return file(p.File) +
-           text(":" + std::to_string(p.Line) + ": " + (p.Severity == CheckSeverity::Error ? "error" : "warning") +
-                ": ") +
+    return file(p.File) + text(":" + std::to_string(p.Line) + ": " + std::string(SeverityName(p.Severity)) + ": ") +
            Message(p, text, file) + text(" [" + std::string(CodeName(p.Code)) + "]");
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// Checks item database files the way the server reads them: every line on
-// its own (fields, numbers, masks, braces, length) and across lines and files
+// Checks item database files the way the server reads them (ServerReading):
+// every line on its own (what the server skips, what it reads as another
+// value than the text says, codes it does not know) and across lines and files
 // (an ID or AegisName given again, an ID the client's tables lack). Works on
 // the bytes, never stops at a bad line.
 #include "common/PlainArray.h"
+#include "lists/ServerReading.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,8 @@
 
 namespace veltrik {
 
-enum class CheckSeverity : std::uint8_t { Error, Warning };
+// A note (blanks around a number) never changes what the server reads.
+enum class CheckSeverity : std::uint8_t { Error, Warning, Note };
 
 enum class CheckCode : std::uint8_t {
     FieldCount,
@@ -29,7 +32,13 @@ enum class CheckCode : std::uint8_t {
     DuplicateId,
     DuplicateName,
     MissingClientEntry,
+    SkippedByServer,
+    ReadDifferently,
+    BlankAroundNumber,
 };
+
+// "error", "warning", "note".
+std::string_view SeverityName(CheckSeverity severity);
 
 // "field-count", "duplicate-id", ...
 std::string_view CodeName(CheckCode code);
@@ -84,10 +93,8 @@ struct TCheckReport {
     std::string Message(const TCheckProblem& p, const TextPiece& text, const FileNamer& file) const;
     std::string Format(const TCheckProblem& p, const TextPiece& text, const FileNamer& file) const;
     bool HasErrors() const;
+    bool HasNotes() const;
 };
-
-// The longest line the server reads whole; the rest becomes another line.
-inline constexpr std::size_t kMaxServerLine = 1023;
 
 class ItemChecker {
 public:
@@ -95,8 +102,9 @@ public:
     // an ID without an entry is a "missing-client-entry" warning.
     void SetClientIds(std::unordered_set<std::int64_t> ids) { clientIds_ = std::move(ids); }
 
-    // Checks one line; lines must come in file and line order. Comment lines
-    // ("//") and blank lines are skipped.
+    // Checks one line (its bytes up to the LF; a CR before it may stay);
+    // lines must come in file and line order. Comment lines ("//" after
+    // blanks) and blank lines are skipped.
     void CheckLine(const std::string& file, std::size_t line, std::string_view text);
     // The lines that follow are another file's, also when its name reads
     // as the one before (a file given twice, or two names that differ only
@@ -180,7 +188,8 @@ std::unordered_set<std::int64_t> ReadClientIds(const std::string& dataFolder);
 std::optional<long long> ItemIdNumber(std::string_view id);
 
 // Checks the files (paths of the file system) in the order given (a later
-// file overrides an earlier one); the report names them as text (PathText)
+// file overrides an earlier one), split into lines as the server splits
+// them (at LF only); the report names them as text (PathText)
 // and keeps their paths (Paths).
 // `dataFolder` is text, as BuildPath takes it. Throws VeltrikError naming a
 // file that cannot be read.

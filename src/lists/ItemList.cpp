@@ -384,8 +384,10 @@ void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& s
                            PathText(*heldPath_) + "\", nicht von \"" + PathText(path) +
                            "\": erst die Liste neu \xF6"
                            "ffnen.");
-    // A failing generation throws here, before the list changes.
-    GenerateItemTexts(item, state, texts, client);
+    // A failing generation throws here, before the list changes. Only the
+    // item line is written, so the client's tables are not generated.
+    (void)client;
+    GenerateItemLine(item, state, texts);
     TListStep step;
     step.Position = selected_ ? *selected_ : lines_.size();
     step.After = texts.ItemLine;

@@ -113,7 +113,9 @@ public:
     // selected; the list then holds changes its file has not, and holds
     // the table's rows (HoldsTableRows) until it is loaded or saved.
     void ReplaceLines(std::vector<std::string> lines);
-    // Generates, replaces the selected line (or appends), saves, reloads and
+    // Generates the item line (GenerateItemLine: the client's tables are not
+    // written, so `client` changes nothing), replaces the selected line (or
+    // appends), saves, reloads and
     // selects the same position again. Refused (VeltrikError, nothing
     // changed) while the list holds another file's lines than the one
     // dbFolder names: the selected position belongs to that other file.

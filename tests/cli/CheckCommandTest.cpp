@@ -21,14 +21,17 @@ const std::string kGood = "1201,Knife,Knife,4,50,,400,17,,1,3,0xFFFFFFFF,7,2,2,1
 TEST(CheckCommand, TextJsonAndExitStatus) {
     TempDir dir;
     const std::string a = dir / "item_db.txt", b = dir / "item_db2.txt", clean = dir / "clean.txt";
-    std::ofstream(a, std::ios::binary) << kGood << "\r\n// x\r\n1202,Bad,Bad,4,5O,,,,,,,,,,,,,,,{},{},{}\r\n";
+    std::ofstream(a, std::ios::binary) << kGood << "\r\n// x\r\n0,Bad,Bad,3,50,,,,,,,,,,,,,,,{},{},{}\r\n";
     std::ofstream(b, std::ios::binary) << "1201,Knife2,Knife,4,50,,400,17,,1,3,0x1,7,2,2,1,,1,1,{},{},{}\n";
     std::ofstream(clean, std::ios::binary) << kGood << "\n";
 
     auto run = RunCli("check " + ShellQuote(a) + " " + ShellQuote(b));
     EXPECT_EQ(run.Status, 1) << run.Err;
-    EXPECT_EQ(run.Out, a + ":3: error: Das Feld Buy \"5O\" ist keine ganze Zahl. [not-a-number]\n" + b +
-                           ":1: warning: ID 1201 steht schon in " + a +
+    EXPECT_EQ(run.Out, a +
+                           ":3: error: Der Server \xC3\xBC"
+                           "berspringt die Zeile: die ID \"0\" liest er als 0, und eine ID unter 1 nimmt er nicht. "
+                           "[skipped-by-server]\n" +
+                           b + ":1: warning: ID 1201 steht schon in " + a +
                            ", Zeile 1; diese Zeile gilt. [duplicate-id]\n");
 
     run = RunCli("check --json " + ShellQuote(a) + " " + ShellQuote(b));
@@ -48,6 +51,19 @@ TEST(CheckCommand, TextJsonAndExitStatus) {
     run = RunCli("check --json " + ShellQuote(clean));
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(json::parse(run.Out), json::array());
+
+    // Blanks around a number are a note, which counts only with --strict.
+    const std::string blanks = dir / "blanks.txt";
+    std::ofstream(blanks, std::ios::binary) << "1201,Knife,Knife,4, 50,,400,17,,1,3,0xFF ,7,2,2,1,,1,1,{},{},{}\n";
+    run = RunCli("check --json " + ShellQuote(blanks));
+    EXPECT_EQ(run.Status, 0);
+    const json notes = json::parse(run.Out);
+    ASSERT_EQ(notes.size(), 2u) << run.Out;
+    EXPECT_EQ(notes[0]["severity"], "note");
+    EXPECT_EQ(notes[0]["code"], "blank-around-number");
+    EXPECT_EQ(notes[1]["message"], "Leerzeichen um die Zahl im Feld Job \"0xFF \"; der Server liest 255.");
+    EXPECT_EQ(RunCli("check --strict " + ShellQuote(blanks)).Status, 1);
+    EXPECT_EQ(RunCli("check --strict " + ShellQuote(clean)).Status, 0);
 }
 
 // File and folder names are the file system's UTF-8: messages and JSON give
@@ -59,22 +75,23 @@ TEST(CheckCommand, NamesComeOutAsGiven) {
     for (const std::string name : {"Tr\xC3\xA4nke", "\xEC\x95\x84\xEC\x9D\xB4\xED\x85\x9C"}) { // Tränke, 아이템
         SCOPED_TRACE(name);
         const std::string file = dir / (name + ".txt"), data = dir / ("Daten-" + name);
-        std::ofstream(file, std::ios::binary) << kGood << "\n1202,Bad,Bad,4,5O,,,,,,,,,,,,,,,{},{},{}\n"
+        std::ofstream(file, std::ios::binary) << kGood << "\n1202,Bad,Bad,3,5O,,,,,,,,,,,,,,,{},{},{}\n"
                                               << kGood << "\n";
         std::filesystem::create_directory(data);
         for (const char* table : {"/idnum2itemdisplaynametable.txt", "/num2itemdisplaynametable.txt"})
             std::ofstream(data + table, std::ios::binary) << "1201#Knife#\n";
 
         auto run = RunCli("check --data " + ShellQuote(data) + " " + ShellQuote(file));
-        EXPECT_EQ(run.Status, 1) << run.Err;
-        EXPECT_EQ(run.Out, file + ":2: error: Das Feld Buy \"5O\" ist keine ganze Zahl. [not-a-number]\n" + file +
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, file + ":2: warning: Das Feld Buy \"5O\" liest der Server als 5. [read-differently]\n" +
+                               file +
                                ":2: warning: ID 1202 fehlt in idnum2itemdisplaynametable.txt oder "
                                "num2itemdisplaynametable.txt. [missing-client-entry]\n" +
                                file + ":3: warning: ID 1201 steht schon in " + file +
                                ", Zeile 1; diese Zeile gilt. [duplicate-id]\n" + file +
                                ":3: warning: Der Name Knife steht schon in " + file + ", Zeile 1. [duplicate-name]\n");
         run = RunCli("check --json " + ShellQuote(file));
-        ASSERT_EQ(run.Status, 1) << run.Err;
+        ASSERT_EQ(run.Status, 0) << run.Err;
         const json problems = json::parse(run.Out);
         ASSERT_EQ(problems.size(), 3u);
         EXPECT_EQ(problems[2]["file"], file);
@@ -97,10 +114,12 @@ TEST(CheckCommand, EachFileGivenIsNamedForItsOwnProblems) {
     TempDir dir;
     const std::string utf8 = dir / "\xC3\xA4.txt", cp1252 = dir / "\xE4.txt";
     std::ofstream(utf8, std::ios::binary) << kGood << "\n";
-    std::ofstream(cp1252, std::ios::binary) << "1202,Bad,Bad,4,5O,,,,,,,,,,,,,,,{},{},{}\n";
+    std::ofstream(cp1252, std::ios::binary) << "0,Bad,Bad,3,50,,,,,,,,,,,,,,,{},{},{}\n";
     auto run = RunCli("check " + ShellQuote(utf8) + " " + ShellQuote(cp1252));
     EXPECT_EQ(run.Status, 1) << run.Err;
-    EXPECT_EQ(run.Out, cp1252 + ":1: error: Das Feld Buy \"5O\" ist keine ganze Zahl. [not-a-number]\n");
+    EXPECT_EQ(run.Out, cp1252 + ":1: error: Der Server \xC3\xBC"
+                                "berspringt die Zeile: die ID \"0\" liest er als 0, und eine ID unter 1 nimmt er "
+                                "nicht. [skipped-by-server]\n");
     run = RunCli("check " + ShellQuote(utf8) + " " + ShellQuote(utf8));
     EXPECT_EQ(run.Out, utf8 + ":1: warning: ID 1201 steht schon in " + utf8 +
                            ", Zeile 1; diese Zeile gilt. [duplicate-id]\n" + utf8 +

@@ -103,42 +103,63 @@ TEST(ClientCodePage, ResourceNameIsKoreanWhateverThePage) {
               "4442#\xEC\x9D\xB4\xEB\xA6\x84\xEC\x97\x86\xEB\x8A\x94\xEC\xB9\xB4\xEB\x93\x9C#\r\n");
 }
 
+// A character a client's code page lacks fails its item alone, naming field
+// and character, and the item after it is generated; one the server's
+// Windows-1252 lacks is bad input for the whole run.
 TEST(ClientCodePage, CharactersThePageLacksAreRefusedNamingFieldAndCharacter) {
     struct Case {
         const char* Page;
         json Item;
         const char* Says;
+        bool WholeRun; // bad input: exit 2 and nothing written
     };
     const Case cases[] = {
         // ç is no Korean character, for the client nor for the resource name.
         {"949",
          {{"DisplayName", "Po\xC3\xA7\xC3\xA3o"}},
-         "items[0].DisplayName: character U+00E7 at offset 2 cannot be written in CP949"},
+         "items[0].DisplayName: character U+00E7 at offset 2 cannot be written in CP949",
+         false},
         {"1252",
          {{"ResourceName", "caf\xC3\xA9"}},
-         "items[0].ResourceName: character U+00E9 at offset 3 cannot be written in CP949"},
+         "items[0].ResourceName: character U+00E9 at offset 3 cannot be written in CP949",
+         false},
         // Hangul in a Windows-1252 client's texts, as before.
         {"1252",
          {{"Description", "\xEC\x9D\xB4"}},
-         "items[0].Description: character U+C774 at offset 0 cannot be written in Windows-1252"},
-        {"1252", {{"DisplayName", "\xEC\x9D\xB4"}}, "items[0].DisplayName: character U+C774"},
+         "items[0].Description: character U+C774 at offset 0 cannot be written in Windows-1252",
+         true},
+        {"1252", {{"DisplayName", "\xEC\x9D\xB4"}}, "items[0].DisplayName: character U+C774", true},
         {"1251",
          {{"UnidentifiedName", "\xE4\xB8\x80"}},
-         "items[0].UnidentifiedName: character U+4E00 at offset 0 cannot be written in Windows-1251"},
+         "items[0].UnidentifiedName: character U+4E00 at offset 0 cannot be written in Windows-1251",
+         false},
         {"874",
          {{"Details", {{"DetailClass", {{"Text", "\xD0\x97"}}}}}},
-         "items[0].Details.DetailClass.Text: character U+0417"},
+         "items[0].Details.DetailClass.Text: character U+0417",
+         false},
         // The server's texts stay Windows-1252 whatever the client's page.
         {"949",
          {{"Script", "mes \"\xEC\x9D\xB4\";"}},
-         "items[0].Script: character U+C774 at offset 5 cannot be written in Windows-1252"},
+         "items[0].Script: character U+C774 at offset 5 cannot be written in Windows-1252",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Says);
-        const auto run = RunCommand({"generate", "--client-codepage", c.Page}, json::array({c.Item}).dump());
-        EXPECT_EQ(run.Status, 2);
-        EXPECT_EQ(run.Out, "");
-        EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+        const json next = {{"Id", "2"}, {"DisplayName", "Next"}};
+        const auto run = RunCommand({"generate", "--client-codepage", c.Page}, json::array({c.Item, next}).dump());
+        if (c.WholeRun) {
+            EXPECT_EQ(run.Status, 2);
+            EXPECT_EQ(run.Out, "");
+            EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+            continue;
+        }
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        const json results = json::parse(run.Out);
+        ASSERT_EQ(results.size(), 2u);
+        ASSERT_TRUE(results[0]["Error"].is_string());
+        EXPECT_NE(results[0]["Error"].get<std::string>().find(c.Says), std::string::npos) << results[0]["Error"];
+        EXPECT_TRUE(results[1]["Error"].is_null());
+        EXPECT_EQ(results[1]["IdNum2ItemDisplayNameTable"], "2#Next#\r\n");
     }
 }
 

@@ -134,21 +134,57 @@ TEST(ReadCommand, EachLineIntoAFreshCopy) {
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[0]["Item"]["ItemType"], 3);
     EXPECT_EQ(out[0]["PickBuffer"], "}");
-    // The empty line and the comment read like an empty buffer.
-    EXPECT_EQ(out[1]["Item"]["Id"], "");
-    EXPECT_EQ(out[1]["Item"]["ItemType"], 6);
-    EXPECT_EQ(out[2]["Item"]["Id"], "");
-    EXPECT_EQ(out[2]["Item"]["FromFile"]["Line"], "// Weapons");
+    // The empty line and the comment are their lines, no items.
+    EXPECT_EQ(out[1], (json{{"Line", ""}}));
+    EXPECT_EQ(out[2], (json{{"Line", "// Weapons"}}));
     // A fresh copy: the first line's type does not carry over.
     EXPECT_EQ(out[3]["Item"]["Id"], "9");
     EXPECT_EQ(out[3]["Item"]["ItemType"], 6);
     EXPECT_EQ(out[3]["Item"]["Slots"], 4);
-    for (const json& o : out) EXPECT_EQ(o.size(), 3u);
+    for (const json& o : {out[0], out[3]}) EXPECT_EQ(o.size(), 3u);
 
     const std::string none;
     const auto empty = RunCommand({"read", "--each-line"}, none);
     ASSERT_EQ(empty.Status, 0) << empty.Err;
     EXPECT_EQ(json::parse(empty.Out), json::array());
+}
+
+// Comment and blank lines go through read and generate as their lines: a
+// bulk edit of every element's item (jq 'map(.Item.Weight="99")') changes
+// the items alone, also with another client code page; a comment's bytes
+// are never converted.
+TEST(ReadCommand, CommentAndBlankLinesComeBackAsTheyWere) {
+    const std::vector<std::string> lines{"// Healing items",          "",      "  \t", "  // indented, 501,a,b",
+                                         "// \xC0\xCC\xB8\xA7 \xA0x", kExample};
+    std::string input;
+    for (const std::string& line : lines) input += line + "\n";
+    const auto read = RunCommand({"read", "--each-line"}, input);
+    ASSERT_EQ(read.Status, 0) << read.Err;
+    json elements = json::parse(read.Out);
+    ASSERT_EQ(elements.size(), lines.size());
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_EQ(elements[i], (json{{"Line", cli::TextToJson(lines[i])}}));
+    for (json& e : elements) e["Item"]["Weight"] = "99";
+    for (const char* page : {"1252", "949"}) {
+        SCOPED_TRACE(page);
+        const auto run = RunCommand({"generate", "--client-codepage", page}, elements.dump());
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const json results = json::parse(run.Out);
+        ASSERT_EQ(results.size(), lines.size());
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_EQ(cli::TextFromJson(results[i]["ItemLine"].get<std::string>(), "ItemLine"), lines[i]);
+            EXPECT_EQ(results[i]["Line"], results[i]["ItemLine"]);
+            EXPECT_TRUE(results[i]["Error"].is_null());
+        }
+        EXPECT_NE(results.back()["ItemLine"].get<std::string>().find(",99,"), std::string::npos);
+    }
+    // A "Line" holds a comment or blank line only, beside nothing but "Item".
+    for (const json& bad : {json::array({{{"Line", kExample}}}), json::array({{{"Line", "// x"}, {"Foo", 1}}}),
+                            json::array({{{"Line", 5}}})}) {
+        const auto run = RunCommand({"generate"}, bad.dump());
+        EXPECT_EQ(run.Status, 2) << bad.dump();
+        EXPECT_EQ(run.Out, "");
+    }
 }
 
 TEST(ReadCommand, BadArgumentsAndItemFiles) {
@@ -191,6 +227,11 @@ TEST(ReadCommandCorpus, EachLineMatchesTheReaderFieldByField) {
     ASSERT_EQ(out.size(), lines.size());
     for (std::size_t n = 0; n < lines.size(); ++n) {
         SCOPED_TRACE(::testing::Message() << "line " << n + 1);
+        if (lines[n].starts_with("//")) {
+            // A comment is its line, no item.
+            EXPECT_EQ(out[n], (json{{"Line", cli::TextToJson(lines[n])}}));
+            continue;
+        }
         TItemDefinition expected;
         std::string buffer = lines[n], scratch;
         ReadItemLine(expected, buffer, scratch);
@@ -208,7 +249,7 @@ json ReadThenGenerate(const std::string& bytes, bool whole, TCliRun* generateRun
     std::string input = read.Out;
     if (!whole) {
         json items = json::array();
-        for (const json& o : json::parse(read.Out)) items.push_back(o["Item"]);
+        for (const json& o : json::parse(read.Out)) items.push_back(o.contains("Item") ? o["Item"] : o);
         input = items.dump();
     }
     *generateRun = RunCommand({"generate"}, input);
@@ -247,6 +288,19 @@ TEST(ReadCommandCorpus, ReadOutputPipedStraightIntoGenerate) {
     const json results = ReadThenGenerate(bytes, true, &gen);
     ASSERT_EQ(gen.Status, 0) << gen.Err;
     ExpectRegeneratedFile(SplitLines(bytes), results);
+}
+
+// For a Korean client too: the comments' CP949 and 0xA0 bytes are never
+// converted, and every item comes back.
+TEST(ReadCommandCorpus, RegeneratedForAKoreanClient) {
+    const std::string file = test::CorpusItemDb();
+    if (!FileExists(file)) GTEST_SKIP() << "corpus not present";
+    const std::string bytes = ReadWholeFile(file);
+    const auto read = RunCommand({"read", "--each-line", "--client-codepage", "949"}, bytes);
+    ASSERT_EQ(read.Status, 0) << read.Err;
+    const auto gen = RunCommand({"generate", "--client-codepage", "949"}, read.Out);
+    ASSERT_EQ(gen.Status, 0) << gen.Err;
+    ExpectRegeneratedFile(SplitLines(bytes), json::parse(gen.Out));
 }
 
 } // namespace

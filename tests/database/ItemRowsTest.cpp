@@ -226,15 +226,11 @@ TEST(ItemRows, RowBackToLineFollowsTheRulesOfAGeneratedLine) {
         {20, "bonus bStr,1;\r\nbonus bAgi,1;\r\n", "bonus bStr,1; bonus bAgi,1; "},
         {21, "\ra;\r\rb; \n\n", " a;  b;   "},
         {19, "if (a) {\n  mes \"x\";\n}", "if (a) {   mes \"x\"; }"},
-        // "//" comments that hide nothing on one line: the last line's, one
-        // in a string, one inside a /* */ comment.
-        {19, "bonus bStr,1; // strength\r\n", "bonus bStr,1; // strength "},
+        // "//" that is no comment: in a string, inside a /* */ comment.
         {20, "mes \"http://a\";\nend;", "mes \"http://a\"; end;"},
         {21, "/* a // b\n */ end;", "/* a // b  */ end;"},
-        // Only comments after it: the joined line hides no command.
-        {19, "bonus bStr,1; // +1 STR\n// bonus bAgi,1; (removed)\n",
-         "bonus bStr,1; // +1 STR // bonus bAgi,1; (removed) "},
-        {20, "a; // x\n  /* y */ // z\n", "a; // x   /* y */ // z "},
+        // "}," in the OnUnequip block, which takes the rest of the line.
+        {21, "if (a) { b; }, c;", "if (a) { b; }, c;"},
     };
     const TTableShape shape = Standard();
     for (const TScript& s : scripts) {
@@ -264,9 +260,22 @@ TEST(ItemRows, RowBackToLineFollowsTheRulesOfAGeneratedLine) {
         {19, "bonus bStr,1; // strength\nbonus bAgi,1;", "ID 501, `script`: ein //-Kommentar"},
         {20, "mes \"a\"; //\r\n\r\n  end;", "ID 501, `equip_script`: ein //-Kommentar"},
         {21, "a; // x\n/* y */ end;", "ID 501, `unequip_script`: ein //-Kommentar"},
+        // A comment to the end of the script hides the block's closing brace.
+        {19, "bonus bStr,1; // +1 Str", "ID 501, `script`: ein //-Kommentar w\xFCrde auf der Itemzeile die schlie\xDF"},
+        {19, "bonus bStr,1; // strength\r\n", "ID 501, `script`: ein //-Kommentar w\xFCrde auf der Itemzeile die"},
+        {20, "a; // x\n  /* y */ // z\n", "ID 501, `equip_script`: ein //-Kommentar w\xFCrde auf der Itemzeile die"},
+        // The server ends the script and OnEquip blocks at the first "},".
+        {19, "}, bonus bStr,1;", "ID 501, `script`: die geschweiften Klammern"},
+        {19, "mes \"},\";", "ID 501, `script`: der Server beendet den Block am ersten \"},\""},
+        {20, "if (a) { b; }, c;", "ID 501, `equip_script`: der Server beendet den Block"},
+        {2, std::string("Red\0Potion", 10), "ID 501, `name_japanese`: ein NUL-Byte"},
+        {19, std::string(64 * 1024, 'x'), "ID 501, `script`: die Itemzeile h\xE4tte 65586 Bytes"},
+        {0, "0",
+         "ID 0, `id`: der Server \xFC"
+         "berspr\xE4nge die Itemzeile: die ID \"0\""},
     };
     for (const TRefused& r : refused) {
-        SCOPED_TRACE(r.Value);
+        SCOPED_TRACE(r.Value.substr(0, 60));
         try {
             const std::string line = RowToItemLine(row(r.Column, r.Value));
             ADD_FAILURE() << "written as " << line;

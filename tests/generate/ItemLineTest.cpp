@@ -95,12 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
                      i.Id = " 1 ";
                      i.ItemName = "a b";
                      i.DisplayName = "It's \\ \xE4";
-                     i.Script = "if(a){b;},c";
+                     i.Script = "if(a){b;} c,d";
                      i.EquipScript = "{}";
-                     i.UnequipScript = "\"{\"";
+                     i.UnequipScript = "\"{}\"";
                      return i;
                  },
-                 " 1 ,a b,It's \\ \xE4,0,,,,,,,,0,7,2,0,,,1,0,{if(a){b;},c},{{}},{\"{\"}"},
+                 " 1 ,a b,It's \\ \xE4,0,,,,,,,,0,7,2,0,,,1,0,{if(a){b;} c,d},{{}},{\"{}\"}"},
         LineCase{"LocationFromFileIgnoresTheBoxes",
                  [] {
                      TItemDefinition i;

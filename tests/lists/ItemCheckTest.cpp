@@ -45,28 +45,29 @@ struct Fault {
 
 TEST(ItemCheck, EachCodeOnAFixtureThatShowsIt) {
     const std::vector<Fault> faults{
-        {"field-count",
+        {"skipped-by-server",
          {"1201,Knife,Knife,4,50,,400,17,,1,3,0x1,7,2,2,1,,1,1,{},{}"},
          CheckSeverity::Error,
          1,
-         "21 Felder"},
-        {"field-count", {kGood + ",{}"}, CheckSeverity::Error, 1, "23 Felder"},
-        {"not-a-number", {With(6, "4O0")}, CheckSeverity::Error, 1, "Weight \"4O0\""},
-        {"not-a-number", {With(0, " 1201")}, CheckSeverity::Error, 1, "ID"},
-        {"bad-mask", {With(11, "0xFFFFFFFFF")}, CheckSeverity::Error, 1, "Job"},
-        {"bad-mask", {With(14, "$8000")}, CheckSeverity::Error, 1, "Loc"},
-        {"unbalanced-braces", {"1,a,b,4,,,,,,,,,,,,,,,,{ if (a) { b; },{},{}"}, CheckSeverity::Error, 1, "Klammern"},
-        {"unbalanced-braces", {"1,a,b,4,,,,,,,,,,,,,,,,{ a; }},{},{}"}, CheckSeverity::Error, 1, "Klammern"},
-        {"line-too-long",
-         {"1,a,b,4,,,,,,,,,,,,,,,,{" + std::string(1010, 'x') + "},{},{}"},
+         "OnEquip_Script endet nirgends"},
+        {"skipped-by-server", {With(0, "0")}, CheckSeverity::Error, 1, "ID \"0\""},
+        {"field-count", {kGood + ",{}"}, CheckSeverity::Warning, 1, "23 Felder"},
+        {"read-differently", {With(6, "4O0")}, CheckSeverity::Warning, 1, "Weight \"4O0\" liest der Server als 4."},
+        {"blank-around-number", {With(0, " 1201")}, CheckSeverity::Note, 1, "ID \" 1201\""},
+        {"read-differently", {With(11, "0xFFFFFFFFF")}, CheckSeverity::Warning, 1, "Job \"0xFFFFFFFFF\""},
+        {"read-differently", {With(14, "$8000", With(3, "3"))}, CheckSeverity::Warning, 1, "Loc \"$8000\""},
+        {"unbalanced-braces", {"1,a,b,3,,,,,,,,,,,,,,,,{ if (a) { b; },{},{}"}, CheckSeverity::Warning, 1, "Klammern"},
+        {"unbalanced-braces", {"1,a,b,3,,,,,,,,,,,,,,,,{ a; }},{},{}"}, CheckSeverity::Warning, 1, "Klammern"},
+        {"skipped-by-server",
+         {"1,a,b,3,,,,,,,,,,,,,,,,{" + std::string(1010, 'x') + "},{},{}"},
          CheckSeverity::Error,
          1,
          "1041 Bytes"},
         // The rest of a long comment is read as a line, and it is no comment.
-        {"line-too-long", {"//" + kGood + std::string(1000, ' ') + kGood}, CheckSeverity::Error, 1, "1166 Bytes"},
+        {"skipped-by-server", {"//" + kGood + std::string(1000, ' ') + kGood}, CheckSeverity::Error, 1, "1166 Bytes"},
         {"duplicate-id", {kGood, "// between", With(1, "Knife2")}, CheckSeverity::Warning, 3, "Zeile 1"},
         {"duplicate-name", {kGood, With(0, "1202")}, CheckSeverity::Warning, 2, "Knife"},
-        {"unknown-code", {With(3, "9")}, CheckSeverity::Warning, 1, "Type"},
+        {"read-differently", {With(3, "9")}, CheckSeverity::Warning, 1, "Type \"9\" liest der Server als 3"},
         {"unknown-code", {With(13, "3")}, CheckSeverity::Warning, 1, "Gender"},
         {"unknown-code", {With(17, "2")}, CheckSeverity::Warning, 1, "Refineable"},
         {"unknown-code", {With(15, "5")}, CheckSeverity::Warning, 1, "wLV"},
@@ -109,16 +110,21 @@ TEST(ItemCheck, WhatTheServerTakesGivesNoProblem) {
 TEST(ItemCheck, FilesWithEveryLineEndAndALaterFileOverriding) {
     TempDir dir;
     const std::string a = dir / "item_db.txt", b = dir / "item_db2.txt";
-    PutFile(a, "// head\r" + kGood + "\r\n\n" + With(1, "Knife9", With(0, "x1")) + "\r");
-    PutFile(b, With(1, "Other") + "\n");
+    // Only LF ends a line for the server: the item after the lone CR is
+    // part of the comment.
+    PutFile(a, "// head\r" + kGood + "\r\n\n" + With(1, "Knife9", With(0, "x1")) + "\r\n" +
+                   With(1, "Knife8", With(0, "1208")) + "\r");
+    PutFile(b, With(1, "Other", With(0, "1208")) + "\n" + With(1, "Knife") + "\n");
     const TCheckReport report = CheckItemFiles({a, b}, std::nullopt);
     const auto& problems = report.Problems;
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(report.Format(problems[0]), a + ":4: error: Das Feld ID \"x1\" ist keine ganze Zahl. [not-a-number]");
+    EXPECT_EQ(report.Format(problems[0]), a + ":3: error: Der Server \xFC"
+                                              "berspringt die Zeile: die ID \"x1\" liest "
+                                              "er als 0, und eine ID unter 1 nimmt er nicht. [skipped-by-server]");
     EXPECT_EQ(report.FileName(problems[1]), b);
     EXPECT_EQ(problems[1].Line, 1u);
     EXPECT_EQ(problems[1].Code, CheckCode::DuplicateId);
-    EXPECT_NE(report.Message(problems[1]).find(a + ", Zeile 2"), std::string::npos) << report.Message(problems[1]);
+    EXPECT_NE(report.Message(problems[1]).find(a + ", Zeile 4"), std::string::npos) << report.Message(problems[1]);
     EXPECT_THROW(CheckItemFiles({dir / "missing.txt"}, std::nullopt), VeltrikError);
 }
 
@@ -150,7 +156,7 @@ TEST(ItemCheck, MissingClientEntryComparesIdsByNumber) {
         {"only in num2itemdisplaynametable", "502#Orange_Potion#\r\n", "0501#Red_Potion#\r\n", "501", true},
         {"a table entry that is no number", "501#Red_Potion#\r\n", "5O1#Red_Potion#\r\n", "501", true},
         {"an entry of digits and more", "501x#Red_Potion#\r\n501#Red_Potion#\r\n", "501x#Red_Potion#\r\n", "501", true},
-        {"an entry without its ID", "#Red_Potion#\r\n", "#Red_Potion#\r\n", "0", true},
+        {"an entry without its ID", "#Red_Potion#\r\n", "#Red_Potion#\r\n", "7", true},
         {"another number", "5010#Red_Potion#\r\n", "5010#Red_Potion#\r\n", "501", true},
     };
     for (const TCase& c : cases) {

@@ -545,6 +545,21 @@ protected:
     TItemTexts texts;
 };
 
+// "überschreiben" writes the item line alone: a display name a Korean
+// client's page lacks does not stop it.
+TEST_F(OverwriteSelected, WritesTheLineWhateverTheClientsPageLacks) {
+    item.DisplayName = "Po\xE7\xE3o";
+    list.Select(1);
+    list.OverwriteSelected(item, state, texts, dir.Path(), CodePage::Cp949);
+    EXPECT_EQ(list.Lines()[1], Generated());
+    EXPECT_NE(list.Lines()[1].find(",Po\xE7\xE3o,"), std::string::npos);
+    EXPECT_EQ(texts.IdNum2ItemDisplayNameTable, "");
+    // The generation of the client's tables refuses it.
+    TGeneratorState s;
+    TItemTexts t;
+    EXPECT_THROW(GenerateItemTexts(item, s, t, CodePage::Cp949), VeltrikError);
+}
+
 TEST_F(OverwriteSelected, ReplacesTheLastLineAndKeepsItSelected) {
     list.Select(2);
     list.OverwriteSelected(item, state, texts, dir.Path());

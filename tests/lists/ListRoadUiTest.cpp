@@ -233,14 +233,19 @@ void ListRoadUiTest::typedValuesThatWouldBreakALineAreRefused() {
             QCOMPARE(session.Texts.ItemLine, std::string("before"));
             edit->setText(before);
         }
-        // A field takes any length, and the line carries all of it.
+        // A field takes any length; a line longer than the server reads is
+        // refused with its length.
         const QString longScript = QStringLiteral("x").repeated(100000);
         Child<QLineEdit>(main, "Edit10")->setText(longScript);
         QCOMPARE(Child<QLineEdit>(main, "Edit10")->text().size(), 100000);
         prompt.Messages.clear();
+        session.Texts.ItemLine = "before";
         Child<QPushButton>(main, "Button2")->click();
-        QVERIFY(prompt.Messages.empty());
-        QVERIFY(session.Texts.ItemLine.find("{" + std::string(100000, 'x') + "}") != std::string::npos);
+        QCOMPARE(prompt.Messages.size(), std::size_t{1});
+        QVERIFY2(prompt.Messages[0].Text.contains(QStringLiteral("\"{script}\"")) &&
+                     prompt.Messages[0].Text.contains(QStringLiteral("Bytes")),
+                 qPrintable(prompt.Messages[0].Text));
+        QCOMPARE(session.Texts.ItemLine, std::string("before"));
     }
 }
 

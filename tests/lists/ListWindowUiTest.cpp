@@ -715,14 +715,14 @@ void ListWindowUiTest::resizableWithASidewaysScrollBar() {
 void ListWindowUiTest::checkWindowListsProblemsAndSelectsTheirLine() {
     Fixture f(ListKind::Created);
     QVERIFY(
-        WriteFile(f.File("created.txt"), "1,a,a,4,,,,,,,,,,,,,,,,{},{},{}\n// x\n1,b,b,4,5O,,,,,,,,,,,,,,,{},{},{}\n"));
+        WriteFile(f.File("created.txt"), "1,a,a,3,,,,,,,,,,,,,,,,{},{},{}\n// x\n1,b,b,3,5O,,,,,,,,,,,,,,,{},{},{}\n"));
     QVERIFY(f.OpenShown());
     QTreeWidget* tree = test::CheckFromContextMenu(*f.window);
     QVERIFY(tree && f.window->findChild<QWidget*>(QStringLiteral("ProblemsWindow"))->isVisible());
     QCOMPARE(tree->topLevelItemCount(), 2);
     tree->sortByColumn(0, Qt::DescendingOrder);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("3"));
-    QVERIFY(tree->topLevelItem(0)->text(1).contains(QStringLiteral("not-a-number")));
+    QVERIFY(tree->topLevelItem(0)->text(1).contains(QStringLiteral("read-differently")));
     QVERIFY(tree->topLevelItem(1)->text(1).contains(QStringLiteral("duplicate-id")));
     emit tree->itemDoubleClicked(tree->topLevelItem(1), 0);
     QCOMPARE(f.SelectedRow(), 2);
@@ -735,7 +735,7 @@ void ListWindowUiTest::checkWindowListsProblemsAndSelectsTheirLine() {
 // one picked before.
 void ListWindowUiTest::problemDoubleClickedPicksItsLine() {
     Fixture f(ListKind::ItemDb);
-    const std::string bad = "777,Bad_Item,Bad Item,4,5O,,,,,,,,,,,,,,,{},{},{}"; // not a number
+    const std::string bad = "777,Bad_Item,Bad Item,3,5O,,,,,,,,,,,,,,,{},{},{}"; // not a number
     QVERIFY(WriteFile(f.File("item_db.txt"), kFixture + "\n" + QByteArray::fromStdString(bad) + "\n"));
     QVERIFY(f.OpenShown());
     f.ClickRow(0); // an item looked at before

@@ -253,12 +253,25 @@ TEST(RoundTrip, TypedValuesThatWouldBreakALineAreRefused) {
         EXPECT_NO_THROW(GenerateItemTexts(item, state, texts));
     }
     {
-        SCOPED_TRACE("# in a line read and not edited: the line comes back");
+        SCOPED_TRACE("# in a line read and not edited: refused for the client's tables, the line comes back");
         const std::string line = "1#2,a,Red#Potion,0,,,#,,,,,,,,,,,,,{},{},{}";
         TItemDefinition item = ReadInto(TItemDefinition{}, line);
         TGeneratorState state;
-        EXPECT_EQ(Generated(item, state), line);
-        item.DisplayName = "Blue#Potion"; // typed: refused
+        TItemTexts texts;
+        texts.ItemLine = "before";
+        try {
+            GenerateItemTexts(item, state, texts);
+            ADD_FAILURE() << "accepted";
+        } catch (const VeltrikError& e) {
+            EXPECT_NE(std::string(e.what()).find("(Id): \"#\""), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(texts.ItemLine, "before");
+        GenerateItemLine(item, state, texts);
+        EXPECT_EQ(texts.ItemLine, line);
+        EXPECT_EQ(texts.IdNum2ItemDisplayNameTable, "");
+        item.DisplayName = "Blue#Potion"; // typed: the line takes it, the tables do not
+        GenerateItemLine(item, state, texts);
+        EXPECT_EQ(texts.ItemLine, "1#2,a,Blue#Potion,0,,,#,,,,,,,,,,,,,{},{},{}");
         EXPECT_THROW(Generated(item, state), VeltrikError);
     }
     // Balanced scripts with quoted braces are fine.

@@ -335,6 +335,34 @@ private slots:
         list->close();
     }
 
+    // A script the server would not read as written is refused before
+    // ERSTELLEN writes anything: the line and the tables stay.
+    void scriptsTheServerWouldNotReadAreRefused() {
+        Program p;
+        FillExample(p);
+        p.Click("Button2");
+        const QString line = p.Edit("Edit15")->text();
+        QVERIFY(line.startsWith(QStringLiteral("30001,")));
+        std::string eighty;
+        for (int i = 0; i < 80; ++i) eighty += "bonus bStr,1; ";
+        const std::vector<std::pair<std::string, QString>> scripts{
+            {"bonus bStr,1; // +1 STR", QStringLiteral("schlie\u00DFende Klammer")},
+            {"mes \"},\";", QStringLiteral("am ersten \"},\"")},
+            {eighty, QStringLiteral("1192 Bytes")},
+        };
+        for (const auto& [script, why] : scripts) {
+            p.Prompt.Messages.clear();
+            p.Edit("Edit10")->clear();
+            QTest::keyClicks(p.Edit("Edit10"), QString::fromStdString(script));
+            p.Click("Button2");
+            QCOMPARE(p.Prompt.Messages.size(), std::size_t{1});
+            QVERIFY2(p.Prompt.Messages[0].Text.contains(why), qPrintable(p.Prompt.Messages[0].Text));
+            QVERIFY2(p.Prompt.Messages[0].Text.contains(QStringLiteral("{script}")),
+                     qPrintable(p.Prompt.Messages[0].Text));
+            QCOMPARE(p.Edit("Edit15")->text(), line);
+        }
+    }
+
     void descriptionTooltipShowsTheColours() {
         Program p;
         FillExample(p);

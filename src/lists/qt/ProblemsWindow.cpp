@@ -119,8 +119,10 @@ void ProblemsWindow::SetReport(const QString& caption, const TCheckReport& repor
         auto* item = new ProblemItem(tree_);
         item->setText(0, QString::number(p.Line));
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(p.Line));
-        item->setText(1, FromBytes((p.Severity == CheckSeverity::Error ? "Fehler " : "Warnung ") + std::string("(") +
-                                   std::string(CodeName(p.Code)) + ")"));
+        const char* severity = p.Severity == CheckSeverity::Error     ? "Fehler "
+                               : p.Severity == CheckSeverity::Warning ? "Warnung "
+                                                                      : "Hinweis ";
+        item->setText(1, FromBytes(severity + std::string("(") + std::string(CodeName(p.Code)) + ")"));
         const QString message = FromBytes(report.Message(p));
         item->setText(kMessageColumn, Shown(message));
         // As rich text only to keep the message's own characters as they

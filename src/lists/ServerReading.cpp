@@ -1,0 +1,553 @@
+#include "lists/ServerReading.h"
+
+#include "common/Error.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace veltrik {
+namespace {
+
+// isspace of the C locale.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::size_t SkipSpace(std::string_view s, std::size_t i = 0) {
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    return i;
+}
+
+int DigitIn(char c, unsigned base) {
+    int d = -1;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'z')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'Z')
+        d = c - 'A' + 10;
+    return d >= 0 && static_cast<unsigned>(d) < base ? d : -1;
+}
+
+// The types the server takes as they are.
+bool KnownType(std::int64_t type) {
+    switch (type) {
+    case 0:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+    case 11:
+    case 18: return true;
+    default: return false;
+    }
+}
+
+// Weapons, armour and ammunition: without a location the server makes them
+// etc items.
+bool IsEquipment(std::int64_t type) { return type == 4 || type == 5 || type == 10; }
+
+// A piece of a line the server reads after a split: harmless when it is
+// blank or a comment.
+bool HarmlessPiece(std::string_view piece) {
+    piece = piece.substr(0, piece.find('\0'));
+    const std::size_t at = SkipSpace(piece);
+    return at == piece.size() || piece.substr(at).starts_with("//");
+}
+
+constexpr std::array<std::string_view, kLineFieldCount> kColumnNames{"ID",
+                                                                     "AegisName",
+                                                                     "Name",
+                                                                     "Type",
+                                                                     "Buy",
+                                                                     "Sell",
+                                                                     "Weight",
+                                                                     "ATK",
+                                                                     "DEF",
+                                                                     "Range",
+                                                                     "Slots",
+                                                                     "Job",
+                                                                     "Upper",
+                                                                     "Gender",
+                                                                     "Loc",
+                                                                     "wLV",
+                                                                     "eLV",
+                                                                     "Refineable",
+                                                                     "View",
+                                                                     "Script",
+                                                                     "OnEquip_Script",
+                                                                     "OnUnequip_Script"};
+
+ColumnReading NumberReading(std::string_view text, std::int64_t stored, bool jobMask) {
+    if (text.empty()) return ColumnReading::AsWritten;
+    std::size_t from = 0, to = text.size();
+    while (from < to && (text[from] == ' ' || text[from] == '\t')) ++from;
+    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t')) --to;
+    const bool blanks = from > 0 || to < text.size();
+    if (from == to) return ColumnReading::Blanks; // reads as 0, says nothing
+    const std::optional<std::int64_t> written = WrittenNumber(text.substr(from, to - from), jobMask);
+    if (!written) return ColumnReading::Differently;
+    std::int64_t says = *written;
+    if (jobMask) {
+        // A mask is a pattern of 32 bits; a negative one says its two's
+        // complement.
+        if (says < std::numeric_limits<std::int32_t>::min() || says > std::numeric_limits<std::uint32_t>::max())
+            return ColumnReading::Differently;
+        if (says < 0) says += std::int64_t{1} << 32;
+    }
+    if (says != stored) return ColumnReading::Differently;
+    return blanks ? ColumnReading::Blanks : ColumnReading::AsWritten;
+}
+
+// A decimal column as the server stores it, and how it reads against its
+// text, in one pass for the usual texts: empty, or a few digits.
+ColumnReading ReadDecimal(std::string_view text, std::int64_t& stored) {
+    if (text.empty()) {
+        stored = 0;
+        return ColumnReading::AsWritten;
+    }
+    if (text.size() <= 9) {
+        std::int64_t v = 0;
+        std::size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+            if (digit > 9) break;
+            v = v * 10 + digit;
+        }
+        if (i == text.size()) {
+            stored = v;
+            return ColumnReading::AsWritten;
+        }
+    }
+    stored = ServerAtoi(text);
+    return NumberReading(text, stored, false);
+}
+
+// The job mask the same way: empty, "0x" and up to eight hexadecimal
+// digits, or a decimal number without a leading zero.
+ColumnReading ReadJobMask(std::string_view text, std::int64_t& stored) {
+    if (text.empty()) {
+        stored = 0;
+        return ColumnReading::AsWritten;
+    }
+    if (text.size() > 2 && text.size() <= 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        std::uint64_t v = 0;
+        std::size_t i = 2;
+        for (int d; i < text.size() && (d = DigitIn(text[i], 16)) >= 0; ++i) v = v * 16 + static_cast<unsigned>(d);
+        if (i == text.size()) {
+            stored = static_cast<std::int64_t>(v);
+            return ColumnReading::AsWritten;
+        }
+    }
+    stored = ServerJobMask(text);
+    return NumberReading(text, stored, true);
+}
+
+// How the bytes of a block matter to its scans.
+enum : unsigned char { kPlainByte = 0, kOpen = 1, kClose = 2, kQuote = 4, kSlash = 8, kSpace = 16 };
+struct TByteClasses {
+    std::array<unsigned char, 256> Of{};
+    constexpr TByteClasses() {
+        Of['{'] = kOpen;
+        Of['}'] = kClose;
+        Of['"'] = kQuote;
+        Of['/'] = kSlash;
+        for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) Of[c] = kSpace;
+    }
+};
+constexpr TByteClasses kClasses;
+
+// A block without quotes or slashes whose braces first close at its last
+// brace, blanks after it at most: the server's parser takes it, and a
+// count of its braces cuts it where the server cuts it.
+// The high bit of each byte of `word` that is `c`, and no other bit.
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+std::uint64_t BytesOf(std::uint64_t word, unsigned char c) {
+    const std::uint64_t x = word ^ (kEveryByte * c);
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+bool PlainBlock(std::string_view block) {
+    int depth = 0;
+    std::size_t i = 0;
+    for (; i < block.size(); ++i) {
+        // Most of a script is none of the four marks: eight bytes at a time.
+        if constexpr (std::endian::native == std::endian::little) {
+            while (i + 8 <= block.size()) {
+                std::uint64_t word;
+                std::memcpy(&word, block.data() + i, sizeof word);
+                const std::uint64_t marks =
+                    BytesOf(word, '{') | BytesOf(word, '}') | BytesOf(word, '"') | BytesOf(word, '/');
+                if (marks) {
+                    i += static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+                    break;
+                }
+                i += 8;
+            }
+            if (i >= block.size()) break;
+        }
+        const unsigned char k = kClasses.Of[static_cast<unsigned char>(block[i])];
+        if (k == kPlainByte || k == kSpace) continue;
+        if (k & (kQuote | kSlash)) return false;
+        if (k == kOpen)
+            ++depth;
+        else if (--depth <= 0)
+            break;
+    }
+    if (depth != 0 || i == block.size()) return false;
+    for (++i; i < block.size(); ++i)
+        if (kClasses.Of[static_cast<unsigned char>(block[i])] != kSpace) return false;
+    return true;
+}
+
+// Eight bytes at a time, as the first 19 columns are short.
+std::uint64_t CommasIn(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return BytesOf(word, ',');
+}
+
+} // namespace
+
+bool IsServerNumberColumn(std::size_t column) { return column == 0 || (column >= 3 && column <= 18); }
+
+std::string_view ServerColumnName(std::size_t column) {
+    return column < kColumnNames.size() ? kColumnNames[column] : std::string_view("?");
+}
+
+std::int32_t ServerAtoi(std::string_view text) {
+    // strtol with a 64-bit long, then the int's low 32 bits.
+    std::size_t i = SkipSpace(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 63; // |LONG_MIN|
+    std::uint64_t v = 0;
+    bool over = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        if (v > (kLimit - digit) / 10)
+            over = true;
+        else
+            v = v * 10 + digit;
+    }
+    std::uint64_t bits;
+    if (negative)
+        bits = over ? kLimit : 0 - v; // LONG_MIN
+    else
+        bits = over || v > kLimit - 1 ? kLimit - 1 : v; // LONG_MAX
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+}
+
+std::uint32_t ServerJobMask(std::string_view text) {
+    std::size_t i = SkipSpace(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    unsigned base = 10;
+    if (i < text.size() && text[i] == '0') {
+        if (i + 2 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') && DigitIn(text[i + 2], 16) >= 0) {
+            base = 16;
+            i += 2;
+        } else {
+            base = 8;
+        }
+    }
+    std::uint64_t v = 0;
+    bool over = false;
+    for (int d; i < text.size() && (d = DigitIn(text[i], base)) >= 0; ++i) {
+        if (v > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) / base)
+            over = true;
+        else
+            v = v * base + static_cast<unsigned>(d);
+    }
+    if (over)
+        v = std::numeric_limits<std::uint64_t>::max();
+    else if (negative)
+        v = 0 - v;
+    return static_cast<std::uint32_t>(v);
+}
+
+std::optional<std::int64_t> WrittenNumber(std::string_view text, bool jobMask) {
+    std::size_t from = 0, to = text.size();
+    while (from < to && (text[from] == ' ' || text[from] == '\t')) ++from;
+    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t')) --to;
+    std::string_view s = text.substr(from, to - from);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    unsigned base = 10;
+    if (jobMask && s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    }
+    if (s.empty()) return std::nullopt;
+    std::uint64_t v = 0;
+    for (const char c : s) {
+        const int d = DigitIn(c, base);
+        if (d < 0) return std::nullopt;
+        if (v > ((std::uint64_t{1} << 62) - static_cast<unsigned>(d)) / base) return std::nullopt;
+        v = v * base + static_cast<unsigned>(d);
+    }
+    const auto value = static_cast<std::int64_t>(v);
+    return negative ? -value : value;
+}
+
+ScriptLoss BlockLoss(std::string_view block) {
+    enum class In : std::uint8_t { Code, String, LineComment, BlockComment };
+    In in = In::Code;
+    int depth = 0;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        const char c = block[i];
+        const char next = i + 1 < block.size() ? block[i + 1] : '\0';
+        switch (in) {
+        case In::Code:
+            if constexpr (std::endian::native == std::endian::little) {
+                // Script text between the marks, eight bytes at a time.
+                if (i + 8 <= block.size()) {
+                    std::uint64_t word;
+                    std::memcpy(&word, block.data() + i, sizeof word);
+                    const std::uint64_t marks =
+                        BytesOf(word, '{') | BytesOf(word, '}') | BytesOf(word, '"') | BytesOf(word, '/');
+                    const std::size_t skip = marks ? static_cast<std::size_t>(std::countr_zero(marks)) / 8 : 8;
+                    if (skip > 0) {
+                        i += skip - 1;
+                        break;
+                    }
+                }
+            }
+            if (c == '"') {
+                in = In::String;
+            } else if (c == '/' && next == '/') {
+                in = In::LineComment;
+                ++i;
+            } else if (c == '/' && next == '*') {
+                in = In::BlockComment;
+                ++i;
+            } else if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (--depth == 0)
+                    return SkipSpace(block, i + 1) == block.size() ? ScriptLoss::None : ScriptLoss::TextAfterBlock;
+                if (depth < 0) return ScriptLoss::Unbalanced;
+            }
+            break;
+        case In::String:
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in = In::Code;
+            break;
+        case In::LineComment:
+            // Only a line break would end it, and the block is one line.
+            if (c == '\n') in = In::Code;
+            break;
+        case In::BlockComment:
+            if (c == '*' && next == '/') {
+                in = In::Code;
+                ++i;
+            }
+            break;
+        }
+    }
+    return in == In::LineComment && depth > 0 ? ScriptLoss::CommentHidesBrace : ScriptLoss::Unbalanced;
+}
+
+std::string_view TServerReading::Stored(std::size_t column) const {
+    const std::string_view text = Columns[column];
+    return column == 1 || column == 2 ? text.substr(0, kServerNameBytes) : text;
+}
+
+std::string SkipReasonText(const TServerReading& server, std::string_view text) {
+    std::string why;
+    switch (server.Reason) {
+    case SkipReason::None: break;
+    case SkipReason::Split:
+        why = "sie hat " + std::to_string(text.size()) + " Bytes; der Server liest nur " +
+              std::to_string(kMaxServerLine) + " und den Rest als weitere Zeile";
+        break;
+    case SkipReason::MissingColumns:
+        why = "sie hat nur " + std::to_string(server.ColumnCount) + " der " + std::to_string(kFirstBlockField) +
+              " durch Kommas getrennten Felder vor den Scripts";
+        break;
+    case SkipReason::IdNotPositive:
+        why = "die ID \"" + ShownText(server.Columns[0], 80) + "\" liest er als " +
+              std::to_string(ServerAtoi(server.Columns[0])) + ", und eine ID unter 1 nimmt er nicht";
+        break;
+    case SkipReason::ScriptNoBrace: why = "das Feld Script beginnt nicht direkt nach dem Komma mit \"{\""; break;
+    case SkipReason::ScriptNotClosed: why = "das Feld Script endet nirgends mit \"},\""; break;
+    case SkipReason::EquipNoBrace:
+        why = "das Feld OnEquip_Script beginnt nicht direkt nach dem \"},\" des Scripts mit \"{\"";
+        break;
+    case SkipReason::EquipNotClosed: why = "das Feld OnEquip_Script endet nirgends mit \"},\""; break;
+    case SkipReason::UnequipNoBrace:
+        why = "das Feld OnUnequip_Script beginnt nicht direkt nach dem \"},\" davor mit \"{\"";
+        break;
+    case SkipReason::UnequipUnbalanced:
+        why = "die geschweiften Klammern des Felds OnUnequip_Script sind nicht ausgeglichen";
+        break;
+    }
+    if (server.NulAt != std::string_view::npos)
+        why += " (ein NUL-Byte an Byte " + std::to_string(server.NulAt + 1) + " beendet die Zeile f\xFCr den Server)";
+    return why;
+}
+
+std::size_t SkipColumn(SkipReason reason) {
+    switch (reason) {
+    case SkipReason::IdNotPositive: return 0;
+    case SkipReason::ScriptNoBrace:
+    case SkipReason::ScriptNotClosed: return kFirstBlockField;
+    case SkipReason::EquipNoBrace:
+    case SkipReason::EquipNotClosed: return kFirstBlockField + 1;
+    case SkipReason::UnequipNoBrace:
+    case SkipReason::UnequipUnbalanced: return kFirstBlockField + 2;
+    case SkipReason::None:
+    case SkipReason::Split:
+    case SkipReason::MissingColumns: break;
+    }
+    return kLineFieldCount;
+}
+
+TServerReading ReadAsServer(std::string_view line) {
+    TServerReading r;
+    // fgets: at most 1,023 bytes a read, the LF with them; the rest of a
+    // longer line comes in the reads after.
+    std::string_view first = line;
+    bool restHarmful = false;
+    if (line.size() >= kMaxServerLine) {
+        first = line.substr(0, kMaxServerLine);
+        for (std::size_t at = kMaxServerLine; at < line.size() && !restHarmful; at += kMaxServerLine)
+            restHarmful = !HarmlessPiece(line.substr(at, kMaxServerLine));
+    }
+    const std::size_t nul = first.find('\0');
+    if (nul != std::string_view::npos) {
+        r.NulAt = nul;
+        first = first.substr(0, nul);
+    }
+    const std::size_t start = SkipSpace(first);
+    if (start == first.size() || first.substr(start).starts_with("//")) {
+        r.Verdict = start == first.size() ? ServerVerdict::Blank : ServerVerdict::Comment;
+        if (restHarmful) {
+            r.Verdict = ServerVerdict::Skipped;
+            r.Reason = SkipReason::Split;
+        }
+        return r;
+    }
+    // Every return gives `r` itself, so that it is built in place.
+    const auto skip = [&](SkipReason why) {
+        r.Verdict = ServerVerdict::Skipped;
+        r.Reason = why;
+    };
+    if (restHarmful) {
+        skip(SkipReason::Split);
+        return r;
+    }
+    // A CR before the LF belongs to no column.
+    const std::string_view text =
+        first.size() == line.size() && first.ends_with('\r') ? first.substr(0, first.size() - 1) : first;
+
+    std::size_t from = 0, column = 0, pos = 0;
+    const auto take = [&](std::size_t comma) {
+        r.Columns[column] = text.substr(from, comma - from);
+        from = comma + 1;
+        return ++column == kFirstBlockField;
+    };
+    bool done = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; !done && pos + 8 <= text.size(); pos += 8)
+            for (std::uint64_t commas = CommasIn(text.data() + pos); commas && !done; commas &= commas - 1)
+                done = take(pos + static_cast<std::size_t>(std::countr_zero(commas)) / 8);
+        pos = done ? from : pos;
+    }
+    for (; !done && pos < text.size(); ++pos)
+        if (text[pos] == ',') done = take(pos);
+    r.ColumnCount = column;
+    if (!done) {
+        r.Columns[column] = text.substr(from);
+        r.ColumnCount = column + 1;
+        skip(SkipReason::MissingColumns);
+        return r;
+    }
+    if (ServerAtoi(r.Columns[0]) <= 0) {
+        skip(SkipReason::IdNotPositive);
+        return r;
+    }
+    std::string_view rest = text.substr(from);
+    // The script and OnEquip columns: "{" right after the comma, to the
+    // first "},".
+    constexpr std::array<std::pair<SkipReason, SkipReason>, 2> kBlockFaults{
+        {{SkipReason::ScriptNoBrace, SkipReason::ScriptNotClosed},
+         {SkipReason::EquipNoBrace, SkipReason::EquipNotClosed}}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (!rest.starts_with('{')) {
+            skip(kBlockFaults[i].first);
+            return r;
+        }
+        const std::size_t end = rest.find("},");
+        if (end == std::string_view::npos) {
+            skip(kBlockFaults[i].second);
+            return r;
+        }
+        r.Columns[kFirstBlockField + i] = rest.substr(0, end + 1);
+        r.ColumnCount = kFirstBlockField + i + 1;
+        rest = rest.substr(end + 2);
+    }
+    if (!rest.starts_with('{')) {
+        skip(SkipReason::UnequipNoBrace);
+        return r;
+    }
+    int depth = 0;
+    for (const char c : rest) {
+        if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth < 0)
+            break;
+    }
+    if (depth != 0) {
+        skip(SkipReason::UnequipUnbalanced);
+        return r;
+    }
+    r.Columns[kLineFieldCount - 1] = rest;
+    r.ColumnCount = kLineFieldCount;
+    r.Verdict = ServerVerdict::Read;
+
+    r.Values[1] = r.Values[2] = r.Values[19] = r.Values[20] = r.Values[21] = 0;
+    for (std::size_t c = 0; c < kFirstBlockField; ++c) {
+        if (c == 1 || c == 2) {
+            r.Readings[c] =
+                r.Columns[c].size() > kServerNameBytes ? ColumnReading::Differently : ColumnReading::AsWritten;
+        } else if (c == kJobColumn) {
+            r.Readings[c] = ReadJobMask(r.Columns[c], r.Values[c]);
+        } else {
+            r.Readings[c] = ReadDecimal(r.Columns[c], r.Values[c]);
+        }
+    }
+    // The corrections of the server's, each a value other than written.
+    const auto corrected = [&](std::size_t c, std::int64_t value) {
+        if (r.Values[c] == value) return;
+        r.Values[c] = value;
+        if (!r.Columns[c].empty()) r.Readings[c] = ColumnReading::Differently;
+    };
+    corrected(kUpperColumn, r.Values[kUpperColumn] & 7);
+    const std::int64_t type = r.Values[kTypeColumn];
+    if (!KnownType(type) || (IsEquipment(type) && r.Values[14] == 0)) corrected(kTypeColumn, kEtcType);
+
+    // A line the server cut (at a NUL, or after 1,023 bytes) is read
+    // otherwise than written, whatever its blocks.
+    r.BlocksPlain = r.NulAt == std::string_view::npos && line.size() < kMaxServerLine;
+    for (std::size_t c = kFirstBlockField; c < kLineFieldCount; ++c) {
+        ScriptLoss& lost = r.Lost[c - kFirstBlockField];
+        const bool plain = PlainBlock(r.Columns[c]);
+        r.BlocksPlain = r.BlocksPlain && plain;
+        lost = plain ? ScriptLoss::None : BlockLoss(r.Columns[c]);
+        r.Readings[c] = lost == ScriptLoss::None ? ColumnReading::AsWritten : ColumnReading::Differently;
+    }
+    return r;
+}
+
+} // namespace veltrik
