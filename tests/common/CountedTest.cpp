@@ -21,8 +21,11 @@ TEST(Counted, TheCheckCountsFieldsInTheRightNumber) {
         const char* Line;
         const char* Message;
     } cases[] = {
-        {"501", "Die Zeile hat 1 Feld statt 22."},
-        {"501,Red_Potion", "Die Zeile hat 2 Felder statt 22."},
+        // The server reads the line; a field after the blocks is left over.
+        {"501,a,b,0,1,,1,,,,,0xFFFFFFFF,7,2,,,,,,{},{},{},x", "Die Zeile hat 23 Felder statt 22."},
+        // Too few fields: the server skips the line, counting its fields.
+        {"501", "Der Server \xFC" "berspringt die Zeile: sie hat nur 1 der 19 durch Kommas getrennten Felder vor den "
+                "Scripts."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line);
