@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // A temporary db folder holding item_db.txt (the big file, as the corpus
-// writes it: LF line ends) and a second folder for the saves.
+// writes it: LF line ends) and a second folder for the yardsticks' writes.
 struct BigListFixture {
     std::string Root, Db, SaveDb;
     std::string Bytes;              // the file as it lies on disk
@@ -156,39 +156,44 @@ void BM_LoadListFresh(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadListFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// SaveList, with the same bytes (CR LF after every line) written whole in
-// the same run: by plain fwrite and by the atomic whole-file write.
+// SaveList of the loaded list into the file it was loaded from (a whole
+// save of its 200,000 lines, their line ends kept), with the same bytes
+// written whole in the same run: by plain fwrite and by the atomic
+// whole-file write, both beside it in another folder.
 void BM_SaveList(benchmark::State& state) {
     if (!Ready(state)) return;
     const BigListFixture& fx = Fixture();
     veltrik::ItemList list(veltrik::ListKind::ItemDb);
     list.LoadList(fx.Db);
-    const std::string saved = veltrik::JoinLines(list.Lines());
-    const std::string target = fx.SaveDb + "/item_db.txt";
+    const std::string target = fx.Db + "/item_db.txt";
     const std::string plain = fx.SaveDb + "/plain.txt";
     Clock::duration save{}, fwriteTime{}, atomicTime{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        list.SaveList(fx.SaveDb);
+        list.SaveList(fx.Db);
         save += Clock::now() - t0;
 
         state.PauseTiming();
         const auto t1 = Clock::now();
-        PlainWrite(plain, saved);
+        PlainWrite(plain, fx.Bytes);
         fwriteTime += Clock::now() - t1;
         const auto t2 = Clock::now();
-        veltrik::WriteFileAtomically(plain, saved);
+        veltrik::WriteFileAtomically(plain, fx.Bytes);
         atomicTime += Clock::now() - t2;
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * saved.size()));
+    // The save wrote the file it loaded, byte for byte.
+    if (veltrik::ReadWholeFile(target) != fx.Bytes) state.SkipWithError("the save changed the file");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fx.Bytes.size()));
     const double n = static_cast<double>(state.iterations());
-    state.counters["MB"] = static_cast<double>(saved.size()) / 1e6;
+    state.counters["MB"] = static_cast<double>(fx.Bytes.size()) / 1e6;
+    state.counters["SaveMs"] = 1e3 * Seconds(save) / n;
     state.counters["FwriteMs"] = 1e3 * Seconds(fwriteTime) / n;
     state.counters["SaveVsFwrite"] = Seconds(save) / Seconds(fwriteTime);
     state.counters["SaveVsAtomicWrite"] = Seconds(save) / Seconds(atomicTime);
 }
-BENCHMARK(BM_SaveList)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count: each round writes the 21 MB file three times.
+BENCHMARK(BM_SaveList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // The yardsticks on their own.
 void BM_ReadWholeFile(benchmark::State& state) {
