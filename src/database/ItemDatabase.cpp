@@ -227,14 +227,11 @@ std::optional<TWarning> ValueNotStored(MYSQL* m, unsigned count, const std::vect
 
 // The IDs of a push for a message of its own length: as ranges, or when
 // there are many of them, the lowest and the highest.
-std::string IdsInShort(const std::vector<TItemRow>& rows) {
-    std::vector<std::int64_t> ids;
-    ids.reserve(rows.size());
-    for (const TItemRow& row : rows) ids.push_back(row.Id);
+std::string IdsInShort(const std::vector<std::int64_t>& ids) {
     const std::string ranges = IdRanges(ids);
     constexpr std::size_t kMaxRanges = 10;
     if (std::count(ranges.begin(), ranges.end(), ',') < static_cast<std::ptrdiff_t>(kMaxRanges))
-        return (rows.size() == 1 ? "ID " : "IDs ") + ranges;
+        return (ids.size() == 1 ? "ID " : "IDs ") + ranges;
     const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
     return "IDs " + std::to_string(*low) + " bis " + std::to_string(*high);
 }
@@ -461,93 +458,164 @@ std::vector<std::pair<std::int64_t, std::string>> ItemDatabase::ExistingIds(cons
     return found;
 }
 
+std::size_t ItemDatabase::BatchRows() const {
+    // A prepared statement holds at most 65,535 placeholders.
+    return std::max<std::size_t>(1, std::min(kPushBatchRows, 65535 / shape_.WrittenCount()));
+}
+
 void ItemDatabase::WriteRows(const std::vector<TItemRow>& rows, bool replace,
+                             const std::function<void(std::size_t)>& afterBatch,
+                             const std::function<void()>& beforeWriting) {
+    const std::size_t most = BatchRows();
+    WriteRows(
+        [&](const RowBatchSink& sink) {
+            for (std::size_t first = 0; first < rows.size(); first += most)
+                sink(rows, first, std::min(most, rows.size() - first));
+        },
+        replace, afterBatch, beforeWriting);
+}
+
+void ItemDatabase::WriteRows(const std::function<void(const RowBatchSink&)>& produce, bool replace,
                              const std::function<void(std::size_t)>& afterBatch,
                              const std::function<void()>& beforeWriting) {
     MYSQL* m = handle_->Mysql;
     const std::size_t columns = shape_.WrittenCount();
     const bool transaction = shape_.Transactional;
-    std::size_t written = 0;
+    // The IDs of the rows written so far, in their order.
+    std::vector<std::int64_t> writtenIds;
+    bool started = false;
+    // A failure whose message is made already.
+    bool told = false;
     BackToLatin1();
-    // What the message says about the rows when a batch fails.
-    auto failed = [&](unsigned code, const std::string& message, std::size_t batchFirst, std::size_t batchCount) {
+    // What the message says about the rows when a batch fails; `maybe` are
+    // the IDs of the batch that failed.
+    auto failed = [&](unsigned code, const std::string& message, const std::vector<std::int64_t>& maybe) {
+        told = true;
         std::string about;
         if (transaction) {
             if (!ConnectionGone(code)) mysql_real_query(m, "ROLLBACK", 8);
             about = " Nichts geschrieben: die Transaktion ist zur\xFC"
                     "ckgenommen.";
-        } else if (written == 0 && batchCount > 0) {
-            std::vector<std::int64_t> maybe;
-            for (std::size_t i = 0; i < batchCount; ++i) maybe.push_back(rows[batchFirst + i].Id);
+        } else if (writtenIds.empty() && !maybe.empty()) {
             about = " Vielleicht zum Teil geschrieben: IDs " + IdRanges(maybe) + ".";
-        } else {
-            std::vector<std::int64_t> done, maybe;
-            for (std::size_t i = 0; i < written; ++i) done.push_back(rows[i].Id);
-            for (std::size_t i = 0; i < batchCount; ++i) maybe.push_back(rows[batchFirst + i].Id);
-            about = " Schon geschrieben (" + std::to_string(written) + " Zeilen): IDs " + IdRanges(done) + ".";
+        } else if (!writtenIds.empty()) {
+            about = " Schon geschrieben (" + std::to_string(writtenIds.size()) + " Zeilen): IDs " +
+                    IdRanges(writtenIds) + ".";
             if (!maybe.empty()) about += " Vielleicht zum Teil geschrieben: IDs " + IdRanges(maybe) + ".";
         }
         Throw(code, message + "." + about, "Schreiben in " + shape_.Table + ": ");
     };
-    if (rows.empty()) return;
-    // Every warning of a batch listed (500 rows of 23 columns give fewer).
-    constexpr std::string_view kAllWarnings = "SET SESSION max_error_count = 65535";
-    if (mysql_real_query(m, kAllWarnings.data(), kAllWarnings.size()) != 0)
-        failed(mysql_errno(m), mysql_error(m), 0, 0);
-    if (transaction && mysql_real_query(m, "START TRANSACTION", 17) != 0) failed(mysql_errno(m), mysql_error(m), 0, 0);
-    if (beforeWriting) {
-        try {
-            beforeWriting();
-        } catch (...) {
-            // Nothing is written yet; the transaction only holds locks.
-            if (transaction) mysql_real_query(m, "ROLLBACK", 8);
-            throw;
+    // The packet a statement may fill: half of what the server takes,
+    // leaving room for the statement's own bytes.
+    std::size_t packetBytes = 8u << 20;
+    // Before the first row: the session's settings, the transaction and
+    // `beforeWriting`, all only when there is a row to write.
+    auto start = [&] {
+        started = true;
+        // Every warning of a batch listed (250 rows of 23 columns give fewer).
+        constexpr std::string_view kAllWarnings = "SET SESSION max_error_count = 65535";
+        if (mysql_real_query(m, kAllWarnings.data(), kAllWarnings.size()) != 0)
+            failed(mysql_errno(m), mysql_error(m), {});
+        if (mysql_real_query(m, "SELECT @@max_allowed_packet", 27) == 0) {
+            if (MYSQL_RES* res = mysql_store_result(m)) {
+                if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0])
+                    packetBytes = std::max<std::size_t>(64u << 10, std::strtoull(row[0], nullptr, 10) / 2);
+                mysql_free_result(res);
+            }
         }
-        BackToLatin1();
-    }
+        if (transaction && mysql_real_query(m, "START TRANSACTION", 17) != 0) failed(mysql_errno(m), mysql_error(m), {});
+        if (beforeWriting) {
+            try {
+                beforeWriting();
+            } catch (...) {
+                // Nothing is written yet; the transaction only holds locks.
+                if (transaction) mysql_real_query(m, "ROLLBACK", 8);
+                told = true;
+                throw;
+            }
+            BackToLatin1();
+        }
+    };
 
-    std::unique_ptr<Statement> full, tail;
+    // The statement of a full batch stays prepared; one of another size is
+    // prepared for it.
+    std::unique_ptr<Statement> full, other;
+    const std::size_t fullRows = BatchRows();
     std::vector<MYSQL_BIND> binds;
     std::vector<unsigned long> lengths;
-    while (written < rows.size()) {
-        const std::size_t count = std::min(kPushBatchRows, rows.size() - written);
-        std::unique_ptr<Statement>& stmt = count == kPushBatchRows ? full : tail;
-        if (!stmt || count != kPushBatchRows) {
-            stmt = std::make_unique<Statement>(m, InsertStatement(shape_, count, replace));
-            if (!stmt->Ok()) failed(stmt->Code(), stmt->Error(), written, 0);
+    std::vector<std::int64_t> batchIds;
+    auto execute = [&](const std::vector<TItemRow>& rows, std::size_t first, std::size_t count) {
+        batchIds.clear();
+        for (std::size_t i = 0; i < count; ++i) batchIds.push_back(rows[first + i].Id);
+        std::unique_ptr<Statement>* stmt = count == fullRows ? &full : &other;
+        if (!*stmt || stmt == &other) {
+            *stmt = std::make_unique<Statement>(m, InsertStatement(shape_, count, replace));
+            if (!(*stmt)->Ok()) failed((*stmt)->Code(), (*stmt)->Error(), {});
         }
-        BindRows(rows, written, count, columns, binds, lengths);
-        if (mysql_stmt_bind_param(stmt->Get(), binds.data()) != 0 || mysql_stmt_execute(stmt->Get()) != 0) {
-            stmt->Note();
-            failed(stmt->Code(), stmt->Error(), written, count);
+        Statement& s = **stmt;
+        BindRows(rows, first, count, columns, binds, lengths);
+        if (mysql_stmt_bind_param(s.Get(), binds.data()) != 0 || mysql_stmt_execute(s.Get()) != 0) {
+            s.Note();
+            failed(s.Code(), s.Error(), batchIds);
         }
-        written += count;
         // A value the table holds otherwise than sent fails the push as a
         // refused statement would: checking the values beforehand
         // (ItemLineToRow) covers the limits it knows.
-        if (const unsigned warnings = mysql_stmt_warning_count(stmt->Get()); warnings > 0)
-            if (const auto changed = ValueNotStored(m, warnings, rows, written - count, count))
-                failed(changed->Code, changed->Message, written, 0);
-        if (afterBatch) afterBatch(written);
+        if (const unsigned warnings = mysql_stmt_warning_count(s.Get()); warnings > 0)
+            if (const auto changed = ValueNotStored(m, warnings, rows, first, count)) {
+                writtenIds.insert(writtenIds.end(), batchIds.begin(), batchIds.end());
+                failed(changed->Code, changed->Message, {});
+            }
+        writtenIds.insert(writtenIds.end(), batchIds.begin(), batchIds.end());
+        if (afterBatch) afterBatch(writtenIds.size());
+    };
+    const RowBatchSink sink = [&](const std::vector<TItemRow>& rows, std::size_t first, std::size_t count) {
+        if (count == 0) return;
+        if (!started) start();
+        // Cut where the batch's values would not fit into one packet.
+        while (count > 0) {
+            std::size_t take = 0, bytes = 0;
+            while (take < count) {
+                std::size_t rowBytes = 16;
+                for (const TSqlValue& v : rows[first + take].Values) rowBytes += v.Text.size() + 9;
+                if (take > 0 && bytes + rowBytes > packetBytes) break;
+                bytes += rowBytes;
+                ++take;
+            }
+            execute(rows, first, take);
+            first += take;
+            count -= take;
+        }
+    };
+    try {
+        produce(sink);
+    } catch (const VeltrikError& e) {
+        if (told || !started) throw;
+        // The rows' own failure (the input changed since it was checked).
+        std::string message = e.what();
+        if (message.ends_with('.')) message.pop_back();
+        failed(0, message, {});
     }
+    if (!started) return;
     if (transaction && mysql_real_query(m, "COMMIT", 6) != 0) {
         const unsigned code = mysql_errno(m);
         const std::string message = mysql_error(m);
         // The COMMIT may have reached the server and been carried out before
         // the connection went: whether the rows are written is unknown.
         if (ConnectionGone(code))
-            throw DatabaseError(
-                DatabaseError::Kind::Unknown,
-                "Ergebnis unbekannt: Schreiben in " + shape_.Table + ": " + message +
-                    ". Die Verbindung brach beim COMMIT ab: der Server hat " +
-                    (rows.size() == 1 ? std::string("die Zeile") : "die " + std::to_string(rows.size()) + " Zeilen") +
-                    " (" + IdsInShort(rows) + ") vielleicht geschrieben, vielleicht nicht. In " + shape_.Table +
-                    " nachsehen, ob sie dort stehen (die Zeilen dieser IDs z\xE4hlen, oder "
-                    "die Tabelle lesen und vergleichen); dieselben Zeilen noch einmal "
-                    "\xFC"
-                    "berschreibend zu schreiben ist in beiden F\xE4llen richtig.");
-        written = 0;
-        failed(code, message, 0, 0);
+            throw DatabaseError(DatabaseError::Kind::Unknown,
+                                "Ergebnis unbekannt: Schreiben in " + shape_.Table + ": " + message +
+                                    ". Die Verbindung brach beim COMMIT ab: der Server hat " +
+                                    (writtenIds.size() == 1 ? std::string("die Zeile")
+                                                            : "die " + std::to_string(writtenIds.size()) + " Zeilen") +
+                                    " (" + IdsInShort(writtenIds) +
+                                    ") vielleicht geschrieben, vielleicht nicht. In " + shape_.Table +
+                                    " nachsehen, ob sie dort stehen (die Zeilen dieser IDs z\xE4hlen, oder "
+                                    "die Tabelle lesen und vergleichen); dieselben Zeilen noch einmal "
+                                    "\xFC"
+                                    "berschreibend zu schreiben ist in beiden F\xE4llen richtig.");
+        writtenIds.clear();
+        failed(code, message, {});
     }
 }
 
@@ -715,19 +783,77 @@ std::string WriteReplaceBackup(const std::string& folder, const std::vector<std:
     return path;
 }
 
+namespace {
+
+class VectorLines : public PushLineSource {
+public:
+    explicit VectorLines(const std::vector<std::string>& lines) : lines_(lines) {}
+    void ForEachLine(const std::function<void(std::size_t, std::string_view)>& each) override {
+        for (std::size_t i = 0; i < lines_.size(); ++i) each(i + 1, lines_[i]);
+    }
+
+private:
+    const std::vector<std::string>& lines_;
+};
+
+} // namespace
+
 TPushOutcome PushLines(ItemDatabase& db, const std::vector<std::string>& lines, bool replace,
                        const std::function<void(std::size_t)>& afterBatch, const TReplaceBackup* backup) {
+    VectorLines source(lines);
+    return PushLines(db, source, replace, afterBatch, backup);
+}
+
+TPushOutcome PushLines(ItemDatabase& db, PushLineSource& lines, bool replace,
+                       const std::function<void(std::size_t)>& afterBatch, const TReplaceBackup* backup) {
     TPushOutcome outcome;
-    PushPlan plan(db.Shape());
-    for (std::size_t i = 0; i < lines.size(); ++i) plan.AddLine(i + 1, lines[i]);
-    outcome.Problems = plan.Problems();
+    const TTableShape& shape = db.Shape();
+    // The check: every line turned into its row, none kept; only the ID
+    // and where it stood.
+    struct TSeen {
+        std::int64_t Id;
+        std::size_t Line;
+    };
+    std::vector<TSeen> seen;
+    {
+        TItemRow row;
+        lines.ForEachLine([&](std::size_t number, std::string_view text) {
+            if (!IsItemLine(text)) return;
+            try {
+                ItemLineToRow(text, shape, row);
+            } catch (const VeltrikError& e) {
+                outcome.Problems.push_back({number, e.what()});
+                return;
+            }
+            seen.push_back({row.Id, number});
+        });
+    }
     if (!outcome.Problems.empty()) return outcome;
+    // A later line for an ID replaces the earlier one, in the earlier one's
+    // place among the IDs (the order of the messages); the rows go out in
+    // the order of the lines written.
+    std::sort(seen.begin(), seen.end(),
+              [](const TSeen& a, const TSeen& b) { return a.Id != b.Id ? a.Id < b.Id : a.Line < b.Line; });
+    std::vector<TSeen> firsts, written;
+    for (std::size_t i = 0; i < seen.size();) {
+        std::size_t j = i;
+        while (j + 1 < seen.size() && seen[j + 1].Id == seen[i].Id) ++j;
+        firsts.push_back(seen[i]);
+        written.push_back(seen[j]);
+        i = j + 1;
+    }
+    std::vector<TSeen>().swap(seen);
+    const auto byLine = [](const TSeen& a, const TSeen& b) { return a.Line < b.Line; };
+    std::sort(firsts.begin(), firsts.end(), byLine);
+    std::sort(written.begin(), written.end(), byLine);
     std::vector<std::int64_t> ids;
-    ids.reserve(plan.Rows().size());
-    for (const TItemRow& row : plan.Rows()) ids.push_back(row.Id);
+    ids.reserve(firsts.size());
+    for (const TSeen& first : firsts) ids.push_back(first.Id);
+    std::vector<TSeen>().swap(firsts);
+
     if (!replace) {
         for (const auto& [id, name] : db.ExistingIds(ids))
-            outcome.Clashes.push_back(ClashMessage(id, db.Shape().Table, name));
+            outcome.Clashes.push_back(ClashMessage(id, shape.Table, name));
         if (!outcome.Clashes.empty()) return outcome;
     }
     // The rows about to be replaced, read in the push's transaction so that
@@ -754,8 +880,37 @@ TPushOutcome PushLines(ItemDatabase& db, const std::vector<std::string>& lines, 
             }
             if (backup->Written) backup->Written(outcome.Backup, outcome.Replaced);
         };
-    db.WriteRows(plan.Rows(), replace, afterBatch, keepReplaced);
-    outcome.Written = plan.Rows().size();
+    // The writing: the lines read again, a batch of rows at a time.
+    std::vector<TItemRow> batch(std::min(db.BatchRows(), written.size()));
+    db.WriteRows(
+        [&](const RowBatchSink& sink) {
+            std::size_t next = 0, filled = 0;
+            const auto changed = [](std::size_t line) {
+                return VeltrikError("Die Eingabe hat sich seit ihrer Pr\xFC"
+                                    "fung ge\xE4ndert (Zeile " +
+                                    std::to_string(line) + ").");
+            };
+            lines.ForEachLine([&](std::size_t number, std::string_view text) {
+                if (next == written.size() || number != written[next].Line) return;
+                TItemRow& row = batch[filled];
+                try {
+                    ItemLineToRow(text, shape, row);
+                } catch (const VeltrikError&) {
+                    throw changed(number);
+                }
+                if (row.Id != written[next].Id) throw changed(number);
+                row.Line = number;
+                ++next;
+                if (++filled == batch.size()) {
+                    sink(batch, 0, filled);
+                    filled = 0;
+                }
+            });
+            if (filled > 0) sink(batch, 0, filled);
+            if (next != written.size()) throw changed(written[next].Line);
+        },
+        replace, afterBatch, keepReplaced);
+    outcome.Written = written.size();
     return outcome;
 }
 

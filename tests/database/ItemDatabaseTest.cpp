@@ -575,8 +575,13 @@ TEST_F(ItemDatabaseTest, LostConnectionMidwayRollsBackOrNamesTheRowsWritten) {
                 EXPECT_NE(message.find("Nichts geschrieben"), std::string::npos) << message;
                 EXPECT_EQ(Sql("SELECT COUNT(*) FROM item_db2_innodb").Out, "0\n");
             } else {
-                EXPECT_NE(message.find("Schon geschrieben (500 Zeilen): IDs 1000-1499."), std::string::npos) << message;
-                EXPECT_EQ(Sql("SELECT COUNT(*), MIN(id), MAX(id) FROM item_db2").Out, "500\t1000\t1499\n");
+                const std::string last = std::to_string(1000 + kPushBatchRows - 1);
+                EXPECT_NE(message.find("Schon geschrieben (" + std::to_string(kPushBatchRows) + " Zeilen): IDs 1000-" +
+                                       last + "."),
+                          std::string::npos)
+                    << message;
+                EXPECT_EQ(Sql("SELECT COUNT(*), MIN(id), MAX(id) FROM item_db2").Out,
+                          std::to_string(kPushBatchRows) + "\t1000\t" + last + "\n");
             }
         }
     }
@@ -593,9 +598,11 @@ TEST_F(ItemDatabaseTest, ConnectionLostDuringCommitIsAnUnknownResult) {
     test::PutFile(Conf("proxy"), "[client]\nhost=127.0.0.1\nport=" + std::to_string(proxy.Port()) +
                                      "\nuser=veltrik\ndatabase=veltrik\npassword=" + kPassword +
                                      "\n[veltrik]\ntable=item_db2_innodb\n");
+    // 1,500 rows: several batches.
     std::string input;
-    for (int id = 1000; id < 1000 + static_cast<int>(kPushBatchRows) * 3; ++id)
+    for (int id = 1000; id < 2500; ++id)
         input += std::to_string(id) + ",N" + std::to_string(id) + ",Name,0,,,,,,,,,,,,,,,,{},{},{}\n";
+    static_assert(kPushBatchRows < 1500);
     struct TCase {
         test::CommitCutProxy::Cut Cut;
         int Status;
@@ -873,7 +880,9 @@ TEST_F(ItemDatabaseTest, ZzServerStoppedMidwayIsAConnectionFailure) {
         FAIL() << "no failure";
     } catch (const DatabaseError& e) {
         EXPECT_EQ(e.What(), DatabaseError::Kind::Connection);
-        EXPECT_NE(std::string(e.what()).find("Schon geschrieben (500 Zeilen): IDs 2000-2499."), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("Schon geschrieben (" + std::to_string(kPushBatchRows) +
+                                             " Zeilen): IDs 2000-" + std::to_string(2000 + kPushBatchRows - 1) + "."),
+                  std::string::npos)
             << e.what();
     }
     const TRun gone = Pull("myisam");
