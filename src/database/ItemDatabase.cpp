@@ -13,6 +13,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +131,73 @@ void BindRows(const std::vector<TItemRow>& rows, std::size_t first, std::size_t 
                 break;
             }
         }
+    }
+}
+
+// The values of `count` rows from `first` on, column by column, for one
+// execution of a one-row statement over all of them (MariaDB's bulk
+// execution): a column of integers as numbers, one that holds a text in
+// any row as texts (its integers written out), NULL by its indicator.
+struct TColumnBinds {
+    std::vector<MYSQL_BIND> Binds;
+    std::vector<std::vector<std::int64_t>> Integers;
+    std::vector<std::vector<const char*>> Texts;
+    std::vector<std::vector<unsigned long>> Lengths;
+    std::vector<std::vector<char>> Indicators;
+    std::vector<std::string> Written; // integers of a text column, as text
+};
+
+void BindColumns(const std::vector<TItemRow>& rows, std::size_t first, std::size_t count, std::size_t columns,
+                 TColumnBinds& out) {
+    out.Binds.assign(columns, MYSQL_BIND{});
+    out.Integers.resize(columns);
+    out.Texts.resize(columns);
+    out.Lengths.resize(columns);
+    out.Indicators.resize(columns);
+    out.Written.resize(count * columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+        bool text = false;
+        for (std::size_t r = 0; r < count && !text; ++r) text = rows[first + r].Values[c].Is == TSqlValue::Kind::Text;
+        std::vector<char>& indicators = out.Indicators[c];
+        indicators.assign(count, STMT_INDICATOR_NONE);
+        MYSQL_BIND& b = out.Binds[c];
+        b.u.indicator = indicators.data();
+        if (!text) {
+            std::vector<std::int64_t>& values = out.Integers[c];
+            values.assign(count, 0);
+            for (std::size_t r = 0; r < count; ++r) {
+                const TSqlValue& v = rows[first + r].Values[c];
+                if (v.Is == TSqlValue::Kind::Null)
+                    indicators[r] = STMT_INDICATOR_NULL;
+                else
+                    values[r] = v.Integer;
+            }
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = values.data();
+            continue;
+        }
+        std::vector<const char*>& texts = out.Texts[c];
+        std::vector<unsigned long>& lengths = out.Lengths[c];
+        texts.assign(count, "");
+        lengths.assign(count, 0);
+        for (std::size_t r = 0; r < count; ++r) {
+            const TSqlValue& v = rows[first + r].Values[c];
+            const std::string* bytes = &v.Text;
+            if (v.Is == TSqlValue::Kind::Null) {
+                indicators[r] = STMT_INDICATOR_NULL;
+                continue;
+            }
+            if (v.Is == TSqlValue::Kind::Integer) {
+                out.Written[r * columns + c] = std::to_string(v.Integer);
+                bytes = &out.Written[r * columns + c];
+            }
+            texts[r] = bytes->data();
+            lengths[r] = bytes->size();
+        }
+        b.buffer_type = MYSQL_TYPE_STRING;
+        // Column by column, a text's buffer is the array of its pointers.
+        b.buffer = texts.data();
+        b.length = lengths.data();
     }
 }
 
@@ -417,6 +488,23 @@ std::vector<std::pair<std::int64_t, std::string>> ItemDatabase::ExistingIds(cons
     const std::string head = "SELECT " + QuoteIdentifier(shape_.Item[0].Name) + ", " +
                              QuoteIdentifier(shape_.Item[2].Name) + " FROM " + QuoteIdentifier(shape_.Table) +
                              " WHERE " + QuoteIdentifier(shape_.Item[0].Name) + " IN (";
+    if (ids.empty()) return found;
+    // One question first: does the table hold any ID of the push's range?
+    // (A push into a table without them, the common case, asks no more.)
+    {
+        const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+        // The IDs are numbers of the program's own, written out here.
+        const std::string any = "SELECT 1 FROM " + QuoteIdentifier(shape_.Table) + " WHERE " +
+                                QuoteIdentifier(shape_.Item[0].Name) + " BETWEEN " + std::to_string(*low) + " AND " +
+                                std::to_string(*high) + " LIMIT 1";
+        MYSQL* m = handle_->Mysql;
+        if (mysql_real_query(m, any.data(), any.size()) != 0) Fail("");
+        MYSQL_RES* res = mysql_store_result(m);
+        if (!res) Fail("");
+        const bool none = mysql_num_rows(res) == 0;
+        mysql_free_result(res);
+        if (none) return found;
+    }
     for (std::size_t first = 0; first < ids.size(); first += kChunk) {
         const std::size_t count = std::min(kChunk, ids.size() - first);
         std::string sql = head;
@@ -505,6 +593,14 @@ void ItemDatabase::WriteRows(const std::function<void(const RowBatchSink&)>& pro
         }
         Throw(code, message + "." + about, "Schreiben in " + shape_.Table + ": ");
     };
+    // Whether the server executes one statement over many rows.
+    bool bulkRows = false;
+    {
+        unsigned long capabilities = 0, extended = 0;
+        if (mariadb_get_infov(m, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities) == 0 &&
+            mariadb_get_infov(m, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extended) == 0)
+            bulkRows = !(capabilities & CLIENT_MYSQL) && (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32));
+    }
     // The packet a statement may fill: half of what the server takes,
     // leaving room for the statement's own bytes.
     std::size_t packetBytes = 8u << 20;
@@ -539,22 +635,36 @@ void ItemDatabase::WriteRows(const std::function<void(const RowBatchSink&)>& pro
 
     // The statement of a full batch stays prepared; one of another size is
     // prepared for it.
+    // On MariaDB a batch is one execution of a one-row statement over all
+    // its rows (bulk execution), which the server carries out much as it
+    // loads a file; elsewhere a statement of as many rows as the batch.
     std::unique_ptr<Statement> full, other;
     const std::size_t fullRows = BatchRows();
     std::vector<MYSQL_BIND> binds;
     std::vector<unsigned long> lengths;
+    TColumnBinds columnBinds;
     std::vector<std::int64_t> batchIds;
     auto execute = [&](const std::vector<TItemRow>& rows, std::size_t first, std::size_t count) {
         batchIds.clear();
         for (std::size_t i = 0; i < count; ++i) batchIds.push_back(rows[first + i].Id);
-        std::unique_ptr<Statement>* stmt = count == fullRows ? &full : &other;
+        const bool bulk = bulkRows;
+        std::unique_ptr<Statement>* stmt = bulk || count == fullRows ? &full : &other;
         if (!*stmt || stmt == &other) {
-            *stmt = std::make_unique<Statement>(m, InsertStatement(shape_, count, replace));
+            *stmt = std::make_unique<Statement>(m, InsertStatement(shape_, bulk ? 1 : count, replace));
             if (!(*stmt)->Ok()) failed((*stmt)->Code(), (*stmt)->Error(), {});
         }
         Statement& s = **stmt;
-        BindRows(rows, first, count, columns, binds, lengths);
-        if (mysql_stmt_bind_param(s.Get(), binds.data()) != 0 || mysql_stmt_execute(s.Get()) != 0) {
+        bool bound = false;
+        if (bulk) {
+            BindColumns(rows, first, count, columns, columnBinds);
+            auto size = static_cast<unsigned int>(count);
+            bound = mysql_stmt_attr_set(s.Get(), STMT_ATTR_ARRAY_SIZE, &size) == 0 &&
+                    mysql_stmt_bind_param(s.Get(), columnBinds.Binds.data()) == 0;
+        } else {
+            BindRows(rows, first, count, columns, binds, lengths);
+            bound = mysql_stmt_bind_param(s.Get(), binds.data()) == 0;
+        }
+        if (!bound || mysql_stmt_execute(s.Get()) != 0) {
             s.Note();
             failed(s.Code(), s.Error(), batchIds);
         }
@@ -785,6 +895,103 @@ std::string WriteReplaceBackup(const std::string& folder, const std::vector<std:
 
 namespace {
 
+// Rows read into batches on a thread of its own, two batches taking
+// turns: one is filled while the other is written.
+class BatchReader {
+public:
+    // `read` calls its argument for each row to fill, in order.
+    using Read = std::function<void(const std::function<TItemRow&()>& nextRow)>;
+
+    BatchReader(std::size_t batchRows, Read read) : batchRows_(std::max<std::size_t>(1, batchRows)) {
+        for (auto& batch : batches_) batch.resize(batchRows_);
+        thread_ = std::thread([this, read = std::move(read)] { Run(read); });
+    }
+    ~BatchReader() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    BatchReader(const BatchReader&) = delete;
+    BatchReader& operator=(const BatchReader&) = delete;
+
+    // Hands every batch to `sink` in order, on the calling thread; a
+    // failure of the reading is thrown here.
+    void Drain(const RowBatchSink& sink) {
+        for (std::size_t b = 0;; b ^= 1) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return filled_[b] || done_; });
+            if (!filled_[b]) {
+                if (error_) std::rethrow_exception(error_);
+                return;
+            }
+            const std::size_t count = counts_[b];
+            lock.unlock();
+            sink(batches_[b], 0, count);
+            lock.lock();
+            filled_[b] = false;
+            lock.unlock();
+            changed_.notify_all();
+        }
+    }
+
+private:
+    struct Stopped {};
+
+    void Run(const Read& read) {
+        std::size_t b = 0, count = 0;
+        // Waits until batch b is written (free to fill again).
+        const auto take = [&] {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return !filled_[b] || stop_; });
+            if (stop_) throw Stopped{};
+        };
+        const auto hand = [&] {
+            {
+                std::lock_guard lock(mutex_);
+                counts_[b] = count;
+                filled_[b] = true;
+            }
+            changed_.notify_all();
+            b ^= 1;
+            count = 0;
+        };
+        try {
+            take();
+            read([&]() -> TItemRow& {
+                if (count == batchRows_) {
+                    hand();
+                    take();
+                }
+                return batches_[b][count++];
+            });
+            if (count > 0) hand();
+        } catch (const Stopped&) {
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            error_ = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    const std::size_t batchRows_;
+    std::vector<TItemRow> batches_[2];
+    std::size_t counts_[2] = {0, 0};
+    bool filled_[2] = {false, false};
+    bool done_ = false;
+    bool stop_ = false;
+    std::exception_ptr error_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;
+};
+
 class VectorLines : public PushLineSource {
 public:
     explicit VectorLines(const std::vector<std::string>& lines) : lines_(lines) {}
@@ -880,34 +1087,34 @@ TPushOutcome PushLines(ItemDatabase& db, PushLineSource& lines, bool replace,
             }
             if (backup->Written) backup->Written(outcome.Backup, outcome.Replaced);
         };
-    // The writing: the lines read again, a batch of rows at a time.
-    std::vector<TItemRow> batch(std::min(db.BatchRows(), written.size()));
+    // The writing: the lines read again, a batch of rows at a time, by a
+    // reader of their own that fills the next batch while the server
+    // writes the last.
+    const std::size_t batchRows = std::min(db.BatchRows(), written.size());
     db.WriteRows(
         [&](const RowBatchSink& sink) {
-            std::size_t next = 0, filled = 0;
-            const auto changed = [](std::size_t line) {
-                return VeltrikError("Die Eingabe hat sich seit ihrer Pr\xFC"
-                                    "fung ge\xE4ndert (Zeile " +
-                                    std::to_string(line) + ").");
-            };
-            lines.ForEachLine([&](std::size_t number, std::string_view text) {
-                if (next == written.size() || number != written[next].Line) return;
-                TItemRow& row = batch[filled];
-                try {
-                    ItemLineToRow(text, shape, row);
-                } catch (const VeltrikError&) {
-                    throw changed(number);
-                }
-                if (row.Id != written[next].Id) throw changed(number);
-                row.Line = number;
-                ++next;
-                if (++filled == batch.size()) {
-                    sink(batch, 0, filled);
-                    filled = 0;
-                }
+            BatchReader reader(batchRows, [&](const std::function<TItemRow&()>& nextRow) {
+                std::size_t next = 0;
+                const auto changed = [](std::size_t line) {
+                    return VeltrikError("Die Eingabe hat sich seit ihrer Pr\xFC"
+                                        "fung ge\xE4ndert (Zeile " +
+                                        std::to_string(line) + ").");
+                };
+                lines.ForEachLine([&](std::size_t number, std::string_view text) {
+                    if (next == written.size() || number != written[next].Line) return;
+                    TItemRow& row = nextRow();
+                    try {
+                        ItemLineToRow(text, shape, row);
+                    } catch (const VeltrikError&) {
+                        throw changed(number);
+                    }
+                    if (row.Id != written[next].Id) throw changed(number);
+                    row.Line = number;
+                    ++next;
+                });
+                if (next != written.size()) throw changed(written[next].Line);
             });
-            if (filled > 0) sink(batch, 0, filled);
-            if (next != written.size()) throw changed(written[next].Line);
+            reader.Drain(sink);
         },
         replace, afterBatch, keepReplaced);
     outcome.Written = written.size();
