@@ -156,9 +156,7 @@ struct PushFixture {
         return "";
     }
 
-    std::string Checksum(const std::string& table) {
-        return Server.Sql("CHECKSUM TABLE " + table, "veltrik").Out;
-    }
+    std::string Checksum(const std::string& table) { return Server.Sql("CHECKSUM TABLE " + table, "veltrik").Out; }
 
 private:
     std::vector<std::string> source;
@@ -196,12 +194,19 @@ void BM_PushNextToLoadData(benchmark::State& state) {
         return;
     }
     const fs::path log = fx.Server.Folder() / "bench.log";
-    const std::vector<std::string> push = {fx.Cli, "db", "push", "--defaults-file", fx.OptionFile(engine).string(),
-                                           fx.Lines(rows).string()};
-    const std::vector<std::string> load = {
-        kMariadb, "--no-defaults", "--socket=" + fx.Server.Socket().string(), "-u", "root",
-        "--default-character-set=latin1", "--local-infile=1", "veltrik", "-e",
-        "LOAD DATA LOCAL INFILE '" + fx.Tsv(rows).string() + "' INTO TABLE " + table + " CHARACTER SET latin1"};
+    const std::vector<std::string> push = {
+        fx.Cli, "db", "push", "--defaults-file", fx.OptionFile(engine).string(), fx.Lines(rows).string()};
+    const std::vector<std::string> load = {kMariadb,
+                                           "--no-defaults",
+                                           "--socket=" + fx.Server.Socket().string(),
+                                           "-u",
+                                           "root",
+                                           "--default-character-set=latin1",
+                                           "--local-infile=1",
+                                           "veltrik",
+                                           "-e",
+                                           "LOAD DATA LOCAL INFILE '" + fx.Tsv(rows).string() + "' INTO TABLE " +
+                                               table + " CHARACTER SET latin1"};
     std::vector<double> pushSeconds, loadSeconds;
     long pushPeak = 0, loadPeak = 0;
     bool same = true;

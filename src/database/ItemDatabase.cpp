@@ -619,7 +619,8 @@ void ItemDatabase::WriteRows(const std::function<void(const RowBatchSink&)>& pro
                 mysql_free_result(res);
             }
         }
-        if (transaction && mysql_real_query(m, "START TRANSACTION", 17) != 0) failed(mysql_errno(m), mysql_error(m), {});
+        if (transaction && mysql_real_query(m, "START TRANSACTION", 17) != 0)
+            failed(mysql_errno(m), mysql_error(m), {});
         if (beforeWriting) {
             try {
                 beforeWriting();
@@ -718,8 +719,8 @@ void ItemDatabase::WriteRows(const std::function<void(const RowBatchSink&)>& pro
                                     ". Die Verbindung brach beim COMMIT ab: der Server hat " +
                                     (writtenIds.size() == 1 ? std::string("die Zeile")
                                                             : "die " + std::to_string(writtenIds.size()) + " Zeilen") +
-                                    " (" + IdsInShort(writtenIds) +
-                                    ") vielleicht geschrieben, vielleicht nicht. In " + shape_.Table +
+                                    " (" + IdsInShort(writtenIds) + ") vielleicht geschrieben, vielleicht nicht. In " +
+                                    shape_.Table +
                                     " nachsehen, ob sie dort stehen (die Zeilen dieser IDs z\xE4hlen, oder "
                                     "die Tabelle lesen und vergleichen); dieselben Zeilen noch einmal "
                                     "\xFC"

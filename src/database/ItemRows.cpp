@@ -278,8 +278,6 @@ TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape) {
     return row;
 }
 
-
-
 std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields) {
     const auto value = [&](std::size_t i) {
         return i < fields.size() && fields[i] ? std::string_view(*fields[i]) : std::string_view();

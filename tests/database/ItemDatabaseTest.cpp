@@ -256,8 +256,8 @@ TEST_F(ItemDatabaseTest, InputChangedBetweenThePassesEndsThePush) {
         void ForEachLine(const std::function<void(std::size_t, std::string_view)>& each) override {
             ++passes_;
             for (std::size_t n = 1; n <= 3 * kPushBatchRows; ++n) {
-                const std::string line = std::to_string(1000 + n) + ",N,Name" + std::to_string(n) +
-                                         ",0,,,,,,,,,,,,,,,,{},{},{}";
+                const std::string line =
+                    std::to_string(1000 + n) + ",N,Name" + std::to_string(n) + ",0,,,,,,,,,,,,,,,,{},{},{}";
                 each(n, passes_ > 1 && n == changedLine_ ? "1,Broken" : line);
             }
         }
