@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <cerrno>
@@ -993,6 +995,45 @@ private:
     std::thread thread_;
 };
 
+// Where a line stood and what it gave, for the check of a push.
+struct TSeen {
+    std::int64_t Id;
+    std::size_t Line;
+};
+
+// Lines checked together: their bytes one after another.
+struct TLineChunk {
+    struct TLine {
+        std::size_t Number, Offset, Size;
+    };
+    std::string Text;
+    std::vector<TLine> Lines;
+};
+constexpr std::size_t kCheckChunkLines = 2048;
+
+struct TChecked {
+    std::vector<TSeen> Seen;
+    std::vector<TPushProblem> Problems;
+};
+
+// Every line of the chunk turned into its row, to see whether it can be
+// written; the rows are not kept.
+TChecked CheckLines(const TTableShape& shape, const TLineChunk& chunk) {
+    TChecked checked;
+    checked.Seen.reserve(chunk.Lines.size());
+    TItemRow row;
+    for (const TLineChunk::TLine& line : chunk.Lines) {
+        try {
+            ItemLineToRow(std::string_view(chunk.Text).substr(line.Offset, line.Size), shape, row);
+        } catch (const VeltrikError& e) {
+            checked.Problems.push_back({line.Number, e.what()});
+            continue;
+        }
+        checked.Seen.push_back({row.Id, line.Number});
+    }
+    return checked;
+}
+
 class VectorLines : public PushLineSource {
 public:
     explicit VectorLines(const std::vector<std::string>& lines) : lines_(lines) {}
@@ -1017,24 +1058,32 @@ TPushOutcome PushLines(ItemDatabase& db, PushLineSource& lines, bool replace,
     TPushOutcome outcome;
     const TTableShape& shape = db.Shape();
     // The check: every line turned into its row, none kept; only the ID
-    // and where it stood.
-    struct TSeen {
-        std::int64_t Id;
-        std::size_t Line;
-    };
+    // and where it stood. The lines are checked in chunks on a few threads,
+    // at most `running` chunks at a time, their results taken in order.
     std::vector<TSeen> seen;
     {
-        TItemRow row;
+        const std::size_t running = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+        std::deque<std::future<TChecked>> checking;
+        const auto collect = [&] {
+            TChecked checked = checking.front().get();
+            checking.pop_front();
+            seen.insert(seen.end(), checked.Seen.begin(), checked.Seen.end());
+            for (TPushProblem& problem : checked.Problems) outcome.Problems.push_back(std::move(problem));
+        };
+        TLineChunk chunk;
+        const auto send = [&] {
+            if (checking.size() == running) collect();
+            checking.push_back(std::async(std::launch::async, CheckLines, std::cref(shape), std::move(chunk)));
+            chunk = TLineChunk{};
+        };
         lines.ForEachLine([&](std::size_t number, std::string_view text) {
             if (!IsItemLine(text)) return;
-            try {
-                ItemLineToRow(text, shape, row);
-            } catch (const VeltrikError& e) {
-                outcome.Problems.push_back({number, e.what()});
-                return;
-            }
-            seen.push_back({row.Id, number});
+            chunk.Lines.push_back({number, chunk.Text.size(), text.size()});
+            chunk.Text.append(text);
+            if (chunk.Lines.size() == kCheckChunkLines) send();
         });
+        if (!chunk.Lines.empty()) send();
+        while (!checking.empty()) collect();
     }
     if (!outcome.Problems.empty()) return outcome;
     // A later line for an ID replaces the earlier one, in the earlier one's

@@ -324,6 +324,16 @@ TEST_F(ItemDatabaseTest, BadLinesAndValuesRefuseTheWholePush) {
             << push.Err;
         EXPECT_NE(push.Err.find("nothing written"), std::string::npos);
     }
+    // Lines far apart (checked in different chunks) are told in their order.
+    std::string many;
+    for (int n = 1; n <= 5000; ++n)
+        many += n == 2 || n == 4999 ? "7,Broken\n" : std::to_string(n) + ",N,Name,0,,,,,,,,,,,,,,,,{},{},{}\n";
+    const TRun push = Push("myisam", many);
+    EXPECT_EQ(push.Status, 1);
+    const std::size_t second = push.Err.find("standard input:2: "), last = push.Err.find("standard input:4999: ");
+    EXPECT_NE(second, std::string::npos) << push.Err;
+    EXPECT_NE(last, std::string::npos) << push.Err;
+    EXPECT_LT(second, last) << push.Err;
     EXPECT_EQ(Rows("item_db2"), "");
     EXPECT_EQ(Rows("item_db2_innodb"), "");
 }
