@@ -163,8 +163,9 @@ public:
 // be written refuses the push before any row is written.
 TPushOutcome PushLines(ItemDatabase& db, const std::vector<std::string>& lines, bool replace,
                        const std::function<void(std::size_t)>& afterBatch = {}, const TReplaceBackup* backup = nullptr);
-// The same, streamed: a first pass checks every line and holds none of
-// them (only each ID and the number of its last line), the second writes
+// The same, streamed: a first pass checks every line (in chunks, on a few
+// threads) and holds none of them (only each ID and the number of its
+// last line), the second writes
 // them a batch at a time, reading the next batch on a thread of its own
 // while the server writes the last (`lines` is read there; `afterBatch`
 // and the backup run on the caller's thread). A line of the second pass
