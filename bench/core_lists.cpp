@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // A temporary db folder holding item_db.txt (the big file, as the corpus
-// writes it: LF line ends) and a second folder for the saves.
+// writes it: LF line ends) and a second folder for the yardsticks' writes.
 struct BigListFixture {
     std::string Root, Db, SaveDb;
     std::string Bytes;              // the file as it lies on disk
@@ -176,7 +176,6 @@ void BM_SaveList(benchmark::State& state) {
     veltrik::WriteFileAtomically(target, fx.Bytes);
     veltrik::ItemList list(veltrik::ListKind::ItemDb);
     list.LoadList(fx.SaveDb);
-    const std::string saved = veltrik::JoinLines(list.Lines());
     const std::string plain = fx.SaveDb + "/plain.txt";
     Clock::duration save{}, fwriteTime{}, atomicTime{};
     for (auto _ : state) {
@@ -190,21 +189,26 @@ void BM_SaveList(benchmark::State& state) {
 
         state.PauseTiming();
         const auto t1 = Clock::now();
-        PlainWrite(plain, saved);
+        PlainWrite(plain, fx.Bytes);
         fwriteTime += Clock::now() - t1;
         const auto t2 = Clock::now();
-        veltrik::WriteFileAtomically(plain, saved);
+        veltrik::WriteFileAtomically(plain, fx.Bytes);
         atomicTime += Clock::now() - t2;
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * saved.size()));
+    // The save wrote the file it loaded, with the lines added.
+    if (veltrik::ReadWholeFile(target) != veltrik::JoinLines(list.Lines()))
+        state.SkipWithError("the save lost or changed a line");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fx.Bytes.size()));
     const double n = static_cast<double>(state.iterations());
-    state.counters["MB"] = static_cast<double>(saved.size()) / 1e6;
+    state.counters["MB"] = static_cast<double>(fx.Bytes.size()) / 1e6;
+    state.counters["SaveMs"] = 1e3 * Seconds(save) / n;
     state.counters["FwriteMs"] = 1e3 * Seconds(fwriteTime) / n;
     state.counters["SaveVsFwrite"] = Seconds(save) / Seconds(fwriteTime);
     state.counters["SaveVsAtomicWrite"] = Seconds(save) / Seconds(atomicTime);
 }
-BENCHMARK(BM_SaveList)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count: each round writes the 21 MB file three times.
+BENCHMARK(BM_SaveList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // A save of the big file that another program changed (one line in the
 // middle) since the list read it, while the list added a line: read again

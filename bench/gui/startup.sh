@@ -1,6 +1,7 @@
 #!/bin/sh
 # bench/gui/startup.sh BUILD_DIR [runs]: the start-up benchmark offscreen and
-# then on a virtual X display (Xvfb, no window manager).
+# then on an X display: the one DISPLAY names when it is set, else a virtual
+# one of its own (Xvfb, no window manager).
 set -u
 [ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [runs]" >&2; exit 2; }
 bench=$1/bench/gui/veltrik_startup_bench
@@ -8,6 +9,11 @@ shift
 status=0
 QT_QPA_PLATFORM=offscreen "$bench" "$@" || status=1
 
+if [ -n "${DISPLAY:-}" ]; then
+  echo "X display $DISPLAY"
+  QT_QPA_PLATFORM=xcb "$bench" "$@" || status=1
+  exit "$status"
+fi
 command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb missing: the X run is skipped"; exit "$status"; }
 work=$(mktemp -d) || exit 1
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &

@@ -19,7 +19,8 @@
 #
 # Environment: SIZE_MIB (default 1024), RUNS (default 3; the best run of
 # each client counts), WORKDIR (default a new folder below /tmp).
-# The server is Python's http.server on 127.0.0.1, a random free port; both
+# The server is Python's http.server on 127.0.0.1, on the port
+# VELTRIK_BENCH_PORT when it is set, else a random free one; both
 # clients fetch the same file from the same server in alternating runs.
 # Limits checked: peak resident memory below 64 MiB, throughput at least 80 %
 # of curl's. The exit status is 1 when a limit is missed.
@@ -54,7 +55,9 @@ echo "Writing a ${size_mib} MiB file ..."
 head -c $((size_mib * 1048576)) /dev/urandom > "$work/srv/veltrik/big.bin"
 bytes=$(stat -c %s "$work/srv/veltrik/big.bin")
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+port=${VELTRIK_BENCH_PORT:-}
+case $port in *[!0-9]*) echo "VELTRIK_BENCH_PORT is no port number: $port" >&2; exit 2 ;; esac
+[ -n "$port" ] || port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
 (cd "$work/srv" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
 server_pid=$!
 url="http://127.0.0.1:$port/veltrik/big.bin"

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -69,6 +70,34 @@ std::string ParseArguments(const Arguments& args, TDbArguments& a) {
     return {};
 }
 
+// The input of a push, read from its start for each pass: lines end at
+// LF, CR LF or a lone CR, as SplitLines splits them.
+class InputLines : public PushLineSource {
+public:
+    explicit InputLines(InputStream& input) : input_(input) {}
+    void ForEachLine(const std::function<void(std::size_t, std::string_view)>& each) override {
+        std::istream& in = input_.FromStart();
+        std::size_t number = 0;
+        while (std::getline(in, buffer_)) {
+            // Ended by LF (CR LF when a CR stands before it), else by the
+            // end of the input, where an empty rest is no line.
+            const bool ended = !in.eof();
+            std::string_view rest = buffer_;
+            if (ended && rest.ends_with('\r')) rest.remove_suffix(1);
+            for (std::size_t cr; (cr = rest.find('\r')) != std::string_view::npos;) {
+                each(++number, rest.substr(0, cr));
+                rest.remove_prefix(cr + 1);
+            }
+            if (ended || !rest.empty()) each(++number, rest);
+        }
+        if (in.bad()) throw InputError(input_.Source() + ": cannot be read");
+    }
+
+private:
+    InputStream& input_;
+    std::string buffer_;
+};
+
 } // namespace
 
 std::optional<std::string> AskPasswordOnTerminal(const std::string& who) {
@@ -109,11 +138,13 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
             return 2;
         }
         // The input first: a bad file ends the command before any question.
-        std::vector<std::string> lines;
+        // A push reads it twice (the check, then the writing), standard
+        // input from a copy.
+        std::optional<InputStream> input;
         std::string source;
         if (a.Action == "push") {
             source = a.Input == "-" ? "standard input" : a.Input;
-            lines = SplitLines(ReadInput(a.Input, in));
+            input.emplace(a.Input, in);
         }
         // A bare "password" line asks before connecting; without any, the
         // connection goes without one, and asks once when the server wants one.
@@ -170,6 +201,7 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
                 out << rows << " rows to be replaced saved in " << file << "\n";
             out.flush();
         };
+        InputLines lines(*input);
         const TPushOutcome outcome = PushLines(db, lines, a.Replace, {}, &backup);
         for (const TPushProblem& p : outcome.Problems)
             err << source << ":" << p.Line << ": " << Cp1252ToUtf8(p.Message) << "\n"; // source: as given

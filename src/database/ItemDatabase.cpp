@@ -16,12 +16,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <exception>
+#include <future>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 namespace veltrik {
 namespace {
@@ -134,6 +139,73 @@ void BindRows(const std::vector<TItemRow>& rows, std::size_t first, std::size_t 
     }
 }
 
+// The values of `count` rows from `first` on, column by column, for one
+// execution of a one-row statement over all of them (MariaDB's bulk
+// execution): a column of integers as numbers, one that holds a text in
+// any row as texts (its integers written out), NULL by its indicator.
+struct TColumnBinds {
+    std::vector<MYSQL_BIND> Binds;
+    std::vector<std::vector<std::int64_t>> Integers;
+    std::vector<std::vector<const char*>> Texts;
+    std::vector<std::vector<unsigned long>> Lengths;
+    std::vector<std::vector<char>> Indicators;
+    std::vector<std::string> Written; // integers of a text column, as text
+};
+
+void BindColumns(const std::vector<TItemRow>& rows, std::size_t first, std::size_t count, std::size_t columns,
+                 TColumnBinds& out) {
+    out.Binds.assign(columns, MYSQL_BIND{});
+    out.Integers.resize(columns);
+    out.Texts.resize(columns);
+    out.Lengths.resize(columns);
+    out.Indicators.resize(columns);
+    out.Written.resize(count * columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+        bool text = false;
+        for (std::size_t r = 0; r < count && !text; ++r) text = rows[first + r].Values[c].Is == TSqlValue::Kind::Text;
+        std::vector<char>& indicators = out.Indicators[c];
+        indicators.assign(count, STMT_INDICATOR_NONE);
+        MYSQL_BIND& b = out.Binds[c];
+        b.u.indicator = indicators.data();
+        if (!text) {
+            std::vector<std::int64_t>& values = out.Integers[c];
+            values.assign(count, 0);
+            for (std::size_t r = 0; r < count; ++r) {
+                const TSqlValue& v = rows[first + r].Values[c];
+                if (v.Is == TSqlValue::Kind::Null)
+                    indicators[r] = STMT_INDICATOR_NULL;
+                else
+                    values[r] = v.Integer;
+            }
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = values.data();
+            continue;
+        }
+        std::vector<const char*>& texts = out.Texts[c];
+        std::vector<unsigned long>& lengths = out.Lengths[c];
+        texts.assign(count, "");
+        lengths.assign(count, 0);
+        for (std::size_t r = 0; r < count; ++r) {
+            const TSqlValue& v = rows[first + r].Values[c];
+            const std::string* bytes = &v.Text;
+            if (v.Is == TSqlValue::Kind::Null) {
+                indicators[r] = STMT_INDICATOR_NULL;
+                continue;
+            }
+            if (v.Is == TSqlValue::Kind::Integer) {
+                out.Written[r * columns + c] = std::to_string(v.Integer);
+                bytes = &out.Written[r * columns + c];
+            }
+            texts[r] = bytes->data();
+            lengths[r] = bytes->size();
+        }
+        b.buffer_type = MYSQL_TYPE_STRING;
+        // Column by column, a text's buffer is the array of its pointers.
+        b.buffer = texts.data();
+        b.length = lengths.data();
+    }
+}
+
 // The row of a statement a warning names ("... at row 2"), from 1; 0 for none.
 std::size_t WarnedRow(std::string_view message) {
     constexpr std::string_view kAtRow = " at row ";
@@ -233,14 +305,11 @@ std::optional<TWarning> ValueNotStored(MYSQL* m, unsigned count, const std::vect
 
 // The IDs of a push for a message of its own length: as ranges, or when
 // there are many of them, the lowest and the highest.
-std::string IdsInShort(const std::vector<TItemRow>& rows) {
-    std::vector<std::int64_t> ids;
-    ids.reserve(rows.size());
-    for (const TItemRow& row : rows) ids.push_back(row.Id);
+std::string IdsInShort(const std::vector<std::int64_t>& ids) {
     const std::string ranges = IdRanges(ids);
     constexpr std::size_t kMaxRanges = 10;
     if (std::count(ranges.begin(), ranges.end(), ',') < static_cast<std::ptrdiff_t>(kMaxRanges))
-        return (rows.size() == 1 ? "ID " : "IDs ") + ranges;
+        return (ids.size() == 1 ? "ID " : "IDs ") + ranges;
     const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
     return "IDs " + std::to_string(*low) + " bis " + std::to_string(*high);
 }
@@ -667,6 +736,23 @@ std::vector<std::pair<std::int64_t, std::string>> ItemDatabase::ExistingIds(cons
     const std::string head = "SELECT " + QuoteIdentifier(shape_.Item[0].Name) + ", " +
                              QuoteIdentifier(shape_.Item[2].Name) + " FROM " + QuoteIdentifier(shape_.Table) +
                              " WHERE " + QuoteIdentifier(shape_.Item[0].Name) + " IN (";
+    if (ids.empty()) return found;
+    // One question first: does the table hold any ID of the push's range?
+    // (A push into a table without them, the common case, asks no more.)
+    {
+        const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+        // The IDs are numbers of the program's own, written out here.
+        const std::string any = "SELECT 1 FROM " + QuoteIdentifier(shape_.Table) + " WHERE " +
+                                QuoteIdentifier(shape_.Item[0].Name) + " BETWEEN " + std::to_string(*low) + " AND " +
+                                std::to_string(*high) + " LIMIT 1";
+        MYSQL* m = handle_->Mysql;
+        if (mysql_real_query(m, any.data(), any.size()) != 0) Fail("");
+        MYSQL_RES* res = mysql_store_result(m);
+        if (!res) Fail("");
+        const bool none = mysql_num_rows(res) == 0;
+        mysql_free_result(res);
+        if (none) return found;
+    }
     for (std::size_t first = 0; first < ids.size(); first += kChunk) {
         const std::size_t count = std::min(kChunk, ids.size() - first);
         std::string sql = head;
@@ -708,94 +794,187 @@ std::vector<std::pair<std::int64_t, std::string>> ItemDatabase::ExistingIds(cons
     return found;
 }
 
+std::size_t ItemDatabase::BatchRows() const {
+    // A prepared statement holds at most 65,535 placeholders.
+    return std::max<std::size_t>(1, std::min(kPushBatchRows, 65535 / shape_.WrittenCount()));
+}
+
 void ItemDatabase::WriteRows(const std::vector<TItemRow>& rows, bool replace,
+                             const std::function<void(std::size_t)>& afterBatch,
+                             const std::function<void()>& beforeWriting) {
+    const std::size_t most = BatchRows();
+    WriteRows(
+        [&](const RowBatchSink& sink) {
+            for (std::size_t first = 0; first < rows.size(); first += most)
+                sink(rows, first, std::min(most, rows.size() - first));
+        },
+        replace, afterBatch, beforeWriting);
+}
+
+void ItemDatabase::WriteRows(const std::function<void(const RowBatchSink&)>& produce, bool replace,
                              const std::function<void(std::size_t)>& afterBatch,
                              const std::function<void()>& beforeWriting) {
     MYSQL* m = handle_->Mysql;
     const std::size_t columns = shape_.WrittenCount();
     const bool transaction = shape_.Transactional;
-    std::size_t written = 0;
+    // The IDs of the rows written so far, in their order.
+    std::vector<std::int64_t> writtenIds;
+    bool started = false;
+    // A failure whose message is made already.
+    bool told = false;
     BackToLatin1();
-    // What the message says about the rows when a batch fails.
-    auto failed = [&](unsigned code, const std::string& message, std::size_t batchFirst, std::size_t batchCount) {
+    // What the message says about the rows when a batch fails; `maybe` are
+    // the IDs of the batch that failed.
+    auto failed = [&](unsigned code, const std::string& message, const std::vector<std::int64_t>& maybe) {
+        told = true;
         std::string about;
         if (transaction) {
             if (!ConnectionGone(code)) mysql_real_query(m, "ROLLBACK", 8);
             about = " Nichts geschrieben: die Transaktion ist zur\xFC"
                     "ckgenommen.";
-        } else if (written == 0 && batchCount > 0) {
-            std::vector<std::int64_t> maybe;
-            for (std::size_t i = 0; i < batchCount; ++i) maybe.push_back(rows[batchFirst + i].Id);
+        } else if (writtenIds.empty() && !maybe.empty()) {
             about = " Vielleicht zum Teil geschrieben: IDs " + IdRanges(maybe) + ".";
-        } else {
-            std::vector<std::int64_t> done, maybe;
-            for (std::size_t i = 0; i < written; ++i) done.push_back(rows[i].Id);
-            for (std::size_t i = 0; i < batchCount; ++i) maybe.push_back(rows[batchFirst + i].Id);
-            about = " Schon geschrieben (" + Counted(written, "Zeile", "Zeilen") +
-                    "): " + (done.size() == 1 ? "ID " : "IDs ") + IdRanges(done) + ".";
+        } else if (!writtenIds.empty()) {
+            about = " Schon geschrieben (" + Counted(writtenIds.size(), "Zeile", "Zeilen") +
+                    "): " + (writtenIds.size() == 1 ? "ID " : "IDs ") + IdRanges(writtenIds) + ".";
             if (!maybe.empty()) about += " Vielleicht zum Teil geschrieben: IDs " + IdRanges(maybe) + ".";
         }
         Throw(code, message + "." + about, "Schreiben in " + shape_.Table + ": ");
     };
-    if (rows.empty()) return;
-    // Every warning of a batch listed (500 rows of 23 columns give fewer).
-    constexpr std::string_view kAllWarnings = "SET SESSION max_error_count = 65535";
-    if (mysql_real_query(m, kAllWarnings.data(), kAllWarnings.size()) != 0)
-        failed(mysql_errno(m), mysql_error(m), 0, 0);
-    if (transaction && mysql_real_query(m, "START TRANSACTION", 17) != 0) failed(mysql_errno(m), mysql_error(m), 0, 0);
-    if (beforeWriting) {
-        try {
-            beforeWriting();
-        } catch (...) {
-            // Nothing is written yet; the transaction only holds locks.
-            if (transaction) mysql_real_query(m, "ROLLBACK", 8);
-            throw;
-        }
-        BackToLatin1();
+    // Whether the server executes one statement over many rows.
+    bool bulkRows = false;
+    {
+        unsigned long capabilities = 0, extended = 0;
+        if (mariadb_get_infov(m, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities) == 0 &&
+            mariadb_get_infov(m, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extended) == 0)
+            bulkRows = !(capabilities & CLIENT_MYSQL) && (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32));
     }
+    // The packet a statement may fill: half of what the server takes,
+    // leaving room for the statement's own bytes.
+    std::size_t packetBytes = 8u << 20;
+    // Before the first row: the session's settings, the transaction and
+    // `beforeWriting`, all only when there is a row to write.
+    auto start = [&] {
+        started = true;
+        // Every warning of a batch listed (250 rows of 23 columns give fewer).
+        constexpr std::string_view kAllWarnings = "SET SESSION max_error_count = 65535";
+        if (mysql_real_query(m, kAllWarnings.data(), kAllWarnings.size()) != 0)
+            failed(mysql_errno(m), mysql_error(m), {});
+        if (mysql_real_query(m, "SELECT @@max_allowed_packet", 27) == 0) {
+            if (MYSQL_RES* res = mysql_store_result(m)) {
+                if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0])
+                    packetBytes = std::max<std::size_t>(64u << 10, std::strtoull(row[0], nullptr, 10) / 2);
+                mysql_free_result(res);
+            }
+        }
+        if (transaction && mysql_real_query(m, "START TRANSACTION", 17) != 0)
+            failed(mysql_errno(m), mysql_error(m), {});
+        if (beforeWriting) {
+            try {
+                beforeWriting();
+            } catch (...) {
+                // Nothing is written yet; the transaction only holds locks.
+                if (transaction) mysql_real_query(m, "ROLLBACK", 8);
+                told = true;
+                throw;
+            }
+            BackToLatin1();
+        }
+    };
 
-    std::unique_ptr<Statement> full, tail;
+    // The statement of a full batch stays prepared; one of another size is
+    // prepared for it.
+    // On MariaDB a batch is one execution of a one-row statement over all
+    // its rows (bulk execution), which the server carries out much as it
+    // loads a file; elsewhere a statement of as many rows as the batch.
+    std::unique_ptr<Statement> full, other;
+    const std::size_t fullRows = BatchRows();
     std::vector<MYSQL_BIND> binds;
     std::vector<unsigned long> lengths;
-    while (written < rows.size()) {
-        const std::size_t count = std::min(kPushBatchRows, rows.size() - written);
-        std::unique_ptr<Statement>& stmt = count == kPushBatchRows ? full : tail;
-        if (!stmt || count != kPushBatchRows) {
-            stmt = std::make_unique<Statement>(m, InsertStatement(shape_, count, replace));
-            if (!stmt->Ok()) failed(stmt->Code(), stmt->Error(), written, 0);
+    TColumnBinds columnBinds;
+    std::vector<std::int64_t> batchIds;
+    auto execute = [&](const std::vector<TItemRow>& rows, std::size_t first, std::size_t count) {
+        batchIds.clear();
+        for (std::size_t i = 0; i < count; ++i) batchIds.push_back(rows[first + i].Id);
+        const bool bulk = bulkRows;
+        std::unique_ptr<Statement>* stmt = bulk || count == fullRows ? &full : &other;
+        if (!*stmt || stmt == &other) {
+            *stmt = std::make_unique<Statement>(m, InsertStatement(shape_, bulk ? 1 : count, replace));
+            if (!(*stmt)->Ok()) failed((*stmt)->Code(), (*stmt)->Error(), {});
         }
-        BindRows(rows, written, count, columns, binds, lengths);
-        if (mysql_stmt_bind_param(stmt->Get(), binds.data()) != 0 || mysql_stmt_execute(stmt->Get()) != 0) {
-            stmt->Note();
-            failed(stmt->Code(), stmt->Error(), written, count);
+        Statement& s = **stmt;
+        bool bound = false;
+        if (bulk) {
+            BindColumns(rows, first, count, columns, columnBinds);
+            auto size = static_cast<unsigned int>(count);
+            bound = mysql_stmt_attr_set(s.Get(), STMT_ATTR_ARRAY_SIZE, &size) == 0 &&
+                    mysql_stmt_bind_param(s.Get(), columnBinds.Binds.data()) == 0;
+        } else {
+            BindRows(rows, first, count, columns, binds, lengths);
+            bound = mysql_stmt_bind_param(s.Get(), binds.data()) == 0;
         }
-        written += count;
+        if (!bound || mysql_stmt_execute(s.Get()) != 0) {
+            s.Note();
+            failed(s.Code(), s.Error(), batchIds);
+        }
         // A value the table holds otherwise than sent fails the push as a
         // refused statement would: checking the values beforehand
         // (ItemLineToRow) covers the limits it knows.
-        if (const unsigned warnings = mysql_stmt_warning_count(stmt->Get()); warnings > 0)
-            if (const auto changed = ValueNotStored(m, warnings, rows, written - count, count))
-                failed(changed->Code, changed->Message, written, 0);
-        if (afterBatch) afterBatch(written);
+        if (const unsigned warnings = mysql_stmt_warning_count(s.Get()); warnings > 0)
+            if (const auto changed = ValueNotStored(m, warnings, rows, first, count)) {
+                writtenIds.insert(writtenIds.end(), batchIds.begin(), batchIds.end());
+                failed(changed->Code, changed->Message, {});
+            }
+        writtenIds.insert(writtenIds.end(), batchIds.begin(), batchIds.end());
+        if (afterBatch) afterBatch(writtenIds.size());
+    };
+    const RowBatchSink sink = [&](const std::vector<TItemRow>& rows, std::size_t first, std::size_t count) {
+        if (count == 0) return;
+        if (!started) start();
+        // Cut where the batch's values would not fit into one packet.
+        while (count > 0) {
+            std::size_t take = 0, bytes = 0;
+            while (take < count) {
+                std::size_t rowBytes = 16;
+                for (const TSqlValue& v : rows[first + take].Values) rowBytes += v.Text.size() + 9;
+                if (take > 0 && bytes + rowBytes > packetBytes) break;
+                bytes += rowBytes;
+                ++take;
+            }
+            execute(rows, first, take);
+            first += take;
+            count -= take;
+        }
+    };
+    try {
+        produce(sink);
+    } catch (const VeltrikError& e) {
+        if (told || !started) throw;
+        // The rows' own failure (the input changed since it was checked).
+        std::string message = e.what();
+        if (message.ends_with('.')) message.pop_back();
+        failed(0, message, {});
     }
+    if (!started) return;
     if (transaction && mysql_real_query(m, "COMMIT", 6) != 0) {
         const unsigned code = mysql_errno(m);
         const std::string message = mysql_error(m);
         // The COMMIT may have reached the server and been carried out before
         // the connection went: whether the rows are written is unknown.
         if (ConnectionGone(code))
-            throw DatabaseError(
-                DatabaseError::Kind::Unknown,
-                "Ergebnis unbekannt: Schreiben in " + shape_.Table + ": " + message +
-                    ". Die Verbindung brach beim COMMIT ab: der Server hat " +
-                    (rows.size() == 1 ? std::string("die Zeile") : "die " + std::to_string(rows.size()) + " Zeilen") +
-                    " (" + IdsInShort(rows) + ") vielleicht geschrieben, vielleicht nicht. In " + shape_.Table +
-                    " nachsehen, ob sie dort stehen (die Zeilen dieser IDs z\xE4hlen, oder "
-                    "die Tabelle lesen und vergleichen); dieselben Zeilen noch einmal "
-                    "\xFC"
-                    "berschreibend zu schreiben ist in beiden F\xE4llen richtig.");
-        written = 0;
-        failed(code, message, 0, 0);
+            throw DatabaseError(DatabaseError::Kind::Unknown,
+                                "Ergebnis unbekannt: Schreiben in " + shape_.Table + ": " + message +
+                                    ". Die Verbindung brach beim COMMIT ab: der Server hat " +
+                                    (writtenIds.size() == 1 ? std::string("die Zeile")
+                                                            : "die " + std::to_string(writtenIds.size()) + " Zeilen") +
+                                    " (" + IdsInShort(writtenIds) + ") vielleicht geschrieben, vielleicht nicht. In " +
+                                    shape_.Table +
+                                    " nachsehen, ob sie dort stehen (die Zeilen dieser IDs z\xE4hlen, oder "
+                                    "die Tabelle lesen und vergleichen); dieselben Zeilen noch einmal "
+                                    "\xFC"
+                                    "berschreibend zu schreiben ist in beiden F\xE4llen richtig.");
+        writtenIds.clear();
+        failed(code, message, {});
     }
 }
 
@@ -963,19 +1142,221 @@ std::string WriteReplaceBackup(const std::string& folder, const std::vector<std:
     return path;
 }
 
+namespace {
+
+// Rows read into batches on a thread of its own, two batches taking
+// turns: one is filled while the other is written.
+class BatchReader {
+public:
+    // `read` calls its argument for each row to fill, in order.
+    using Read = std::function<void(const std::function<TItemRow&()>& nextRow)>;
+
+    BatchReader(std::size_t batchRows, Read read) : batchRows_(std::max<std::size_t>(1, batchRows)) {
+        for (auto& batch : batches_) batch.resize(batchRows_);
+        thread_ = std::thread([this, read = std::move(read)] { Run(read); });
+    }
+    ~BatchReader() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    BatchReader(const BatchReader&) = delete;
+    BatchReader& operator=(const BatchReader&) = delete;
+
+    // Hands every batch to `sink` in order, on the calling thread; a
+    // failure of the reading is thrown here.
+    void Drain(const RowBatchSink& sink) {
+        for (std::size_t b = 0;; b ^= 1) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return filled_[b] || done_; });
+            if (!filled_[b]) {
+                if (error_) std::rethrow_exception(error_);
+                return;
+            }
+            const std::size_t count = counts_[b];
+            lock.unlock();
+            sink(batches_[b], 0, count);
+            lock.lock();
+            filled_[b] = false;
+            lock.unlock();
+            changed_.notify_all();
+        }
+    }
+
+private:
+    struct Stopped {};
+
+    void Run(const Read& read) {
+        std::size_t b = 0, count = 0;
+        // Waits until batch b is written (free to fill again).
+        const auto take = [&] {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return !filled_[b] || stop_; });
+            if (stop_) throw Stopped{};
+        };
+        const auto hand = [&] {
+            {
+                std::lock_guard lock(mutex_);
+                counts_[b] = count;
+                filled_[b] = true;
+            }
+            changed_.notify_all();
+            b ^= 1;
+            count = 0;
+        };
+        try {
+            take();
+            read([&]() -> TItemRow& {
+                if (count == batchRows_) {
+                    hand();
+                    take();
+                }
+                return batches_[b][count++];
+            });
+            if (count > 0) hand();
+        } catch (const Stopped&) {
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            error_ = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    const std::size_t batchRows_;
+    std::vector<TItemRow> batches_[2];
+    std::size_t counts_[2] = {0, 0};
+    bool filled_[2] = {false, false};
+    bool done_ = false;
+    bool stop_ = false;
+    std::exception_ptr error_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;
+};
+
+// Where a line stood and what it gave, for the check of a push.
+struct TSeen {
+    std::int64_t Id;
+    std::size_t Line;
+};
+
+// Lines checked together: their bytes one after another.
+struct TLineChunk {
+    struct TLine {
+        std::size_t Number, Offset, Size;
+    };
+    std::string Text;
+    std::vector<TLine> Lines;
+};
+constexpr std::size_t kCheckChunkLines = 2048;
+
+struct TChecked {
+    std::vector<TSeen> Seen;
+    std::vector<TPushProblem> Problems;
+};
+
+// Every line of the chunk turned into its row, to see whether it can be
+// written; the rows are not kept.
+TChecked CheckLines(const TTableShape& shape, const TLineChunk& chunk) {
+    TChecked checked;
+    checked.Seen.reserve(chunk.Lines.size());
+    TItemRow row;
+    for (const TLineChunk::TLine& line : chunk.Lines) {
+        try {
+            ItemLineToRow(std::string_view(chunk.Text).substr(line.Offset, line.Size), shape, row);
+        } catch (const VeltrikError& e) {
+            checked.Problems.push_back({line.Number, e.what()});
+            continue;
+        }
+        checked.Seen.push_back({row.Id, line.Number});
+    }
+    return checked;
+}
+
+class VectorLines : public PushLineSource {
+public:
+    explicit VectorLines(const std::vector<std::string>& lines) : lines_(lines) {}
+    void ForEachLine(const std::function<void(std::size_t, std::string_view)>& each) override {
+        for (std::size_t i = 0; i < lines_.size(); ++i) each(i + 1, lines_[i]);
+    }
+
+private:
+    const std::vector<std::string>& lines_;
+};
+
+} // namespace
+
 TPushOutcome PushLines(ItemDatabase& db, const std::vector<std::string>& lines, bool replace,
                        const std::function<void(std::size_t)>& afterBatch, const TReplaceBackup* backup) {
+    VectorLines source(lines);
+    return PushLines(db, source, replace, afterBatch, backup);
+}
+
+TPushOutcome PushLines(ItemDatabase& db, PushLineSource& lines, bool replace,
+                       const std::function<void(std::size_t)>& afterBatch, const TReplaceBackup* backup) {
     TPushOutcome outcome;
-    PushPlan plan(db.Shape());
-    for (std::size_t i = 0; i < lines.size(); ++i) plan.AddLine(i + 1, lines[i]);
-    outcome.Problems = plan.Problems();
+    const TTableShape& shape = db.Shape();
+    // The check: every line turned into its row, none kept; only the ID
+    // and where it stood. The lines are checked in chunks on a few threads,
+    // at most `running` chunks at a time, their results taken in order.
+    std::vector<TSeen> seen;
+    {
+        const std::size_t running = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+        std::deque<std::future<TChecked>> checking;
+        const auto collect = [&] {
+            TChecked checked = checking.front().get();
+            checking.pop_front();
+            seen.insert(seen.end(), checked.Seen.begin(), checked.Seen.end());
+            for (TPushProblem& problem : checked.Problems) outcome.Problems.push_back(std::move(problem));
+        };
+        TLineChunk chunk;
+        const auto send = [&] {
+            if (checking.size() == running) collect();
+            checking.push_back(std::async(std::launch::async, CheckLines, std::cref(shape), std::move(chunk)));
+            chunk = TLineChunk{};
+        };
+        lines.ForEachLine([&](std::size_t number, std::string_view text) {
+            if (!IsItemLine(text)) return;
+            chunk.Lines.push_back({number, chunk.Text.size(), text.size()});
+            chunk.Text.append(text);
+            if (chunk.Lines.size() == kCheckChunkLines) send();
+        });
+        if (!chunk.Lines.empty()) send();
+        while (!checking.empty()) collect();
+    }
     if (!outcome.Problems.empty()) return outcome;
+    // A later line for an ID replaces the earlier one, in the earlier one's
+    // place among the IDs (the order of the messages); the rows go out in
+    // the order of the lines written.
+    std::sort(seen.begin(), seen.end(),
+              [](const TSeen& a, const TSeen& b) { return a.Id != b.Id ? a.Id < b.Id : a.Line < b.Line; });
+    std::vector<TSeen> firsts, written;
+    for (std::size_t i = 0; i < seen.size();) {
+        std::size_t j = i;
+        while (j + 1 < seen.size() && seen[j + 1].Id == seen[i].Id) ++j;
+        firsts.push_back(seen[i]);
+        written.push_back(seen[j]);
+        i = j + 1;
+    }
+    std::vector<TSeen>().swap(seen);
+    const auto byLine = [](const TSeen& a, const TSeen& b) { return a.Line < b.Line; };
+    std::sort(firsts.begin(), firsts.end(), byLine);
+    std::sort(written.begin(), written.end(), byLine);
     std::vector<std::int64_t> ids;
-    ids.reserve(plan.Rows().size());
-    for (const TItemRow& row : plan.Rows()) ids.push_back(row.Id);
+    ids.reserve(firsts.size());
+    for (const TSeen& first : firsts) ids.push_back(first.Id);
+    std::vector<TSeen>().swap(firsts);
+
     if (!replace) {
         for (const auto& [id, name] : db.ExistingIds(ids))
-            outcome.Clashes.push_back(ClashMessage(id, db.Shape().Table, name));
+            outcome.Clashes.push_back(ClashMessage(id, shape.Table, name));
         if (!outcome.Clashes.empty()) return outcome;
     }
     // The rows about to be replaced, read in the push's transaction so that
@@ -1002,8 +1383,37 @@ TPushOutcome PushLines(ItemDatabase& db, const std::vector<std::string>& lines, 
             }
             if (backup->Written) backup->Written(outcome.Backup, outcome.Replaced);
         };
-    db.WriteRows(plan.Rows(), replace, afterBatch, keepReplaced);
-    outcome.Written = plan.Rows().size();
+    // The writing: the lines read again, a batch of rows at a time, by a
+    // reader of their own that fills the next batch while the server
+    // writes the last.
+    const std::size_t batchRows = std::min(db.BatchRows(), written.size());
+    db.WriteRows(
+        [&](const RowBatchSink& sink) {
+            BatchReader reader(batchRows, [&](const std::function<TItemRow&()>& nextRow) {
+                std::size_t next = 0;
+                const auto changed = [](std::size_t line) {
+                    return VeltrikError("Die Eingabe hat sich seit ihrer Pr\xFC"
+                                        "fung ge\xE4ndert (Zeile " +
+                                        std::to_string(line) + ").");
+                };
+                lines.ForEachLine([&](std::size_t number, std::string_view text) {
+                    if (next == written.size() || number != written[next].Line) return;
+                    TItemRow& row = nextRow();
+                    try {
+                        ItemLineToRow(text, shape, row);
+                    } catch (const VeltrikError&) {
+                        throw changed(number);
+                    }
+                    if (row.Id != written[next].Id) throw changed(number);
+                    row.Line = number;
+                    ++next;
+                });
+                if (next != written.size()) throw changed(written[next].Line);
+            });
+            reader.Drain(sink);
+        },
+        replace, afterBatch, keepReplaced);
+    outcome.Written = written.size();
     return outcome;
 }
 

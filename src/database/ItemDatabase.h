@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,8 +42,14 @@ public:
     explicit PasswordWanted(const std::string& message) : DatabaseError(Kind::Connection, message) {}
 };
 
-// Rows per statement of a push.
-inline constexpr std::size_t kPushBatchRows = 500;
+// Rows per statement of a push, at most: fewer where a statement's
+// placeholders (65,535) or a packet the server takes (max_allowed_packet)
+// would not hold them.
+inline constexpr std::size_t kPushBatchRows = 250;
+
+// The rows of a push, handed over a batch at a time: rows[first, first +
+// count).
+using RowBatchSink = std::function<void(const std::vector<TItemRow>& rows, std::size_t first, std::size_t count)>;
 
 class ItemDatabase {
 public:
@@ -83,6 +90,15 @@ public:
     void WriteRows(const std::vector<TItemRow>& rows, bool replace,
                    const std::function<void(std::size_t)>& afterBatch = {},
                    const std::function<void()>& beforeWriting = {});
+    // The same with rows that `produce` hands to its sink batch by batch
+    // (at most BatchRows() each; a batch may be refilled once handed
+    // over), so that no more than a batch is held. A failure thrown by
+    // `produce` ends the push as a refused statement does.
+    void WriteRows(const std::function<void(const RowBatchSink&)>& produce, bool replace,
+                   const std::function<void(std::size_t)>& afterBatch = {},
+                   const std::function<void()>& beforeWriting = {});
+    // The rows a statement of WriteRows takes at most.
+    std::size_t BatchRows() const;
 
     // The rows with these IDs as item lines, as PullLines gives them,
     // ordered by ID; IDs the table lacks give none. Inside WriteRows'
@@ -141,12 +157,32 @@ struct TReplaceBackup {
 // path and the reason.
 std::string WriteReplaceBackup(const std::string& folder, const std::vector<std::string>& lines);
 
+// The lines of a push, read from their start as often as asked: once to
+// check them, once to write them.
+class PushLineSource {
+public:
+    virtual ~PushLineSource() = default;
+    // Calls `each` with every line (without its line end) and its number,
+    // from 1, in order. Throws VeltrikError when the lines cannot be read.
+    virtual void ForEachLine(const std::function<void(std::size_t number, std::string_view line)>& each) = 0;
+};
+
 // Plans the lines (numbered from 1, comments and blank lines skipped),
 // refuses the push on any bad line or, without `replace`, on IDs the table
 // holds, and otherwise writes the rows. With `replace` and `backup`, the
 // rows replaced are written to the backup file first; a backup that cannot
 // be written refuses the push before any row is written.
 TPushOutcome PushLines(ItemDatabase& db, const std::vector<std::string>& lines, bool replace,
+                       const std::function<void(std::size_t)>& afterBatch = {}, const TReplaceBackup* backup = nullptr);
+// The same, streamed: a first pass checks every line (in chunks, on a few
+// threads) and holds none of them (only each ID and the number of its
+// last line), the second writes
+// them a batch at a time, reading the next batch on a thread of its own
+// while the server writes the last (`lines` is read there; `afterBatch`
+// and the backup run on the caller's thread). A line of the second pass
+// that is not the one checked (the file changed meanwhile) ends the push
+// as a refused statement does.
+TPushOutcome PushLines(ItemDatabase& db, PushLineSource& lines, bool replace,
                        const std::function<void(std::size_t)>& afterBatch = {}, const TReplaceBackup* backup = nullptr);
 
 } // namespace veltrik

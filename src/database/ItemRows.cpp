@@ -70,12 +70,29 @@ std::optional<std::int64_t> ParseNumber(std::string_view s, bool hex) {
 
 std::string Column(const TTableColumn& c) { return QuoteIdentifier(c.Name) + ": "; }
 
+// Into `out`, keeping its text's storage for the next row.
+void SetNull(TSqlValue& out) {
+    out.Is = TSqlValue::Kind::Null;
+    out.Integer = 0;
+    out.Text.clear();
+}
+void SetInteger(TSqlValue& out, std::int64_t v) {
+    out.Is = TSqlValue::Kind::Integer;
+    out.Integer = v;
+    out.Text.clear();
+}
+void SetText(TSqlValue& out, std::string_view text) {
+    out.Is = TSqlValue::Kind::Text;
+    out.Integer = 0;
+    out.Text.assign(text.data(), text.size());
+}
+
 // The value of an empty field.
-TSqlValue EmptyValue(const TTableColumn& column) {
-    if (column.Nullable || !column.Default) return TSqlValue::Null();
+void EmptyValue(const TTableColumn& column, TSqlValue& out) {
+    if (column.Nullable || !column.Default) return SetNull(out);
     if (column.Type == SqlColumnType::Integer)
-        if (const auto v = ParseNumber(TrimBlanks(*column.Default), false)) return TSqlValue::Of(*v);
-    return TSqlValue::Of(*column.Default);
+        if (const auto v = ParseNumber(TrimBlanks(*column.Default), false)) return SetInteger(out, *v);
+    SetText(out, *column.Default);
 }
 
 // The bytes the text (Windows-1252, one byte a character) takes in the
@@ -87,8 +104,8 @@ std::uint64_t BytesIn(std::string_view charset, std::string_view text) {
     return text.size();
 }
 
-TSqlValue TextValue(const TTableColumn& column, std::string_view text) {
-    if (column.Type != SqlColumnType::Text) return TSqlValue::Of(text);
+void TextValue(const TTableColumn& column, std::string_view text, TSqlValue& out) {
+    if (column.Type != SqlColumnType::Text) return SetText(out, text);
     if (column.MaxLength > 0 && text.size() > column.MaxLength)
         throw VeltrikError(Column(column) + std::to_string(text.size()) + " Zeichen, die Spalte fasst " +
                            std::to_string(column.MaxLength) + ".");
@@ -99,13 +116,13 @@ TSqlValue TextValue(const TTableColumn& column, std::string_view text) {
                                (column.Charset.empty() ? "" : " in " + column.Charset) + ", die Spalte fasst " +
                                std::to_string(column.MaxBytes) + ".");
     }
-    return TSqlValue::Of(text);
+    SetText(out, text);
 }
 
-TSqlValue NumberValue(const TTableColumn& column, std::string_view field, bool mask) {
+void NumberValue(const TTableColumn& column, std::string_view field, bool mask, TSqlValue& out) {
     const std::string_view text = TrimBlanks(field);
-    if (text.empty()) return EmptyValue(column);
-    if (column.Type != SqlColumnType::Integer) return TextValue(column, field);
+    if (text.empty()) return EmptyValue(column, out);
+    if (column.Type != SqlColumnType::Integer) return TextValue(column, field, out);
     const auto v = ParseNumber(text, mask);
     if (!v) throw VeltrikError(Column(column) + "\"" + std::string(text) + "\" ist keine Zahl.");
     const bool below = *v < column.Min;
@@ -113,7 +130,7 @@ TSqlValue NumberValue(const TTableColumn& column, std::string_view field, bool m
     if (below || above)
         throw VeltrikError(Column(column) + std::string(text) + " passt nicht in " + column.ColumnType + " (" +
                            std::to_string(column.Min) + " bis " + std::to_string(column.Max) + ").");
-    return TSqlValue::Of(*v);
+    SetInteger(out, *v);
 }
 
 // The default as an SQL expression gives: a quoted text unquoted, NULL none.
@@ -213,7 +230,7 @@ TTableShape MatchTableShape(std::string table, std::string engine, bool transact
     return shape;
 }
 
-TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape) {
+void ItemLineToRow(std::string_view line, const TTableShape& shape, TItemRow& row) {
     const TLineFields fields = SplitLineFields(line);
     if (fields.Count < kLineFieldCount || fields.Closed < kFirstBlockField)
         throw VeltrikError("keine Itemzeile: " + std::to_string(fields.Count) + " statt 22 Felder.");
@@ -234,27 +251,32 @@ TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape) {
         scripts[i - kFirstBlockField] = BlockScript(raw);
     }
 
-    TItemRow row;
     const auto id = ParseNumber(TrimBlanks(fields.Raw[0]), false);
     if (!id) {
         if (TrimBlanks(fields.Raw[0]).empty()) throw VeltrikError("Die ID fehlt.");
         throw VeltrikError(Column(shape.Item[0]) + "\"" + std::string(fields.Raw[0]) + "\" ist keine Zahl.");
     }
     row.Id = *id;
-    row.Name = std::string(fields.Raw[2]);
-    row.Values.reserve(shape.WrittenCount());
+    row.Line = 0;
+    row.Name.assign(fields.Raw[2].data(), fields.Raw[2].size());
+    row.Values.resize(shape.WrittenCount());
     for (std::size_t i = 0; i < kLineFieldCount; ++i) {
         const TTableColumn& column = shape.Item[i];
         const ColumnKind kind = ItemColumnTable[i].Kind;
         if (kind == ColumnKind::Script)
-            row.Values.push_back(TextValue(column, scripts[i - kFirstBlockField]));
+            TextValue(column, scripts[i - kFirstBlockField], row.Values[i]);
         else if (ItemColumnTable[i].SqlQuoted)
-            row.Values.push_back(TextValue(column, fields.Raw[i]));
+            TextValue(column, fields.Raw[i], row.Values[i]);
         else
-            row.Values.push_back(
-                NumberValue(column, fields.Raw[i], kind == ColumnKind::JobMask || kind == ColumnKind::LocationMask));
+            NumberValue(column, fields.Raw[i], kind == ColumnKind::JobMask || kind == ColumnKind::LocationMask,
+                        row.Values[i]);
     }
-    if (shape.Comment) row.Values.push_back(TextValue(*shape.Comment, kSqlComment));
+    if (shape.Comment) TextValue(*shape.Comment, kSqlComment, row.Values[kLineFieldCount]);
+}
+
+TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape) {
+    TItemRow row;
+    ItemLineToRow(line, shape, row);
     return row;
 }
 

@@ -96,6 +96,9 @@ struct TItemRow {
 // column (out of range, too long in characters or, in the column's
 // character set, in bytes).
 TItemRow ItemLineToRow(std::string_view line, const TTableShape& shape);
+// The same into `row`, whose storage the next line reuses (a push reads
+// its lines into the rows of one batch after another).
+void ItemLineToRow(std::string_view line, const TTableShape& shape, TItemRow& row);
 
 // A row of the table (the 22 item columns in line order, NULL as none) as
 // an item database line: NULL an empty field, the scripts in braces with

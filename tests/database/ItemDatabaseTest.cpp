@@ -227,6 +227,90 @@ TEST_F(ItemDatabaseTest, ALaterLineForAnIdWins) {
     EXPECT_EQ(Rows("item_db2_innodb"), "501\tSecond\n");
 }
 
+// The push reads its input twice (the check, then the writing), line by
+// line: every line end (LF, CR LF, a lone CR) ends a line in both passes,
+// and the line numbers of the messages count them all.
+TEST_F(ItemDatabaseTest, PushReadsEveryLineEndInBothPasses) {
+    const std::string lines = kJellopy + "\r" + kRedPotion + "\r\n\n" + "// comment\r";
+    const TRun refused = Push("innodb", lines + "503,Broken\r\n");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Err.find("standard input:5: keine Itemzeile"), std::string::npos) << refused.Err;
+    EXPECT_EQ(Rows("item_db2_innodb"), "");
+
+    const fs::path file = dir_ / "items.txt";
+    test::PutFile(file, lines + "502,Orange,Orange,0,,,,,,,,,,,,,,,,{},{},{}\r");
+    const TRun pushed = Db({"db", "push", "--defaults-file", Conf("myisam"), file.string()});
+    ASSERT_EQ(pushed.Status, 0) << pushed.Err;
+    EXPECT_EQ(pushed.Out, "3 rows written to item_db2\n");
+    EXPECT_EQ(Rows("item_db2"), "501\tRed Potion\n502\tOrange\n909\tJellopy\n");
+}
+
+// Lines whose second reading differs from the first (the file changed
+// between the check and the writing): the push ends at that line as a
+// refused statement does, rolled back on InnoDB, the rows written before
+// it named on MyISAM. A later line for an ID wins across batches too.
+TEST_F(ItemDatabaseTest, InputChangedBetweenThePassesEndsThePush) {
+    class Changing : public PushLineSource {
+    public:
+        explicit Changing(std::size_t changedLine) : changedLine_(changedLine) {}
+        void ForEachLine(const std::function<void(std::size_t, std::string_view)>& each) override {
+            ++passes_;
+            for (std::size_t n = 1; n <= 3 * kPushBatchRows; ++n) {
+                const std::string line =
+                    std::to_string(1000 + n) + ",N,Name" + std::to_string(n) + ",0,,,,,,,,,,,,,,,,{},{},{}";
+                each(n, passes_ > 1 && n == changedLine_ ? "1,Broken" : line);
+            }
+        }
+        int Passes() const { return passes_; }
+
+    private:
+        std::size_t changedLine_;
+        int passes_ = 0;
+    };
+    for (const char* conf : {"myisam", "innodb"}) {
+        SCOPED_TRACE(conf);
+        const std::string table = std::string(conf) == "myisam" ? "item_db2" : "item_db2_innodb";
+        ItemDatabase db(ReadDatabaseSettings(Conf(conf)), std::nullopt);
+        Changing lines(2 * kPushBatchRows + 1);
+        try {
+            PushLines(db, lines, false);
+            ADD_FAILURE() << "pushed";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.What(), DatabaseError::Kind::Refused);
+            const std::string message = e.what();
+            EXPECT_NE(message.find("Die Eingabe hat sich seit ihrer Pr\xFC"
+                                   "fung ge\xE4ndert (Zeile " +
+                                   std::to_string(2 * kPushBatchRows + 1) + ")"),
+                      std::string::npos)
+                << message;
+            if (table == "item_db2") {
+                const std::string last = std::to_string(1000 + 2 * kPushBatchRows);
+                EXPECT_NE(message.find("Schon geschrieben (" + std::to_string(2 * kPushBatchRows) +
+                                       " Zeilen): IDs 1001-" + last + "."),
+                          std::string::npos)
+                    << message;
+                EXPECT_EQ(Sql("SELECT COUNT(*), MIN(id), MAX(id) FROM item_db2").Out,
+                          std::to_string(2 * kPushBatchRows) + "\t1001\t" + last + "\n");
+            } else {
+                EXPECT_NE(message.find("Nichts geschrieben"), std::string::npos) << message;
+                EXPECT_EQ(Sql("SELECT COUNT(*) FROM item_db2_innodb").Out, "0\n");
+            }
+        }
+        EXPECT_EQ(lines.Passes(), 2);
+    }
+
+    // The same ID in the first and in the last batch: the last line's row.
+    std::string input = "1001,N,First,0,,,,,,,,,,,,,,,,{},{},{}\n";
+    for (std::size_t n = 2; n <= 2 * kPushBatchRows; ++n)
+        input += std::to_string(1000 + n) + ",N,Name,0,,,,,,,,,,,,,,,,{},{},{}\n";
+    input += "1001,N,Last,0,,,,,,,,,,,,,,,,{},{},{}\n";
+    ASSERT_EQ(Sql("TRUNCATE item_db2").Status, 0);
+    const TRun push = Push("myisam", input);
+    ASSERT_EQ(push.Status, 0) << push.Err;
+    EXPECT_EQ(push.Out, std::to_string(2 * kPushBatchRows) + " rows written to item_db2\n");
+    EXPECT_EQ(Sql("SELECT name_japanese FROM item_db2 WHERE id = 1001").Out, "Last\n");
+}
+
 TEST_F(ItemDatabaseTest, BadLinesAndValuesRefuseTheWholePush) {
     for (const char* conf : {"myisam", "innodb"}) {
         SCOPED_TRACE(conf);
@@ -240,6 +324,16 @@ TEST_F(ItemDatabaseTest, BadLinesAndValuesRefuseTheWholePush) {
             << push.Err;
         EXPECT_NE(push.Err.find("nothing written"), std::string::npos);
     }
+    // Lines far apart (checked in different chunks) are told in their order.
+    std::string many;
+    for (int n = 1; n <= 5000; ++n)
+        many += n == 2 || n == 4999 ? "7,Broken\n" : std::to_string(n) + ",N,Name,0,,,,,,,,,,,,,,,,{},{},{}\n";
+    const TRun push = Push("myisam", many);
+    EXPECT_EQ(push.Status, 1);
+    const std::size_t second = push.Err.find("standard input:2: "), last = push.Err.find("standard input:4999: ");
+    EXPECT_NE(second, std::string::npos) << push.Err;
+    EXPECT_NE(last, std::string::npos) << push.Err;
+    EXPECT_LT(second, last) << push.Err;
     EXPECT_EQ(Rows("item_db2"), "");
     EXPECT_EQ(Rows("item_db2_innodb"), "");
 }
@@ -608,8 +702,13 @@ TEST_F(ItemDatabaseTest, LostConnectionMidwayRollsBackOrNamesTheRowsWritten) {
                 EXPECT_NE(message.find("Nichts geschrieben"), std::string::npos) << message;
                 EXPECT_EQ(Sql("SELECT COUNT(*) FROM item_db2_innodb").Out, "0\n");
             } else {
-                EXPECT_NE(message.find("Schon geschrieben (500 Zeilen): IDs 1000-1499."), std::string::npos) << message;
-                EXPECT_EQ(Sql("SELECT COUNT(*), MIN(id), MAX(id) FROM item_db2").Out, "500\t1000\t1499\n");
+                const std::string last = std::to_string(1000 + kPushBatchRows - 1);
+                EXPECT_NE(message.find("Schon geschrieben (" + std::to_string(kPushBatchRows) + " Zeilen): IDs 1000-" +
+                                       last + "."),
+                          std::string::npos)
+                    << message;
+                EXPECT_EQ(Sql("SELECT COUNT(*), MIN(id), MAX(id) FROM item_db2").Out,
+                          std::to_string(kPushBatchRows) + "\t1000\t" + last + "\n");
             }
         }
     }
@@ -627,9 +726,11 @@ TEST_F(ItemDatabaseTest, ConnectionLostDuringCommitIsAnUnknownResult) {
                                      "\nuser=veltrik\ndatabase=veltrik\npassword=" + kPassword +
                                      "\n[veltrik]\ntable=item_db2_innodb\n");
     fs::permissions(Conf("proxy"), fs::perms::owner_read | fs::perms::owner_write);
+    // 1,500 rows: several batches.
     std::string input;
-    for (int id = 1000; id < 1000 + static_cast<int>(kPushBatchRows) * 3; ++id)
+    for (int id = 1000; id < 2500; ++id)
         input += std::to_string(id) + ",N" + std::to_string(id) + ",Name,0,,,,,,,,,,,,,,,,{},{},{}\n";
+    static_assert(kPushBatchRows < 1500);
     struct TCase {
         test::CommitCutProxy::Cut Cut;
         int Status;
@@ -907,7 +1008,9 @@ TEST_F(ItemDatabaseTest, ZzServerStoppedMidwayIsAConnectionFailure) {
         FAIL() << "no failure";
     } catch (const DatabaseError& e) {
         EXPECT_EQ(e.What(), DatabaseError::Kind::Connection);
-        EXPECT_NE(std::string(e.what()).find("Schon geschrieben (500 Zeilen): IDs 2000-2499."), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("Schon geschrieben (" + std::to_string(kPushBatchRows) +
+                                             " Zeilen): IDs 2000-" + std::to_string(2000 + kPushBatchRows - 1) + "."),
+                  std::string::npos)
             << e.what();
     }
     const TRun gone = Pull("myisam");
