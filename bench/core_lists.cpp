@@ -197,7 +197,9 @@ void BM_SaveList(benchmark::State& state) {
         state.ResumeTiming();
     }
     // The save wrote the file it loaded, with the lines added.
-    if (veltrik::ReadWholeFile(target) != veltrik::JoinLines(list.Lines()))
+    veltrik::ItemList reread(veltrik::ListKind::ItemDb);
+    reread.LoadList(fx.SaveDb);
+    if (veltrik::ReadWholeFile(target).compare(0, fx.Bytes.size(), fx.Bytes) != 0 || reread.Lines() != list.Lines())
         state.SkipWithError("the save lost or changed a line");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fx.Bytes.size()));
     const double n = static_cast<double>(state.iterations());
