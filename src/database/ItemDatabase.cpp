@@ -1086,6 +1086,18 @@ int CloseFile(int fd, int err) { return ::close(fd) != 0 && err == 0 ? errno : e
 
 } // namespace
 
+std::string ReplacedRowsKeptText(const TPushOutcome& outcome) {
+    if (outcome.Backup.empty()) return {};
+    return std::string(outcome.Replaced == 1 ? " Die ersetzte Zeile der Tabelle steht in \""
+                                             : " Die ersetzten Zeilen der Tabelle stehen in \"") +
+           PathText(outcome.Backup) + "\".";
+}
+
+std::string PushDoneText(const TPushOutcome& outcome) {
+    return Counted(outcome.Written, "Zeile", "Zeilen") + " in die Datenbank geschrieben." +
+           ReplacedRowsKeptText(outcome);
+}
+
 std::string WriteReplaceBackup(const std::string& folder, const std::vector<std::string>& lines) {
     const std::string dir = BuildPath(folder, "backup");
     struct stat st {};

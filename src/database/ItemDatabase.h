@@ -137,6 +137,12 @@ struct TPushOutcome {
     std::string Backup;                 // the backup of those rows; empty when none was replaced
 };
 
+// What a push tells when it is done: the rows written, and where the rows
+// it replaced are kept (ReplacedRowsKeptText: that sentence alone, after a
+// blank; empty when none was replaced).
+std::string PushDoneText(const TPushOutcome& outcome);
+std::string ReplacedRowsKeptText(const TPushOutcome& outcome);
+
 // Where a replacing push first keeps the rows it replaces: in the folder
 // "backup" of `Folder` (a folder text as BuildPath takes it, ending in its
 // separator; empty for the current directory), in a new file

@@ -241,8 +241,9 @@ void CreatePage::ShowDatabaseState() {
 void CreatePage::DatabaseButtonClick() {
     Guard(this, [&] {
         if (session_.Texts.ItemLine.empty()) throw VeltrikError("Noch kein Item erstellt: erst ERSTELLEN.");
-        if (PushToDatabase(this, {session_.Texts.ItemLine}) > 0)
-            ShowInformation(this, QStringLiteral("Das Item steht in der Datenbank."));
+        const TPushOutcome pushed = PushToDatabase(this, {session_.Texts.ItemLine});
+        if (pushed.Written == 0) return;
+        ShowInformation(this, FromBytes("Das Item steht in der Datenbank." + ReplacedRowsKeptText(pushed)));
     });
 }
 

@@ -179,12 +179,28 @@ private slots:
         QCOMPARE(f.prompt.Messages.back().Text,
                  QStringLiteral("\u00DCberschreiben?\nID 501 steht schon in item_db2 (Red Potion)."));
         QCOMPARE(Sql("SELECT name_japanese FROM item_db2 WHERE id = 501"), std::string("Red Potion\n"));
+        // Ja: the row it replaces is kept in backup/ of the working folder
+        // first, and the message names the file.
+        struct InFolder {
+            std::filesystem::path was = std::filesystem::current_path();
+            explicit InFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+            ~InFolder() { std::filesystem::current_path(was); }
+        } inFolder{f.dir.Path()};
         f.prompt.Answers.push_back(PromptAnswer::Yes);
         f.prompt.Messages.clear();
         f.Choose("PushAction");
         QCOMPARE(Sql("SELECT name_japanese FROM item_db2 ORDER BY id"), std::string("Blue Potion\nJellopy\n"));
-        QCOMPARE(f.prompt.Texts(PromptKind::Information),
-                 QStringList{QStringLiteral("1 Zeile in die Datenbank geschrieben.")});
+        const QStringList told = f.prompt.Texts(PromptKind::Information);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith(QStringLiteral("1 Zeile in die Datenbank geschrieben. Die ersetzte Zeile der "
+                                                   "Tabelle steht in \"backup/item_db2-table.")),
+                 qPrintable(told[0]));
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(f.dir / "backup")) kept.push_back(entry.path());
+        QCOMPARE(kept.size(), std::size_t(1));
+        QVERIFY(told[0].contains(QString::fromStdString(kept[0].filename().string())));
+        QVERIFY2(test::GetFile(kept[0].string()).rfind("501,Red_Potion,Red Potion,", 0) == 0,
+                 test::GetFile(kept[0].string()).c_str());
         QCOMPARE(f.passwordsAsked, 1); // kept for the run, in memory
         f.Close();
 

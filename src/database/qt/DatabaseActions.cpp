@@ -165,7 +165,7 @@ std::vector<std::string> PullFromDatabase(QWidget* parent) {
     return lines;
 }
 
-std::size_t PushToDatabase(QWidget* parent, const std::vector<std::string>& lines) {
+TPushOutcome PushToDatabase(QWidget* parent, const std::vector<std::string>& lines) {
     TPushOutcome outcome;
     WithDatabase(parent, [&](ItemDatabase& db) { outcome = PushLines(db, lines, false); });
     if (!outcome.Problems.empty()) {
@@ -174,13 +174,15 @@ std::size_t PushToDatabase(QWidget* parent, const std::vector<std::string>& line
             message += "\nZeile " + std::to_string(p.Line) + ": " + p.Message;
         throw VeltrikError(message);
     }
-    if (outcome.Clashes.empty()) return outcome.Written;
+    if (outcome.Clashes.empty()) return outcome;
     std::string question = "\xDC"
                            "berschreiben?";
     for (const std::string& clash : outcome.Clashes) question += "\n" + clash;
-    if (!AskYesNo(parent, FromBytes(question))) return 0;
-    WithDatabase(parent, [&](ItemDatabase& db) { outcome = PushLines(db, lines, true); });
-    return outcome.Written;
+    if (!AskYesNo(parent, FromBytes(question))) return {};
+    // The rows replaced are kept in backup/ of the working folder first.
+    const TReplaceBackup backup;
+    WithDatabase(parent, [&](ItemDatabase& db) { outcome = PushLines(db, lines, true, {}, &backup); });
+    return outcome;
 }
 
 void ShowDatabaseDialog(QWidget* parent) {

@@ -5,6 +5,8 @@
 // thread of their own while the window shows a busy cursor; the password,
 // when the option file holds none, is asked in a password field through the
 // prompt and kept in memory only.
+#include "database/ItemDatabase.h"
+
 #include <QString>
 
 #include <functional>
@@ -38,10 +40,11 @@ void RunOffGuiThread(QWidget* window, const std::function<void()>& work);
 std::vector<std::string> PullFromDatabase(QWidget* parent);
 
 // Pushes the lines; IDs the table holds ask "Überschreiben?" naming them
-// (Ja replaces them). Returns the rows written, 0 when the user said Nein.
-// Throws VeltrikError naming the refused lines, or with the server's
-// message.
-std::size_t PushToDatabase(QWidget* parent, const std::vector<std::string>& lines);
+// (Ja replaces them, after keeping the rows they replace in backup/ of the
+// working folder). Returns what was written (nothing when the user said
+// Nein). Throws VeltrikError naming the refused lines, or with the
+// server's message.
+TPushOutcome PushToDatabase(QWidget* parent, const std::vector<std::string>& lines);
 
 // The dialog "Datenbank…": the option file and groups in use, what they
 // say, and a connection test.

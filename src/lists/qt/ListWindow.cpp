@@ -438,10 +438,9 @@ void ListWindow::PullFromDatabaseClick() {
 void ListWindow::PushToDatabaseClick() {
     Guard(this, [&] {
         const auto selected = list_.Selected();
-        const std::size_t written =
+        const TPushOutcome pushed =
             PushToDatabase(this, selected ? std::vector<std::string>{list_.Lines()[*selected]} : list_.Lines());
-        if (written > 0)
-            ShowInformation(this, FromBytes(Counted(written, "Zeile", "Zeilen") + " in die Datenbank geschrieben."));
+        if (pushed.Written > 0) ShowInformation(this, FromBytes(PushDoneText(pushed)));
     });
 }
 
