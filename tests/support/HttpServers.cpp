@@ -33,7 +33,8 @@ struct UpdateServer::Impl {
         Fault fault = Fault::None;
         {
             std::lock_guard lock(mutex_);
-            requests_.push_back({req.method, req.path, HttpHeaders(req.headers.begin(), req.headers.end())});
+            requests_.push_back(
+                {req.method, req.path, HttpHeaders(req.headers.begin(), req.headers.end()), req.remote_port});
             if (faults_.count(name)) fault = faults_[name];
         }
         const bool get = req.method == "GET";
@@ -121,6 +122,7 @@ UpdateServer::UpdateServer(std::string root) : impl_(std::make_unique<Impl>(std:
     Impl& impl = *impl_;
     impl.server_.Get(R"(/veltrik/(.+))",
                      [&impl](const httplib::Request& req, httplib::Response& res) { impl.Serve(req, res); });
+    impl.server_.set_keep_alive_max_count(1000);
     impl.port_ = impl.server_.bind_to_any_port("127.0.0.1");
     impl.thread_ = std::thread([&impl] { impl.server_.listen_after_bind(); });
     while (!impl.server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

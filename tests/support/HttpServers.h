@@ -43,11 +43,14 @@ struct HttpRequest {
     std::string Method;
     std::string Path;
     HttpHeaders Headers;
+    // The client's port: the same for requests on one connection.
+    int RemotePort = -1;
 };
 
 class UpdateServer {
 public:
-    // Serves the files of `root`; "info.txt" comes with a cookie.
+    // Serves the files of `root`; "info.txt" comes with a cookie. A
+    // connection is kept open for up to 1000 requests.
     explicit UpdateServer(std::string root);
     ~UpdateServer();
     UpdateServer(const UpdateServer&) = delete;

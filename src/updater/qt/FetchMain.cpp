@@ -16,7 +16,7 @@
 #include "common/Error.h"
 #include "common/qt/Prompt.h"
 #include "updater/DownloadList.h"
-#include "updater/qt/HttpClient.h"
+#include "updater/qt/CurlClient.h"
 #include "updater/TargetFile.h"
 #include "updater/UpdateText.h"
 #include "updater/qt/UpdaterWindow.h"
@@ -84,7 +84,7 @@ int RunWindow(const char* baseUrl) {
 int RunOne(const char* urlText, const char* target) {
     using namespace veltrik;
     using namespace veltrik::ui;
-    HttpClient http;
+    CurlClient http;
     SpeedMeter meter;
     std::string speed;
     http.OnWorkBegin = [&] { meter.Begin(TickCount()); };
@@ -92,16 +92,13 @@ int RunOne(const char* urlText, const char* target) {
         if (auto text = meter.Report(TickCount(), n, '.')) speed = *text;
     };
     try {
-        const QString url = QString::fromLocal8Bit(urlText);
+        const std::string url = urlText;
         QElapsedTimer clock;
         clock.start();
         const std::int64_t total = http.Head(url);
         TargetFile file(target, kDownloadTempTag);
         http.GetStreamed(
-            url,
-            [&file](QByteArrayView chunk) {
-                file.Write(std::string_view(chunk.data(), static_cast<std::size_t>(chunk.size())));
-            },
+            url, [&file](std::string_view piece) { file.Write(piece); },
             total >= 0 ? total : Updater::kMaxUnsizedBody);
         const std::int64_t size = file.Size();
         CheckReceivedSize(urlText, size, total, Updater::kMaxUnsizedBody);
