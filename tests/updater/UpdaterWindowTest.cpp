@@ -530,6 +530,28 @@ private slots:
         }
     }
 
+    // A server that keeps each connection open after its answer but closes
+    // it, unanswered, once the next request arrives on it: every request is
+    // asked again on a new connection and succeeds, however often.
+    void connectionClosedAtTheNextRequest() {
+        RawServer raw;
+        raw.Route("k.txt", [](RawServer::Conn& c) {
+            if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")) return;
+            char byte = 0;
+            ::recv(c.Fd, &byte, 1, 0); // the next request: closed unanswered
+        });
+        CurlClient client;
+        const std::string url = raw.BaseUrl() + "k.txt";
+        for (int i = 0; i < 20; ++i) {
+            try {
+                QCOMPARE(QString::fromStdString(client.Get(url, -1)), QStringLiteral("ok"));
+                QCOMPARE(client.Head(url), std::int64_t{2});
+            } catch (const VeltrikError& e) {
+                QFAIL(qPrintable(QStringLiteral("request %1: %2").arg(i).arg(QString::fromLocal8Bit(e.what()))));
+            }
+        }
+    }
+
     // What ordinary servers do with cookies keeps working: the cookies of
     // the answers before, in the request after them, each answer's
     // Set-Cookie headers given one a line.
@@ -543,8 +565,8 @@ private slots:
                                                 "a=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT"}
                                  << QStringList{"b=2"};
         const QString large = "b=" + QString(4000, 'x');
-        QTest::newRow("large cookie kept") << QStringList{"a=1; Path=/", large + "; Path=/"}
-                                           << QStringList{"a=1", large};
+        QTest::newRow("large cookie kept")
+            << QStringList{"a=1; Path=/", large + "; Path=/"} << QStringList{"a=1", large};
         QTest::newRow("oversized cookie ignored")
             << QStringList{"a=1; Path=/", "b=" + QString(4096, 'x') + "; Path=/"} << QStringList{"a=1"};
         // 30 cookies of 200 bytes in one answer, as a heavy real site sets them.
@@ -685,6 +707,68 @@ private slots:
                  qPrintable(QString::number(raw.Sent(target.toStdString()))));
     }
 
+    // Broken answers to GET, as a whole transfer: the entry fails naming
+    // the file, the old file stays, nothing after it is fetched or recorded.
+    void brokenAnswers_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+        const std::string ok = "HTTP/1.1 200 OK\r\n";
+        const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+        std::string manyHeaders = ok;
+        for (int i = 0; i < 2000; ++i) manyHeaders += "X-" + std::to_string(i) + ": v\r\n";
+        std::string bigHeaders = ok;
+        for (int i = 0; i < 100; ++i) bigHeaders += "X-" + std::to_string(i) + ": " + std::string(4000, 'v') + "\r\n";
+        std::string interims;
+        for (int i = 0; i < 2000; ++i) interims += "HTTP/1.1 100 Continue\r\n\r\n";
+        const auto row = [](const char* name, const std::string& bytes, const char* message) {
+            QTest::newRow(name) << QByteArray::fromStdString(bytes) << QString::fromLatin1(message);
+        };
+        row("empty chunk size", chunked + "\r\n", "malformed chunked body");
+        row("negative chunk size", chunked + "-5\r\nhello\r\n0\r\n\r\n", "malformed chunked body");
+        row("chunk data longer than its size", chunked + "2\r\nhello\r\n0\r\n\r\n", "malformed chunked body");
+        row("no last chunk", chunked + "5\r\nhello\r\n", "before the end of the chunked body");
+        row("trailer cut short", chunked + "0\r\nX: 1\r\n", "before the end of the chunked body");
+        row("endless chunk size line", chunked + std::string(200000, '0'), "malformed chunked body");
+        row("conflicting lengths", ok + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", "conflicting");
+        row("length not a number", ok + "Content-Length: 3x\r\n\r\nabc", "invalid Content-Length");
+        row("negative length", ok + "Content-Length: -1\r\n\r\n", "");
+        row("other transfer coding", ok + "Transfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+            "unsupported transfer coding");
+        row("nothing", "", "");
+        row("headers cut short", ok + "Content-Length: 3\r\n", "");
+        row("endless status line", std::string(200000, 'H'), "");
+        row("endless header line", ok + "X: " + std::string(200000, 'v'), "");
+        row("too many headers", manyHeaders + "\r\n", "more than 128 header lines");
+        row("header block too big", bigHeaders + "\r\n", "");
+        row("header block over 64 KiB",
+            ok + "X: " + std::string(40000, 'v') + "\r\nY: " + std::string(40000, 'v') + "\r\n\r\n",
+            "header block longer than 65536 bytes");
+        row("endless interim answers", interims + ok + "\r\n", "too many interim answers");
+        row("switching protocols", "HTTP/1.1 101 Switching Protocols\r\n\r\n", "");
+    }
+    void brokenAnswers() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        const std::string old = Pattern(5000, 'o');
+        WriteFileAtomically("Bad.bin", old);
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        raw.Serve("down.txt", "Bad.bin\r\nC.bin\r\n");
+        raw.Serve("C.bin", "charlie");
+        raw.Route("Bad.bin", [get = answer.toStdString()](RawServer::Conn& c) {
+            c.Send(c.Head() ? std::string("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n") : get);
+        });
+        auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{5000, 1024, 2, 60000});
+        ClickUpdate(*w);
+        QCOMPARE(Shown().size(), 1);
+        QVERIFY2(Shown()[0].contains(message) && Shown()[0].contains("Bad.bin"), qPrintable(Shown()[0]));
+        QVERIFY(ReadWholeFile("Bad.bin") == old);
+        QVERIFY(!fs::exists("C.bin"));
+        QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
+        QVERIFY(UpdateShown(*w));
+        QCOMPARE(PartFiles(), QStringList());
+    }
+
     // An entry is asked for under the name it is stored under: a backslash
     // names a sub-folder on the server as it does here, and a list written
     // in UTF-8 asks for the UTF-8 name it stores.
@@ -693,6 +777,8 @@ private slots:
         QTest::addColumn<QByteArray>("asked");
         QTest::addColumn<QByteArray>("stored");
         QTest::newRow("sub-folder") << QByteArray("sub\\c.txt") << QByteArray("sub/c.txt") << QByteArray("sub/c.txt");
+        QTest::newRow("blanks and brackets")
+            << QByteArray("C d [1].txt") << QByteArray("C%20d%20%5B1%5D.txt") << QByteArray("C d [1].txt");
         QTest::newRow("Windows-1252 list")
             << QByteArray("Tr\xE4nke.txt") << QByteArray("Tr%C3%A4nke.txt") << QByteArray("Tr\xC3\xA4nke.txt");
         QTest::newRow("UTF-8 list") << QByteArray("Tr\xC3\xA4nke.txt") << QByteArray("Tr%C3%A4nke.txt")
@@ -726,6 +812,27 @@ private slots:
         QTest::newRow("no length, until the connection closes") << "HTTP/1.1 200 OK\r\n\r\n"
                                                                 << "HTTP/1.0 200 OK\r\n\r\nto the end"
                                                                 << "to the end";
+        QTest::newRow("bytes after the body are not the body") << "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"
+                                                               << "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nhiXXXX"
+                                                               << "hi";
+        QTest::newRow("empty body") << "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"
+                                    << "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"
+                                    << "";
+        QTest::newRow("upper-case hex, leading zeros, bare LF")
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+            << "HTTP/1.1 200 OK\nTransfer-Encoding: Chunked\n\n00A;name=x\nabcdefghij\n0\nX-Sum: 1\n\n"
+            << "abcdefghij";
+        QTest::newRow("chunked wins over a length")
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+            << "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nz\r\n0\r\n\r\n"
+            << "z";
+        QTest::newRow("same length twice") << "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n"
+                                           << "HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\nContent-Length: 3\r\n\r\nabc"
+                                           << "abc";
+        QTest::newRow("two interim answers") << "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n"
+                                             << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 "
+                                                "200 OK\r\nContent-Length: 1\r\n\r\n!"
+                                             << "!";
         QTest::newRow("interim answer first")
             << "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n"
             << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nxyz"
@@ -810,14 +917,17 @@ private slots:
     // any other, the old file stays and nothing is recorded.
     void redirects_data() {
         QTest::addColumn<int>("hops");
-        QTest::addColumn<QString>("last"); // where the last redirect points; empty: the served file
+        QTest::addColumn<QString>("last");    // where the last redirect points; empty: the served file
         QTest::addColumn<QString>("message"); // empty: the file is taken
         QTest::newRow("one") << 1 << QString() << QString();
         QTest::newRow("five") << 5 << QString() << QString();
         QTest::newRow("six") << 6 << QString() << "more than 5 redirects";
-        QTest::newRow("to ftp") << 1 << "ftp://127.0.0.1/x" << "ftp";
-        QTest::newRow("to a local file") << 2 << "file:///etc/passwd" << "file";
-        QTest::newRow("to itself") << 1 << "self" << "more than 5 redirects";
+        QTest::newRow("to ftp") << 1 << "ftp://127.0.0.1/x"
+                                << "ftp";
+        QTest::newRow("to a local file") << 2 << "file:///etc/passwd"
+                                         << "file";
+        QTest::newRow("to itself") << 1 << "self"
+                                   << "more than 5 redirects";
     }
     void redirects() {
         QFETCH(int, hops);

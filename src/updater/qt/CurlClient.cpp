@@ -28,8 +28,12 @@ struct CurlClient::Request {
     void* Easy = nullptr; // CURL*
     std::atomic<std::int64_t>* Received = nullptr;
 
-    // The status line of the answer being read, for messages.
+    // The status line of the answer being read, for messages, and what its
+    // head has taken so far.
     std::string StatusLine;
+    std::size_t HeaderLines = 0;
+    std::size_t HeaderBytes = 0;
+    int Interim = 0;
     std::int64_t BodyBytes = 0;
     // A failure of a callback: the status rule, the size cap, the sink.
     std::exception_ptr Failure;
@@ -108,6 +112,40 @@ THttpHead StatusOf(CURL* easy, const std::string& statusLine) {
     return head;
 }
 
+// The framing libcurl would choose among for the answer, refused where
+// servers and proxies could read it differently: lengths that disagree or
+// are no number, a transfer coding other than chunked.
+void CheckFraming(CURL* easy) {
+    curl_header* header = nullptr;
+    std::optional<std::string> length;
+    for (std::size_t i = 0;
+         curl_easy_header(easy, "Content-Length", i, CURLH_HEADER, -1, &header) == CURLHE_OK && header; ++i) {
+        // "3, 3": a list of the same length, as a proxy may join them.
+        const std::string_view all = header->value;
+        for (std::size_t start = 0; start <= all.size();) {
+            std::size_t end = all.find(',', start);
+            if (end == std::string_view::npos) end = all.size();
+            std::string_view value = all.substr(start, end - start);
+            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+            while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+            if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos)
+                throw HttpProtocolError("invalid Content-Length \"" + ShownText(all, 40) + "\"");
+            if (length && *length != value) throw HttpProtocolError("conflicting Content-Length headers");
+            length = std::string(value);
+            start = end + 1;
+        }
+        if (i + 1 >= header->amount) break;
+    }
+    for (std::size_t i = 0;
+         curl_easy_header(easy, "Transfer-Encoding", i, CURLH_HEADER, -1, &header) == CURLHE_OK && header; ++i) {
+        std::string value = header->value;
+        for (char& c : value) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (value != "chunked")
+            throw HttpProtocolError("unsupported transfer coding \"" + ShownText(header->value, 40) + "\"");
+        if (i + 1 >= header->amount) break;
+    }
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& r = *static_cast<CurlClient::Request*>(user);
     const std::string_view line(data, size * count);
@@ -116,13 +154,18 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
             std::string_view status = line;
             while (!status.empty() && (status.back() == '\n' || status.back() == '\r')) status.remove_suffix(1);
             r.StatusLine = std::string(status.substr(0, 80));
+            r.HeaderLines = 0;
+            r.HeaderBytes = 0;
         } else if (line == "\r\n" || line == "\n") {
             // The end of an answer's headers.
             CURL* easy = static_cast<CURL*>(r.Easy);
             char* current = nullptr;
             long code = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-            if (code >= 100 && code <= 199 && code != 101) return size * count; // an interim answer
+            if (code >= 100 && code <= 199 && code != 101) {
+                if (++r.Interim > CurlClient::kMaxInterimAnswers) throw HttpProtocolError("too many interim answers");
+                return size * count;
+            }
             const auto location = code >= 300 && code <= 399 ? HeaderValue(easy, "Location") : std::nullopt;
             if (location) {
                 // libcurl follows it; never from https down to http.
@@ -134,6 +177,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
                 return size * count;
             }
             RequireFileAnswer(StatusOf(easy, r.StatusLine));
+            CheckFraming(easy);
+        } else {
+            if (++r.HeaderLines > CurlClient::kMaxHeaderLines)
+                throw HttpProtocolError("more than " + std::to_string(CurlClient::kMaxHeaderLines) + " header lines");
+            r.HeaderBytes += line.size();
+            if (r.HeaderBytes > CurlClient::kMaxHeaderBytes)
+                throw HttpProtocolError("header block longer than " + std::to_string(CurlClient::kMaxHeaderBytes) +
+                                        " bytes");
         }
     } catch (...) {
         r.Failure = std::current_exception();
@@ -288,23 +339,18 @@ void CurlClient::Run(Request& r) {
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &r);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.ErrorText);
 
-    QEventLoop loop;
-    {
-        std::lock_guard lock(mutex_);
-        job_ = &r;
-        onDone_ = [&loop] { QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection); };
-    }
-    wake_.notify_all();
-    // The worker posts the end to the loop; the loop may also be left by a
-    // nested one of the window's, so the flag decides.
-    const auto finished = [&] {
-        std::lock_guard lock(mutex_);
-        return r.Done;
-    };
-    while (!finished()) loop.exec();
-    {
-        std::lock_guard lock(mutex_);
-        onDone_ = nullptr;
+    Perform(r);
+    // A connection kept from the request before may turn out closed by the
+    // server only once this one is sent; libcurl then asks again on a new
+    // one, but gives up when that happened too often on the handle. Nothing
+    // of the answer arrived then, so asking once more on a new connection
+    // is safe.
+    if (r.Result == CURLE_SEND_ERROR && !r.Failure && r.StatusLine.empty() && r.BodyBytes == 0 && !aborted_) {
+        r.Done = false;
+        r.ErrorText[0] = '\0';
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        Perform(r);
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 0L);
     }
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
 
@@ -335,11 +381,11 @@ void CurlClient::Run(Request& r) {
         break;
     case CURLE_PARTIAL_FILE:
         if (length >= 0 && !chunked)
-            text = "connection closed after " + std::to_string(r.BodyBytes) + " of " + std::to_string(length) +
-                   " bytes";
+            text =
+                "connection closed after " + std::to_string(r.BodyBytes) + " of " + std::to_string(length) + " bytes";
         else
-            text = "connection closed before the end of the chunked body, after " + std::to_string(r.BodyBytes) +
-                   " bytes";
+            text =
+                "connection closed before the end of the chunked body, after " + std::to_string(r.BodyBytes) + " bytes";
         break;
     case CURLE_RECV_ERROR:
         if (osError == ECONNRESET)
@@ -374,6 +420,28 @@ void CurlClient::Run(Request& r) {
     default: text = curlText; break;
     }
     throw VeltrikError(WithUrl(text, url));
+}
+
+void CurlClient::Perform(Request& r) {
+    QEventLoop loop;
+    {
+        std::lock_guard lock(mutex_);
+        job_ = &r;
+        onDone_ = [&loop] {
+            QMetaObject::invokeMethod(
+                &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        };
+    }
+    wake_.notify_all();
+    // The worker posts the end to the loop; the loop may also be left by a
+    // nested one of the window's, so the flag decides.
+    const auto finished = [&] {
+        std::lock_guard lock(mutex_);
+        return r.Done;
+    };
+    while (!finished()) loop.exec();
+    std::lock_guard lock(mutex_);
+    onDone_ = nullptr;
 }
 
 void CurlClient::WorkerLoop() {

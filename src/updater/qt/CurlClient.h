@@ -11,7 +11,9 @@
 // so the windows keep painting and taking input; Abort ends a transfer at
 // once, also a stalled one.
 //
-// Any answer but a 200 (RequireFileAnswer) ends a request at its headers; a
+// Any answer but a 200 (RequireFileAnswer) ends a request at its headers, and
+// so does framing that could be read two ways (lengths that disagree, a
+// transfer coding other than chunked) or a head beyond the bounds below; a
 // body is complete only when libcurl says its framing ended; a request fails
 // when the server sends too slowly or more than the caller allows.
 #include <atomic>
@@ -78,6 +80,11 @@ public:
     static constexpr int kWorkIntervalMs = 20;
 
     static constexpr long kMaxRedirects = 5;
+    // Bounds of an answer's head, beyond libcurl's own: no real server
+    // comes near them.
+    static constexpr std::size_t kMaxHeaderLines = 128;
+    static constexpr std::size_t kMaxHeaderBytes = 65536;
+    static constexpr int kMaxInterimAnswers = 8;
 
     void SetLimits(const THttpLimits& limits) { limits_ = limits; }
     const THttpLimits& Limits() const { return limits_; }
@@ -85,12 +92,14 @@ public:
     struct Request;
 
 private:
-    // Runs the request on the worker thread and waits for it.
+    // Runs the request and turns its failure into VeltrikError.
     void Run(Request& request);
+    // Runs the request on the worker thread and waits for it.
+    void Perform(Request& request);
     void WorkerLoop();
 
-    void* easy_ = nullptr;  // CURL*
-    void* multi_ = nullptr; // CURLM*
+    void* easy_ = nullptr;    // CURL*
+    void* multi_ = nullptr;   // CURLM*
     void* headers_ = nullptr; // curl_slist*
     THttpLimits limits_;
     std::atomic<bool> aborted_{false};

@@ -98,8 +98,7 @@ int RunOne(const char* urlText, const char* target) {
         const std::int64_t total = http.Head(url);
         TargetFile file(target, kDownloadTempTag);
         http.GetStreamed(
-            url, [&file](std::string_view piece) { file.Write(piece); },
-            total >= 0 ? total : Updater::kMaxUnsizedBody);
+            url, [&file](std::string_view piece) { file.Write(piece); }, total >= 0 ? total : Updater::kMaxUnsizedBody);
         const std::int64_t size = file.Size();
         CheckReceivedSize(urlText, size, total, Updater::kMaxUnsizedBody);
         file.Commit();
