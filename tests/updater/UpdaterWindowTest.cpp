@@ -968,6 +968,42 @@ private slots:
         QCOMPARE(PartFiles(), QStringList());
     }
 
+    // https: the certificate and the host name are checked (against the
+    // system's store, here a private certificate); a redirect may stay on
+    // https but never goes down to http.
+    void httpsChecksAndRedirects() {
+        test::TempDir certs;
+        std::string cert, key;
+        if (!test::MakeTestCertificate(certs.Path(), cert, key)) QSKIP("openssl could not make a certificate");
+        test::TlsServer tls(cert, key);
+        RawServer plain;
+        plain.Serve("plain.txt", "over http");
+        tls.Serve("a.txt", "over https");
+        tls.Redirect("up.txt", tls.BaseUrl() + "a.txt");
+        tls.Redirect("down.txt", plain.BaseUrl() + "plain.txt");
+        const auto get = [&](const std::string& url, bool trusted) {
+            CurlClient client;
+            if (trusted) client.SetCertificateFile(cert);
+            try {
+                return QString::fromStdString(client.Get(url, -1));
+            } catch (const VeltrikError& e) {
+                return QStringLiteral("error: ") + QString::fromLocal8Bit(e.what());
+            }
+        };
+        QCOMPARE(get(tls.BaseUrl() + "a.txt", true), QStringLiteral("over https"));
+        QCOMPARE(get(tls.BaseUrl() + "up.txt", true), QStringLiteral("over https"));
+        const QString untrusted = get(tls.BaseUrl() + "a.txt", false);
+        QVERIFY2(untrusted.startsWith("error: ") && untrusted.contains("certificate") && untrusted.contains("a.txt"),
+                 qPrintable(untrusted));
+        // The certificate names 127.0.0.1, not localhost.
+        const QString otherName = get(tls.BaseUrl("localhost") + "a.txt", true);
+        QVERIFY2(otherName.startsWith("error: "), qPrintable(otherName));
+        const QString down = get(tls.BaseUrl() + "down.txt", true);
+        QVERIFY2(down.startsWith("error: ") && down.contains("redirect refused") && down.contains("down.txt"),
+                 qPrintable(down));
+        QVERIFY(!Listed(plain.Sequence()).join(' ').contains("plain.txt"));
+    }
+
     // "info.txt" and "down.txt" end within the texts' deadline, however
     // steadily the server drips them.
     void textDeadline_data() {

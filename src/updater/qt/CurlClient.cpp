@@ -334,6 +334,7 @@ void CurlClient::Run(Request& r) {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, lowSpeed ? limits_.LowSpeedBytes : 0L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, lowSpeed ? limits_.LowSpeedSeconds : 0L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, r.DeadlineMs > 0 ? r.DeadlineMs : 0L);
+    if (!certificateFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, certificateFile_.c_str());
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &r);
@@ -413,6 +414,8 @@ void CurlClient::Run(Request& r) {
             text = "not an HTTP answer";
         else if (curlText.find("HTTP version") != std::string::npos)
             text = "unknown HTTP version";
+        else if (curlText.starts_with("Protocol")) // the first URL is checked above: a redirect's
+            text = "redirect refused: only to http or https, never from https to http (" + curlText + ")";
         else
             text = curlText;
         break;

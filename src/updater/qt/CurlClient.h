@@ -86,6 +86,10 @@ public:
     static constexpr std::size_t kMaxHeaderBytes = 65536;
     static constexpr int kMaxInterimAnswers = 8;
 
+    // The certificates (PEM file) that https answers are checked against
+    // instead of the system's store; for tests with a private server.
+    void SetCertificateFile(std::string file) { certificateFile_ = std::move(file); }
+
     void SetLimits(const THttpLimits& limits) { limits_ = limits; }
     const THttpLimits& Limits() const { return limits_; }
 
@@ -102,6 +106,7 @@ private:
     void* multi_ = nullptr;   // CURLM*
     void* headers_ = nullptr; // curl_slist*
     THttpLimits limits_;
+    std::string certificateFile_;
     std::atomic<bool> aborted_{false};
     std::atomic<std::int64_t> received_{0};
 

@@ -7,8 +7,9 @@
 //                               on success, with the same speed meter.
 //   update-fetch --window BASE  runs the real window (use the offscreen
 //                               platform) in the current directory: the
-//                               check, then a whole update run against the
-//                               server at BASE, as a click on "Update" would.
+//                               check, then a click on "Update" in the
+//                               running application, which makes a whole
+//                               update run against the server at BASE.
 //                               A failed check ends it there (exit status 1),
 //                               as the window offers no update then.
 //
@@ -23,6 +24,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -66,12 +70,27 @@ int RunWindow(const char* baseUrl) {
         veltrik::ui::SetPrompt(nullptr);
         return 1;
     }
+    // A click on "Update" in the running application, as a user makes it:
+    // the press and release reach the label through the event loop.
+    QLabel* update = window.findChild<QLabel*>(QStringLiteral("Label7"));
+    if (!update || update->isHidden()) {
+        std::fprintf(stderr, "update-fetch: no update on offer\n");
+        veltrik::ui::SetPrompt(nullptr);
+        return 1;
+    }
     QElapsedTimer clock;
-    clock.start();
-    try {
-        window.Logic().RunUpdate();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "update-fetch: %s\n", e.what());
+    QTimer::singleShot(0, update, [&] {
+        const QPointF at(update->width() / 2.0, update->height() / 2.0);
+        const QPointF global = update->mapToGlobal(at);
+        clock.start();
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(update, &press);
+        QApplication::sendEvent(update, &release); // returns when the run has ended
+        QApplication::quit();
+    });
+    QApplication::exec();
+    if (window.Logic().Busy() || prompt.shown > 0) {
         veltrik::ui::SetPrompt(nullptr);
         return 1;
     }
