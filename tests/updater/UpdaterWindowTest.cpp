@@ -235,6 +235,11 @@ private:
     }
 
 private slots:
+    void initTestCase() {
+        // The servers of the tests are reached directly, whatever proxy the
+        // environment names.
+        qputenv("no_proxy", "127.0.0.1,localhost");
+    }
     void init() {
         work_ = std::make_unique<test::TempDir>();
         served_ = std::make_unique<test::TempDir>();
@@ -1002,6 +1007,27 @@ private slots:
         QVERIFY2(down.startsWith("error: ") && down.contains("redirect refused") && down.contains("down.txt"),
                  qPrintable(down));
         QVERIFY(!Listed(plain.Sequence()).join(' ').contains("plain.txt"));
+    }
+
+    // A proxy is taken from the environment as libcurl takes it: the
+    // request for a host of its own goes to the proxy named by http_proxy,
+    // which is never looked up here.
+    void proxyFromTheEnvironment() {
+        RawServer proxy;
+        proxy.Route("http://update.invalid/veltrik/p.txt",
+                    [](RawServer::Conn& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nvia proxy!"); });
+        const std::string proxyUrl = proxy.BaseUrl().substr(0, proxy.BaseUrl().size() - std::string("veltrik/").size());
+        qputenv("http_proxy", QByteArray::fromStdString(proxyUrl));
+        CurlClient client;
+        QString got;
+        try {
+            got = QString::fromStdString(client.Get("http://update.invalid/veltrik/p.txt", -1));
+        } catch (const VeltrikError& e) {
+            got = QString::fromLocal8Bit(e.what());
+        }
+        qunsetenv("http_proxy");
+        QCOMPARE(got, QStringLiteral("via proxy!"));
+        QCOMPARE(Listed(proxy.Sequence()), QStringList{"GET http://update.invalid/veltrik/p.txt"});
     }
 
     // "info.txt" and "down.txt" end within the texts' deadline, however
