@@ -220,10 +220,17 @@ CurlClient::CurlClient() {
     GlobalInit();
     easy_ = curl_easy_init();
     multi_ = curl_multi_init();
-    if (!easy_ || !multi_) throw VeltrikError("libcurl could not make a transfer handle");
     CURL* easy = Easy(easy_);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const auto fail = [&](const std::string& text) {
+        curl_multi_cleanup(Multi(multi_));
+        curl_easy_cleanup(easy);
+        throw VeltrikError(text);
+    };
+    if (!easy_ || !multi_) fail("libcurl could not make a transfer handle");
+    // Without these (libcurl before 7.85) any protocol would do.
+    if (curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK)
+        fail("libcurl 7.85 or newer is needed (this is " + std::string(curl_version()) + ")");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
