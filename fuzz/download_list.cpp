@@ -88,7 +88,11 @@ void CheckEntry(const std::string& line) {
     // backslash as "/", in ASCII.
     const std::string url = EntryUrlPath(entry.Name);
     VELTRIK_FUZZ_CHECK(url.find_first_of("#?\\") == std::string::npos);
-    for (char c : url) VELTRIK_FUZZ_CHECK(static_cast<unsigned char>(c) < 0x80);
+    // Only bytes a URL may hold as they are: no blank, control or byte
+    // beyond ASCII, none of "\"<>[]^`{|}" (libcurl refuses a blank).
+    for (char c : url)
+        VELTRIK_FUZZ_CHECK(static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F &&
+                           std::string_view("\"<>[]^`{|}").find(c) == std::string_view::npos);
     std::string decoded;
     for (std::size_t i = 0; i < url.size(); ++i) {
         if (url[i] != '%') {

@@ -8,9 +8,15 @@
 //   @@
 //   the replies to HEAD and GET of each entry in turn, one part each
 //
-// A reply is the bytes of an HTTP response, read by the parser the window's
-// HTTP client uses and with its limits, or "!" and a text: the connection
-// failed with that text. Replies that run out fail as a refused connection.
+// A reply is a status line ("HTTP/1.1 200 OK"), header lines and an empty
+// line, then the body: what the HTTP client (libcurl) would hand over. The
+// status goes through the updater's rule (RequireFileAnswer), a
+// "Content-Length:" line is the length the answer gives (the body cut to
+// it, an answer shorter than it fails as cut short); or a reply is "!" and a
+// text: the connection failed with that text. Replies that run out fail as
+// a refused connection. What is fuzzed is the updater's own code: the run,
+// the download list and its names, the URL of an entry and the atomic
+// writer.
 //
 // The install folder holds "readme.txt", "sub/" with a temporary file a
 // killed run left, "other/" and "lnkdir", a link to a folder outside.
@@ -59,31 +65,63 @@ bool VersionMayBeRecorded(const std::string& version) {
 
 std::string Normal(const fs::path& path) { return fs::absolute(path).lexically_normal().string(); }
 
-// What the parser makes of a reply fed in pieces of `piece` bytes (0: whole).
-struct TParsed {
+// A reply as the HTTP client hands it over; Failed: the request failed.
+struct TAnswer {
     bool Failed = false;
-    int Status = 0;
-    std::string Body;
-    bool operator==(const TParsed&) const = default;
+    THttpHead Head;
+    std::optional<std::int64_t> Length;
+    std::string_view Body;
 };
-TParsed ParseInPieces(std::string_view reply, bool headRequest, std::size_t piece) {
-    TParsed parsed;
-    HttpResponseParser parser(headRequest);
-    parser.OnBody = [&](std::string_view bytes) { parsed.Body += bytes; };
-    try {
-        if (piece == 0) {
-            parser.Feed(reply);
-        } else {
-            for (std::size_t at = 0; at < reply.size() && !parser.Complete(); at += piece)
-                parser.Feed(reply.substr(at, piece));
-        }
-        if (!parser.Complete()) parser.End();
-    } catch (const HttpProtocolError&) {
-        parsed.Failed = true;
+
+std::optional<int> Number(std::string_view text, std::size_t maxDigits) {
+    if (text.empty() || text.size() > maxDigits) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
     }
-    if (parser.HeadDone()) parsed.Status = parser.Head().Status;
-    VELTRIK_FUZZ_CHECK(parser.BodyBytes() == static_cast<std::int64_t>(parsed.Body.size()));
-    return parsed;
+    return value;
+}
+
+TAnswer ReadAnswer(std::string_view reply) {
+    TAnswer answer;
+    const std::size_t end = reply.find("\r\n\r\n");
+    if (end == std::string_view::npos) {
+        answer.Failed = true;
+        return answer;
+    }
+    std::string_view head = reply.substr(0, end + 2);
+    answer.Body = reply.substr(end + 4);
+    const std::string_view status = head.substr(0, head.find("\r\n"));
+    // "HTTP/1.1 200 Reason"
+    const auto major =
+        status.size() >= 12 && status.starts_with("HTTP/") ? Number(status.substr(5, 1), 1) : std::nullopt;
+    const auto minor = major && status[6] == '.' ? Number(status.substr(7, 1), 1) : std::nullopt;
+    const auto code = minor && status[8] == ' ' ? Number(status.substr(9, 3), 3) : std::nullopt;
+    if (!code) {
+        answer.Failed = true;
+        return answer;
+    }
+    answer.Head = THttpHead{*major, *minor, *code, status.size() > 13 ? std::string(status.substr(13)) : std::string()};
+    for (std::size_t at = status.size() + 2; at < head.size();) {
+        const std::size_t next = head.find("\r\n", at);
+        const std::string_view line = head.substr(at, next - at);
+        at = next + 2;
+        if (!line.starts_with("Content-Length: ")) continue;
+        const std::string_view value = line.substr(16);
+        if (value.empty() || value.size() > 12 || value.find_first_not_of("0123456789") != std::string_view::npos) {
+            answer.Failed = true;
+            return answer;
+        }
+        answer.Length = std::stoll(std::string(value));
+    }
+    if (answer.Length) {
+        if (static_cast<std::int64_t>(answer.Body.size()) < *answer.Length)
+            answer.Failed = true; // cut short
+        else
+            answer.Body = answer.Body.substr(0, static_cast<std::size_t>(*answer.Length));
+    }
+    return answer;
 }
 
 class ServerPort : public IUpdaterPort {
@@ -109,9 +147,17 @@ public:
         }
     }
 
-    std::int64_t HeadTotalSize(const std::string&) override {
-        const THttpHead head = Exchange(NextReply(), true, -1, nullptr);
-        return head.ContentLength ? *head.ContentLength : -1;
+    std::int64_t HeadTotalSize(const std::string& url) override {
+        // The URL of an entry stays below the base and asks for the name
+        // literally: no query, no fragment, no ".." part.
+        const std::string base = "http://127.0.0.1:8080/veltrik/";
+        VELTRIK_FUZZ_CHECK(url.starts_with(base));
+        const std::string path = url.substr(base.size());
+        VELTRIK_FUZZ_CHECK(path.find_first_of("?#\\") == std::string::npos);
+        for (unsigned char c : path) VELTRIK_FUZZ_CHECK(c > 0x20 && c < 0x7F);
+        VELTRIK_FUZZ_CHECK(path != ".." && !path.starts_with("../") && path.find("/../") == std::string::npos &&
+                           !path.ends_with("/.."));
+        return Exchange(NextReply(), true, -1, nullptr);
     }
 
     void GetInto(const std::string&, TargetFile& file, std::int64_t maxBytes) override {
@@ -177,35 +223,26 @@ private:
     }
 
     // One request as the window's HTTP client makes it: any answer but a 200
-    // ends it at the headers, a body longer than maxBytes fails as it arrives.
-    THttpHead Exchange(std::optional<std::string_view> reply, bool headRequest, std::int64_t maxBytes,
-                       const std::function<void(std::string_view)>& sink) {
+    // ends it at the headers, a body longer than maxBytes fails.
+    std::int64_t Exchange(std::optional<std::string_view> reply, bool headRequest, std::int64_t maxBytes,
+                          const std::function<void(std::string_view)>& sink) {
         if (!reply) throw VeltrikError("connection refused");
         if (reply->starts_with('!')) throw VeltrikError(std::string(reply->substr(1)));
-
-        // The answer does not depend on how the connection cuts it up.
-        const TParsed whole = ParseInPieces(*reply, headRequest, 0);
-        VELTRIK_FUZZ_CHECK(ParseInPieces(*reply, headRequest, 1) == whole);
-        VELTRIK_FUZZ_CHECK(ParseInPieces(*reply, headRequest, 7) == whole);
-        if (headRequest) VELTRIK_FUZZ_CHECK(whole.Body.empty());
-
-        HttpResponseParser parser(headRequest);
+        const TAnswer answer = ReadAnswer(*reply);
+        if (answer.Failed) throw VeltrikError("broken answer");
+        RequireFileAnswer(answer.Head);
+        VELTRIK_FUZZ_CHECK(answer.Head.Status == 200);
+        if (maxBytes >= 0 && answer.Length && *answer.Length > maxBytes) throw VeltrikError("longer than allowed");
+        if (headRequest) return answer.Length.value_or(-1);
+        // In pieces, as a connection delivers them.
         std::int64_t received = 0;
-        parser.OnHead = [&](const THttpHead& head) {
-            RequireFileAnswer(head);
-            VELTRIK_FUZZ_CHECK(head.Status == 200 && head.Major == 1 && (head.Minor == 0 || head.Minor == 1));
-            if (maxBytes >= 0 && head.ContentLength && *head.ContentLength > maxBytes)
-                throw HttpProtocolError("longer than allowed");
-        };
-        parser.OnBody = [&](std::string_view bytes) {
-            received += static_cast<std::int64_t>(bytes.size());
-            if (maxBytes >= 0 && received > maxBytes) throw HttpProtocolError("longer than allowed");
-            if (sink) sink(bytes);
-        };
-        parser.Feed(*reply);
-        if (!parser.Complete()) parser.End();
-        VELTRIK_FUZZ_CHECK(!whole.Failed && whole.Status == parser.Head().Status);
-        return parser.Head();
+        for (std::size_t at = 0; at < answer.Body.size(); at += 7) {
+            const std::string_view piece = answer.Body.substr(at, 7);
+            received += static_cast<std::int64_t>(piece.size());
+            if (maxBytes >= 0 && received > maxBytes) throw VeltrikError("longer than allowed");
+            if (sink) sink(piece);
+        }
+        return answer.Length.value_or(-1);
     }
 
     std::vector<std::string_view> parts_;

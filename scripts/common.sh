@@ -7,6 +7,7 @@ VELTRIK_PACKAGES=(
   nlohmann-json3-dev libgit2-dev
   qt6-base-dev qt6-svg-dev libgl-dev libfontconfig-dev libxcb1-dev fonts-dejavu-core
   libcpp-httplib-dev libssl-dev curl time python3 mawk
+  libcurl4-openssl-dev
   mariadb-server mariadb-client openssl libmariadb-dev
   xvfb xauth openbox
   lintian desktop-file-utils appstream xdotool x11-utils

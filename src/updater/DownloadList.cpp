@@ -105,7 +105,7 @@ std::string EntryUrlPath(const std::string& name) {
         const auto u = static_cast<unsigned char>(c);
         if (c == '\\') {
             out += '/';
-        } else if (c == '%' || c == '#' || c == '?' || u >= 0x80) {
+        } else if (u <= 0x20 || u >= 0x7F || std::string_view("%#?\"<>[]^`{|}").find(c) != std::string_view::npos) {
             out += '%';
             out += hex[u >> 4];
             out += hex[u & 15];

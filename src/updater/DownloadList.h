@@ -51,9 +51,10 @@ std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& 
 
 // The entry as part of a URL path, in ASCII: the name the file is stored
 // under (its UTF-8 text, see BuildPath) with a backslash as "/", so a
-// sub-folder here is one on the server too. "%", "#", "?" and every byte
-// above 0x7F are percent-encoded, so the name is asked for literally
-// ("%2e%2e/x" is a folder named "%2e%2e").
+// sub-folder here is one on the server too. "%", "#", "?", blanks, the
+// bytes a URL may not hold as they are ("\"<>[]^`{|}") and every byte above
+// 0x7E are percent-encoded, so the name is asked for literally ("%2e%2e/x"
+// is a folder named "%2e%2e", "a b" is "a%20b").
 std::string EntryUrlPath(const std::string& name);
 
 // Throws VeltrikError naming the target unless its folder, with every

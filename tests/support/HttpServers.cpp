@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 
 namespace veltrik::test {
@@ -33,7 +34,8 @@ struct UpdateServer::Impl {
         Fault fault = Fault::None;
         {
             std::lock_guard lock(mutex_);
-            requests_.push_back({req.method, req.path, HttpHeaders(req.headers.begin(), req.headers.end())});
+            requests_.push_back(
+                {req.method, req.path, HttpHeaders(req.headers.begin(), req.headers.end()), req.remote_port});
             if (faults_.count(name)) fault = faults_[name];
         }
         const bool get = req.method == "GET";
@@ -121,6 +123,7 @@ UpdateServer::UpdateServer(std::string root) : impl_(std::make_unique<Impl>(std:
     Impl& impl = *impl_;
     impl.server_.Get(R"(/veltrik/(.+))",
                      [&impl](const httplib::Request& req, httplib::Response& res) { impl.Serve(req, res); });
+    impl.server_.set_keep_alive_max_count(1000);
     impl.port_ = impl.server_.bind_to_any_port("127.0.0.1");
     impl.thread_ = std::thread([&impl] { impl.server_.listen_after_bind(); });
     while (!impl.server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -153,6 +156,64 @@ std::vector<std::string> UpdateServer::Sequence() {
 void UpdateServer::ClearRequests() {
     std::lock_guard lock(impl_->mutex_);
     impl_->requests_.clear();
+}
+
+// ---------------------------------------------------------------- TlsServer
+
+struct TlsServer::Impl {
+    Impl(const std::string& cert, const std::string& key) : server_(cert.c_str(), key.c_str()) {}
+    httplib::SSLServer server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::map<std::string, std::pair<int, std::string>> answers_; // name -> status, body or location
+};
+
+TlsServer::TlsServer(const std::string& certFile, const std::string& keyFile)
+    : impl_(std::make_unique<Impl>(certFile, keyFile)) {
+    Impl& impl = *impl_;
+    impl.server_.Get(R"(/veltrik/(.+))", [&impl](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(impl.mutex_);
+        const auto found = impl.answers_.find(req.matches[1]);
+        if (found == impl.answers_.end()) {
+            res.status = 404;
+        } else if (found->second.first == 302) {
+            res.set_redirect(found->second.second, 302);
+        } else {
+            res.set_content(found->second.second, "application/octet-stream");
+        }
+    });
+    impl.port_ = impl.server_.bind_to_any_port("127.0.0.1");
+    impl.thread_ = std::thread([&impl] { impl.server_.listen_after_bind(); });
+    while (!impl.server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TlsServer::~TlsServer() {
+    impl_->server_.stop();
+    impl_->thread_.join();
+}
+
+std::string TlsServer::BaseUrl(const std::string& host) const {
+    return "https://" + host + ":" + std::to_string(impl_->port_) + "/veltrik/";
+}
+
+void TlsServer::Serve(const std::string& name, const std::string& body) {
+    std::lock_guard lock(impl_->mutex_);
+    impl_->answers_[name] = {200, body};
+}
+
+void TlsServer::Redirect(const std::string& name, const std::string& location) {
+    std::lock_guard lock(impl_->mutex_);
+    impl_->answers_[name] = {302, location};
+}
+
+bool MakeTestCertificate(const std::string& folder, std::string& certFile, std::string& keyFile) {
+    certFile = folder + "/cert.pem";
+    keyFile = folder + "/key.pem";
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=veltrik-test"
+                                " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                                keyFile + "' -out '" + certFile + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
 }
 
 // ---------------------------------------------------------------- RawServer

@@ -43,11 +43,14 @@ struct HttpRequest {
     std::string Method;
     std::string Path;
     HttpHeaders Headers;
+    // The client's port: the same for requests on one connection.
+    int RemotePort = -1;
 };
 
 class UpdateServer {
 public:
-    // Serves the files of `root`; "info.txt" comes with a cookie.
+    // Serves the files of `root`; "info.txt" comes with a cookie. A
+    // connection is kept open for up to 1000 requests.
     explicit UpdateServer(std::string root);
     ~UpdateServer();
     UpdateServer(const UpdateServer&) = delete;
@@ -64,6 +67,31 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// An https server on 127.0.0.1 with the certificate and key of the files
+// given (PEM), serving bodies and redirects below "/veltrik/".
+class TlsServer {
+public:
+    TlsServer(const std::string& certFile, const std::string& keyFile);
+    ~TlsServer();
+    TlsServer(const TlsServer&) = delete;
+    TlsServer& operator=(const TlsServer&) = delete;
+
+    // "https://<host>:<port>/veltrik/"; host 127.0.0.1 unless given.
+    std::string BaseUrl(const std::string& host = "127.0.0.1") const;
+    void Serve(const std::string& name, const std::string& body);
+    // A 302 to `location`.
+    void Redirect(const std::string& name, const std::string& location);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Makes a self-signed certificate for the IP address 127.0.0.1 (and no
+// host name) with its key in `folder`, with the openssl program; returns
+// false when that fails.
+bool MakeTestCertificate(const std::string& folder, std::string& certFile, std::string& keyFile);
 
 class RawServer {
 public:

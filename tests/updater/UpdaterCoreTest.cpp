@@ -258,6 +258,10 @@ TEST(UpdaterDownloadEntry, UrlPathIsTheStoredNameEncoded) {
         {"%2e%2e/x", "%252e%252e/x"},
         {"a#b?c.txt", "a%23b%3Fc.txt"},
         {"100%", "100%25"},
+        {"C d.txt", "C%20d.txt"},
+        {" lead", "%20lead"},
+        {"a\"<>[]^`{|}b", "a%22%3C%3E%5B%5D%5E%60%7B%7C%7Db"},
+        {"keep-_.~!$&'()*+,;=:@", "keep-_.~!$&'()*+,;=:@"},
         {"data\\sub.grf", "data/sub.grf"},
         {"Tr\xe4nke.txt", "Tr%C3%A4nke.txt"},
         {"Tr\xc3\xa4nke.txt", "Tr%C3%A4nke.txt"},
@@ -292,192 +296,44 @@ TEST(UpdaterVersions, ServerVersionThatMayBeRecorded) {
     }
 }
 
-namespace {
-
-// What the parser made of a response fed in pieces of `step` bytes.
-struct Parsed {
-    std::string body;
-    std::string error; // empty when it parsed
-    bool complete = false;
-    int heads = 0;
-    THttpHead head;
-};
-
-Parsed Parse(const std::string& bytes, bool headRequest, std::size_t step, bool close) {
-    Parsed out;
-    HttpResponseParser parser(headRequest);
-    parser.OnHead = [&](const THttpHead& h) {
-        ++out.heads;
-        out.head = h;
-    };
-    parser.OnBody = [&](std::string_view piece) { out.body.append(piece); };
-    try {
-        for (std::size_t at = 0; at < bytes.size(); at += step) parser.Feed(std::string_view(bytes).substr(at, step));
-        if (close) parser.End();
-    } catch (const HttpProtocolError& e) {
-        out.error = e.what();
-    }
-    out.complete = parser.Complete();
-    return out;
-}
-
-} // namespace
-
-TEST(UpdaterHttpResponse, WellFramedAnswers) {
+// Only a 200 of a version the client speaks is the file; every other answer
+// fails with its status line, as a 404 does. (Whole answers against raw
+// servers: tests/updater/UpdaterWindowTest.cpp.)
+TEST(UpdaterFileAnswer, OnlyA200IsTheFile) {
     struct Case {
-        const char* name;
-        std::string bytes;
-        bool head;
-        bool close;
-        std::string body;
-        std::int64_t length;
+        THttpHead head;
+        const char* message; // nullptr: the file
     };
     const Case cases[] = {
-        {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, false, "hello", 5},
-        {"bytes after the body are not the body", "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nhiXXXX", false, false,
-         "hi", 2},
-        {"empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false, false, "", 0},
-        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n",
-         false, false, "hello world", -1},
-        {"chunk extension, trailer, upper-case hex, leading zeros, bare LF",
-         "HTTP/1.1 200 OK\nTransfer-Encoding: Chunked\n\n00A;name=x\nabcdefghij\n0\nX-Sum: 1\n\n", false, false,
-         "abcdefghij", -1},
-        {"chunked wins over a length",
-         "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: chunked\r\n\r\n"
-         "1\r\nz\r\n0\r\n\r\n",
-         false, false, "z", -1},
-        {"interim answers are skipped",
-         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
-         "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n!",
-         false, false, "!", 1},
-        {"until the connection closes", "HTTP/1.0 200 OK\r\n\r\nall of it", false, true, "all of it", -1},
-        {"HEAD has no body", "HTTP/1.1 200 OK\r\nContent-Length: 12345\r\n\r\n", true, false, "", 12345},
-        {"HEAD without length", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true, false, "", -1},
-        {"204 has no body", "HTTP/1.1 204 No Content\r\n\r\n", false, false, "", -1},
-        {"same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\nContent-Length: 3\r\n\r\nabc", false, false,
-         "abc", 3},
+        {{1, 1, 200, "OK"}, nullptr},
+        {{1, 0, 200, "OK"}, nullptr},
+        {{1, 1, 200, ""}, nullptr},
+        {{2, 0, 200, ""}, nullptr},
+        {{3, 0, 200, ""}, nullptr},
+        {{1, 1, 204, "No Content"}, "HTTP/1.1 204 No Content"},
+        {{1, 1, 206, "Partial Content"}, "HTTP/1.1 206 Partial Content"},
+        {{1, 1, 201, "Created"}, "HTTP/1.1 201 Created"},
+        {{1, 1, 203, ""}, "HTTP/1.1 203"},
+        {{1, 1, 299, "Whatever"}, "HTTP/1.1 299 Whatever"},
+        {{1, 1, 302, "Found"}, "HTTP/1.1 302 Found"},
+        {{1, 1, 304, "Not Modified"}, "HTTP/1.1 304"},
+        {{1, 0, 404, "Not Found"}, "HTTP/1.0 404 Not Found"},
+        {{2, 0, 404, ""}, "HTTP/2 404"},
+        {{9, 9, 299, "Fine"}, "HTTP/9.9 299 Fine: unknown HTTP version"},
+        {{9, 9, 200, "OK"}, "unknown HTTP version"},
+        {{1, 2, 200, "OK"}, "unknown HTTP version"},
+        {{2, 1, 200, ""}, "unknown HTTP version"},
+        {{0, 9, 200, "OK"}, "unknown HTTP version"},
+        {{0, 0, 200, ""}, "unknown HTTP version"},
     };
     for (const auto& c : cases) {
-        for (std::size_t step : {std::size_t{1}, std::size_t{7}, c.bytes.size()}) {
-            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(step));
-            const Parsed p = Parse(c.bytes, c.head, step, c.close);
-            EXPECT_EQ(p.error, "");
-            EXPECT_TRUE(p.complete);
-            EXPECT_EQ(p.heads, 1);
-            EXPECT_EQ(p.body, c.body);
-            EXPECT_EQ(p.head.ContentLength.value_or(-1), c.length);
-        }
-    }
-}
-
-TEST(UpdaterHttpResponse, BrokenAnswersFailAndNeverComplete) {
-    const std::string ok = "HTTP/1.1 200 OK\r\n";
-    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
-    std::string manyHeaders = ok;
-    for (int i = 0; i < 129; ++i) manyHeaders += "X-" + std::to_string(i) + ": v\r\n";
-    std::string bigHeaders = ok;
-    for (int i = 0; i < 20; ++i) bigHeaders += "X-" + std::to_string(i) + ": " + std::string(4000, 'v') + "\r\n";
-    std::string interims;
-    for (int i = 0; i < 9; ++i) interims += "HTTP/1.1 100 Continue\r\n\r\n";
-    struct Case {
-        const char* name;
-        std::string bytes;
-        bool close;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"chunk size zz", chunked + "5\r\nhello\r\nzz\r\nmore\r\n0\r\n\r\n", true, "chunk size \"zz\""},
-        {"chunk size of 20 hex digits", chunked + "5\r\nhello\r\n" + std::string(20, '1') + "\r\nmore", true,
-         "too large"},
-        {"empty chunk size", chunked + "\r\n", true, "empty chunk size"},
-        {"negative chunk size", chunked + "-5\r\nhello\r\n0\r\n\r\n", true, "chunk size"},
-        {"chunk data longer than its size", chunked + "2\r\nhello\r\n0\r\n\r\n", true, "not followed by CR LF"},
-        {"chunked body cut short", chunked + "5\r\nhello\r\n10\r\nabc", true, "before the end of the chunked body"},
-        {"no last chunk", chunked + "5\r\nhello\r\n", true, "before the end of the chunked body"},
-        {"trailer cut short", chunked + "0\r\nX: 1\r\n", true, "before the end of the chunked body"},
-        {"length cut short", ok + "Content-Length: 10\r\n\r\nabc", true, "after 3 of 10 bytes"},
-        {"conflicting lengths", ok + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", false, "conflicting"},
-        {"length not a number", ok + "Content-Length: 3x\r\n\r\nabc", false, "invalid Content-Length"},
-        {"negative length", ok + "Content-Length: -1\r\n\r\n", false, "invalid Content-Length"},
-        {"other transfer coding", ok + "Transfer-Encoding: gzip, chunked\r\n\r\n", false,
-         "unsupported transfer coding"},
-        {"not HTTP", "garbage\r\n\r\n", false, "not an HTTP answer"},
-        {"nothing", "", true, "no HTTP answer"},
-        {"headers cut short", ok + "Content-Length: 3\r\n", true, "before the end of the answer's headers"},
-        {"endless status line", std::string(20000, 'H'), false, "status line longer than 8192 bytes"},
-        {"endless header line", ok + "X: " + std::string(20000, 'v'), false, "header line longer than 8192 bytes"},
-        {"endless chunk size line", chunked + std::string(20000, '0'), false, "chunk size line longer"},
-        {"too many headers", manyHeaders + "\r\n", false, "more than 128 header lines"},
-        {"header block too big", bigHeaders + "\r\n", false, "header block longer than 65536 bytes"},
-        {"endless interim answers", interims + ok + "\r\n", false, "too many interim answers"},
-        {"switching protocols", "HTTP/1.1 101 Switching Protocols\r\n\r\n", false, "101"},
-        {"header without a name", ok + ": v\r\n\r\n", false, "malformed header line"},
-    };
-    for (const auto& c : cases) {
-        for (std::size_t step : {std::size_t{1}, std::size_t{4096}}) {
-            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(step));
-            const Parsed p = Parse(c.bytes, false, step, c.close);
-            EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
-            EXPECT_FALSE(p.complete);
-            EXPECT_NE(p.body, "hellomore");
-        }
-    }
-}
-
-TEST(UpdaterHttpResponse, AFailingHeadStopsTheReadingThere) {
-    HttpResponseParser parser(false);
-    parser.OnHead = [](const THttpHead& h) {
-        if (h.Status != 200) throw VeltrikError("status " + std::to_string(h.Status));
-    };
-    std::int64_t body = 0;
-    parser.OnBody = [&](std::string_view piece) { body += static_cast<std::int64_t>(piece.size()); };
-    EXPECT_THROW(parser.Feed("HTTP/1.1 404 Not Found\r\n\r\n" + std::string(100000, 'x')), VeltrikError);
-    EXPECT_EQ(body, 0);
-    EXPECT_TRUE(parser.HeadDone());
-    EXPECT_EQ(parser.Head().Status, 404);
-    EXPECT_EQ(parser.Head().Reason, "Not Found");
-}
-
-// Only a 200 of HTTP/1.0 or 1.1 is the file, for HEAD as for GET; every
-// other answer fails with its status line, as a 404 does.
-TEST(UpdaterHttpResponse, OnlyA200IsTheFile) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"HTTP/1.1 200 OK", nullptr},
-        {"HTTP/1.0 200 OK", nullptr},
-        {"HTTP/1.1 200", nullptr},
-        {"HTTP/1.1 204 No Content", "HTTP/1.1 204 No Content"},
-        {"HTTP/1.1 206 Partial Content", "HTTP/1.1 206 Partial Content"},
-        {"HTTP/1.1 201 Created", "HTTP/1.1 201 Created"},
-        {"HTTP/1.1 203 Non-Authoritative", "HTTP/1.1 203"},
-        {"HTTP/1.1 299 Whatever", "HTTP/1.1 299 Whatever"},
-        {"HTTP/1.1 302 Found", "HTTP/1.1 302 Found"},
-        {"HTTP/1.1 304 Not Modified", "HTTP/1.1 304"},
-        {"HTTP/1.0 404 Not Found", "HTTP/1.0 404 Not Found"},
-        {"HTTP/9.9 299 Fine", "HTTP/9.9 299 Fine: unknown HTTP version"},
-        {"HTTP/9.9 200 OK", "unknown HTTP version"},
-        {"HTTP/1.2 200 OK", "unknown HTTP version"},
-        {"HTTP/2.0 200 OK", "unknown HTTP version"},
-        {"HTTP/0.9 200 OK", "unknown HTTP version"},
-    };
-    for (const auto& [status, message] : cases) {
-        for (bool head : {true, false}) {
-            SCOPED_TRACE(std::string(status) + (head ? ", HEAD" : ", GET"));
-            HttpResponseParser parser(head);
-            parser.OnHead = RequireFileAnswer;
-            std::string body;
-            parser.OnBody = [&](std::string_view piece) { body.append(piece); };
-            const std::string bytes =
-                std::string(status) + "\r\nContent-Length: 2\r\nContent-Range: bytes 0-1/14\r\n\r\nab";
-            try {
-                parser.Feed(bytes);
-                EXPECT_EQ(message, nullptr);
-                EXPECT_TRUE(parser.Complete());
-                EXPECT_EQ(body, head ? "" : "ab");
-            } catch (const HttpProtocolError& e) {
-                ASSERT_NE(message, nullptr) << e.what();
-                EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
-                EXPECT_EQ(body, ""); // nothing of such an answer is taken
-            }
+        SCOPED_TRACE(StatusLineText(c.head));
+        try {
+            RequireFileAnswer(c.head);
+            EXPECT_EQ(c.message, nullptr);
+        } catch (const HttpProtocolError& e) {
+            ASSERT_NE(c.message, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
 }

@@ -216,6 +216,9 @@ private:
     std::function<void()> painted_;
 };
 
+// libcurl sends at most this much of cookies in one request.
+constexpr std::size_t kCookieLineBound = 8190 + 16;
+
 const std::string kConf = "C:\\db\r\nD:\\data\r\n1\r\n4.0.0\r\nextra 4\r\n\r\nextra 6\r\n";
 
 } // namespace
@@ -264,6 +267,11 @@ private:
     }
 
 private slots:
+    void initTestCase() {
+        // The servers of the tests are reached directly, whatever proxy the
+        // environment names.
+        qputenv("no_proxy", "127.0.0.1,localhost");
+    }
     void init() {
         work_ = std::make_unique<test::TempDir>();
         served_ = std::make_unique<test::TempDir>();
@@ -369,12 +377,13 @@ private slots:
         QTest::addColumn<bool>("fetched"); // whether a GET of the entry was sent
         QTest::newRow("404") << int(Fault::NotFound) << "Bad.bin"
                              << "404" << false;
-        QTest::newRow("302") << int(Fault::Redirect) << "Bad.bin"
-                             << "302" << false;
+        // The redirect is followed, to a name the server does not have.
+        QTest::newRow("302 to a missing file") << int(Fault::Redirect) << "Bad.bin"
+                                               << "404" << false;
         QTest::newRow("404 on GET") << int(Fault::NotFoundOnGet) << "Bad.bin"
                                     << "404" << true;
-        QTest::newRow("302 on GET") << int(Fault::RedirectOnGet) << "Bad.bin"
-                                    << "302" << true;
+        QTest::newRow("302 on GET to a missing file") << int(Fault::RedirectOnGet) << "Bad.bin"
+                                                      << "404" << true;
         QTest::newRow("dropped mid-body") << int(Fault::Drop) << "Bad.bin"
                                           << "Bad.bin" << true;
         // Refused before anything is fetched, A.bin too.
@@ -497,7 +506,7 @@ private slots:
     }
 
     // A server that stops sending fails the request with a text that says so,
-    // after the client's transfer timeout.
+    // once the low-speed limit's time has passed.
     void stalledServer_data() {
         QTest::addColumn<int>("fault");
         QTest::addColumn<bool>("head");
@@ -511,26 +520,28 @@ private slots:
         Serve("big.bin", Pattern(200000, 's'));
         server_->SetFault("big.bin", static_cast<Fault>(fault));
         const QString url = QString::fromStdString(server_->BaseUrl() + "big.bin");
-        HttpClient client;
-        client.SetTransferTimeout(300);
+        CurlClient client;
+        client.SetLimits(THttpLimits{5000, 1024, 1, 0});
         QString text;
         std::int64_t received = 0;
         try {
             if (head)
-                client.Head(url);
+                client.Head(url.toStdString());
             else
-                client.GetStreamed(url, [&](QByteArrayView chunk) { received += chunk.size(); });
+                client.GetStreamed(url.toStdString(), [&](std::string_view piece) {
+                    received += static_cast<std::int64_t>(piece.size());
+                });
         } catch (const VeltrikError& e) {
             text = QString::fromLocal8Bit(e.what());
         }
-        QVERIFY2(text.contains("no data from the server for 0.3 seconds"), qPrintable(text));
+        QVERIFY2(text.contains("fewer than 1024 bytes a second from the server for 1 seconds"), qPrintable(text));
         QVERIFY2(text.contains(url), qPrintable(text));
         if (fault == int(Fault::StallMidBody)) QCOMPARE(received, std::int64_t{100000});
     }
 
     // A server that sets 100 new cookies of 600 bytes with every answer: every
-    // request succeeds, none carries a "Cookie:" line beyond the client's
-    // limit, and the cookies sent are the newest, not the first ones set.
+    // request succeeds, and none carries a "Cookie:" line beyond libcurl's
+    // bound for it, nor a head that grows with the cookies set.
     void cookieFlood() {
         RawServer raw;
         std::mutex mutex;
@@ -548,12 +559,12 @@ private slots:
                         std::string(600, 'v') + "; Path=/\r\n";
             c.Send(head + "\r\nok");
         });
-        HttpClient client;
-        const QString url = QString::fromStdString(raw.BaseUrl() + "c.txt");
+        CurlClient client;
+        const std::string url = raw.BaseUrl() + "c.txt";
         constexpr int kAnswers = 40;
         for (int i = 0; i < kAnswers; ++i) {
             try {
-                QCOMPARE(client.Get(url), QByteArray("ok"));
+                QCOMPARE(QString::fromStdString(client.Get(url, -1)), QStringLiteral("ok"));
             } catch (const VeltrikError& e) {
                 QFAIL(qPrintable(QStringLiteral("request %1: %2").arg(i).arg(QString::fromLocal8Bit(e.what()))));
             }
@@ -563,47 +574,64 @@ private slots:
         QCOMPARE(CookieLine(requests[0]), std::string());
         for (std::size_t i = 1; i < requests.size(); ++i) {
             const std::string line = CookieLine(requests[i]);
-            QVERIFY2(line.size() <= std::size_t{HttpClient::kMaxCookieLineBytes}, qPrintable(QString::number(i)));
-            // The line is filled, not emptied, when not everything fits.
-            QVERIFY2(line.size() > std::size_t{HttpClient::kMaxCookieLineBytes} / 2, qPrintable(QString::number(i)));
-            QVERIFY2(requests[i].size() < std::size_t{HttpClient::kMaxCookieLineBytes} + 1024,
-                     qPrintable(QString::number(requests[i].size())));
-            QVERIFY2(line.find("a" + std::to_string(i - 1) + "_") != std::string::npos, qPrintable(QString::number(i)));
-            if (i >= 2) QVERIFY2(line.find("a0_") == std::string::npos, qPrintable(QString::number(i)));
+            QVERIFY2(!line.empty(), qPrintable(QString::number(i)));
+            QVERIFY2(line.size() <= kCookieLineBound, qPrintable(QString::number(line.size())));
+            QVERIFY2(requests[i].size() < kCookieLineBound + 1024, qPrintable(QString::number(requests[i].size())));
         }
     }
 
-    // What ordinary servers do with cookies keeps working within the bounds:
-    // the Cookie line of the request after the answers, each answer's
+    // A server that keeps each connection open after its answer but closes
+    // it, unanswered, once the next request arrives on it: every request is
+    // asked again on a new connection and succeeds, however often.
+    void connectionClosedAtTheNextRequest() {
+        RawServer raw;
+        raw.Route("k.txt", [](RawServer::Conn& c) {
+            if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")) return;
+            char byte = 0;
+            ::recv(c.Fd, &byte, 1, 0); // the next request: closed unanswered
+        });
+        CurlClient client;
+        const std::string url = raw.BaseUrl() + "k.txt";
+        for (int i = 0; i < 20; ++i) {
+            try {
+                QCOMPARE(QString::fromStdString(client.Get(url, -1)), QStringLiteral("ok"));
+                QCOMPARE(client.Head(url), std::int64_t{2});
+            } catch (const VeltrikError& e) {
+                QFAIL(qPrintable(QStringLiteral("request %1: %2").arg(i).arg(QString::fromLocal8Bit(e.what()))));
+            }
+        }
+    }
+
+    // What ordinary servers do with cookies keeps working: the cookies of
+    // the answers before, in the request after them, each answer's
     // Set-Cookie headers given one a line.
     void cookiesOfOrdinaryServers_data() {
         QTest::addColumn<QStringList>("answers");
-        QTest::addColumn<QString>("sent");
-        QTest::newRow("kept") << QStringList{"a=1; Path=/"} << "Cookie: a=1";
-        QTest::newRow("two answers") << QStringList{"a=1; Path=/", "b=2; Path=/"} << "Cookie: a=1; b=2";
-        QTest::newRow("replaced") << QStringList{"a=1; Path=/", "a=2; Path=/"} << "Cookie: a=2";
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("kept") << QStringList{"a=1; Path=/"} << QStringList{"a=1"};
+        QTest::newRow("two answers") << QStringList{"a=1; Path=/", "b=2; Path=/"} << QStringList{"a=1", "b=2"};
+        QTest::newRow("replaced") << QStringList{"a=1; Path=/", "a=2; Path=/"} << QStringList{"a=2"};
         QTest::newRow("removed") << QStringList{"a=1; Path=/\nb=2; Path=/",
                                                 "a=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT"}
-                                 << "Cookie: b=2";
-        const QString largest = "b=" + QString(HttpClient::kMaxCookieBytes - 1, 'x');
-        QTest::newRow("largest cookie kept")
-            << QStringList{"a=1; Path=/", largest + "; Path=/"} << "Cookie: a=1; " + largest;
+                                 << QStringList{"b=2"};
+        const QString large = "b=" + QString(4000, 'x');
+        QTest::newRow("large cookie kept")
+            << QStringList{"a=1; Path=/", large + "; Path=/"} << QStringList{"a=1", large};
         QTest::newRow("oversized cookie ignored")
-            << QStringList{"a=1; Path=/", "b=" + QString(HttpClient::kMaxCookieBytes, 'x') + "; Path=/"}
-            << "Cookie: a=1";
-        // 50 cookies of 200 bytes in one answer, as a heavy real site sets them.
-        QStringList fifty;
+            << QStringList{"a=1; Path=/", "b=" + QString(4096, 'x') + "; Path=/"} << QStringList{"a=1"};
+        // 30 cookies of 200 bytes in one answer, as a heavy real site sets them.
+        QStringList thirty;
         QStringList pairs;
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 30; ++i) {
             const QString pair = QStringLiteral("c%1=").arg(i, 2, 10, QChar('0')) + QString(196, QChar('a' + i % 26));
-            fifty << pair + "; Path=/";
+            thirty << pair + "; Path=/";
             pairs << pair;
         }
-        QTest::newRow("50 cookies of 200 bytes") << QStringList{fifty.join('\n')} << "Cookie: " + pairs.join("; ");
+        QTest::newRow("30 cookies of 200 bytes") << QStringList{thirty.join('\n')} << pairs;
     }
     void cookiesOfOrdinaryServers() {
         QFETCH(QStringList, answers);
-        QFETCH(QString, sent);
+        QFETCH(QStringList, sent);
         RawServer raw;
         std::mutex mutex;
         std::vector<std::string> requests;
@@ -618,11 +646,17 @@ private slots:
             }
             c.Send(head + "\r\nok");
         });
-        HttpClient client;
-        const QString url = QString::fromStdString(raw.BaseUrl() + "c.txt");
-        for (qsizetype i = 0; i <= answers.size(); ++i) QCOMPARE(client.Get(url), QByteArray("ok"));
+        CurlClient client;
+        const std::string url = raw.BaseUrl() + "c.txt";
+        for (qsizetype i = 0; i <= answers.size(); ++i)
+            QCOMPARE(QString::fromStdString(client.Get(url, -1)), QStringLiteral("ok"));
         std::lock_guard lock(mutex);
-        QCOMPARE(QString::fromStdString(CookieLine(requests.back())), sent);
+        const QString line = QString::fromStdString(CookieLine(requests.back()));
+        QVERIFY2(line.startsWith("Cookie: "), qPrintable(line));
+        QStringList got = line.mid(8).split("; ");
+        got.sort();
+        sent.sort();
+        QCOMPARE(got, sent);
     }
 
     // Hostile answers to "info.txt": refused with an error that names it,
@@ -634,7 +668,7 @@ private slots:
         QTest::newRow("64 MiB announced") << int(Hostile::HugeLength) << "67108864 bytes is longer than the 1048576";
         QTest::newRow("version of 65 bytes") << int(Hostile::LongVersion) << "longer than 64 bytes";
         QTest::newRow("NUL in the version") << int(Hostile::NulVersion) << "control character";
-        QTest::newRow("broken chunk") << int(Hostile::ChunkZz) << "chunk size \"zz\"";
+        QTest::newRow("broken chunk") << int(Hostile::ChunkZz) << "malformed chunked body";
     }
     void hostileCheck() {
         QFETCH(int, kind);
@@ -665,18 +699,20 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("endless down.txt") << "down.txt" << int(Hostile::EndlessNoLength) << "1048576 bytes allowed";
-        QTest::newRow("broken chunk in down.txt") << "down.txt" << int(Hostile::ChunkZz) << "chunk size";
+        QTest::newRow("broken chunk in down.txt") << "down.txt" << int(Hostile::ChunkZz) << "malformed chunked body";
         QTest::newRow("drip") << "Bad.bin" << int(Hostile::Drip)
-                              << "fewer than 1024 bytes from the server in 1 seconds";
-        QTest::newRow("stall") << "Bad.bin" << int(Hostile::Stall) << "no data from the server for 0.6 seconds";
+                              << "fewer than 1024 bytes a second from the server for 1 seconds";
+        QTest::newRow("stall") << "Bad.bin" << int(Hostile::Stall)
+                               << "fewer than 1024 bytes a second from the server for 1 seconds";
         QTest::newRow("endless without length")
             << "Bad.bin" << int(Hostile::EndlessNoLength) << "longer than the 1048576 bytes allowed";
         QTest::newRow("endless beyond HEAD's length")
             << "Bad.bin" << int(Hostile::EndlessBeyondHead) << "longer than the 1000 bytes allowed";
         QTest::newRow("404 with an endless body")
             << "Bad.bin" << int(Hostile::ErrorEndless) << "HTTP/1.1 404 Not Found";
-        QTest::newRow("chunk size zz") << "Bad.bin" << int(Hostile::ChunkZz) << "chunk size \"zz\"";
-        QTest::newRow("chunk size of 20 hex digits") << "Bad.bin" << int(Hostile::ChunkHuge) << "too large";
+        QTest::newRow("chunk size zz") << "Bad.bin" << int(Hostile::ChunkZz) << "malformed chunked body";
+        QTest::newRow("chunk size of 20 hex digits")
+            << "Bad.bin" << int(Hostile::ChunkHuge) << "malformed chunked body";
         QTest::newRow("chunk cut short") << "Bad.bin" << int(Hostile::ChunkCut) << "before the end of the chunked body";
         QTest::newRow("GET shorter than HEAD")
             << "Bad.bin" << int(Hostile::ShortOfHead) << "received 100000 bytes where HEAD announced 200000";
@@ -699,7 +735,7 @@ private slots:
         raw.Serve("A.bin", "alpha");
         raw.Serve("C.bin", "charlie");
         raw.Route(target.toStdString(), HostileHandler(static_cast<Hostile>(kind)));
-        auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{600, 1024, 1000});
+        auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{5000, 1024, 1, 60000});
         w->Logic().SetMaxUnsizedBody(1 << 20);
         QCOMPARE(Shown(), QStringList());
         ClickUpdate(*w);
@@ -721,6 +757,68 @@ private slots:
                  qPrintable(QString::number(raw.Sent(target.toStdString()))));
     }
 
+    // Broken answers to GET, as a whole transfer: the entry fails naming
+    // the file, the old file stays, nothing after it is fetched or recorded.
+    void brokenAnswers_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+        const std::string ok = "HTTP/1.1 200 OK\r\n";
+        const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+        std::string manyHeaders = ok;
+        for (int i = 0; i < 2000; ++i) manyHeaders += "X-" + std::to_string(i) + ": v\r\n";
+        std::string bigHeaders = ok;
+        for (int i = 0; i < 100; ++i) bigHeaders += "X-" + std::to_string(i) + ": " + std::string(4000, 'v') + "\r\n";
+        std::string interims;
+        for (int i = 0; i < 2000; ++i) interims += "HTTP/1.1 100 Continue\r\n\r\n";
+        const auto row = [](const char* name, const std::string& bytes, const char* message) {
+            QTest::newRow(name) << QByteArray::fromStdString(bytes) << QString::fromLatin1(message);
+        };
+        row("empty chunk size", chunked + "\r\n", "malformed chunked body");
+        row("negative chunk size", chunked + "-5\r\nhello\r\n0\r\n\r\n", "malformed chunked body");
+        row("chunk data longer than its size", chunked + "2\r\nhello\r\n0\r\n\r\n", "malformed chunked body");
+        row("no last chunk", chunked + "5\r\nhello\r\n", "before the end of the chunked body");
+        row("trailer cut short", chunked + "0\r\nX: 1\r\n", "before the end of the chunked body");
+        row("endless chunk size line", chunked + std::string(200000, '0'), "malformed chunked body");
+        row("conflicting lengths", ok + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", "conflicting");
+        row("length not a number", ok + "Content-Length: 3x\r\n\r\nabc", "invalid Content-Length");
+        row("negative length", ok + "Content-Length: -1\r\n\r\n", "");
+        row("other transfer coding", ok + "Transfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+            "unsupported transfer coding");
+        row("nothing", "", "");
+        row("headers cut short", ok + "Content-Length: 3\r\n", "");
+        row("endless status line", std::string(200000, 'H'), "");
+        row("endless header line", ok + "X: " + std::string(200000, 'v'), "");
+        row("too many headers", manyHeaders + "\r\n", "more than 128 header lines");
+        row("header block too big", bigHeaders + "\r\n", "");
+        row("header block over 64 KiB",
+            ok + "X: " + std::string(40000, 'v') + "\r\nY: " + std::string(40000, 'v') + "\r\n\r\n",
+            "header block longer than 65536 bytes");
+        row("endless interim answers", interims + ok + "\r\n", "too many interim answers");
+        row("switching protocols", "HTTP/1.1 101 Switching Protocols\r\n\r\n", "");
+    }
+    void brokenAnswers() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        const std::string old = Pattern(5000, 'o');
+        WriteFileAtomically("Bad.bin", old);
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        raw.Serve("down.txt", "Bad.bin\r\nC.bin\r\n");
+        raw.Serve("C.bin", "charlie");
+        raw.Route("Bad.bin", [get = answer.toStdString()](RawServer::Conn& c) {
+            c.Send(c.Head() ? std::string("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n") : get);
+        });
+        auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{5000, 1024, 2, 60000});
+        ClickUpdate(*w);
+        QCOMPARE(Shown().size(), 1);
+        QVERIFY2(Shown()[0].contains(message) && Shown()[0].contains("Bad.bin"), qPrintable(Shown()[0]));
+        QVERIFY(ReadWholeFile("Bad.bin") == old);
+        QVERIFY(!fs::exists("C.bin"));
+        QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
+        QVERIFY(UpdateShown(*w));
+        QCOMPARE(PartFiles(), QStringList());
+    }
+
     // An entry is asked for under the name it is stored under: a backslash
     // names a sub-folder on the server as it does here, and a list written
     // in UTF-8 asks for the UTF-8 name it stores.
@@ -729,6 +827,8 @@ private slots:
         QTest::addColumn<QByteArray>("asked");
         QTest::addColumn<QByteArray>("stored");
         QTest::newRow("sub-folder") << QByteArray("sub\\c.txt") << QByteArray("sub/c.txt") << QByteArray("sub/c.txt");
+        QTest::newRow("blanks and brackets")
+            << QByteArray("C d [1].txt") << QByteArray("C%20d%20%5B1%5D.txt") << QByteArray("C d [1].txt");
         QTest::newRow("Windows-1252 list")
             << QByteArray("Tr\xE4nke.txt") << QByteArray("Tr%C3%A4nke.txt") << QByteArray("Tr\xC3\xA4nke.txt");
         QTest::newRow("UTF-8 list") << QByteArray("Tr\xC3\xA4nke.txt") << QByteArray("Tr%C3%A4nke.txt")
@@ -762,6 +862,27 @@ private slots:
         QTest::newRow("no length, until the connection closes") << "HTTP/1.1 200 OK\r\n\r\n"
                                                                 << "HTTP/1.0 200 OK\r\n\r\nto the end"
                                                                 << "to the end";
+        QTest::newRow("bytes after the body are not the body") << "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"
+                                                               << "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nhiXXXX"
+                                                               << "hi";
+        QTest::newRow("empty body") << "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"
+                                    << "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"
+                                    << "";
+        QTest::newRow("upper-case hex, leading zeros, bare LF")
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+            << "HTTP/1.1 200 OK\nTransfer-Encoding: Chunked\n\n00A;name=x\nabcdefghij\n0\nX-Sum: 1\n\n"
+            << "abcdefghij";
+        QTest::newRow("chunked wins over a length")
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+            << "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nz\r\n0\r\n\r\n"
+            << "z";
+        QTest::newRow("same length twice") << "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n"
+                                           << "HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\nContent-Length: 3\r\n\r\nabc"
+                                           << "abc";
+        QTest::newRow("two interim answers") << "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n"
+                                             << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 "
+                                                "200 OK\r\nContent-Length: 1\r\n\r\n!"
+                                             << "!";
         QTest::newRow("interim answer first")
             << "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n"
             << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nxyz"
@@ -789,12 +910,16 @@ private slots:
     // it is fetched or recorded, and no error is shown.
     void closeDuringRun_data() {
         QTest::addColumn<QString>("target");
-        QTest::newRow("during the check") << "info.txt";
-        QTest::newRow("during down.txt") << "down.txt";
-        QTest::newRow("during a file") << "Bad.bin";
+        QTest::addColumn<int>("kind");
+        QTest::newRow("during the check") << "info.txt" << int(Hostile::Drip);
+        QTest::newRow("during down.txt") << "down.txt" << int(Hostile::Drip);
+        QTest::newRow("during a file") << "Bad.bin" << int(Hostile::Drip);
+        QTest::newRow("during a stalled check") << "info.txt" << int(Hostile::Stall);
+        QTest::newRow("during a stalled file") << "Bad.bin" << int(Hostile::Stall);
     }
     void closeDuringRun() {
         QFETCH(QString, target);
+        QFETCH(int, kind);
         const std::string old = Pattern(5000, 'o');
         WriteFileAtomically("Bad.bin", old);
         WriteFileAtomically("Bad.bin.update.part0badf00d", "left by a killed run");
@@ -803,9 +928,9 @@ private slots:
         raw.Serve("down.txt", "A.bin\r\nBad.bin\r\nC.bin\r\n");
         raw.Serve("A.bin", "alpha");
         raw.Serve("C.bin", "charlie");
-        raw.Route(target.toStdString(), HostileHandler(Hostile::Drip));
+        raw.Route(target.toStdString(), HostileHandler(static_cast<Hostile>(kind)));
         // Limits far beyond the test's patience: only "X" can end the drip.
-        auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{60000, 1024, 60000}, false);
+        auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{60000, 1, 600, 600000}, false);
         const QString request = "GET /veltrik/" + target;
         QElapsedTimer sinceX;
         bool fired = false;
@@ -845,6 +970,173 @@ private slots:
                                                       QString::fromLatin1(kUnfinishedRunNotice)}
                                         : QStringList());
         QVERIFY(UpdateShown(*next));
+    }
+
+    // Redirects are followed, at most five, and only to http or https: the
+    // file is taken from where the last one points, else the entry fails as
+    // any other, the old file stays and nothing is recorded.
+    void redirects_data() {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<QString>("last");    // where the last redirect points; empty: the served file
+        QTest::addColumn<QString>("message"); // empty: the file is taken
+        QTest::newRow("one") << 1 << QString() << QString();
+        QTest::newRow("five") << 5 << QString() << QString();
+        QTest::newRow("six") << 6 << QString() << "more than 5 redirects";
+        QTest::newRow("to ftp") << 1 << "ftp://127.0.0.1/x"
+                                << "ftp";
+        QTest::newRow("to a local file") << 2 << "file:///etc/passwd"
+                                         << "file";
+        QTest::newRow("to itself") << 1 << "self"
+                                   << "more than 5 redirects";
+    }
+    void redirects() {
+        QFETCH(int, hops);
+        QFETCH(QString, last);
+        QFETCH(QString, message);
+        const std::string old = Pattern(5000, 'o');
+        WriteFileAtomically("Bad.bin", old);
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        raw.Serve("down.txt", "Bad.bin\r\nC.bin\r\n");
+        raw.Serve("C.bin", "charlie");
+        raw.Serve("real.bin", "the real file");
+        for (int i = 0; i < hops; ++i) {
+            const std::string name = i == 0 ? "Bad.bin" : "hop" + std::to_string(i);
+            std::string next = raw.BaseUrl() + "hop" + std::to_string(i + 1);
+            if (i + 1 == hops) next = last.isEmpty() ? raw.BaseUrl() + "real.bin" : last.toStdString();
+            if (last == "self") next = raw.BaseUrl() + name;
+            raw.Route(name, [next](RawServer::Conn& c) {
+                c.Send("HTTP/1.1 302 Found\r\nLocation: " + next + "\r\nContent-Length: 0\r\n\r\n");
+            });
+        }
+        auto w = OpenWindowAt(raw.BaseUrl());
+        ClickUpdate(*w);
+        if (message.isEmpty()) {
+            QCOMPARE(Shown(), QStringList());
+            QCOMPARE(QString::fromStdString(ReadWholeFile("Bad.bin")), QStringLiteral("the real file"));
+            QCOMPARE(QString::fromStdString(ReadWholeFile("C.bin")), QStringLiteral("charlie"));
+            QCOMPARE(QString::fromStdString(ReadLineFile("conf.ini")[3]), QStringLiteral("4.1.0"));
+            QCOMPARE(Listed(raw.Sequence()).count("GET /veltrik/real.bin"), 1);
+            return;
+        }
+        QCOMPARE(Shown().size(), 1);
+        QVERIFY2(Shown()[0].contains(message) && Shown()[0].contains("Bad.bin"), qPrintable(Shown()[0]));
+        QVERIFY(ReadWholeFile("Bad.bin") == old);
+        QVERIFY(!fs::exists("C.bin"));
+        QVERIFY(!Listed(raw.Sequence()).join(' ').contains("real.bin"));
+        QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
+        QCOMPARE(PartFiles(), QStringList());
+    }
+
+    // https: the certificate and the host name are checked (against the
+    // system's store, here a private certificate); a redirect may stay on
+    // https but never goes down to http.
+    void httpsChecksAndRedirects() {
+        test::TempDir certs;
+        std::string cert, key;
+        if (!test::MakeTestCertificate(certs.Path(), cert, key)) QSKIP("openssl could not make a certificate");
+        test::TlsServer tls(cert, key);
+        RawServer plain;
+        plain.Serve("plain.txt", "over http");
+        tls.Serve("a.txt", "over https");
+        tls.Redirect("up.txt", tls.BaseUrl() + "a.txt");
+        tls.Redirect("down.txt", plain.BaseUrl() + "plain.txt");
+        const auto get = [&](const std::string& url, bool trusted) {
+            CurlClient client;
+            if (trusted) client.SetCertificateFile(cert);
+            try {
+                return QString::fromStdString(client.Get(url, -1));
+            } catch (const VeltrikError& e) {
+                return QStringLiteral("error: ") + QString::fromLocal8Bit(e.what());
+            }
+        };
+        QCOMPARE(get(tls.BaseUrl() + "a.txt", true), QStringLiteral("over https"));
+        QCOMPARE(get(tls.BaseUrl() + "up.txt", true), QStringLiteral("over https"));
+        const QString untrusted = get(tls.BaseUrl() + "a.txt", false);
+        QVERIFY2(untrusted.startsWith("error: ") && untrusted.contains("certificate") && untrusted.contains("a.txt"),
+                 qPrintable(untrusted));
+        // The certificate names 127.0.0.1, not localhost.
+        const QString otherName = get(tls.BaseUrl("localhost") + "a.txt", true);
+        QVERIFY2(otherName.startsWith("error: "), qPrintable(otherName));
+        const QString down = get(tls.BaseUrl() + "down.txt", true);
+        QVERIFY2(down.startsWith("error: ") && down.contains("redirect refused") && down.contains("down.txt"),
+                 qPrintable(down));
+        QVERIFY(!Listed(plain.Sequence()).join(' ').contains("plain.txt"));
+    }
+
+    // A proxy is taken from the environment as libcurl takes it: the
+    // request for a host of its own goes to the proxy named by http_proxy,
+    // which is never looked up here.
+    void proxyFromTheEnvironment() {
+        RawServer proxy;
+        proxy.Route("http://update.invalid/veltrik/p.txt",
+                    [](RawServer::Conn& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nvia proxy!"); });
+        const std::string proxyUrl = proxy.BaseUrl().substr(0, proxy.BaseUrl().size() - std::string("veltrik/").size());
+        qputenv("http_proxy", QByteArray::fromStdString(proxyUrl));
+        CurlClient client;
+        QString got;
+        try {
+            got = QString::fromStdString(client.Get("http://update.invalid/veltrik/p.txt", -1));
+        } catch (const VeltrikError& e) {
+            got = QString::fromLocal8Bit(e.what());
+        }
+        qunsetenv("http_proxy");
+        QCOMPARE(got, QStringLiteral("via proxy!"));
+        QCOMPARE(Listed(proxy.Sequence()), QStringList{"GET http://update.invalid/veltrik/p.txt"});
+    }
+
+    // "info.txt" and "down.txt" end within the texts' deadline, however
+    // steadily the server drips them.
+    void textDeadline_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("info.txt") << "info.txt";
+        QTest::newRow("down.txt") << "down.txt";
+    }
+    void textDeadline() {
+        QFETCH(QString, target);
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        raw.Serve("down.txt", "A.bin\r\n");
+        raw.Serve("A.bin", "alpha");
+        raw.Route(target.toStdString(), HostileHandler(Hostile::Drip));
+        // The drip of 50 bytes a second passes the low-speed limit of 1.
+        auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{5000, 1, 30, 1500});
+        if (target == "down.txt") ClickUpdate(*w);
+        QCOMPARE(Shown().isEmpty(), false);
+        QVERIFY2(Shown()[0].contains("not complete within 1.5 seconds") && Shown()[0].contains(target),
+                 qPrintable(Shown()[0]));
+        QVERIFY(!fs::exists("A.bin"));
+        QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
+    }
+
+    // One connection serves the entries of a run where the server keeps it
+    // open: the files' requests come from one client port, the texts' from
+    // another.
+    void oneConnectionForTheList() {
+        std::string list;
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = "k" + std::to_string(i) + ".bin";
+            Serve(name, Pattern(1000 + static_cast<std::size_t>(i), 'k'));
+            list += name + "\r\n";
+        }
+        Serve("down.txt", list);
+        auto w = OpenWindow();
+        ClickUpdate(*w);
+        QCOMPARE(Shown(), QStringList());
+        std::set<int> filePorts, textPorts;
+        int fileRequests = 0;
+        for (const auto& r : server_->Requests()) {
+            if (r.Path.ends_with(".bin")) {
+                filePorts.insert(r.RemotePort);
+                ++fileRequests;
+            } else {
+                textPorts.insert(r.RemotePort);
+            }
+        }
+        QCOMPARE(fileRequests, 80);
+        QCOMPARE(filePorts.size(), std::size_t{1});
+        QCOMPARE(textPorts.size(), std::size_t{1});
+        QVERIFY(ReadWholeFile("k39.bin") == Pattern(1039, 'k'));
     }
 
     // The fetch driver runs no update after a failed check.
@@ -967,13 +1259,15 @@ private slots:
     }
 
     void downFails() {
+        // Redirected to "A.txt", which the server does not have.
         server_->SetFault("down.txt", Fault::Redirect);
         Serve("A.bin", "alpha");
         auto w = OpenWindow();
         ClickUpdate(*w);
         QCOMPARE(Shown().size(), 1);
-        QVERIFY2(Shown()[0].contains("302"), qPrintable(Shown()[0]));
-        QCOMPARE(Listed(server_->Sequence()), (QStringList{"GET /veltrik/info.txt", "GET /veltrik/down.txt"}));
+        QVERIFY2(Shown()[0].contains("404") && Shown()[0].contains("down.txt"), qPrintable(Shown()[0]));
+        QCOMPARE(Listed(server_->Sequence()),
+                 (QStringList{"GET /veltrik/info.txt", "GET /veltrik/down.txt", "GET /veltrik/A.txt"}));
         QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
         QCOMPARE(Text(*w, "update1"), QStringLiteral("Yes"));
         QVERIFY(UpdateShown(*w));

@@ -4,11 +4,10 @@
 #include "common/LineFile.h"
 
 #include <exception>
-#include <string_view>
 
 namespace veltrik::ui {
 
-void TDownload::DownloadToMemory(const QString& url) {
+void TDownload::DownloadToMemory(const std::string& url) {
     buffer_.clear();
     try {
         buffer_ = client_.Get(url, maxSize_);
@@ -19,9 +18,9 @@ void TDownload::DownloadToMemory(const QString& url) {
     }
 }
 
-void TDownload::DownloadToStrings(const QString& url, LineList& lines) {
+void TDownload::DownloadToStrings(const std::string& url, LineList& lines) {
     DownloadToMemory(url);
-    lines.Assign(SplitLines(std::string_view(buffer_.constData(), static_cast<std::size_t>(buffer_.size()))));
+    lines.Assign(SplitLines(buffer_));
 }
 
 } // namespace veltrik::ui

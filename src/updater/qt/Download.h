@@ -2,12 +2,10 @@
 // Fetches small texts of the update server ("info.txt", "down.txt") into
 // memory, with its own HTTP client.
 #include "common/LineList.h"
-#include "updater/qt/HttpClient.h"
-
-#include <QByteArray>
-#include <QString>
+#include "updater/qt/CurlClient.h"
 
 #include <cstdint>
+#include <string>
 
 namespace veltrik::ui {
 
@@ -19,12 +17,13 @@ public:
     TDownload() = default;
 
     // Empties the buffer, then GETs the URL into it. A failure (also an
-    // answer longer than the maximum size) throws VeltrikError naming the URL.
-    void DownloadToMemory(const QString& url);
+    // answer longer than the maximum size, or one that takes longer than the
+    // limits' TextDeadlineMs) throws VeltrikError naming the URL.
+    void DownloadToMemory(const std::string& url);
     // DownloadToMemory, then the buffer split into lines replaces the list.
     // On failure the list is left untouched.
-    void DownloadToStrings(const QString& url, LineList& lines);
-    const QByteArray& Buffer() const { return buffer_; }
+    void DownloadToStrings(const std::string& url, LineList& lines);
+    const std::string& Buffer() const { return buffer_; }
 
     void SetMaxSize(std::int64_t bytes) { maxSize_ = bytes; }
     void SetLimits(const THttpLimits& limits) { client_.SetLimits(limits); }
@@ -32,8 +31,8 @@ public:
     void Abort() { client_.Abort(); }
 
 private:
-    HttpClient client_;
-    QByteArray buffer_;
+    CurlClient client_;
+    std::string buffer_;
     std::int64_t maxSize_ = kMaxTextSize;
 };
 

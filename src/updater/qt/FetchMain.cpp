@@ -7,8 +7,9 @@
 //                               on success, with the same speed meter.
 //   update-fetch --window BASE  runs the real window (use the offscreen
 //                               platform) in the current directory: the
-//                               check, then a whole update run against the
-//                               server at BASE, as a click on "Update" would.
+//                               check, then a click on "Update" in the
+//                               running application, which makes a whole
+//                               update run against the server at BASE.
 //                               A failed check ends it there (exit status 1),
 //                               as the window offers no update then.
 //
@@ -16,13 +17,16 @@
 #include "common/Error.h"
 #include "common/qt/Prompt.h"
 #include "updater/DownloadList.h"
-#include "updater/qt/HttpClient.h"
+#include "updater/qt/CurlClient.h"
 #include "updater/TargetFile.h"
 #include "updater/UpdateText.h"
 #include "updater/qt/UpdaterWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -66,12 +70,27 @@ int RunWindow(const char* baseUrl) {
         veltrik::ui::SetPrompt(nullptr);
         return 1;
     }
+    // A click on "Update" in the running application, as a user makes it:
+    // the press and release reach the label through the event loop.
+    QLabel* update = window.findChild<QLabel*>(QStringLiteral("Label7"));
+    if (!update || update->isHidden()) {
+        std::fprintf(stderr, "update-fetch: no update on offer\n");
+        veltrik::ui::SetPrompt(nullptr);
+        return 1;
+    }
     QElapsedTimer clock;
-    clock.start();
-    try {
-        window.Logic().RunUpdate();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "update-fetch: %s\n", e.what());
+    QTimer::singleShot(0, update, [&] {
+        const QPointF at(update->width() / 2.0, update->height() / 2.0);
+        const QPointF global = update->mapToGlobal(at);
+        clock.start();
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(update, &press);
+        QApplication::sendEvent(update, &release); // returns when the run has ended
+        QApplication::quit();
+    });
+    QApplication::exec();
+    if (window.Logic().Busy() || prompt.shown > 0) {
         veltrik::ui::SetPrompt(nullptr);
         return 1;
     }
@@ -84,7 +103,7 @@ int RunWindow(const char* baseUrl) {
 int RunOne(const char* urlText, const char* target) {
     using namespace veltrik;
     using namespace veltrik::ui;
-    HttpClient http;
+    CurlClient http;
     SpeedMeter meter;
     std::string speed;
     http.OnWorkBegin = [&] { meter.Begin(TickCount()); };
@@ -92,17 +111,13 @@ int RunOne(const char* urlText, const char* target) {
         if (auto text = meter.Report(TickCount(), n, '.')) speed = *text;
     };
     try {
-        const QString url = QString::fromLocal8Bit(urlText);
+        const std::string url = urlText;
         QElapsedTimer clock;
         clock.start();
         const std::int64_t total = http.Head(url);
         TargetFile file(target, kDownloadTempTag);
         http.GetStreamed(
-            url,
-            [&file](QByteArrayView chunk) {
-                file.Write(std::string_view(chunk.data(), static_cast<std::size_t>(chunk.size())));
-            },
-            total >= 0 ? total : Updater::kMaxUnsizedBody);
+            url, [&file](std::string_view piece) { file.Write(piece); }, total >= 0 ? total : Updater::kMaxUnsizedBody);
         const std::int64_t size = file.Size();
         CheckReceivedSize(urlText, size, total, Updater::kMaxUnsizedBody);
         file.Commit();

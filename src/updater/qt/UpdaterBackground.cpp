@@ -20,8 +20,22 @@ UpdaterBackground::~UpdaterBackground() = default;
 
 void UpdaterBackground::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    if (picture_) picture_->render(&painter, QRectF(rect()));
+    if (!picture_) {
+        painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    // The picture is drawn once for the size and scale; every label change
+    // during a transfer repaints part of it from the copy.
+    const qreal scale = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * scale).toSize();
+    if (drawn_.size() != pixels || drawn_.devicePixelRatio() != scale) {
+        drawn_ = QPixmap(pixels);
+        drawn_.setDevicePixelRatio(scale);
+        drawn_.fill(Qt::white);
+        QPainter onCopy(&drawn_);
+        picture_->render(&onCopy, QRectF(rect()));
+    }
+    painter.drawPixmap(0, 0, drawn_);
 }
 
 } // namespace veltrik::ui

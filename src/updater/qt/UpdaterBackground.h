@@ -2,6 +2,8 @@
 // The updater window's background picture, which is also its drag area.
 #include "common/qt/DragArea.h"
 
+#include <QPixmap>
+
 class QSvgRenderer;
 
 namespace veltrik::ui {
@@ -21,6 +23,7 @@ protected:
 
 private:
     QSvgRenderer* picture_ = nullptr;
+    QPixmap drawn_; // the picture as last drawn, at the widget's size and scale
 };
 
 } // namespace veltrik::ui

@@ -30,7 +30,7 @@ char LocaleSeparator() {
 
 TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), download_(std::make_unique<TDownload>()),
-      http_(new HttpClient(this)), updater_(*this, std::move(baseUrl)), decimalSeparator_(LocaleSeparator()) {
+      http_(std::make_unique<CurlClient>()), updater_(*this, std::move(baseUrl)), decimalSeparator_(LocaleSeparator()) {
     setObjectName(QStringLiteral("TfrmMain"));
     setWindowTitle(QStringLiteral("Veltrik Updater"));
     if (QFile::exists(QStringLiteral(":/veltrik/icon.svg"))) setWindowIcon(QIcon(QStringLiteral(":/veltrik/icon.svg")));
@@ -165,10 +165,11 @@ void TfrmMain::CloseIfAsked() {
 void TfrmMain::Timer1Timer() {
     ui::Guard(this, [this] {
         if (!receiving_) return;
-        // The bar and "Transfer:" show the same count of bytes. The bar is
-        // drawn at once: left to itself it would wait for a change of a
+        // The bar and "Transfer:" show the same count of bytes: the file is
+        // written on the client's thread, and its count is shared. The bar
+        // is drawn at once: left to itself it would wait for a change of a
         // whole chunk's width and trail the text in jumps.
-        const std::int64_t size = receiving_->Size();
+        const std::int64_t size = http_->Received();
         label8_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
         if (const int position = range_.Position(size); !range_.Busy && position != progressBar1_->value()) {
             progressBar1_->setValue(position);
@@ -188,19 +189,15 @@ void TfrmMain::Work(std::int64_t received) {
     } catch (...) {}
 }
 
-void TfrmMain::DownloadToStrings(const std::string& url, LineList& lines) {
-    download_->DownloadToStrings(ui::FromBytes(url), lines);
-}
+void TfrmMain::DownloadToStrings(const std::string& url, LineList& lines) { download_->DownloadToStrings(url, lines); }
 
-std::int64_t TfrmMain::HeadTotalSize(const std::string& url) { return http_->Head(ui::FromBytes(url)); }
+std::int64_t TfrmMain::HeadTotalSize(const std::string& url) { return http_->Head(url); }
 
 void TfrmMain::GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) {
+    // The body is written on the client's thread as it arrives; the window
+    // reads only the client's count meanwhile.
     http_->GetStreamed(
-        ui::FromBytes(url),
-        [&file](QByteArrayView chunk) {
-            file.Write(std::string_view(chunk.data(), static_cast<std::size_t>(chunk.size())));
-        },
-        maxBytes);
+        url, [&file](std::string_view piece) { file.Write(piece); }, maxBytes);
 }
 
 void TfrmMain::TransferStarted(std::int64_t totalSize, const TargetFile& file) {
@@ -214,7 +211,7 @@ void TfrmMain::TransferStarted(std::int64_t totalSize, const TargetFile& file) {
 
 void TfrmMain::TransferEnded(bool complete) {
     timer1_->stop();
-    const std::int64_t size = receiving_ ? receiving_->Size() : 0;
+    const std::int64_t size = receiving_ ? http_->Received() : 0;
     receiving_ = nullptr;
     if (range_.Busy) progressBar1_->setRange(0, 1);
     if (complete) {

@@ -1,9 +1,9 @@
 #pragma once
 // The updater's one window: versions, speed, size and progress of a run, and
 // the "Update" action. All rules are in Updater; this class binds them to
-// the controls and to the HTTP client.
+// the controls and to the HTTP clients (libcurl, on worker threads).
 #include "updater/qt/Download.h"
-#include "updater/qt/HttpClient.h"
+#include "updater/qt/CurlClient.h"
 #include "updater/UpdateText.h"
 #include "updater/Updater.h"
 
@@ -68,7 +68,7 @@ private:
     void ViewChanged(const TUpdaterView& view) override;
 
     std::unique_ptr<TDownload> download_;
-    HttpClient* http_;
+    std::unique_ptr<CurlClient> http_;
     Updater updater_;
     SpeedMeter speed_;
     TProgressRange range_;
