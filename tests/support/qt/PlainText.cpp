@@ -54,7 +54,9 @@ QString MessageBoxFault(const QString& message) {
     if (box.Text.size() > static_cast<qsizetype>(kMessageLimits.Characters) + 1)
         return Located("the box shows too much", message);
     if (expected.Cut != (box.Text != message)) return Located("the cut is not marked", message);
-    if (expected.Cut ? box.Details != message : !box.Details.isEmpty())
+    // The details hold the whole message, itself cut where it passes even
+    // the details' bound.
+    if (expected.Cut ? box.Details != ui::Shown(message, kDetailLimits) : !box.Details.isEmpty())
         return Located("the details do not hold the whole message (or hold one that was not cut)", message);
     // A line the box cannot wrap would make it wider than the screen.
     if (const QScreen* screen = QApplication::primaryScreen(); screen && box.Size.width() > screen->size().width())
