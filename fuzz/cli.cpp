@@ -154,14 +154,28 @@ void ReadEachLineAndBack(const std::string& allLines, const std::vector<std::str
     PutFile(empty, "");
     const TRun generated = Run(Generate, {"generate", readFile.string()}, empty);
     const bool itemRefused = !itemFile.empty() && ItemFileRefused(itemFile);
-    VELTRIK_FUZZ_CHECK(generated.Status == 0 || (generated.Status == 1 && itemRefused));
     const nlohmann::json results = Parsed(generated.Output);
     VELTRIK_FUZZ_CHECK(results.is_array() && results.size() == expected.size());
+    bool anyError = false;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (itemRefused && !results[i]["Error"].is_null()) continue;
-        VELTRIK_FUZZ_CHECK(results[i]["Error"].is_null());
+        if (!results[i]["Error"].is_null()) {
+            anyError = true;
+            // Refused for the item file's own texts, or for a "#" the line
+            // holds where the client's tables take it (ID, display name,
+            // weight): it would end their entries.
+            if (itemRefused) continue;
+            std::vector<std::string_view> fields;
+            std::string_view rest = expected[i];
+            for (std::size_t comma; fields.size() < 7 && (comma = rest.find(',')) != std::string_view::npos;
+                 rest.remove_prefix(comma + 1))
+                fields.push_back(rest.substr(0, comma));
+            const auto hash = [&](std::size_t f) { return f < fields.size() && fields[f].find('#') != std::string_view::npos; };
+            VELTRIK_FUZZ_CHECK(hash(0) || hash(2) || hash(6));
+            continue;
+        }
         VELTRIK_FUZZ_CHECK(veltrik::Utf8ToCp1252(results[i]["ItemLine"].get<std::string>()) == expected[i]);
     }
+    VELTRIK_FUZZ_CHECK(generated.Status == (anyError ? 1 : 0));
 }
 
 } // namespace

@@ -39,9 +39,24 @@ std::string ReadAndGenerate(const std::string& line, TItemDefinition& item, TGen
     ReadItemLine(item, buffer, scratch);
     VELTRIK_FUZZ_CHECK(item.FromFile && item.FromFile->Line == line);
     TItemTexts texts;
-    GenerateItemTexts(item, state, texts); // an unedited read never fails
+    GenerateItemLine(item, state, texts); // an unedited read never fails
     VELTRIK_FUZZ_CHECK(texts.ItemLine == line);
     VELTRIK_FUZZ_CHECK(BuildItemLine(item, state) == line);
+    // With the client's tables too, unless a text they share with the line
+    // holds a "#", which would end their entries.
+    bool hashForTables = false;
+    try {
+        CheckClientTableValues(item);
+    } catch (const veltrik::VeltrikError&) {
+        hashForTables = true;
+    }
+    try {
+        TItemTexts all;
+        GenerateItemTexts(item, state, all);
+        VELTRIK_FUZZ_CHECK(!hashForTables && all.ItemLine == line);
+    } catch (const veltrik::VeltrikError&) {
+        VELTRIK_FUZZ_CHECK(hashForTables);
+    }
     return buffer;
 }
 
