@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace veltrik {
@@ -39,14 +38,15 @@ private:
 // Which file, and which frame of it, a refusal names.
 struct Where {
     std::string_view File;
-    std::string Frame; // "frame 3: " inside an animation
+    std::string Frame; // "Einzelbild 3: " inside an animation
     [[noreturn]] void Refuse(const std::string& why) const { RefuseCursorFile(File, Frame + why); }
 };
 
 void CheckSide(const Where& where, std::int64_t width, std::int64_t height) {
     if (width > kMaxCursorSide || height > kMaxCursorSide)
-        where.Refuse("picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels, at most " +
-                     std::to_string(kMaxCursorSide) + " x " + std::to_string(kMaxCursorSide));
+        where.Refuse("ein Bild von " + std::to_string(width) + " x " + std::to_string(height) +
+                     " Pixeln, erlaubt sind " + std::to_string(kMaxCursorSide) + " x " +
+                     std::to_string(kMaxCursorSide));
 }
 
 bool IsPng(std::string_view bytes) {
@@ -171,7 +171,7 @@ std::optional<TCursorImage> ReadCursorOrIcon(std::string_view bytes, const Where
     const bool isCursor = r.U16(2) == 2;
     const std::size_t count = r.U16(4);
     if (count > kMaxCursorPictures)
-        where.Refuse(std::to_string(count) + " pictures, at most " + std::to_string(kMaxCursorPictures));
+        where.Refuse(std::to_string(count) + " Bilder, erlaubt sind " + std::to_string(kMaxCursorPictures));
     if (!r.Has(6, count * 16)) return std::nullopt;
 
     // The entry shown is chosen by the directory alone: the largest, the
@@ -225,7 +225,7 @@ std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes, std::stri
     const auto numbers = [&](std::size_t data, std::size_t size, const char* what) {
         const std::size_t count = size / 4;
         if (count > kMaxCursorSteps)
-            where.Refuse(std::to_string(count) + " " + what + ", at most " + std::to_string(kMaxCursorSteps));
+            where.Refuse(std::to_string(count) + " " + what + ", erlaubt sind " + std::to_string(kMaxCursorSteps));
         std::vector<std::uint32_t> values;
         values.reserve(count);
         for (std::size_t i = 0; i < count; ++i) values.push_back(r.U32(data + i * 4));
@@ -244,9 +244,9 @@ std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes, std::stri
             flags = r.U32(data + 32);
             haveHeader = true;
         } else if (tag == "rate") {
-            rates = numbers(data, size, "rates");
+            rates = numbers(data, size, "Anzeigedauern");
         } else if (tag == "seq ") {
-            sequence = numbers(data, size, "steps");
+            sequence = numbers(data, size, "Schritte");
         } else if (tag == "LIST" && size >= 4 && r.Slice(data, 4) == "fram") {
             std::size_t f = data + 4;
             const std::size_t listEnd = data + size;
@@ -255,7 +255,7 @@ std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes, std::stri
                 if (fsize > listEnd - (f + 8)) break;
                 if (r.Slice(f, 4) == "icon") {
                     if (frames.size() == kMaxCursorFrames)
-                        where.Refuse("more than " + std::to_string(kMaxCursorFrames) + " frames");
+                        where.Refuse("mehr als " + std::to_string(kMaxCursorFrames) + " Einzelbilder");
                     frames.push_back(r.Slice(f + 8, fsize));
                 }
                 f += 8 + fsize + (fsize & 1);
@@ -268,7 +268,7 @@ std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes, std::stri
 
     const std::size_t steps = !sequence.empty() ? sequence.size() : headerSteps > 0 ? headerSteps : frames.size();
     if (steps > kMaxCursorSteps)
-        where.Refuse(std::to_string(steps) + " steps, at most " + std::to_string(kMaxCursorSteps));
+        where.Refuse(std::to_string(steps) + " Schritte, erlaubt sind " + std::to_string(kMaxCursorSteps));
 
     // Each frame a step shows is decoded once, on its first step.
     enum class Frame { Untried, Good, Bad };
@@ -280,8 +280,8 @@ std::optional<TCursorFile> ParseAnimatedCursor(std::string_view bytes, std::stri
         step.Frame = !sequence.empty() ? sequence[s] : s % frames.size();
         if (step.Frame >= frames.size()) continue;
         if (state[step.Frame] == Frame::Untried) {
-            auto image =
-                ReadCursorOrIcon(frames[step.Frame], Where{fileName, "frame " + std::to_string(step.Frame) + ": "});
+            auto image = ReadCursorOrIcon(frames[step.Frame],
+                                          Where{fileName, "Einzelbild " + std::to_string(step.Frame) + ": "});
             state[step.Frame] = image ? Frame::Good : Frame::Bad;
             if (image) file.Frames[step.Frame] = std::move(*image);
         }
@@ -313,31 +313,36 @@ std::optional<TCursorFile> ParseCursorFile(std::string_view bytes, std::string_v
 void CheckPictureNotCompressed(std::string_view bytes, std::string_view fileName) {
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
         static_cast<unsigned char>(bytes[1]) == 0x8B)
-        RefuseCursorFile(fileName, "compressed (gzip) picture, such as a compressed SVG");
+        RefuseCursorFile(fileName, "ein komprimiertes Bild (gzip), wie es ein komprimiertes SVG ist");
 }
 
 std::string ReadCursorBytes(const std::string& path) {
     errno = 0;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) throw VeltrikError("cannot open file \"" + PathText(path) + "\": " + std::strerror(errno ? errno : ENOENT));
+    if (!f)
+        throw VeltrikError("Die Datei \"" + PathText(path) +
+                           "\" kann nicht ge\xF6"
+                           "ffnet werden: " +
+                           SystemReason(errno ? errno : ENOENT) + ".");
     // Counted while it is read, so a file that grows meanwhile is refused too.
     std::string data;
     char buf[1 << 16];
     std::size_t got;
     while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
         if (got > kMaxCursorFileBytes - data.size())
-            RefuseCursorFile(path, "more than " + std::to_string(kMaxCursorFileBytes) + " bytes");
+            RefuseCursorFile(path, "mehr als " + std::to_string(kMaxCursorFileBytes) + " Bytes");
         data.append(buf, got);
     }
     if (std::ferror(f.get()))
-        throw VeltrikError("cannot read file \"" + PathText(path) + "\": " + std::strerror(errno ? errno : EIO));
+        throw VeltrikError("Die Datei \"" + PathText(path) +
+                           "\" kann nicht gelesen werden: " + SystemReason(errno ? errno : EIO) + ".");
     return data;
 }
 
 void RefuseCursorFile(std::string_view fileName, const std::string& why) {
-    std::string message = "cursor file";
+    std::string message = "Die Cursordatei";
     if (!fileName.empty()) message += " \"" + std::string(fileName) + "\"";
-    throw VeltrikError(message + " refused: " + why);
+    throw VeltrikError(message + " wird nicht geladen: " + why + ".");
 }
 
 std::size_t DecodedCursorPictures() { return decodedPictures.load(std::memory_order_relaxed); }

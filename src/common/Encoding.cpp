@@ -35,7 +35,7 @@ public:
             const char* name = CodePageRow(page).IconvName;
             cd = toUtf8 ? iconv_open("UTF-8", name) : iconv_open(name, "UTF-8");
             if (cd == kNoDescriptor)
-                throw VeltrikError("the C library cannot convert " + std::string(CodePageRow(page).Name) + " (" +
+                throw VeltrikError("die C-Bibliothek wandelt " + std::string(CodePageRow(page).Name) + " nicht um (" +
                                    SystemReason(errno) + ")");
         } else {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -150,7 +150,7 @@ std::string Encode(CodePage page, std::string_view utf8, bool strict) {
         if (at == utf8.size()) break;
         const TUtf8Char c = ReadUtf8(utf8.substr(at));
         if (c.Length == 0) {
-            if (strict) throw VeltrikError("invalid UTF-8 sequence at offset " + std::to_string(at));
+            if (strict) throw VeltrikError("bei Byte " + std::to_string(at) + " beginnt kein UTF-8-Zeichen");
             out.push_back('?');
             ++at;
         } else if (page == CodePage::Cp1252 && IsUndefinedIn1252(c.Value)) {
@@ -168,8 +168,8 @@ std::string Encode(CodePage page, std::string_view utf8, bool strict) {
 } // namespace
 
 UnwritableCharacter::UnwritableCharacter(char32_t character, std::size_t offset, CodePage page)
-    : VeltrikError("character " + Hex(character) + " at offset " + std::to_string(offset) + " cannot be written in " +
-                   std::string(CodePageRow(page).Name)),
+    : VeltrikError("das Zeichen " + Hex(character) + " bei Byte " + std::to_string(offset) + " gibt es in " +
+                   std::string(CodePageRow(page).Name) + " nicht"),
       character_(character), page_(page) {}
 
 std::string LacksCharacterText(char32_t character, CodePage page) {

@@ -6,7 +6,7 @@ namespace veltrik {
 
 namespace {
 [[noreturn]] void IndexError(std::size_t i) {
-    throw VeltrikError("list index out of bounds (" + std::to_string(i) + ")");
+    throw VeltrikError("Die Liste hat keine Zeile mit dem Index " + std::to_string(i) + ".");
 }
 } // namespace
 

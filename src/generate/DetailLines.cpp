@@ -33,7 +33,8 @@ void SetDetailEnabled(TItemDefinition& item, TGeneratorState& state, DetailKind 
 
 void AppendPositionWord(TGeneratorState& state, std::size_t row, bool on) {
     if (row >= EquipLocationTable.size())
-        throw VeltrikError("position row " + std::to_string(row) + " is outside the position table");
+        throw VeltrikError("Die Positionstabelle hat keine Zeile " + std::to_string(row) + " (nur die Zeilen 0 bis " +
+                           std::to_string(EquipLocationTable.size() - 1) + ").");
     if (on) state.PositionText += EquipLocationTable[row].PositionWord;
 }
 

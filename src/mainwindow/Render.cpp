@@ -6,6 +6,7 @@
 // showing the lines of LIST_FILE (an item database file such as
 // item_db.txt; without one a few lines of its own), each in both looks.
 // --scale N draws at a device pixel ratio of N (as QT_SCALE_FACTOR=N does).
+#include "common/Version.h"
 #include "common/qt/Prompt.h"
 #include "generate/ItemLine.h"
 #include "lists/qt/ListWindow.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -118,7 +120,9 @@ bool WriteListFiles(const QString& work, const QByteArray& lines) {
 // never asked to check (no request leaves the program).
 void SaveUpdater(const QString& folder) {
     veltrik::ui::TfrmMain updater("http://127.0.0.1:9/");
-    const std::pair<const char*, const char*> values[] = {{"version", "4.0.0"},
+    // The version the main program writes into "conf.ini", which the updater shows as the user's.
+    const std::string version(veltrik::ProgramVersion);
+    const std::pair<const char*, const char*> values[] = {{"version", version.c_str()},
                                                           {"version2", "4.1.0"},
                                                           {"update1", "Yes"},
                                                           {"speed1", "1234.56 KB/s"},

@@ -173,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"DetailEnabledNotBool", "[{\"Details\":{\"DetailAttack\":{\"Enabled\":\"yes\"}}}]",
                      "items[0].Details.DetailAttack.Enabled"},
         BadInputCase{"CharacterOutsideCp1252", "[{\"DisplayName\":\"\\u4e00\"}]",
-                     "items[0].DisplayName: character U+4E00"},
-        BadInputCase{"AstralCharacter", "[{\"Script\":\"\xF0\x9F\x98\x80\"}]", "items[0].Script: character U+1F600"},
+                     "items[0].DisplayName: das Zeichen U+4E00"},
+        BadInputCase{"AstralCharacter", "[{\"Script\":\"\xF0\x9F\x98\x80\"}]", "items[0].Script: das Zeichen U+1F600"},
         BadInputCase{"ReadObjectExtraKey", "[{\"Item\":{},\"Rest\":\"\"}]", "items[0]: unknown key \"Rest\""},
         BadInputCase{"ReadObjectBadItem", "[{\"Item\":{\"Slots\":9},\"PickBuffer\":\"}\"}]",
                      "items[0].Item.Slots: index 9 is past the list"},
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"ReadObjectItemTwice", "[{\"Item\":{\"Id\":\"501\"},\"Item\":{\"Id\":\"502\"}}]",
                      "items[0]: key \"Item\" given twice"},
         BadInputCase{"BadDetailText", "[{\"Details\":{\"DetailProperty\":{\"Text\":\"\\u0100\"}}}]",
-                     "items[0].Details.DetailProperty.Text: character U+0100"}),
+                     "items[0].Details.DetailProperty.Text: das Zeichen U+0100"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct UsageCase {

@@ -189,12 +189,12 @@ private slots:
         QFile huge(PathOf(QStringLiteral("cur/huge.anis")));
         QVERIFY(huge.resize(static_cast<qint64>(veltrik::kMaxCursorFileBytes) + 1));
         const std::vector<std::pair<std::string, std::string>> cases{
-            {"entries.cur", "65535 pictures"},
-            {"frames.anis", "more than 64 frames"},
-            {"pngheader.cur", "picture of 65535 x 65535 pixels"},
-            {"wide.png", "picture of 300 x 20 pixels"},
-            {"header.png", "picture of 65535 x 65535 pixels"},
-            {"huge.anis", "more than"},
+            {"entries.cur", "65535 Bilder"},
+            {"frames.anis", "mehr als 64 Einzelbilder"},
+            {"pngheader.cur", "ein Bild von 65535 x 65535 Pixeln"},
+            {"wide.png", "ein Bild von 300 x 20 Pixeln, erlaubt sind 256 x 256."},
+            {"header.png", "ein Bild von 65535 x 65535 Pixeln"},
+            {"huge.anis", "mehr als"},
         };
         for (const auto& [name, why] : cases) {
             const std::size_t before = veltrik::DecodedCursorPictures();
@@ -202,7 +202,8 @@ private slots:
             QVERIFY2(!CurrentCursorLoaded(), name.c_str());
             QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
             const std::string& error = CurrentCursorError();
-            QVERIFY2(error.find("cursor file \"cur/" + name + "\" refused: ") != std::string::npos, error.c_str());
+            QVERIFY2(error.find("Die Cursordatei \"cur/" + name + "\" wird nicht geladen: ") != std::string::npos,
+                     error.c_str());
             QVERIFY2(error.find(why) != std::string::npos, error.c_str());
             QVERIFY(veltrik::DecodedCursorPictures() - before <= 1);
         }
@@ -220,7 +221,8 @@ private slots:
         QVERIFY(!CurrentCursorLoaded());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
         const std::string& error = CurrentCursorError();
-        QVERIFY2(error.find("cursor file \"cur/picture.svgz\" refused: compressed") != std::string::npos,
+        QVERIFY2(error.find("Die Cursordatei \"cur/picture.svgz\" wird nicht geladen: ein komprimiertes Bild") !=
+                     std::string::npos,
                  error.c_str());
         QCOMPARE(veltrik::DecodedCursorPictures(), before);
         if (!QImageReader::supportedImageFormats().contains("svg")) QSKIP("no SVG reader installed");
@@ -233,6 +235,8 @@ private slots:
         Write(QStringLiteral("cur/broken.anis"), std::string("RIFF\x10\0\0\0ACONjunk", 16));
         SetAppCursor("cur\\broken.anis");
         QVERIFY(!CurrentCursorLoaded());
+        QCOMPARE(CurrentCursorError(),
+                 std::string("Die Cursordatei \"cur/broken.anis\" enth\xE4lt keinen Cursor und kein Bild."));
         QCOMPARE(CurrentCursorFrameCount(), 0);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
     }

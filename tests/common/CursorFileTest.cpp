@@ -133,7 +133,8 @@ void CheckLimits(const std::vector<LimitCase>& cases) {
             EXPECT_EQ(message, "");
             EXPECT_TRUE(file);
         } else {
-            EXPECT_NE(message.find("cursor file \"cur\\crafted.anis\" refused: "), std::string::npos) << message;
+            EXPECT_NE(message.find("Die Cursordatei \"cur\\crafted.anis\" wird nicht geladen: "), std::string::npos)
+                << message;
             EXPECT_NE(message.find(c.Refused), std::string::npos) << message;
         }
     }
@@ -145,8 +146,8 @@ TEST(CursorFile, CursorOfManyEntriesIsRefusedUndecoded) {
     // The crafted file: 65,535 entries of 256 x 256, all naming one picture.
     const std::string big = Dib32(256, [](int, int) { return 0xFF112233u; });
     CheckLimits({
-        {"65535 entries", ManyPictureCursor(65535, 256, big), "65535 pictures, at most 64", 0},
-        {"one entry too many", ManyPictureCursor(65, 256, big), "65 pictures", 0},
+        {"65535 entries", ManyPictureCursor(65535, 256, big), "65535 Bilder, erlaubt sind 64.", 0},
+        {"one entry too many", ManyPictureCursor(65, 256, big), "65 Bilder", 0},
         {"as many as allowed: one decoded", ManyPictureCursor(64, 256, big), "", 1},
     });
 }
@@ -157,20 +158,23 @@ TEST(CursorFile, AnimationHasLimitsOnFramesAndSteps) {
     CheckLimits({
         {"64 frames", Ani(frames(64), 5, {}, {}), "", 64},
         {"only the frames shown are decoded", Ani(frames(64), 5, {}, {0, 63, 0, 63}), "", 2},
-        {"65 frames", Ani(frames(65), 5, {}, {}), "more than 64 frames", 0},
+        {"65 frames", Ani(frames(65), 5, {}, {}), "mehr als 64 Einzelbilder.", 0},
         // Eight frames of 65,535 entries each.
-        {"crowded frames", Ani(std::vector<std::string>(8, crowded), 5, {}, {}), "frame 0: 65535 pictures", 0},
+        {"crowded frames", Ani(std::vector<std::string>(8, crowded), 5, {}, {}), "Einzelbild 0: 65535 Bilder", 0},
         {"1024 steps", Ani(frames(2), 5, {}, std::vector<std::uint32_t>(1024, 1)), "", 1},
-        {"1025 steps", Ani(frames(2), 5, {}, std::vector<std::uint32_t>(1025, 1)), "1025 steps", 0},
-        {"1025 rates", Ani(frames(2), 5, std::vector<std::uint32_t>(1025, 1), {}), "1025 rates", 0},
-        {"header claims 70000 steps", WithHeaderSteps(Ani(frames(2), 5, {}, {}), 70000), "70000 steps", 0},
+        {"1025 steps", Ani(frames(2), 5, {}, std::vector<std::uint32_t>(1025, 1)), "1025 Schritte, erlaubt sind 1024.",
+         0},
+        {"1025 rates", Ani(frames(2), 5, std::vector<std::uint32_t>(1025, 1), {}),
+         "1025 Anzeigedauern, erlaubt sind 1024.", 0},
+        {"header claims 70000 steps", WithHeaderSteps(Ani(frames(2), 5, {}, {}), 70000), "70000 Schritte", 0},
     });
 }
 
 TEST(CursorFile, PictureSizeIsCappedByItsOwnHeader) {
     const std::string full = Dib32(256, [](int, int) { return 0xFF445566u; });
     CheckLimits({
-        {"DIB of 65536 x 65536", IconFile(2, 32, 0, 0, DibHeader(65536, 65536)), "picture of 65536 x 65536 pixels", 1},
+        {"DIB of 65536 x 65536", IconFile(2, 32, 0, 0, DibHeader(65536, 65536)),
+         "ein Bild von 65536 x 65536 Pixeln, erlaubt sind 256 x 256.", 1},
         {"DIB one pixel too wide", IconFile(2, 32, 0, 0, DibHeader(257, 1)), "257 x 1", 1},
         {"DIB one pixel too high", IconFile(2, 32, 0, 0, DibHeader(1, 257)), "1 x 257", 1},
         {"DIB of 256 x 256", IconFile(2, 256, 0, 0, full), "", 1},
@@ -179,7 +183,7 @@ TEST(CursorFile, PictureSizeIsCappedByItsOwnHeader) {
         {"PNG one pixel too wide", IconFile(2, 32, 0, 0, PngHeader(257, 16)), "257 x 16", 1},
         {"inside an animation",
          Ani({SolidCursor(0xFFFF0000u), IconFile(2, 32, 0, 0, DibHeader(4096, 4096))}, 5, {}, {}),
-         "frame 1: picture of 4096 x 4096", 2},
+         "Einzelbild 1: ein Bild von 4096 x 4096", 2},
     });
 }
 
@@ -191,9 +195,13 @@ TEST(CursorFile, FileSizeIsCappedBeforeParsing) {
     EXPECT_EQ(ReadCursorBytes(path).size(), kMaxCursorFileBytes);
     std::filesystem::resize_file(path, kMaxCursorFileBytes + 1);
     const std::string message = Refusal([&] { ReadCursorBytes(path); });
-    EXPECT_NE(message.find("cursor file \"" + path + "\" refused: more than"), std::string::npos) << message;
+    EXPECT_NE(message.find("Die Cursordatei \"" + path + "\" wird nicht geladen: mehr als 16777216 Bytes."),
+              std::string::npos)
+        << message;
     const std::string missing = Refusal([&] { ReadCursorBytes(dir / "none.anis"); });
-    EXPECT_NE(missing.find(dir / "none.anis"), std::string::npos) << missing;
+    EXPECT_EQ(missing, "Die Datei \"" + (dir / "none.anis") +
+                           "\" kann nicht ge\xF6"
+                           "ffnet werden: Datei oder Ordner nicht gefunden.");
 }
 
 TEST(CursorFile, AnimationUsesRatesAndSequence) {

@@ -102,15 +102,19 @@ TEST(Encoding, EachPageRefusesWhatItLacksNamingCharacterAndPage) {
             ADD_FAILURE() << c.Code << " accepted in " << c.Name;
         } catch (const UnwritableCharacter& e) {
             const std::string message = e.what();
-            EXPECT_NE(message.find(c.Code), std::string::npos) << message;
-            EXPECT_NE(message.find(c.Name), std::string::npos) << message;
-            EXPECT_NE(message.find("offset 2"), std::string::npos) << message;
+            EXPECT_EQ(message, "das Zeichen " + std::string(c.Code) + " bei Byte 2 gibt es in " + c.Name + " nicht");
             EXPECT_EQ(e.Page(), c.Page);
         }
         EXPECT_EQ(EncodeTextLossy(c.Page, std::string("ab") + c.Utf8 + "c").substr(0, 3), "ab?") << c.Code;
         EXPECT_NE(LacksCharacterText(0x4E00, c.Page).find(c.Name), std::string::npos);
     }
     EXPECT_THROW(EncodeText(CodePage::Cp949, "\xEC\x9D"), VeltrikError); // cut sequence
+    try {
+        EncodeText(CodePage::Cp949, "ab\xEC\x9D");
+        ADD_FAILURE() << "a cut sequence accepted";
+    } catch (const VeltrikError& e) {
+        EXPECT_STREQ(e.what(), "bei Byte 2 beginnt kein UTF-8-Zeichen");
+    }
 }
 
 TEST(Encoding, BytesThatBeginNoCharacterDecodeAsReplacement) {

@@ -109,7 +109,7 @@ TEST(LineList, IndexRules) {
         list.At(2);
         FAIL();
     } catch (const VeltrikError& e) {
-        EXPECT_NE(std::string(e.what()).find("2"), std::string::npos);
+        EXPECT_STREQ(e.what(), "Die Liste hat keine Zeile mit dem Index 2.");
     }
     EXPECT_THROW(list.Set(3, "d"), VeltrikError);
     EXPECT_EQ(list.Count(), 2u);

@@ -95,7 +95,13 @@ TEST_F(DetailLinesTest, PositionWordsInTheOrderOfChecking) {
     AppendPositionWord(state, LocationRow("Accessior 2"), true);
     AppendPositionWord(state, LocationRow("Foot Gear"), true);
     EXPECT_EQ(state.PositionText, "Misc Misc Feed ");
-    EXPECT_THROW(AppendPositionWord(state, EquipLocationTable.size(), true), VeltrikError);
+    try {
+        AppendPositionWord(state, EquipLocationTable.size(), true);
+        ADD_FAILURE() << "a row beyond the table accepted";
+    } catch (const VeltrikError& e) {
+        EXPECT_STREQ(e.what(), "Die Positionstabelle hat keine Zeile 11 (nur die Zeilen 0 bis 10).");
+    }
+    EXPECT_EQ(state.PositionText, "Misc Misc Feed ");
 }
 
 TEST_F(DetailLinesTest, GenerationEmptiesTheProposals) {

@@ -99,8 +99,8 @@ QImage ReadPicture(const std::string& bytes, const char* format, const std::stri
     reader.setAllocationLimit(4); // MiB; a 256 x 256 ARGB picture takes 1/4
     const auto refuseBeyond = [&](QSize size) {
         if (size.width() > kMaxCursorSide || size.height() > kMaxCursorSide)
-            RefuseCursorFile(path, "picture of " + std::to_string(size.width()) + " x " +
-                                       std::to_string(size.height()) + " pixels, at most " +
+            RefuseCursorFile(path, "ein Bild von " + std::to_string(size.width()) + " x " +
+                                       std::to_string(size.height()) + " Pixeln, erlaubt sind " +
                                        std::to_string(kMaxCursorSide) + " x " + std::to_string(kMaxCursorSide));
     };
     if (const QSize size = reader.size(); size.isValid()) refuseBeyond(size);
@@ -157,7 +157,7 @@ std::shared_ptr<const Decoded> Load(const std::string& path, const Stamp& seen) 
     decoded->Seen = seen;
     try {
         if (!Decode(ReadCursorBytes(path), path, *decoded))
-            decoded->Error = "cursor file \"" + path + "\" holds no cursor or picture";
+            decoded->Error = "Die Cursordatei \"" + path + "\" enth\xE4lt keinen Cursor und kein Bild.";
     } catch (const std::exception& e) {
         decoded->Frames.clear();
         decoded->Steps.clear();
