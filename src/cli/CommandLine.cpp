@@ -1,7 +1,8 @@
 #include "cli/CommandLine.h"
 
-#include <algorithm>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace veltrik::cli {
@@ -10,7 +11,7 @@ CommandLine::CommandLine(std::string_view name, std::string description)
     : app_(std::move(description), "veltrik-cli " + std::string(name)) {}
 
 CLI::Option* CommandLine::Once(CLI::Option* option) {
-    // A flag takes its last by default in CLI11; here every option is refused twice.
+    // CLI11 lets a flag be given again (the last counts); here no option may be.
     return option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
 }
 
