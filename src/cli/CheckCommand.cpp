@@ -1,5 +1,6 @@
 // veltrik-cli check [--data FOLDER] [--json] [--strict] FILE...: checks item
 // database files the way the server reads them.
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ItemJson.h"
 
@@ -20,34 +21,20 @@
 namespace veltrik::cli {
 
 int RunCheck(const Arguments& args, std::istream&, std::ostream& out, std::ostream& err) {
-    constexpr const char* kUsage = "usage: veltrik-cli check [--data FOLDER] [--json] [--strict] FILE...";
-    std::optional<std::string> dataFolder;
+    std::string data;
     bool asJson = false;
     bool strict = false; // notes count in the exit status too
     std::vector<std::string> files;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "--json") {
-            asJson = true;
-        } else if (arg == "--strict") {
-            strict = true;
-        } else if (arg == "--data") {
-            if (i + 1 >= args.size()) {
-                err << "veltrik-cli check: --data needs a FOLDER (" << kUsage << ")\n";
-                return 2;
-            }
-            dataFolder = args[++i];
-        } else if (arg.starts_with("--")) {
-            err << "veltrik-cli check: unknown argument \"" << arg << "\" (" << kUsage << ")\n";
-            return 2;
-        } else {
-            files.emplace_back(arg);
-        }
-    }
-    if (files.empty()) {
-        err << "veltrik-cli check: no FILE given (" << kUsage << ")\n";
-        return 2;
-    }
+    CommandLine line("check", "Checks item database files as the server reads them, in the order given; one line "
+                              "per problem, FILE:LINE: error|warning: message [code].");
+    CLI::Option* dataOption = line.AddOption(line.App(), "--data", data, "FOLDER",
+                                             "also looks the IDs up in the folder's display-name tables");
+    line.AddFlag(line.App(), "--json", asJson, "the problems as a JSON array");
+    line.AddFlag(line.App(), "--strict", strict, "notes count as errors in the exit status");
+    line.AddOption(line.App(), "FILE", files, "FILE", "the item database files")->required();
+    if (const std::optional<int> status = line.Parse(args, out, err)) return *status;
+    std::optional<std::string> dataFolder;
+    if (dataOption->count() > 0) dataFolder = data;
 
     TCheckReport report;
     try {

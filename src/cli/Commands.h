@@ -16,7 +16,8 @@ namespace veltrik::cli {
 
 using Arguments = std::vector<std::string>;
 
-// The usage lines printed for a missing or unknown command.
+// The usage lines printed for a missing or unknown command, and for
+// veltrik-cli --help; each command's own --help lists its options.
 const char* UsageText();
 
 int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err);

@@ -1,5 +1,6 @@
 // veltrik-cli db push|pull: the server's item table through the MariaDB
 // connector, configured by MariaDB option files.
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/InputText.h"
 #include "cli/ItemJson.h"
@@ -24,9 +25,6 @@
 namespace veltrik::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: veltrik-cli db push [--defaults-file FILE] [--replace] [FILE]\n"
-                               "       veltrik-cli db pull [--defaults-file FILE] [-o FILE]";
-
 struct TDbArguments {
     std::string Action;
     std::string OptionFile;
@@ -35,39 +33,53 @@ struct TDbArguments {
     std::string Output; // pull: the file written; empty: standard output
 };
 
-// The reason a command line is refused; empty when it is fine.
-std::string ParseArguments(const Arguments& args, TDbArguments& a) {
-    if (args.size() < 2) return "no action given";
-    a.Action = args[1];
-    if (a.Action != "push" && a.Action != "pull") return "unknown action \"" + a.Action + "\"";
+// push [--defaults-file FILE] [--replace] [FILE] | pull [--defaults-file FILE] [-o FILE]; none when the command
+// is not to run, `status` then its exit status.
+std::optional<TDbArguments> ParseArguments(const Arguments& args, std::ostream& out, std::ostream& err, int& status) {
+    TDbArguments a;
     a.OptionFile = DefaultOptionFile();
-    bool inputGiven = false;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "--defaults-file") {
-            if (i + 1 >= args.size()) return "--defaults-file needs a FILE";
-            a.OptionFile = args[++i];
-        } else if (arg.starts_with("--defaults-file=")) {
-            a.OptionFile = std::string(arg.substr(16));
-        } else if ((arg == "-o" || arg == "--output") && a.Action == "pull") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return std::string(arg) + " needs a FILE";
-            a.Output = args[++i];
-        } else if (arg == "--replace" && a.Action == "push") {
-            a.Replace = true;
-        } else if (arg.starts_with("--password") || arg == "-p" || (arg.starts_with("-p") && arg.size() > 2)) {
-            return "a password is never taken on the command line: give it in the option file, or type it when "
-                   "asked";
-        } else if (arg != "-" && arg.starts_with("-")) {
-            return "unknown argument \"" + std::string(arg) + "\"";
-        } else if (a.Action == "push" && !inputGiven) {
-            a.Input = std::string(arg);
-            inputGiven = true;
-        } else {
-            return "unexpected argument \"" + std::string(arg) + "\"";
-        }
+    CommandLine line("db", "The server's item table through the MariaDB connector. Connection settings: ~/.my.cnf "
+                           "or --defaults-file FILE, groups [client] and [veltrik] (table=, default item_db2); the "
+                           "password is asked when absent.");
+    CLI::App& push = *line.App().add_subcommand(
+        "push", "Writes item database lines (FILE or standard input; a later line for an ID wins) to the server's "
+                "item table; IDs the table holds refuse the push unless --replace.");
+    CLI::App& pull = *line.App().add_subcommand("pull", "Prints the table as item database lines ordered by ID.");
+    // Never taken, only refused: a password on the command line is seen by
+    // every user of the machine.
+    std::string password;
+    std::vector<CLI::Option*> passwords;
+    for (CLI::App* action : {&push, &pull}) {
+        line.AddOption(*action, "--defaults-file", a.OptionFile, "FILE", "the MariaDB option file (default ~/.my.cnf)");
+        passwords.push_back(action->add_option("-p,--password", password)->expected(0, 1)->group(""));
     }
-    if (a.OptionFile.empty()) return "no option file: HOME is not set, give --defaults-file FILE";
-    return {};
+    line.AddFlag(push, "--replace", a.Replace,
+                 "updates the rows of IDs the table holds, first saving them in backup/item_db2-table.<time>.txt");
+    line.AddOption(push, "FILE", a.Input, "FILE", "the item database lines (none or \"-\": standard input)");
+    line.AddOption(pull, "-o,--output", a.Output, "FILE", "the file written (default: standard output)")
+        ->check([](const std::string& file) { return file.empty() ? std::string("needs a FILE") : std::string(); });
+    if (const std::optional<int> parsed = line.Parse(args, out, err)) {
+        status = *parsed;
+        return std::nullopt;
+    }
+    status = 2;
+    if (!push.parsed() && !pull.parsed()) {
+        line.UsageError("no action given: push or pull", err);
+        return std::nullopt;
+    }
+    a.Action = push.parsed() ? "push" : "pull";
+    for (const CLI::Option* given : passwords)
+        if (given->count() > 0) {
+            line.UsageError("a password is never taken on the command line: give it in the option file, or type it "
+                            "when asked",
+                            err);
+            return std::nullopt;
+        }
+    if (a.OptionFile.empty()) {
+        line.UsageError("no option file: HOME is not set, give --defaults-file FILE", err);
+        return std::nullopt;
+    }
+    return a;
 }
 
 // The input of a push, read from its start for each pass: lines end at
@@ -118,11 +130,10 @@ std::optional<std::string> AskPasswordOnTerminal(const std::string& who) {
 
 int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err,
           const PasswordSource& askPassword) {
-    TDbArguments a;
-    if (const std::string problem = ParseArguments(args, a); !problem.empty()) {
-        err << "veltrik-cli db: " << problem << "\n" << kUsage << "\n";
-        return 2;
-    }
+    int status = 0;
+    const std::optional<TDbArguments> parsed = ParseArguments(args, out, err, status);
+    if (!parsed) return status;
+    const TDbArguments& a = *parsed;
     const std::string prefix = "veltrik-cli db " + a.Action + ": ";
     // The names the messages of the logic may hold, to be shown as given.
     std::vector<std::string> names = {a.OptionFile};

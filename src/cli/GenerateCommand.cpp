@@ -1,3 +1,4 @@
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/InputText.h"
 #include "cli/ItemJson.h"
@@ -71,43 +72,21 @@ void ForEachElement(InputStream& input, const std::function<void(const nlohmann:
 }
 
 struct TGenerateOptions {
-    std::optional<std::string> File;
+    std::string File = "-";
     CodePage Client = CodePage::Cp1252;
 };
-
-// [--client-codepage NAME] [FILE]; nullopt for a usage error.
-std::optional<TGenerateOptions> ParseGenerateArguments(const Arguments& args) {
-    TGenerateOptions options;
-    bool pageGiven = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--client-codepage") {
-            options.Client = ClientCodePageOption(args, i, pageGiven);
-            pageGiven = true;
-        } else if (!options.File) {
-            options.File = args[i];
-        } else {
-            return std::nullopt;
-        }
-    }
-    return options;
-}
 
 } // namespace
 
 int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err) {
-    std::optional<TGenerateOptions> options;
-    try {
-        options = ParseGenerateArguments(args);
-    } catch (const InputError& e) {
-        err << "veltrik-cli generate: " << e.what() << '\n';
-        return 2;
-    }
-    if (!options) {
-        err << UsageText();
-        return 2;
-    }
-    const std::string file = options->File.value_or("-");
-    const CodePage client = options->Client;
+    TGenerateOptions options;
+    CommandLine line("generate", "Reads a JSON array of item objects from FILE (none or \"-\": standard input), "
+                                 "generates them in order and writes a JSON array of results.");
+    line.AddClientCodePage(line.App(), options.Client);
+    line.AddOption(line.App(), "FILE", options.File, "FILE", "the JSON array (none or \"-\": standard input)");
+    if (const std::optional<int> status = line.Parse(args, out, err)) return *status;
+    const std::string file = options.File;
+    const CodePage client = options.Client;
 
     // Two passes over the input, so that memory does not grow with the
     // number of items: the first checks every item, so that bad input leaves

@@ -280,14 +280,6 @@ std::string TextFromJson(const std::string& utf8, const std::string& where, Code
     }
 }
 
-CodePage ClientCodePageOption(const std::vector<std::string>& args, std::size_t& i, bool given) {
-    if (given) throw InputError("--client-codepage given twice");
-    if (i + 1 >= args.size()) throw InputError("--client-codepage needs a NAME (" + CodePageNumbers() + ")");
-    const std::string& name = args[++i];
-    if (const auto page = CodePageOfNumber(name)) return *page;
-    throw InputError("--client-codepage: unknown code page \"" + name + "\" (known: " + CodePageNumbers() + ")");
-}
-
 json ItemToJson(const TItemDefinition& item, CodePage client) {
     json out = json::object();
     for (const auto& [name, field] : Fields()) out[name] = field.Write(item, client);

@@ -60,9 +60,4 @@ nlohmann::json TextToJson(const std::string& bytes, CodePage page = CodePage::Cp
 // for a page other than Windows-1252).
 std::string TextFromJson(const std::string& utf8, const std::string& where, CodePage page = CodePage::Cp1252);
 
-// The code page of "--client-codepage NAME", the option at args[i]; i moves
-// to NAME. Throws InputError when the option was `given` before, or NAME is
-// missing or names no known page (the message lists the known numbers).
-CodePage ClientCodePageOption(const std::vector<std::string>& args, std::size_t& i, bool given);
-
 } // namespace veltrik::cli

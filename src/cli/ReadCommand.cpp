@@ -1,5 +1,6 @@
 // veltrik-cli read [--item FILE] [--each-line] [--client-codepage NAME]: reads item database lines
 // from standard input back into an item, as "Einfügen" of a list window does.
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/InputText.h"
 #include "cli/ItemJson.h"
@@ -18,8 +19,6 @@
 namespace veltrik::cli {
 namespace {
 
-constexpr const char* kReadUsage = "usage: veltrik-cli read [--item FILE] [--each-line] [--client-codepage NAME]";
-
 struct ReadOptions {
     std::optional<std::string> ItemFile;
     bool EachLine = false;
@@ -27,24 +26,25 @@ struct ReadOptions {
     CodePage ClientPage() const { return Client.value_or(CodePage::Cp1252); }
 };
 
-// Throws InputError naming the argument at fault.
-ReadOptions ParseReadArguments(const Arguments& args) {
+// [--item FILE] [--each-line] [--client-codepage NAME]; none when the
+// command is not to run, `status` then its exit status.
+std::optional<ReadOptions> ParseReadArguments(const Arguments& args, std::ostream& out, std::ostream& err,
+                                              int& status) {
     ReadOptions options;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "--each-line") {
-            if (options.EachLine) throw InputError("--each-line given twice");
-            options.EachLine = true;
-        } else if (arg == "--item") {
-            if (options.ItemFile) throw InputError("--item given twice");
-            if (i + 1 >= args.size()) throw InputError("--item needs a FILE");
-            options.ItemFile = args[++i];
-        } else if (arg == "--client-codepage") {
-            options.Client = ClientCodePageOption(args, i, options.Client.has_value());
-        } else {
-            throw InputError("unknown argument \"" + std::string(arg) + "\" (" + kReadUsage + ")");
-        }
+    std::string itemFile;
+    CodePage client = CodePage::Cp1252;
+    CommandLine line("read", "Reads an item database line (with --each-line: every line) from standard input back "
+                             "into an item and writes it as JSON.");
+    CLI::Option* item = line.AddOption(line.App(), "--item", itemFile, "FILE",
+                                       "the JSON item object the lines are read into (default: the form as it starts)");
+    line.AddFlag(line.App(), "--each-line", options.EachLine, "every line of standard input, as a JSON array");
+    CLI::Option* page = line.AddClientCodePage(line.App(), client);
+    if (const std::optional<int> parsed = line.Parse(args, out, err)) {
+        status = *parsed;
+        return std::nullopt;
     }
+    if (item->count() > 0) options.ItemFile = itemFile;
+    if (page->count() > 0) options.Client = client;
     return options;
 }
 
@@ -103,9 +103,11 @@ void ForEachInputLine(std::istream& in, const std::function<void(std::string)>& 
 
 int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err) {
     TItemDefinition base;
-    ReadOptions options;
+    int status = 0;
+    const std::optional<ReadOptions> parsed = ParseReadArguments(args, out, err, status);
+    if (!parsed) return status;
+    const ReadOptions& options = *parsed;
     try {
-        options = ParseReadArguments(args);
         base = BaseItem(options, in);
         if (!options.EachLine) {
             std::string input = ReadInput("-", in);

@@ -22,8 +22,8 @@ struct TCliRun {
     std::string Err;
 };
 
-// The subcommand args[0] ("generate", "read" or "check") with `input` as its
-// standard input.
+// The subcommand args[0] ("generate", "read", "check" or "db", which has no
+// password to give) with `input` as its standard input.
 inline TCliRun RunCommand(const cli::Arguments& args, const std::string& input = {}) {
     std::istringstream in(input);
     std::ostringstream out, err;
@@ -34,6 +34,8 @@ inline TCliRun RunCommand(const cli::Arguments& args, const std::string& input =
         run.Status = cli::RunRead(args, in, out, err);
     else if (args.at(0) == "check")
         run.Status = cli::RunCheck(args, in, out, err);
+    else if (args.at(0) == "db")
+        run.Status = cli::RunDb(args, in, out, err, [](const std::string&) { return std::nullopt; });
     else
         throw std::invalid_argument("no subcommand " + args.at(0));
     run.Out = out.str();

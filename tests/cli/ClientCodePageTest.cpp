@@ -197,10 +197,10 @@ TEST(ClientCodePage, OptionErrors) {
         {{"generate", "--client-codepage", "65001"},
          "unknown code page \"65001\" (known: 1252, 949, 936, 950, 932, 874, 1250, 1251)"},
         {{"generate", "--client-codepage", "cp949"}, "unknown code page \"cp949\""},
-        {{"generate", "--client-codepage"}, "--client-codepage needs a NAME"},
+        {{"generate", "--client-codepage"}, "--client-codepage: 1 required NAME missing"},
         {{"generate", "--client-codepage", "949", "--client-codepage", "949"}, "--client-codepage given twice"},
         {{"read", "--client-codepage", "1"}, "unknown code page \"1\""},
-        {{"read", "--client-codepage"}, "--client-codepage needs a NAME"},
+        {{"read", "--client-codepage"}, "--client-codepage: 1 required NAME missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Says);

@@ -211,13 +211,14 @@ TEST_P(UsageTest, ExitTwoWithMessageAndNoOutput) {
     EXPECT_NE(run.Err.find(GetParam().Message), std::string::npos) << run.Err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UsageTest,
-                         ::testing::Values(UsageCase{"TooManyFiles", {"generate", "a", "b"}, "usage:"},
-                                           UsageCase{"MissingFile",
-                                                     {"generate", "/nonexistent/items.json"},
-                                                     "/nonexistent/items.json: cannot open the file"},
-                                           UsageCase{"FolderAsFile", {"generate", "/tmp"}, "/tmp: is a folder"}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageTest,
+    ::testing::Values(UsageCase{"TooManyFiles", {"generate", "a", "b"}, "argument was not expected: b"},
+                      UsageCase{"MissingFile",
+                                {"generate", "/nonexistent/items.json"},
+                                "/nonexistent/items.json: cannot open the file"},
+                      UsageCase{"FolderAsFile", {"generate", "/tmp"}, "/tmp: is a folder"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(GenerateCommand, NestingUpToTheLimitIsJustBadItems) {
     // 63 levels inside the top array are still parsed, and then refused as

@@ -587,9 +587,10 @@ TEST_F(ItemDatabaseTest, SetupFailuresExitWithTwoAndTheirReason) {
         {{"db", "pull", "--defaults-file", Conf("notable")}, "hat keine Tabelle absent"},
         {{"db", "pull", "--defaults-file", Conf("short")}, "hat keine Spalte `name_japanese`"},
         {{"db", "push", "--defaults-file", Conf("myisam"), dir_ / "absent.txt"}, "absent.txt"},
-        {{"db", "push", "--defaults-file"}, "--defaults-file needs a FILE"},
-        {{"db", "fetch"}, "unknown action"},
-        {{"db", "pull", "--replace"}, "unknown argument"},
+        {{"db", "push", "--defaults-file"}, "--defaults-file: 1 required FILE missing"},
+        {{"db", "fetch"}, "argument was not expected: fetch"},
+        {{"db"}, "no action given: push or pull"},
+        {{"db", "pull", "--replace"}, "argument was not expected: --replace"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Args.back());
@@ -648,7 +649,9 @@ TEST_F(ItemDatabaseTest, PullIntoAFileReplacesItOnlyWhenWhole) {
         SCOPED_TRACE(args[1]);
         const TRun bad = Db(args, kRedPotion);
         EXPECT_EQ(bad.Status, 2);
-        EXPECT_NE(bad.Err.find(args[1] == "pull" ? "-o needs a FILE" : "unknown argument \"-o\""), std::string::npos)
+        EXPECT_NE(
+            bad.Err.find(args[1] == "pull" ? "--output: 1 required FILE missing" : "argument was not expected: -o"),
+            std::string::npos)
             << bad.Err;
     }
 }
