@@ -58,6 +58,16 @@ std::optional<TDbArguments> ParseArguments(const Arguments& args, std::ostream& 
     line.AddOption(push, "FILE", a.Input, "FILE", "the item database lines (none or \"-\": standard input)");
     line.AddOption(pull, "-o,--output", a.Output, "FILE", "the file written (default: standard output)")
         ->check([](const std::string& file) { return file.empty() ? std::string("needs a FILE") : std::string(); });
+    // Refused before the parser sees them, so that no message repeats what
+    // follows them (a look-alike such as --passwordx=... included).
+    const std::string_view kRefusedPassword =
+        "a password is never taken on the command line: give it in the option file, or type it when asked";
+    for (const std::string& arg : args)
+        if (arg.rfind("--pass", 0) == 0 || (arg.rfind("-p", 0) == 0 && arg.rfind("--", 0) != 0)) {
+            status = 2;
+            line.UsageError(std::string(kRefusedPassword), err);
+            return std::nullopt;
+        }
     if (const std::optional<int> parsed = line.Parse(args, out, err)) {
         status = *parsed;
         return std::nullopt;
@@ -70,9 +80,7 @@ std::optional<TDbArguments> ParseArguments(const Arguments& args, std::ostream& 
     a.Action = push.parsed() ? "push" : "pull";
     for (const CLI::Option* given : passwords)
         if (given->count() > 0) {
-            line.UsageError("a password is never taken on the command line: give it in the option file, or type it "
-                            "when asked",
-                            err);
+            line.UsageError(std::string(kRefusedPassword), err);
             return std::nullopt;
         }
     if (a.OptionFile.empty()) {

@@ -556,11 +556,13 @@ TEST_F(ItemDatabaseTest, PasswordIsAskedWhenAbsentAndNeverWritten) {
     EXPECT_EQ(wrong.Status, 2);
     EXPECT_NE(wrong.Err.find("Access denied for user 'veltrik'@'localhost'"), std::string::npos) << wrong.Err;
     // Never on the command line.
-    for (const char* arg : {"--password=x", "--password", "-px", "-p"}) {
+    for (const char* arg : {"--password=x", "--password", "-px", "-p", "--passwordx=S3cret!", "--passwd=S3cret!"}) {
         const TRun refused = Db({"db", "pull", "--defaults-file", Conf("ask"), arg});
         EXPECT_EQ(refused.Status, 2) << arg;
         EXPECT_EQ(refused.Asked, 0);
         EXPECT_NE(refused.Err.find("never taken on the command line"), std::string::npos) << refused.Err;
+        // Nothing of what was typed is repeated.
+        EXPECT_EQ(refused.Err.find("S3cret"), std::string::npos) << refused.Err;
     }
     // Nothing in the folder (option files aside) holds it.
     for (const auto& entry : fs::recursive_directory_iterator(dir_.Path())) {
