@@ -1,5 +1,7 @@
 #include "cli/ItemJson.h"
 
+#include "cli/InputText.h"
+
 #include "common/Encoding.h"
 #include "common/Error.h"
 #include "generate/ClientTables.h"
@@ -317,8 +319,9 @@ json StateToJson(const TGeneratorState& state) {
     };
 }
 
-json TextsToJson(const TItemTexts& texts, CodePage client) {
-    static constexpr std::pair<const char*, std::string TItemTexts::*> kTexts[] = {
+namespace {
+
+constexpr std::pair<const char*, std::string TItemTexts::*> kTexts[] = {
         {"ItemLine", &TItemTexts::ItemLine},
         {"SqlStatement", &TItemTexts::SqlStatement},
         {"IdNum2ItemDescTable", &TItemTexts::IdNum2ItemDescTable},
@@ -328,7 +331,63 @@ json TextsToJson(const TItemTexts& texts, CodePage client) {
         {"Num2ItemDisplayNameTable", &TItemTexts::Num2ItemDisplayNameTable},
         {"Num2ItemResNameTable", &TItemTexts::Num2ItemResNameTable},
         {"ItemSlotCountTable", &TItemTexts::ItemSlotCountTable},
-    };
+};
+
+void AppendText(std::string& out, std::string_view bytes, CodePage page) {
+    AppendJsonString(out, DecodeText(page, bytes));
+}
+
+} // namespace
+
+void AppendResultJson(std::string& out, const TItemTexts& texts, const TGeneratorState& state,
+                      const std::optional<std::string>& error, CodePage client) {
+    using TWrite = std::function<void(std::string&)>;
+    // The keys in the order a JSON object (a std::map) prints them.
+    std::vector<std::pair<std::string_view, TWrite>> fields;
+    for (const auto& [name, text] : kTexts)
+        fields.emplace_back(name, [&, text](std::string& o) { AppendText(o, texts.*text, PageOfText(text, client)); });
+    fields.emplace_back("Error", [&](std::string& o) {
+        if (error)
+            AppendJsonString(o, *error);
+        else
+            o += "null";
+    });
+    fields.emplace_back("State", [&](std::string& o) {
+        const std::pair<std::string_view, TWrite> stateFields[] = {
+            {"ClassText", [&](std::string& s) { AppendText(s, state.ClassText, CodePage::Cp1252); }},
+            {"GenderCode", [&](std::string& s) { AppendText(s, state.GenderCode, CodePage::Cp1252); }},
+            {"JobMask", [&](std::string& s) { s += std::to_string(state.JobMask); }},
+            {"JobMaskHex", [&](std::string& s) { AppendText(s, state.JobMaskHex, CodePage::Cp1252); }},
+            {"LocationMask", [&](std::string& s) { s += std::to_string(state.LocationMask); }},
+            {"PositionText", [&](std::string& s) { AppendText(s, state.PositionText, CodePage::Cp1252); }},
+            {"RefineCode", [&](std::string& s) { AppendText(s, state.RefineCode, CodePage::Cp1252); }},
+            {"SlotsCode", [&](std::string& s) { AppendText(s, state.SlotsCode, CodePage::Cp1252); }},
+            {"TypeCode", [&](std::string& s) { AppendText(s, state.TypeCode, CodePage::Cp1252); }},
+            {"WeaponLevelCode", [&](std::string& s) { AppendText(s, state.WeaponLevelCode, CodePage::Cp1252); }},
+        };
+        o += '{';
+        for (const auto& [name, write] : stateFields) {
+            if (o.back() != '{') o += ',';
+            AppendJsonString(o, name);
+            o += ':';
+            write(o);
+        }
+        o += '}';
+    });
+    std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out += '{';
+    bool first = true;
+    for (const auto& [name, write] : fields) {
+        if (!first) out += ',';
+        first = false;
+        AppendJsonString(out, name);
+        out += ':';
+        write(out);
+    }
+    out += '}';
+}
+
+json TextsToJson(const TItemTexts& texts, CodePage client) {
     json out = json::object();
     for (const auto& [name, text] : kTexts) out[name] = TextToJson(texts.*text, PageOfText(text, client));
     return out;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ nlohmann::json StateToJson(const TGeneratorState& state);
 // The nine TItemTexts fields by name; the client's tables decoded with
 // `client`, the two resource-name tables with CP949.
 nlohmann::json TextsToJson(const TItemTexts& texts, CodePage client = CodePage::Cp1252);
+
+// The result of one generated item on one line, as the dump of TextsToJson
+// with "State" (StateToJson) and "Error" (the message, or null) added would
+// print it, appended to out without building the JSON value.
+void AppendResultJson(std::string& out, const TItemTexts& texts, const TGeneratorState& state,
+                      const std::optional<std::string>& error, CodePage client = CodePage::Cp1252);
 
 // Bytes of the page as a JSON string value (UTF-8).
 nlohmann::json TextToJson(const std::string& bytes, CodePage page = CodePage::Cp1252);
