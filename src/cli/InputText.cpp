@@ -276,12 +276,59 @@ private:
     const char* topType_ = "null";
 };
 
+// The bytes of a stream, read in large blocks, as an input iterator for the
+// parser (which reads a stream a character at a time otherwise).
+class BlockReader {
+public:
+    explicit BlockReader(std::istream& in) : in_(in) { Fill(); }
+    bool AtEnd() const { return at_ == end_; }
+    char Current() const { return *at_; }
+    void Next() {
+        if (++at_ == end_) Fill();
+    }
+
+private:
+    void Fill() {
+        in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        at_ = buffer_.data();
+        end_ = at_ + in_.gcount();
+    }
+    std::istream& in_;
+    std::vector<char> buffer_ = std::vector<char>(1 << 16);
+    const char* at_ = nullptr;
+    const char* end_ = nullptr;
+};
+
+class BlockIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    BlockIterator() = default; // the end
+    explicit BlockIterator(BlockReader& reader) : reader_(&reader) {}
+    char operator*() const { return reader_->Current(); }
+    BlockIterator& operator++() {
+        reader_->Next();
+        return *this;
+    }
+    bool operator==(const BlockIterator& other) const { return AtEnd() == other.AtEnd(); }
+    bool operator!=(const BlockIterator& other) const { return !(*this == other); }
+
+private:
+    bool AtEnd() const { return !reader_ || reader_->AtEnd(); }
+    BlockReader* reader_ = nullptr;
+};
+
 } // namespace
 
 void ForEachJsonElement(std::istream& in, const std::string& source,
                         const std::function<void(const json&, const std::string&)>& each) {
     ElementSax sax(source, each);
-    json::sax_parse(in, &sax);
+    BlockReader reader(in);
+    json::sax_parse(BlockIterator(reader), BlockIterator(), &sax);
     if (std::string_view(sax.TopType()) != "array")
         throw InputError(source + ": expected a JSON array of item objects, got " + sax.TopType());
 }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <functional>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace veltrik::cli {
@@ -144,11 +146,19 @@ std::optional<TLineOrigin> OriginFrom(const json& value, const std::string& wher
 
 using TReader = std::function<void(TItemDefinition&, const json&, const std::string&, CodePage)>;
 using TWriter = std::function<json(const TItemDefinition&, CodePage)>;
+// Appends what the writer's value prints, without building it; when it is
+// left empty the value is built and printed.
+using TAppender = std::function<void(std::string&, const TItemDefinition&, CodePage)>;
 
 struct TField {
     TReader Read;
     TWriter Write;
+    TAppender Append = {};
 };
+
+void AppendBytes(std::string& out, std::string_view bytes, CodePage page) {
+    AppendJsonString(out, DecodeText(page, bytes));
+}
 
 TField Text(std::string TItemDefinition::*member, TextTarget of = TextTarget::Server) {
     return {[member, of](TItemDefinition& item, const json& v, const std::string& w, CodePage client) {
@@ -156,6 +166,9 @@ TField Text(std::string TItemDefinition::*member, TextTarget of = TextTarget::Se
             },
             [member, of](const TItemDefinition& item, CodePage client) {
                 return TextToJson(item.*member, PageOf(of, client));
+            },
+            [member, of](std::string& out, const TItemDefinition& item, CodePage client) {
+                AppendBytes(out, item.*member, PageOf(of, client));
             }};
 }
 
@@ -176,6 +189,10 @@ TField DisplayNameField() {
             [](const TItemDefinition& item, CodePage client) {
                 const TDisplayNameBytes name = DisplayNameFor(item, client);
                 return TextToJson(name.Bytes, name.Page);
+            },
+            [](std::string& out, const TItemDefinition& item, CodePage client) {
+                const TDisplayNameBytes name = DisplayNameFor(item, client);
+                AppendBytes(out, name.Bytes, name.Page);
             }};
 }
 
@@ -183,14 +200,18 @@ TField Choice(int TItemDefinition::*member, CodeTable table) {
     return {[member, table](TItemDefinition& item, const json& v, const std::string& w, CodePage) {
                 item.*member = ChoiceFrom(v, table, w);
             },
-            [member](const TItemDefinition& item, CodePage) { return json(item.*member); }};
+            [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
+            [member](std::string& out, const TItemDefinition& item, CodePage) { out += std::to_string(item.*member); }};
 }
 
 TField Flag(bool TItemDefinition::*member) {
     return {[member](TItemDefinition& item, const json& v, const std::string& w, CodePage) {
                 item.*member = BoolFrom(v, w);
             },
-            [member](const TItemDefinition& item, CodePage) { return json(item.*member); }};
+            [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
+            [member](std::string& out, const TItemDefinition& item, CodePage) {
+                out += item.*member ? "true" : "false";
+            }};
 }
 
 // Every field in the order of the record; the keys are the field names.
@@ -257,6 +278,27 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
                            out[std::string(row.Name)] = {{"Enabled", d.Enabled}, {"Text", TextToJson(d.Text, client)}};
                        }
                        return out;
+                   },
+                   [](std::string& out, const D& item, CodePage client) {
+                       // The rows in the order of their names, as an object prints them.
+                       static const std::vector<const TDetailRow*> byName = [] {
+                           std::vector<const TDetailRow*> rows;
+                           for (const TDetailRow& row : DetailTable) rows.push_back(&row);
+                           std::sort(rows.begin(), rows.end(), [](const TDetailRow* a, const TDetailRow* b) {
+                               return std::string_view(a->Name) < std::string_view(b->Name);
+                           });
+                           return rows;
+                       }();
+                       out += '{';
+                       for (const TDetailRow* row : byName) {
+                           if (out.back() != '{') out += ',';
+                           const TDetailLine& d = item.Detail(row->Kind);
+                           AppendJsonString(out, row->Name);
+                           out += d.Enabled ? ":{\"Enabled\":true,\"Text\":" : ":{\"Enabled\":false,\"Text\":";
+                           AppendBytes(out, d.Text, client);
+                           out += '}';
+                       }
+                       out += '}';
                    }});
         f.emplace_back("FromFile", TField{[](D& item, const json& v, const std::string& w, CodePage) {
                                               item.FromFile = OriginFrom(v, w);
@@ -290,6 +332,27 @@ CodePage ClientCodePageOption(const std::vector<std::string>& args, std::size_t&
     throw InputError("--client-codepage: unknown code page \"" + name + "\" (known: " + CodePageNumbers() + ")");
 }
 
+void AppendItemJson(std::string& out, const TItemDefinition& item, CodePage client) {
+    // The fields in the order of their names, as an object prints them.
+    static const std::vector<const std::pair<std::string, TField>*> byName = [] {
+        std::vector<const std::pair<std::string, TField>*> fields;
+        for (const auto& field : Fields()) fields.push_back(&field);
+        std::sort(fields.begin(), fields.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        return fields;
+    }();
+    out += '{';
+    for (const auto* field : byName) {
+        if (out.back() != '{') out += ',';
+        AppendJsonString(out, field->first);
+        out += ':';
+        if (field->second.Append)
+            field->second.Append(out, item, client);
+        else
+            out += field->second.Write(item, client).dump();
+    }
+    out += '}';
+}
+
 json ItemToJson(const TItemDefinition& item, CodePage client) {
     json out = json::object();
     for (const auto& [name, field] : Fields()) out[name] = field.Write(item, client);
@@ -298,13 +361,15 @@ json ItemToJson(const TItemDefinition& item, CodePage client) {
 
 TItemDefinition ItemFromJson(const json& j, TItemDefinition base, const std::string& where, CodePage client) {
     if (!j.is_object()) Bad(where, "expected an item object, got " + TypeName(j));
-    const auto& fields = Fields();
-    for (const auto& entry : j.items()) {
-        const std::string& key = entry.key();
-        const json& value = entry.value();
-        const auto found = std::find_if(fields.begin(), fields.end(), [&key](const auto& f) { return f.first == key; });
-        if (found == fields.end()) Bad(where, "unknown key " + Quote(key));
-        found->second.Read(base, value, where + "." + key, client);
+    static const std::unordered_map<std::string_view, const TField*> byKey = [] {
+        std::unordered_map<std::string_view, const TField*> fields;
+        for (const auto& [name, field] : Fields()) fields.emplace(name, &field);
+        return fields;
+    }();
+    for (const auto& [key, value] : j.get_ref<const json::object_t&>()) {
+        const auto found = byKey.find(key);
+        if (found == byKey.end()) Bad(where, "unknown key " + Quote(key));
+        found->second->Read(base, value, where + "." + key, client);
     }
     return base;
 }

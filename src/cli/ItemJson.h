@@ -40,6 +40,10 @@ public:
 // "WeaponLevel": list indexes as the read left them}}.
 nlohmann::json ItemToJson(const TItemDefinition& item, CodePage client = CodePage::Cp1252);
 
+// What ItemToJson(item, client).dump() prints, appended to out without
+// building the JSON value.
+void AppendItemJson(std::string& out, const TItemDefinition& item, CodePage client = CodePage::Cp1252);
+
 // The item described by the object j: keys left out keep the value they have
 // in base. Throws InputError naming what is wrong; `where` (e.g. "item 1")
 // prefixes the message.
