@@ -210,6 +210,7 @@ private:
             Hand(json(std::forward<V>(v)));
         } else if (!open_.empty()) {
             Place(json(std::forward<V>(v)));
+            if (depth_ == 1) Passed();
         }
         return true;
     }
@@ -239,6 +240,8 @@ private:
         if (depth_ == 1 && topIsArray_) {
             Hand(std::move(element_));
             element_ = nullptr;
+        } else if (depth_ == 1) {
+            Passed();
         } else if (depth_ == 0) {
             top_ = nullptr;
         }
@@ -259,6 +262,11 @@ private:
 
     void Hand(json&& element) {
         each_(element, Where());
+        Passed();
+    }
+
+    // The messages count the values of a top object as its elements too.
+    void Passed() {
         ++index_;
         key_.clear();
     }
