@@ -71,6 +71,7 @@ public:
             if (memory_.size() < kInMemory) return;
             file_ = std::tmpfile();
             if (!file_) throw VeltrikError("cannot create a temporary file for the results");
+            std::setvbuf(file_, nullptr, _IOFBF, kInMemory);
             const std::string held = std::exchange(memory_, std::string());
             Put(held);
             return;

@@ -366,10 +366,14 @@ TItemDefinition ItemFromJson(const json& j, TItemDefinition base, const std::str
         for (const auto& [name, field] : Fields()) fields.emplace(name, &field);
         return fields;
     }();
+    std::string at = where + "."; // "<where>.<key>", one string for every key
+    const std::size_t stem = at.size();
     for (const auto& [key, value] : j.get_ref<const json::object_t&>()) {
         const auto found = byKey.find(key);
         if (found == byKey.end()) Bad(where, "unknown key " + Quote(key));
-        found->second->Read(base, value, where + "." + key, client);
+        at.resize(stem);
+        at += key;
+        found->second->Read(base, value, at, client);
     }
     return base;
 }
@@ -406,48 +410,49 @@ void AppendText(std::string& out, std::string_view bytes, CodePage page) {
 
 void AppendResultJson(std::string& out, const TItemTexts& texts, const TGeneratorState& state,
                       const std::optional<std::string>& error, CodePage client) {
-    using TWrite = std::function<void(std::string&)>;
-    // The keys in the order a JSON object (a std::map) prints them.
-    std::vector<std::pair<std::string_view, TWrite>> fields;
-    for (const auto& [name, text] : kTexts)
-        fields.emplace_back(name, [&, text](std::string& o) { AppendText(o, texts.*text, PageOfText(text, client)); });
-    fields.emplace_back("Error", [&](std::string& o) {
-        if (error)
-            AppendJsonString(o, *error);
-        else
-            o += "null";
-    });
-    fields.emplace_back("State", [&](std::string& o) {
-        const std::pair<std::string_view, TWrite> stateFields[] = {
-            {"ClassText", [&](std::string& s) { AppendText(s, state.ClassText, CodePage::Cp1252); }},
-            {"GenderCode", [&](std::string& s) { AppendText(s, state.GenderCode, CodePage::Cp1252); }},
-            {"JobMask", [&](std::string& s) { s += std::to_string(state.JobMask); }},
-            {"JobMaskHex", [&](std::string& s) { AppendText(s, state.JobMaskHex, CodePage::Cp1252); }},
-            {"LocationMask", [&](std::string& s) { s += std::to_string(state.LocationMask); }},
-            {"PositionText", [&](std::string& s) { AppendText(s, state.PositionText, CodePage::Cp1252); }},
-            {"RefineCode", [&](std::string& s) { AppendText(s, state.RefineCode, CodePage::Cp1252); }},
-            {"SlotsCode", [&](std::string& s) { AppendText(s, state.SlotsCode, CodePage::Cp1252); }},
-            {"TypeCode", [&](std::string& s) { AppendText(s, state.TypeCode, CodePage::Cp1252); }},
-            {"WeaponLevelCode", [&](std::string& s) { AppendText(s, state.WeaponLevelCode, CodePage::Cp1252); }},
-        };
-        o += '{';
-        for (const auto& [name, write] : stateFields) {
-            if (o.back() != '{') o += ',';
-            AppendJsonString(o, name);
-            o += ':';
-            write(o);
-        }
-        o += '}';
-    });
-    std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The keys in the order a JSON object (a std::map) prints them: the
+    // texts by their index in kTexts, then the error and the state.
+    static constexpr int kError = -1;
+    static constexpr int kState = -2;
+    static const std::vector<std::pair<std::string_view, int>> keys = [] {
+        std::vector<std::pair<std::string_view, int>> k;
+        for (std::size_t i = 0; i < std::size(kTexts); ++i) k.emplace_back(kTexts[i].first, static_cast<int>(i));
+        k.emplace_back("Error", kError);
+        k.emplace_back("State", kState);
+        std::sort(k.begin(), k.end());
+        return k;
+    }();
     out += '{';
-    bool first = true;
-    for (const auto& [name, write] : fields) {
-        if (!first) out += ',';
-        first = false;
+    for (const auto& [name, which] : keys) {
+        if (out.back() != '{') out += ',';
         AppendJsonString(out, name);
         out += ':';
-        write(out);
+        if (which == kError) {
+            if (error)
+                AppendJsonString(out, *error);
+            else
+                out += "null";
+        } else if (which == kState) {
+            // StateToJson's keys, in their order.
+            const auto text = [&out](const char* key, const std::string& bytes) {
+                out += key;
+                AppendText(out, bytes, CodePage::Cp1252);
+            };
+            text("{\"ClassText\":", state.ClassText);
+            text(",\"GenderCode\":", state.GenderCode);
+            out += ",\"JobMask\":" + std::to_string(state.JobMask);
+            text(",\"JobMaskHex\":", state.JobMaskHex);
+            out += ",\"LocationMask\":" + std::to_string(state.LocationMask);
+            text(",\"PositionText\":", state.PositionText);
+            text(",\"RefineCode\":", state.RefineCode);
+            text(",\"SlotsCode\":", state.SlotsCode);
+            text(",\"TypeCode\":", state.TypeCode);
+            text(",\"WeaponLevelCode\":", state.WeaponLevelCode);
+            out += '}';
+        } else {
+            const auto member = kTexts[which].second;
+            AppendText(out, texts.*member, PageOfText(member, client));
+        }
     }
     out += '}';
 }
