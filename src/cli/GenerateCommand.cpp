@@ -8,7 +8,13 @@
 #include "generate/ItemLine.h"
 #include "lists/ServerReading.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -54,22 +60,58 @@ std::optional<std::string> ElementLine(const nlohmann::json& element, const std:
     return line;
 }
 
-// Runs `each` on every element of the input's top array as soon as it is
-// parsed, and drops it; throws InputError when the input is no array.
-void ForEachElement(InputStream& input, const std::function<void(const nlohmann::json&, const std::string&)>& each) {
-    using Event = nlohmann::json::parse_event_t;
-    bool topIsArray = false;
-    std::size_t index = 0;
-    const nlohmann::json top = ParseJsonStream(input, [&](int depth, Event event, nlohmann::json& parsed) {
-        if (depth == 0 && event == Event::array_start) topIsArray = true;
-        const bool elementDone = event == Event::object_end || event == Event::array_end || event == Event::value;
-        if (!topIsArray || depth != 1 || !elementDone) return true;
-        each(parsed, input.Source() + ": items[" + std::to_string(index++) + "]");
-        return false;
-    });
-    if (!top.is_array())
-        throw InputError(input.Source() + ": expected a JSON array of item objects, got " + top.type_name());
-}
+// The results, held back until the whole input is read, so that bad input
+// leaves standard output empty: in memory while they are small, then in a
+// temporary file, removed from its folder at once, so that memory does not
+// grow with the number of items.
+class Spool {
+public:
+    void Write(std::string_view text) {
+        if (!file_) {
+            memory_ += text;
+            if (memory_.size() < kInMemory) return;
+            file_ = std::tmpfile();
+            if (!file_) throw VeltrikError("cannot create a temporary file for the results");
+            std::setvbuf(file_, nullptr, _IOFBF, kInMemory);
+            const std::string held = std::exchange(memory_, std::string());
+            Put(held);
+            return;
+        }
+        Put(text);
+    }
+
+    void Put(std::string_view text) {
+        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+            throw VeltrikError("cannot write the results into a temporary file");
+    }
+
+    // Everything written, onto out.
+    void CopyTo(std::ostream& out) {
+        if (!file_) {
+            out << memory_;
+            return;
+        }
+        if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+            throw VeltrikError("cannot read the results back from a temporary file");
+        std::vector<char> buffer(1 << 16);
+        std::size_t got;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0)
+            out.write(buffer.data(), static_cast<std::streamsize>(got));
+        if (std::ferror(file_)) throw VeltrikError("cannot read the results back from a temporary file");
+    }
+
+    Spool() = default;
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+    ~Spool() {
+        if (file_) std::fclose(file_);
+    }
+
+private:
+    static constexpr std::size_t kInMemory = 1 << 20;
+    std::string memory_;
+    std::FILE* file_ = nullptr;
+};
 
 struct TGenerateOptions {
     std::string File = "-";
@@ -88,43 +130,42 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
     const std::string file = options.File;
     const CodePage client = options.Client;
 
-    // Two passes over the input, so that memory does not grow with the
-    // number of items: the first checks every item, so that bad input leaves
-    // standard output empty; the second generates each item and writes its
-    // result as soon as it is parsed.
-    std::optional<InputStream> input;
-    try {
-        input.emplace(file, in);
-        ForEachElement(*input, [client](const nlohmann::json& element, const std::string& where) {
-            if (ElementLine(element, where)) return;
-            try {
-                ElementItem(element, where, client);
-            } catch (const UnwritableText&) {
-                // That item fails in its turn; the others are generated.
-            }
-        });
-    } catch (const InputError& e) {
-        err << "veltrik-cli generate: " << e.what() << '\n';
-        return 2;
-    }
-
-    // One state and one set of texts for the whole run, as on the form.
+    // One pass over the input: each item is checked and generated as soon
+    // as it is parsed; its result waits in the spool.
     TGeneratorState state;
     TItemTexts texts;
     bool failed = false;
     std::size_t count = 0;
-    out << '[';
+    Spool spool;
+    std::string result;
     try {
-        ForEachElement(*input, [&](const nlohmann::json& element, const std::string& where) {
+        std::ifstream opened;
+        std::istream* input = &in;
+        std::string source = "standard input";
+        if (file != "-") {
+            source = file;
+            std::error_code ec;
+            if (std::filesystem::is_directory(file, ec)) throw InputError(file + ": is a folder, not a file");
+            opened.open(file, std::ios::binary);
+            if (!opened) throw InputError(file + ": cannot open the file");
+            input = &opened;
+        }
+        spool.Write("[");
+        ForEachJsonElement(*input, source, [&](const nlohmann::json& element, const std::string& where) {
+            result = count++ ? ",\n" : "\n";
             if (const std::optional<std::string> line = ElementLine(element, where)) {
                 // The line as it came, also where item results hold theirs;
                 // the generation's state and texts stay for the next item.
-                nlohmann::json result = {{"Line", TextToJson(*line)}, {"ItemLine", TextToJson(*line)}};
-                result["Error"] = nullptr;
-                out << (count++ ? ",\n" : "\n") << result.dump();
+                const std::string utf8 = Cp1252ToUtf8(*line);
+                result += "{\"Error\":null,\"ItemLine\":";
+                AppendJsonString(result, utf8);
+                result += ",\"Line\":";
+                AppendJsonString(result, utf8);
+                result += '}';
+                spool.Write(result);
                 return;
             }
-            nlohmann::json error = nullptr;
+            std::optional<std::string> error;
             try {
                 const TItemDefinition item = ElementItem(element, where, client);
                 try {
@@ -138,18 +179,25 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
                 error = std::string(e.what());
                 failed = true;
             }
-            nlohmann::json result = TextsToJson(texts, client);
-            result["State"] = StateToJson(state);
-            result["Error"] = std::move(error);
-            out << (count++ ? ",\n" : "\n") << result.dump();
+            AppendResultJson(result, texts, state, error, client);
+            spool.Write(result);
         });
+        if (input->bad()) throw InputError(source + ": cannot be read");
+        spool.Write(count == 0 ? "]\n" : "\n]\n");
     } catch (const InputError& e) {
-        // The input changed between the two passes.
+        err << "veltrik-cli generate: " << e.what() << '\n';
+        return 2;
+    } catch (const VeltrikError& e) {
+        err << "veltrik-cli generate: " << e.what() << '\n';
+        return 1;
+    }
+    try {
+        spool.CopyTo(out);
+    } catch (const VeltrikError& e) {
         out.flush();
         err << "veltrik-cli generate: " << e.what() << '\n';
         return 1;
     }
-    out << (count == 0 ? "]\n" : "\n]\n");
     out.flush();
     if (!out) {
         err << "veltrik-cli generate: cannot write standard output\n";

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
+#include <string_view>
 #include <istream>
 #include <string>
 
@@ -42,5 +44,18 @@ inline constexpr int kMaxJsonDepth = 64;
 // for a double and a key an object gives twice. Throws InputError naming
 // the source and the place.
 nlohmann::json ParseJsonStream(InputStream& input, const nlohmann::json::parser_callback_t& callback);
+
+// Parses `in` once, as a JSON array, and hands each element of the top
+// array to `each` with its place ("<source>: items[N]") as soon as it is
+// complete; the element is dropped afterwards, so memory does not grow with
+// the number of elements. The same checks as ParseJsonStream, with the same
+// messages; throws InputError "<source>: expected a JSON array of item
+// objects, got object" when the top value is no array (once it is parsed).
+void ForEachJsonElement(std::istream& in, const std::string& source,
+                        const std::function<void(const nlohmann::json&, const std::string&)>& each);
+
+// A JSON string value of the UTF-8 text, escaped as nlohmann::json::dump
+// escapes it, appended to out.
+void AppendJsonString(std::string& out, std::string_view utf8);
 
 } // namespace veltrik::cli

@@ -1,5 +1,7 @@
 #include "cli/ItemJson.h"
 
+#include "cli/InputText.h"
+
 #include "common/Encoding.h"
 #include "common/Error.h"
 #include "generate/ClientTables.h"
@@ -9,6 +11,8 @@
 #include <optional>
 #include <functional>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace veltrik::cli {
@@ -142,11 +146,19 @@ std::optional<TLineOrigin> OriginFrom(const json& value, const std::string& wher
 
 using TReader = std::function<void(TItemDefinition&, const json&, const std::string&, CodePage)>;
 using TWriter = std::function<json(const TItemDefinition&, CodePage)>;
+// Appends what the writer's value prints, without building it; when it is
+// left empty the value is built and printed.
+using TAppender = std::function<void(std::string&, const TItemDefinition&, CodePage)>;
 
 struct TField {
     TReader Read;
     TWriter Write;
+    TAppender Append = {};
 };
+
+void AppendBytes(std::string& out, std::string_view bytes, CodePage page) {
+    AppendJsonString(out, DecodeText(page, bytes));
+}
 
 TField Text(std::string TItemDefinition::*member, TextTarget of = TextTarget::Server) {
     return {[member, of](TItemDefinition& item, const json& v, const std::string& w, CodePage client) {
@@ -154,6 +166,9 @@ TField Text(std::string TItemDefinition::*member, TextTarget of = TextTarget::Se
             },
             [member, of](const TItemDefinition& item, CodePage client) {
                 return TextToJson(item.*member, PageOf(of, client));
+            },
+            [member, of](std::string& out, const TItemDefinition& item, CodePage client) {
+                AppendBytes(out, item.*member, PageOf(of, client));
             }};
 }
 
@@ -174,6 +189,10 @@ TField DisplayNameField() {
             [](const TItemDefinition& item, CodePage client) {
                 const TDisplayNameBytes name = DisplayNameFor(item, client);
                 return TextToJson(name.Bytes, name.Page);
+            },
+            [](std::string& out, const TItemDefinition& item, CodePage client) {
+                const TDisplayNameBytes name = DisplayNameFor(item, client);
+                AppendBytes(out, name.Bytes, name.Page);
             }};
 }
 
@@ -181,14 +200,18 @@ TField Choice(int TItemDefinition::*member, CodeTable table) {
     return {[member, table](TItemDefinition& item, const json& v, const std::string& w, CodePage) {
                 item.*member = ChoiceFrom(v, table, w);
             },
-            [member](const TItemDefinition& item, CodePage) { return json(item.*member); }};
+            [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
+            [member](std::string& out, const TItemDefinition& item, CodePage) { out += std::to_string(item.*member); }};
 }
 
 TField Flag(bool TItemDefinition::*member) {
     return {[member](TItemDefinition& item, const json& v, const std::string& w, CodePage) {
                 item.*member = BoolFrom(v, w);
             },
-            [member](const TItemDefinition& item, CodePage) { return json(item.*member); }};
+            [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
+            [member](std::string& out, const TItemDefinition& item, CodePage) {
+                out += item.*member ? "true" : "false";
+            }};
 }
 
 // Every field in the order of the record; the keys are the field names.
@@ -255,6 +278,27 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
                            out[std::string(row.Name)] = {{"Enabled", d.Enabled}, {"Text", TextToJson(d.Text, client)}};
                        }
                        return out;
+                   },
+                   [](std::string& out, const D& item, CodePage client) {
+                       // The rows in the order of their names, as an object prints them.
+                       static const std::vector<const TDetailRow*> byName = [] {
+                           std::vector<const TDetailRow*> rows;
+                           for (const TDetailRow& row : DetailTable) rows.push_back(&row);
+                           std::sort(rows.begin(), rows.end(), [](const TDetailRow* a, const TDetailRow* b) {
+                               return std::string_view(a->Name) < std::string_view(b->Name);
+                           });
+                           return rows;
+                       }();
+                       out += '{';
+                       for (const TDetailRow* row : byName) {
+                           if (out.back() != '{') out += ',';
+                           const TDetailLine& d = item.Detail(row->Kind);
+                           AppendJsonString(out, row->Name);
+                           out += d.Enabled ? ":{\"Enabled\":true,\"Text\":" : ":{\"Enabled\":false,\"Text\":";
+                           AppendBytes(out, d.Text, client);
+                           out += '}';
+                       }
+                       out += '}';
                    }});
         f.emplace_back("FromFile", TField{[](D& item, const json& v, const std::string& w, CodePage) {
                                               item.FromFile = OriginFrom(v, w);
@@ -280,6 +324,27 @@ std::string TextFromJson(const std::string& utf8, const std::string& where, Code
     }
 }
 
+void AppendItemJson(std::string& out, const TItemDefinition& item, CodePage client) {
+    // The fields in the order of their names, as an object prints them.
+    static const std::vector<const std::pair<std::string, TField>*> byName = [] {
+        std::vector<const std::pair<std::string, TField>*> fields;
+        for (const auto& field : Fields()) fields.push_back(&field);
+        std::sort(fields.begin(), fields.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        return fields;
+    }();
+    out += '{';
+    for (const auto* field : byName) {
+        if (out.back() != '{') out += ',';
+        AppendJsonString(out, field->first);
+        out += ':';
+        if (field->second.Append)
+            field->second.Append(out, item, client);
+        else
+            out += field->second.Write(item, client).dump();
+    }
+    out += '}';
+}
+
 json ItemToJson(const TItemDefinition& item, CodePage client) {
     json out = json::object();
     for (const auto& [name, field] : Fields()) out[name] = field.Write(item, client);
@@ -288,13 +353,19 @@ json ItemToJson(const TItemDefinition& item, CodePage client) {
 
 TItemDefinition ItemFromJson(const json& j, TItemDefinition base, const std::string& where, CodePage client) {
     if (!j.is_object()) Bad(where, "expected an item object, got " + TypeName(j));
-    const auto& fields = Fields();
-    for (const auto& entry : j.items()) {
-        const std::string& key = entry.key();
-        const json& value = entry.value();
-        const auto found = std::find_if(fields.begin(), fields.end(), [&key](const auto& f) { return f.first == key; });
-        if (found == fields.end()) Bad(where, "unknown key " + Quote(key));
-        found->second.Read(base, value, where + "." + key, client);
+    static const std::unordered_map<std::string_view, const TField*> byKey = [] {
+        std::unordered_map<std::string_view, const TField*> fields;
+        for (const auto& [name, field] : Fields()) fields.emplace(name, &field);
+        return fields;
+    }();
+    std::string at = where + "."; // "<where>.<key>", one string for every key
+    const std::size_t stem = at.size();
+    for (const auto& [key, value] : j.get_ref<const json::object_t&>()) {
+        const auto found = byKey.find(key);
+        if (found == byKey.end()) Bad(where, "unknown key " + Quote(key));
+        at.resize(stem);
+        at += key;
+        found->second->Read(base, value, at, client);
     }
     return base;
 }
@@ -309,8 +380,9 @@ json StateToJson(const TGeneratorState& state) {
     };
 }
 
-json TextsToJson(const TItemTexts& texts, CodePage client) {
-    static constexpr std::pair<const char*, std::string TItemTexts::*> kTexts[] = {
+namespace {
+
+constexpr std::pair<const char*, std::string TItemTexts::*> kTexts[] = {
         {"ItemLine", &TItemTexts::ItemLine},
         {"SqlStatement", &TItemTexts::SqlStatement},
         {"IdNum2ItemDescTable", &TItemTexts::IdNum2ItemDescTable},
@@ -320,7 +392,64 @@ json TextsToJson(const TItemTexts& texts, CodePage client) {
         {"Num2ItemDisplayNameTable", &TItemTexts::Num2ItemDisplayNameTable},
         {"Num2ItemResNameTable", &TItemTexts::Num2ItemResNameTable},
         {"ItemSlotCountTable", &TItemTexts::ItemSlotCountTable},
-    };
+};
+
+void AppendText(std::string& out, std::string_view bytes, CodePage page) {
+    AppendJsonString(out, DecodeText(page, bytes));
+}
+
+} // namespace
+
+void AppendResultJson(std::string& out, const TItemTexts& texts, const TGeneratorState& state,
+                      const std::optional<std::string>& error, CodePage client) {
+    // The keys in the order a JSON object (a std::map) prints them: the
+    // texts by their index in kTexts, then the error and the state.
+    static constexpr int kError = -1;
+    static constexpr int kState = -2;
+    static const std::vector<std::pair<std::string_view, int>> keys = [] {
+        std::vector<std::pair<std::string_view, int>> k;
+        for (std::size_t i = 0; i < std::size(kTexts); ++i) k.emplace_back(kTexts[i].first, static_cast<int>(i));
+        k.emplace_back("Error", kError);
+        k.emplace_back("State", kState);
+        std::sort(k.begin(), k.end());
+        return k;
+    }();
+    out += '{';
+    for (const auto& [name, which] : keys) {
+        if (out.back() != '{') out += ',';
+        AppendJsonString(out, name);
+        out += ':';
+        if (which == kError) {
+            if (error)
+                AppendJsonString(out, *error);
+            else
+                out += "null";
+        } else if (which == kState) {
+            // StateToJson's keys, in their order.
+            const auto text = [&out](const char* key, const std::string& bytes) {
+                out += key;
+                AppendText(out, bytes, CodePage::Cp1252);
+            };
+            text("{\"ClassText\":", state.ClassText);
+            text(",\"GenderCode\":", state.GenderCode);
+            out += ",\"JobMask\":" + std::to_string(state.JobMask);
+            text(",\"JobMaskHex\":", state.JobMaskHex);
+            out += ",\"LocationMask\":" + std::to_string(state.LocationMask);
+            text(",\"PositionText\":", state.PositionText);
+            text(",\"RefineCode\":", state.RefineCode);
+            text(",\"SlotsCode\":", state.SlotsCode);
+            text(",\"TypeCode\":", state.TypeCode);
+            text(",\"WeaponLevelCode\":", state.WeaponLevelCode);
+            out += '}';
+        } else {
+            const auto member = kTexts[which].second;
+            AppendText(out, texts.*member, PageOfText(member, client));
+        }
+    }
+    out += '}';
+}
+
+json TextsToJson(const TItemTexts& texts, CodePage client) {
     json out = json::object();
     for (const auto& [name, text] : kTexts) out[name] = TextToJson(texts.*text, PageOfText(text, client));
     return out;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
 // "WeaponLevel": list indexes as the read left them}}.
 nlohmann::json ItemToJson(const TItemDefinition& item, CodePage client = CodePage::Cp1252);
 
+// What ItemToJson(item, client).dump() prints, appended to out without
+// building the JSON value.
+void AppendItemJson(std::string& out, const TItemDefinition& item, CodePage client = CodePage::Cp1252);
+
 // The item described by the object j: keys left out keep the value they have
 // in base. Throws InputError naming what is wrong; `where` (e.g. "item 1")
 // prefixes the message.
@@ -51,6 +56,12 @@ nlohmann::json StateToJson(const TGeneratorState& state);
 // The nine TItemTexts fields by name; the client's tables decoded with
 // `client`, the two resource-name tables with CP949.
 nlohmann::json TextsToJson(const TItemTexts& texts, CodePage client = CodePage::Cp1252);
+
+// The result of one generated item on one line, as the dump of TextsToJson
+// with "State" (StateToJson) and "Error" (the message, or null) added would
+// print it, appended to out without building the JSON value.
+void AppendResultJson(std::string& out, const TItemTexts& texts, const TGeneratorState& state,
+                      const std::optional<std::string>& error, CodePage client = CodePage::Cp1252);
 
 // Bytes of the page as a JSON string value (UTF-8).
 nlohmann::json TextToJson(const std::string& bytes, CodePage page = CodePage::Cp1252);

@@ -5,6 +5,7 @@
 #include "cli/InputText.h"
 #include "cli/ItemJson.h"
 
+#include "common/Encoding.h"
 #include "common/LineFile.h"
 #include "lists/LineReader.h"
 #include "lists/ServerReading.h"
@@ -74,16 +75,22 @@ std::string ReadOne(const TItemDefinition& base, std::string pickBuffer, bool pr
     TItemDefinition item = base;
     std::string codeScratch;
     ReadItemLine(item, pickBuffer, codeScratch);
-    const nlohmann::json itemJson = ItemToJson(item, client);
     if (pretty) {
+        const nlohmann::json itemJson = ItemToJson(item, client);
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
         out["Item"] = nlohmann::ordered_json::parse(itemJson.dump());
         out["PickBuffer"] = TextToJson(pickBuffer).get<std::string>();
         out["CodeScratch"] = TextToJson(codeScratch).get<std::string>();
         return out.dump(2);
     }
-    return "{\"Item\":" + itemJson.dump() + ",\"PickBuffer\":" + TextToJson(pickBuffer).dump() +
-           ",\"CodeScratch\":" + TextToJson(codeScratch).dump() + "}";
+    std::string out = "{\"Item\":";
+    AppendItemJson(out, item, client);
+    out += ",\"PickBuffer\":";
+    AppendJsonString(out, Cp1252ToUtf8(pickBuffer));
+    out += ",\"CodeScratch\":";
+    AppendJsonString(out, Cp1252ToUtf8(codeScratch));
+    out += '}';
+    return out;
 }
 
 // Hands every line of standard input to `each` as it is read, split as a
@@ -124,7 +131,11 @@ int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ost
                 // is, so that no edit of the items can change it.
                 const ServerVerdict verdict = ReadAsServer(line).Verdict;
                 if (verdict == ServerVerdict::Comment || verdict == ServerVerdict::Blank)
-                    out << "{\"Line\":" << TextToJson(line).dump() << "}";
+                {
+                    std::string object = "{\"Line\":";
+                    AppendJsonString(object, Cp1252ToUtf8(line));
+                    out << object << '}';
+                }
                 else
                     out << ReadOne(base, std::move(line), false, options.ClientPage());
             });

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <ios>
 #include <string_view>
 
 int main(int argc, char** argv) {
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
         std::fputs(veltrik::cli::UsageText(), stdout);
         return 0;
     }
+    // The streams are read and written in large blocks, not a character at
+    // a time through the C library.
+    std::ios::sync_with_stdio(false);
     try {
         if (command == "generate") return veltrik::cli::RunGenerate(argc - 1, argv + 1);
         if (command == "read") return veltrik::cli::RunRead(argc - 1, argv + 1);

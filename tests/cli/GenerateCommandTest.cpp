@@ -147,6 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"Truncated", "[{\"Id\":", "not valid JSON"},
         BadInputCase{"InvalidUtf8", "[{\"Script\":\"\xFF\"}]", "not valid JSON"},
         BadInputCase{"NotAnArray", "{}", "expected a JSON array"},
+        BadInputCase{"StringOnTop", "\"[]\"", "expected a JSON array of item objects, got string"},
+        BadInputCase{"NumberOnTop", "5", "expected a JSON array of item objects, got number"},
+        BadInputCase{"NullOnTop", "null", "expected a JSON array of item objects, got null"},
+        BadInputCase{"KeyTwiceInTopObject", "{\"a\":[1],\"a\":2}", "items[1]: key \"a\" given twice"},
+        BadInputCase{"TrailingText", "[{\"Id\":\"1\"}] x", "not valid JSON: parse error at line 1, column 14"},
         BadInputCase{"ObjectOfItems", "{\"a\":{\"Name\":\"x\"},\"b\":[1]}", "expected a JSON array"},
         BadInputCase{"ArrayInArray", "[[{\"Id\":\"1\"}]]", "items[0]: expected an item object, got array"},
         BadInputCase{"LastItemBad", "[{\"Id\":\"1\"},{\"Id\":\"2\"},{\"Slots\":-3}]", "items[2].Slots: index -3"},
@@ -193,6 +198,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"BadDetailText", "[{\"Details\":{\"DetailProperty\":{\"Text\":\"\\u0100\"}}}]",
                      "items[0].Details.DetailProperty.Text: das Zeichen U+0100"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// More results than are held in memory: they wait in a temporary file, and
+// still nothing is written when a later item is bad.
+TEST(GenerateCommand, ManyResultsWaitForTheWholeInput) {
+    json items = json::array();
+    for (int i = 0; i < 2500; ++i)
+        items.push_back({{"Id", std::to_string(10000 + i)}, {"Script", std::string(400, 'x') + ";"}});
+    const auto run = RunCommand({"generate"}, items.dump());
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    ASSERT_GT(run.Out.size(), 2u << 20);
+    const json out = json::parse(run.Out);
+    ASSERT_EQ(out.size(), items.size());
+    EXPECT_EQ(out.back()["ItemLine"].get<std::string>().substr(0, 6), "12499,");
+
+    items.push_back({{"Slots", 9}});
+    const auto bad = RunCommand({"generate"}, items.dump());
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_EQ(bad.Out, "");
+    EXPECT_NE(bad.Err.find("items[2500].Slots: index 9 is past the list"), std::string::npos) << bad.Err;
+}
 
 struct UsageCase {
     const char* Name;

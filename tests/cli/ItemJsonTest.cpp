@@ -1,5 +1,7 @@
 #include "cli/ItemJson.h"
 
+#include "cli/InputText.h"
+
 #include <gtest/gtest.h>
 
 namespace veltrik {
@@ -90,6 +92,52 @@ TEST(ItemJson, ErrorsNameWhere) {
             EXPECT_STREQ(e.what(), message);
         }
     }
+}
+
+// The JSON written without building a value is byte for byte what the
+// value prints, for every character class the escaping treats apart.
+TEST(ItemJson, WrittenJsonIsWhatTheValuePrints) {
+    std::string every;
+    for (int c = 1; c < 0x80; ++c) every += static_cast<char>(c);
+    const std::string texts[] = {"", every, std::string("a\0b", 3), "\"\\/", "Tr\xC3\xA4nke \xE2\x82\xAC \xF0\x9F\x98\x80",
+                                 "\x1F\x7F\r\n\t\b\f"};
+    for (const std::string& text : texts) {
+        std::string out = "x";
+        cli::AppendJsonString(out, text);
+        EXPECT_EQ(out, "x" + nlohmann::json(text).dump()) << nlohmann::json(text).dump();
+    }
+
+    TItemDefinition odd = FullItem();
+    odd.Script = "{ bonus \"a\\b\";\t}\r\n\x01";
+    odd.FromFile.reset();
+    odd.Slots = 3;
+    odd.Detail(DetailKind::DetailAttack) = {true, "\x80\"x"};
+    for (const TItemDefinition& item : {TItemDefinition{}, FullItem(), odd})
+        for (const CodePage client : {CodePage::Cp1252, CodePage::Cp949, CodePage::Cp1251}) {
+            std::string out;
+            cli::AppendItemJson(out, item, client);
+            EXPECT_EQ(out, cli::ItemToJson(item, client).dump()) << item.Id;
+        }
+
+    TItemTexts texts2;
+    texts2.ItemLine = "501,Red_Potion,\xE4\r";
+    texts2.SqlStatement = "REPLACE INTO `item_db2` VALUES (501,'\"');";
+    texts2.IdNum2ItemDescTable = "501#\n\x80#";
+    texts2.Num2ItemResNameTable = "501#\xB0\xA1#";
+    TGeneratorState state;
+    state.JobMask = -1;
+    state.LocationMask = 32768;
+    state.JobMaskHex = "0xFFFFFFFF";
+    state.ClassText = "\xE4";
+    for (const std::optional<std::string>& error : {std::optional<std::string>{}, std::optional<std::string>{"Fehler \"x\""}})
+        for (const CodePage client : {CodePage::Cp1252, CodePage::Cp949}) {
+            nlohmann::json value = cli::TextsToJson(texts2, client);
+            value["State"] = cli::StateToJson(state);
+            value["Error"] = error ? nlohmann::json(*error) : nlohmann::json(nullptr);
+            std::string out;
+            cli::AppendResultJson(out, texts2, state, error, client);
+            EXPECT_EQ(out, value.dump());
+        }
 }
 
 } // namespace
