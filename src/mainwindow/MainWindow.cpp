@@ -89,15 +89,23 @@ MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent, b
     ShowTexts();
     SetBackground(false);
 
-    // Creation: the application cursor, the caption into the title bar, the tray icon.
-    SetAppCursor(std::string(kNormalCursorFile));
+    // Creation: the application cursor, the caption into the title bar, the
+    // tray icon (the cursor and the icon wait for FinishStart when deferred).
     panel2_->setText(windowTitle());
-    if (!deferHidden) BuildTray();
+    if (!deferHidden) {
+        SetAppCursor(std::string(kNormalCursorFile));
+        cursorSet_ = true;
+        BuildTray();
+    }
     FocusAtStart();
 }
 
 void MainWindow::FinishStart() {
     MakePages();
+    if (!cursorSet_) {
+        cursorSet_ = true;
+        SetAppCursor(std::string(kNormalCursorFile));
+    }
     if (!tray_) BuildTray();
 }
 

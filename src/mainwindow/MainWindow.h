@@ -32,8 +32,8 @@ class ScriptPage;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // With `deferHidden` the pages "Itemscript", "Extras" and "Erstellen"
-    // and the tray icon wait for FinishStart (or their first use), so that
+    // With `deferHidden` the pages "Itemscript", "Extras" and "Erstellen",
+    // the application cursor and the tray icon wait for FinishStart (or their first use), so that
     // the window paints the sooner.
     MainWindow(Session& session, AppWindows& windows, QWidget* parent = nullptr, bool deferHidden = false);
     ~MainWindow() override;
@@ -68,7 +68,8 @@ public:
         FinishStart();
         return tray_;
     }
-    // Makes what the start left for later: the three pages and the tray icon.
+    // Makes what the start left for later: the three pages, the application
+    // cursor and the tray icon.
     void FinishStart();
 
     // Starts the program file given (tests replace it); default:
@@ -168,6 +169,7 @@ private:
     ExtrasPage* extrasPage_ = nullptr;
     CreatePage* createPage_ = nullptr;
     bool pagesMade_ = false;
+    bool cursorSet_ = false;
     AmountDialog* amount_ = nullptr;
 };
 

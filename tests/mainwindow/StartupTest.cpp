@@ -3,6 +3,7 @@
 #include "support/qt/StartedProgram.h"
 #include "support/qt/Widgets.h"
 
+#include "common/CursorFiles.h"
 #include "common/qt/AppCursor.h"
 #include "lists/qt/ListWindow.h"
 #include "mainwindow/CreatePage.h"
@@ -531,7 +532,9 @@ private slots:
         RecordingPrompt prompt;
         Session session;
         AppWindows w;
+        SetAppCursor(std::string(veltrik::kMoveCursorFile));
         QVERIFY(StartProgram(session, w));
+        QCOMPARE(CurrentCursorFile(), std::string(veltrik::kMoveCursorFile));
         MainWindow* main = w.Main.get();
         auto* notebook = Child<QTabWidget>(main, "TabbedNotebook1");
         const QStringList titles{QStringLiteral("Haupteigenschaften"), QStringLiteral("Itemscript"),
@@ -559,6 +562,7 @@ private slots:
             QVERIFY(pagesMade());
             QVERIFY(w.Info && w.ItemDb && w.ItemDb2 && w.Created);
             QVERIFY(main->findChild<QSystemTrayIcon*>());
+            QCOMPARE(CurrentCursorFile(), std::string("cur\\cursor.anis"));
         } else if (use == "tab") {
             auto* bar = notebook->findChild<QTabBar*>();
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
