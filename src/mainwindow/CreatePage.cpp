@@ -223,6 +223,7 @@ void CreatePage::Button22Click() {
             [this](std::string line) {
                 // The new texts show before the line joins the list.
                 if (hooks_.TextsGenerated) hooks_.TextsGenerated();
+                windows_.MakeDeferred();
                 if (!windows_.Created) throw VeltrikError("Das Fenster \"Erstellte Items\" fehlt.");
                 if (!ConfirmNoClash(line, &windows_.Created->List())) return;
                 windows_.Created->AddLine(std::move(line));
@@ -249,6 +250,7 @@ void CreatePage::DatabaseButtonClick() {
 
 void CreatePage::Button15Click() {
     Guard(this, [&] {
+        windows_.MakeDeferred();
         if (!windows_.ItemDb2) throw VeltrikError("Das Fenster \"item_db2\" fehlt.");
         if (!ConfirmNoClash(session_.Texts.ItemLine, &windows_.ItemDb2->List())) return;
         windows_.ItemDb2->AddLine(session_.Texts.ItemLine);
@@ -258,6 +260,7 @@ void CreatePage::Button15Click() {
 void CreatePage::Button14Click() {
     Guard(this, [&] {
         if (!AskYesNo(this, FromBytes(kDataFilesQuestion))) return;
+        windows_.MakeDeferred();
         const DataFileChoice chosen = hooks_.ChosenDataFiles ? hooks_.ChosenDataFiles() : DataFileChoice{};
         // Row 0 is item_db2.txt, where the line lands; lines waiting in the
         // item_db2 list reach that file too.

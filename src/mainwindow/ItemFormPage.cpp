@@ -104,7 +104,9 @@ void ItemFormPage::Build() {
             const auto& f = kChoiceFields[index];
             auto* combo = new QComboBox(construction);
             combo->setObjectName(QString::fromUtf8(f.Control));
-            combo->setEditable(true);
+            // Editable through its own line edit: setEditable would also make
+            // the list's popup now, which the first click on the box makes.
+            combo->setLineEdit(new QLineEdit(combo));
             combo->setInsertPolicy(QComboBox::NoInsert);
             for (std::size_t e = 0; e < TableSize(f.Table); ++e)
                 combo->addItem(FromBytes(*TableEntry(f.Table, static_cast<int>(e))));

@@ -23,6 +23,7 @@
 #include "settings/qt/SettingsDialog.h"
 
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -44,6 +45,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace veltrik::ui {
 namespace {
@@ -66,7 +68,7 @@ ClickLabel* ChromeLabel(const char* name, const QString& text, QWidget* parent) 
 
 } // namespace
 
-MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent)
+MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent, bool deferHidden)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), session_(session), windows_(windows) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(Caption());
@@ -82,15 +84,29 @@ MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent)
     BuildChrome();
     BuildNotebook();
     BuildMenu();
+    if (!deferHidden) MakePages();
     ShowItem();
     ShowTexts();
     SetBackground(false);
 
-    // Creation: the application cursor, the caption into the title bar, the tray icon.
-    SetAppCursor(std::string(kNormalCursorFile));
+    // Creation: the application cursor, the caption into the title bar, the
+    // tray icon (the cursor and the icon wait for FinishStart when deferred).
     panel2_->setText(windowTitle());
-    BuildTray();
+    if (!deferHidden) {
+        SetAppCursor(std::string(kNormalCursorFile));
+        cursorSet_ = true;
+        BuildTray();
+    }
     FocusAtStart();
+}
+
+void MainWindow::FinishStart() {
+    MakePages();
+    if (!cursorSet_) {
+        cursorSet_ = true;
+        SetAppCursor(std::string(kNormalCursorFile));
+    }
+    if (!tray_) BuildTray();
 }
 
 void MainWindow::FocusAtStart() {
@@ -167,9 +183,9 @@ void MainWindow::BuildChrome() {
     connect(label3, &ClickLabel::clicked, this, [this] { Guard(this, [&] { Label3Click(); }); });
     connect(label7, &ClickLabel::clicked, this, [this] { Guard(this, [&] { close(); }); });
     connect(row[0], &ClickLabel::clicked, this, [this] { Guard(this, [&] { Label2Click(); }); });
-    connect(row[1], &ClickLabel::clicked, this, [this] { Guard(this, [&] { OpenList(windows_.ItemDb.get()); }); });
-    connect(row[2], &ClickLabel::clicked, this, [this] { Guard(this, [&] { OpenList(windows_.ItemDb2.get()); }); });
-    connect(row[3], &ClickLabel::clicked, this, [this] { Guard(this, [&] { OpenList(windows_.Created.get()); }); });
+    connect(row[1], &ClickLabel::clicked, this, [this] { Guard(this, [&] { OpenList(&AppWindows::ItemDb); }); });
+    connect(row[2], &ClickLabel::clicked, this, [this] { Guard(this, [&] { OpenList(&AppWindows::ItemDb2); }); });
+    connect(row[3], &ClickLabel::clicked, this, [this] { Guard(this, [&] { OpenList(&AppWindows::Created); }); });
 }
 
 void MainWindow::BuildNotebook() {
@@ -178,23 +194,26 @@ void MainWindow::BuildNotebook() {
     notebook_->setGeometry(12, 176, 577, 497);
     formPage_ = new ItemFormPage(session_.Item, session_.State);
     notebook_->addTab(formPage_, QStringLiteral("Haupteigenschaften"));
-    scriptPage_ = new ScriptPage(session_.Item, session_.Script, session_.Heal);
-    notebook_->addTab(scriptPage_, QStringLiteral("Itemscript"));
-    extrasPage_ = new ExtrasPage(session_.Item, session_.State, [this] { SyncForm(); });
-    notebook_->addTab(extrasPage_, QStringLiteral("Extras"));
-    createPage_ = new CreatePage(session_, windows_,
-                                 {[this] { SyncForm(); }, [this] { ShowTexts(); },
-                                  [this] { return extrasPage_->ChosenDataFiles(); },
-                                  [this] {
-                                      formPage_->ResetCommands();
-                                      ShowItem();
-                                  }});
-    notebook_->addTab(createPage_, QStringLiteral("Erstellen"));
+    // Stand-ins for the pages not shown at start, until MakePages.
+    for (const char* title : {"Itemscript", "Extras", "Erstellen"})
+        notebook_->addTab(new QWidget, QString::fromUtf8(title));
     formPage_->SetClientCodePage(&session_.Config.ClientCodePage);
-    extrasPage_->SetClientCodePage(&session_.Config.ClientCodePage);
-    connect(createPage_, &CreatePage::UpdateCheckClicked, this, &MainWindow::StartUpdater);
+    // A click on a tab makes the pages before the page changes; a change by
+    // the keyboard makes them right after.
+    connect(notebook_, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (index > 0) Guard(this, [&] { MakePages(); });
+    });
+    connect(
+        notebook_, &QTabWidget::currentChanged, this,
+        [this](int index) {
+            if (index > 0) Guard(this, [&] { MakePages(); });
+        },
+        Qt::QueuedConnection);
     auto* newItem = new QShortcut(QKeySequence::New, this);
-    connect(newItem, &QShortcut::activated, createPage_, &CreatePage::NewItem);
+    connect(newItem, &QShortcut::activated, this, [this] {
+        MakePages();
+        createPage_->NewItem();
+    });
     notebook_->raise();
 
     // Hidden fields of the line reader.
@@ -203,6 +222,43 @@ void MainWindow::BuildNotebook() {
         hidden->setObjectName(QString::fromUtf8(name));
         hidden->setVisible(false);
     }
+}
+
+void MainWindow::MakePages() {
+    if (pagesMade_) return;
+    pagesMade_ = true;
+    scriptPage_ = new ScriptPage(session_.Item, session_.Script, session_.Heal);
+    extrasPage_ = new ExtrasPage(session_.Item, session_.State, [this] { SyncForm(); });
+    createPage_ = new CreatePage(session_, windows_,
+                                 {[this] { SyncForm(); }, [this] { ShowTexts(); },
+                                  [this] { return extrasPage_->ChosenDataFiles(); },
+                                  [this] {
+                                      formPage_->ResetCommands();
+                                      ShowItem();
+                                  }});
+    extrasPage_->SetClientCodePage(&session_.Config.ClientCodePage);
+    scriptPage_->SetAmountDialog(amount_);
+    scriptPage_->SetBeforeAmount([this] { windows_.MakeDeferred(); });
+    connect(createPage_, &CreatePage::UpdateCheckClicked, this, &MainWindow::StartUpdater);
+
+    // The pages take the stand-ins' places; the page shown stays.
+    const int current = notebook_->currentIndex();
+    const QSignalBlocker blocker(notebook_);
+    const std::array<std::pair<QWidget*, const char*>, 3> pages{
+        {{scriptPage_, "Itemscript"}, {extrasPage_, "Extras"}, {createPage_, "Erstellen"}}};
+    for (int i = 0; i < 3; ++i) {
+        QWidget* standIn = notebook_->widget(i + 1);
+        notebook_->removeTab(i + 1);
+        notebook_->insertTab(i + 1, pages[static_cast<std::size_t>(i)].first,
+                             QString::fromUtf8(pages[static_cast<std::size_t>(i)].second));
+        delete standIn;
+    }
+    notebook_->setCurrentIndex(current);
+
+    extrasPage_->ShowItem();
+    scriptPage_->ShowScripts();
+    createPage_->ShowTexts();
+    extrasPage_->ShowSqlStatement(session_.Texts);
 }
 
 void MainWindow::BuildMenu() {
@@ -220,9 +276,9 @@ void MainWindow::BuildMenu() {
     };
     add(program, "Configuration1", QStringLiteral("Configuration"), [this] { Label2Click(); });
     add(program, "Beenden1", QStringLiteral("Be&enden"), [this] { close(); });
-    add(view, "itemdbFenster1", QStringLiteral("item_db Fenster"), [this] { OpenList(windows_.ItemDb.get()); });
-    add(view, "itemdb2Fenster1", QStringLiteral("item_db2 Fenster"), [this] { OpenList(windows_.ItemDb2.get()); });
-    add(view, "Erstellteitems1", QStringLiteral("Erstellte items"), [this] { OpenList(windows_.Created.get()); });
+    add(view, "itemdbFenster1", QStringLiteral("item_db Fenster"), [this] { OpenList(&AppWindows::ItemDb); });
+    add(view, "itemdb2Fenster1", QStringLiteral("item_db2 Fenster"), [this] { OpenList(&AppWindows::ItemDb2); });
+    add(view, "Erstellteitems1", QStringLiteral("Erstellte items"), [this] { OpenList(&AppWindows::Created); });
     program->menuAction()->setVisible(false);
     view->menuAction()->setVisible(false);
 }
@@ -256,11 +312,14 @@ void MainWindow::BuildTray() {
 
 void MainWindow::ShowItem() {
     formPage_->ShowItem();
+    // Pages not made yet show the item once they are.
+    if (!pagesMade_) return;
     extrasPage_->ShowItem();
     scriptPage_->ShowScripts();
 }
 
 void MainWindow::ShowTexts() {
+    if (!pagesMade_) return;
     createPage_->ShowTexts();
     extrasPage_->ShowSqlStatement(session_.Texts);
 }
@@ -277,9 +336,10 @@ void MainWindow::SyncForm() {
         }
     };
     carry([this] { formPage_->SyncFields(); });
-    carry([this] { extrasPage_->SyncFields(); });
+    // Pages not made yet hold nothing typed.
+    if (pagesMade_) carry([this] { extrasPage_->SyncFields(); });
     if (refused) throw *refused;
-    scriptPage_->SyncScripts();
+    if (pagesMade_) scriptPage_->SyncScripts();
 }
 
 void MainWindow::ChangeClientCodePage(CodePage page) {
@@ -292,7 +352,10 @@ void MainWindow::ChangeClientCodePage(CodePage page) {
     ShowTexts();
 }
 
-void MainWindow::AttachAmountDialog(AmountDialog* dialog) { scriptPage_->SetAmountDialog(dialog); }
+void MainWindow::AttachAmountDialog(AmountDialog* dialog) {
+    amount_ = dialog;
+    if (scriptPage_) scriptPage_->SetAmountDialog(dialog);
+}
 
 // ---------------------------------------------------------------- handlers
 
@@ -303,6 +366,7 @@ void MainWindow::Label2Click() {
 }
 
 void MainWindow::Label3Click() {
+    FinishStart();
     // Without a notification area a hidden window could not come back.
     if (QSystemTrayIcon::isSystemTrayAvailable() && tray_ && tray_->isVisible())
         hide();
@@ -310,7 +374,9 @@ void MainWindow::Label3Click() {
         showMinimized();
 }
 
-void MainWindow::OpenList(ListWindow* window) {
+void MainWindow::OpenList(std::unique_ptr<ListWindow> AppWindows::*which) {
+    windows_.MakeDeferred();
+    ListWindow* window = (windows_.*which).get();
     if (!window) throw VeltrikError("Das Listenfenster fehlt.");
     window->Open();
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -31,7 +32,10 @@ class ScriptPage;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    MainWindow(Session& session, AppWindows& windows, QWidget* parent = nullptr);
+    // With `deferHidden` the pages "Itemscript", "Extras" and "Erstellen",
+    // the application cursor and the tray icon wait for FinishStart (or their first use), so that
+    // the window paints the sooner.
+    MainWindow(Session& session, AppWindows& windows, QWidget* parent = nullptr, bool deferHidden = false);
     ~MainWindow() override;
 
     // The whole item in the form (after a line was read back). Handlers of
@@ -56,8 +60,17 @@ public:
     // VeltrikError naming the field; the old page then stays in force.
     void ChangeClientCodePage(CodePage page);
 
-    ScriptPage* Scripts() const { return scriptPage_; }
-    QSystemTrayIcon* TrayIcon() const { return tray_; }
+    ScriptPage* Scripts() {
+        MakePages();
+        return scriptPage_;
+    }
+    QSystemTrayIcon* TrayIcon() {
+        FinishStart();
+        return tray_;
+    }
+    // Makes what the start left for later: the three pages, the application
+    // cursor and the tray icon.
+    void FinishStart();
 
     // Starts the program file given (tests replace it); default:
     // LaunchProgram. A failure throws VeltrikError: the error box shows it,
@@ -96,10 +109,14 @@ private:
     void BuildMenu();
     void BuildTray();
     void FocusAtStart();
+    // The three pages not shown at start, in place of their stand-ins; each
+    // use of a page makes them first.
+    void MakePages();
 
     void Label2Click();
     void Label3Click();
-    void OpenList(ListWindow* window);
+    // Makes the windows the start left for later, then opens the list.
+    void OpenList(std::unique_ptr<ListWindow> AppWindows::*which);
     void SetWindowFrame(bool framed);
     // The top-left corner of the window with its frame, on the screen, and
     // putting it there after a change of the frame.
@@ -151,6 +168,9 @@ private:
     ScriptPage* scriptPage_ = nullptr;
     ExtrasPage* extrasPage_ = nullptr;
     CreatePage* createPage_ = nullptr;
+    bool pagesMade_ = false;
+    bool cursorSet_ = false;
+    AmountDialog* amount_ = nullptr;
 };
 
 } // namespace veltrik::ui

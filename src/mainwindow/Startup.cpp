@@ -15,12 +15,20 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QTimer>
 
 #include <fontconfig/fontconfig.h>
 
 namespace veltrik::ui {
 
 AppWindows::AppWindows() = default;
+
+void AppWindows::MakeDeferred() {
+    if (!Deferred) return;
+    const std::function<void()> make = std::move(Deferred);
+    Deferred = nullptr;
+    make();
+}
 
 AppWindows::~AppWindows() {
     Amount.reset();
@@ -70,9 +78,9 @@ void FollowBorderLook(AppWindows& w, bool bordered) {
 
 } // namespace
 
-void CreateWindows(Session& session, AppWindows& w) {
+void CreateWindows(Session& session, AppWindows& w, bool defer) {
     // 1. The main window: application cursor, title bar, tray icon.
-    Guard(nullptr, [&] { w.Main = std::make_unique<MainWindow>(session, w); });
+    Guard(nullptr, [&] { w.Main = std::make_unique<MainWindow>(session, w, nullptr, defer); });
     MainWindow* main = w.Main.get();
     QWidget* parent = main;
     if (main)
@@ -82,8 +90,11 @@ void CreateWindows(Session& session, AppWindows& w) {
     // 2. The two folder pickers, the "Info" dialog, the item_db list.
     Guard(parent, [&] { w.DbPicker = std::make_unique<FolderPicker>(FolderKind::Db, session.Config); });
     Guard(parent, [&] { w.DataPicker = std::make_unique<FolderPicker>(FolderKind::Data, session.Config); });
-    Guard(parent, [&] { w.Info = std::make_unique<InfoDialog>(); });
-    Guard(parent, [&] { w.ItemDb = MakeListWindow(ListKind::ItemDb, session, main); });
+    const auto makeInfoAndItemDb = [&session, &w, main, parent] {
+        Guard(parent, [&] { w.Info = std::make_unique<InfoDialog>(); });
+        Guard(parent, [&] { w.ItemDb = MakeListWindow(ListKind::ItemDb, session, main); });
+    };
+    if (!defer) makeInfoAndItemDb();
 
     // 3. The settings dialog reads conf.ini and may ask at once. A conf.ini
     // that cannot be read whole (too short, unreadable) is reported, and the
@@ -104,17 +115,64 @@ void CreateWindows(Session& session, AppWindows& w) {
 
     // 4. The item_db2 and created-items lists and the amount dialog; the last
     // two set the "Border" box from the option code.
-    Guard(parent, [&] { w.ItemDb2 = MakeListWindow(ListKind::ItemDb2, session, main); });
-    Guard(parent, [&] {
-        w.Created = MakeListWindow(ListKind::Created, session, main);
-        if (const auto border = session.Config.BorderFromCreatedWindow(); border && main) main->SetBorderBox(*border);
-    });
-    Guard(parent, [&] {
-        w.Amount = std::make_unique<AmountDialog>(session.Item, session.Script);
-        if (main) main->AttachAmountDialog(w.Amount.get());
-        if (const auto border = session.Config.BorderFromAmountDialog(); border && main) main->SetBorderBox(*border);
-    });
+    const auto makeRest = [&session, &w, main, parent] {
+        Guard(parent, [&] { w.ItemDb2 = MakeListWindow(ListKind::ItemDb2, session, main); });
+        Guard(parent, [&] { w.Created = MakeListWindow(ListKind::Created, session, main); });
+        Guard(parent, [&] {
+            w.Amount = std::make_unique<AmountDialog>(session.Item, session.Script);
+            if (main) main->AttachAmountDialog(w.Amount.get());
+        });
+    };
+    const auto setBorder = [&session, main, parent] {
+        Guard(parent, [&] {
+            if (const auto border = session.Config.BorderFromCreatedWindow(); border && main)
+                main->SetBorderBox(*border);
+        });
+        Guard(parent, [&] {
+            if (const auto border = session.Config.BorderFromAmountDialog(); border && main)
+                main->SetBorderBox(*border);
+        });
+    };
+    if (defer) {
+        // The look is the main window's own and shows at its first paint;
+        // the windows come later, in their order.
+        setBorder();
+        w.Deferred = [makeInfoAndItemDb, makeRest] {
+            makeInfoAndItemDb();
+            makeRest();
+        };
+        return;
+    }
+    makeRest();
+    setBorder();
 }
+
+namespace {
+
+// Runs `step` from the round of the event loop after the first paint of
+// `widget`, once.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* widget, std::function<void()> step) : QObject(widget), step_(std::move(step)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && step_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), [step = std::move(step_)] { step(); });
+            step_ = nullptr;
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> step_;
+};
+
+} // namespace
 
 BackgroundStep::BackgroundStep(void (*step)()) : thread_(step) {}
 
@@ -137,9 +195,17 @@ void LoadPictureReaders() {
 
 bool StartProgram(Session& session, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow) {
     QApplication::setWindowIcon(ProgramIcon());
-    CreateWindows(session, windows);
-    if (!windows.Main || windows.EndedAtStart) return false;
+    CreateWindows(session, windows, true);
+    if (!windows.Main || windows.EndedAtStart) {
+        windows.Deferred = nullptr;
+        return false;
+    }
     EndWhenMainWindowCloses(*windows.Main);
+    // Filters installed later see the paint first.
+    new AfterFirstPaint(windows.Main.get(), [&windows] {
+        Guard(windows.Main.get(), [&] { windows.Main->FinishStart(); });
+        windows.MakeDeferred();
+    });
     if (beforeShow) beforeShow(*windows.Main);
     windows.Main->show();
     return true;

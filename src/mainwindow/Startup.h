@@ -34,6 +34,13 @@ struct AppWindows {
     // The settings dialog of the start was left with "Ja" to ending the
     // program: the windows after it were not made.
     bool EndedAtStart = false;
+
+    // The windows a start left for later (StartProgram makes them once the
+    // main window has been painted first): made now if they are not yet.
+    // Every use of such a window calls this first.
+    void MakeDeferred();
+    // What MakeDeferred runs; empty once run.
+    std::function<void()> Deferred;
 };
 
 // Creates the nine windows in their order. Each creation step is guarded: its
@@ -41,7 +48,10 @@ struct AppWindows {
 // The settings dialog shows itself modally when the settings say so; left
 // with "Ja" to ending without folders, the creation stops there
 // (EndedAtStart). The main window is not shown; the caller shows it.
-void CreateWindows(Session& session, AppWindows& windows);
+// With `defer`, the "Info" dialog, the three lists and the amount dialog are
+// not made yet but left in windows.Deferred, for after the first paint; the
+// main window's look is set from the option code all the same.
+void CreateWindows(Session& session, AppWindows& windows, bool defer = false);
 
 // Ends the event loop once the main window has closed. The other windows are
 // not asked to close: ending the program asks nothing about the open lists

@@ -3,8 +3,11 @@
 #include "support/qt/StartedProgram.h"
 #include "support/qt/Widgets.h"
 
+#include "common/CursorFiles.h"
 #include "common/qt/AppCursor.h"
 #include "lists/qt/ListWindow.h"
+#include "mainwindow/CreatePage.h"
+#include "mainwindow/ExtrasPage.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
 #include "scripts/qt/ScriptPage.h"
@@ -25,8 +28,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -503,6 +508,91 @@ private slots:
     }
 
     // Run on a 1600 by 1000 screen at scale 2 (its own registration).
+    void theStartMakesTheRestAfterTheFirstPaintOrAtFirstUse_data() {
+        QTest::addColumn<QString>("use");
+        QTest::newRow("first paint") << "paint";
+        QTest::newRow("click on a tab") << "tab";
+        QTest::newRow("page chosen by the program") << "current";
+        QTest::newRow("label item_db") << "label";
+        QTest::newRow("menu entry item_db2") << "menu";
+        QTest::newRow("new item shortcut") << "new";
+        QTest::newRow("minimise label") << "minimise";
+    }
+
+    void theStartMakesTheRestAfterTheFirstPaintOrAtFirstUse() {
+        // The start shows the main window with stand-ins for the pages not
+        // shown and without the hidden windows and the tray icon; the round
+        // after the first paint makes them, and so does each use before.
+        QFETCH(QString, use);
+        TempDir work;
+        work.EnterAsCurrentDirectory();
+        PutFile(work / "conf.ini", kFileOf + "2\r\n4.0.0\r\n");
+        std::filesystem::create_directories(work / "db");
+        for (const char* list : {"db/item_db.txt", "db/item_db2.txt"}) PutFile(work / list, "");
+        RecordingPrompt prompt;
+        Session session;
+        AppWindows w;
+        SetAppCursor(std::string(veltrik::kMoveCursorFile));
+        QVERIFY(StartProgram(session, w));
+        QCOMPARE(CurrentCursorFile(), std::string(veltrik::kMoveCursorFile));
+        MainWindow* main = w.Main.get();
+        auto* notebook = Child<QTabWidget>(main, "TabbedNotebook1");
+        const QStringList titles{QStringLiteral("Haupteigenschaften"), QStringLiteral("Itemscript"),
+                                 QStringLiteral("Extras"), QStringLiteral("Erstellen")};
+        const auto tabTitles = [notebook] {
+            QStringList shown;
+            for (int i = 0; i < notebook->count(); ++i) shown << notebook->tabText(i);
+            return shown;
+        };
+        QCOMPARE(tabTitles(), titles);
+        QVERIFY(!main->findChild<ScriptPage*>());
+        QVERIFY(!main->findChild<ExtrasPage*>());
+        QVERIFY(!main->findChild<CreatePage*>());
+        QVERIFY(!w.Info && !w.ItemDb && !w.ItemDb2 && !w.Created && !w.Amount);
+        QVERIFY(w.SettingsBox && w.DbPicker && w.DataPicker);
+        QVERIFY(!main->findChild<QSystemTrayIcon*>());
+
+        const auto pagesMade = [&] {
+            return qobject_cast<ScriptPage*>(notebook->widget(1)) && qobject_cast<ExtrasPage*>(notebook->widget(2)) &&
+                   qobject_cast<CreatePage*>(notebook->widget(3));
+        };
+        if (use == "paint") {
+            QVERIFY(QTest::qWaitForWindowExposed(main));
+            QTRY_VERIFY(w.Amount);
+            QVERIFY(pagesMade());
+            QVERIFY(w.Info && w.ItemDb && w.ItemDb2 && w.Created);
+            QVERIFY(main->findChild<QSystemTrayIcon*>());
+            QCOMPARE(CurrentCursorFile(), std::string("cur\\cursor.anis"));
+        } else if (use == "tab") {
+            auto* bar = notebook->findChild<QTabBar*>();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+            QVERIFY(pagesMade());
+            QCOMPARE(notebook->currentWidget(), notebook->widget(1));
+        } else if (use == "current") {
+            notebook->setCurrentIndex(2);
+            QTRY_VERIFY(pagesMade());
+            QCOMPARE(notebook->currentIndex(), 2);
+            QCOMPARE(notebook->currentWidget(), notebook->widget(2));
+        } else if (use == "label") {
+            QTest::mouseClick(Child<QLabel>(main, "Label4"), Qt::LeftButton);
+            QVERIFY(w.ItemDb && w.ItemDb->isVisible());
+            QVERIFY(w.Info && w.ItemDb2 && w.Created && w.Amount);
+        } else if (use == "menu") {
+            Child<QAction>(main, "itemdb2Fenster1")->trigger();
+            QVERIFY(w.ItemDb2 && w.ItemDb2->isVisible());
+        } else if (use == "new") {
+            const auto shortcuts = main->findChildren<QShortcut*>();
+            QCOMPARE(shortcuts.size(), qsizetype(1));
+            emit shortcuts.front()->activated();
+            QVERIFY(pagesMade());
+        } else if (use == "minimise") {
+            QTest::mouseClick(Child<QLabel>(main, "Label3"), Qt::LeftButton);
+            QVERIFY(main->findChild<QSystemTrayIcon*>());
+        }
+        QCOMPARE(tabTitles(), titles);
+        QVERIFY(prompt.Messages.empty());
+    }
+
     void placedIntoASmallScreen() {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         if (area.size() != QSize(800, 500)) QSKIP("needs the 1600 by 1000 screen at scale 2");

@@ -404,6 +404,7 @@ void ScriptPage::RunBonus(const TBonusRow& row) {
         SyncScripts();
         BeginBonus(script_, row);
         edit13_->setText(FromBytes(script_.PendingBonusPrefix));
+        if (beforeAmount_) beforeAmount_();
         if (amountDialog_) amountDialog_->Ask();
         ShowScripts();
     });

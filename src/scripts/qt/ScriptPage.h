@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include <array>
 
 class QLineEdit;
@@ -26,6 +28,8 @@ public:
 
     // The amount dialog is created last at start-up; bonus buttons use it.
     void SetAmountDialog(AmountDialog* dialog);
+    // Runs before the amount dialog is asked for (it may be made then).
+    void SetBeforeAmount(std::function<void()> hook) { beforeAmount_ = std::move(hook); }
     // Shows the item's three scripts in Edit10, Edit36, Edit37.
     void ShowScripts();
     // Carries the script fields' texts into the item (FieldSync::Sync).
@@ -54,6 +58,7 @@ private:
     TScriptState& script_;
     HealSettings& heal_;
     AmountDialog* amountDialog_ = nullptr;
+    std::function<void()> beforeAmount_;
     FieldSync fieldSync_;
 
     std::array<QLineEdit*, 3> scriptFields_{};    // Edit10, Edit36, Edit37
