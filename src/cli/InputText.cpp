@@ -117,38 +117,6 @@ std::istream& InputStream::FromStart() {
     return stream_;
 }
 
-nlohmann::json ParseJsonStream(InputStream& input, const nlohmann::json::parser_callback_t& callback) {
-    using Event = nlohmann::json::parse_event_t;
-    // Where the parser is, for a number it cannot hold: the element of the
-    // top array and the last key.
-    std::size_t element = 0;
-    std::string key;
-    KeysSeen keys;
-    auto guarded = [&](int depth, Event event, nlohmann::json& parsed) {
-        if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxJsonDepth)
-            throw InputError(input.Source() + ": nesting deeper than " + std::to_string(kMaxJsonDepth) +
-                             " levels (items[" + std::to_string(element) + "])");
-        keys.Step(event, parsed, [&] { return input.Source() + ": items[" + std::to_string(element) + "]"; });
-        if (event == Event::key) key = parsed.get<std::string>();
-        const bool done = event == Event::object_end || event == Event::array_end || event == Event::value;
-        const bool keep = callback ? callback(depth, event, parsed) : true;
-        if (depth == 1 && done) {
-            ++element;
-            key.clear();
-        }
-        return keep;
-    };
-    try {
-        return nlohmann::json::parse(input.FromStart(), guarded);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw InputError(input.Source() + ": not valid JSON: " + WithoutExceptionTag(e.what()));
-    } catch (const nlohmann::json::out_of_range& e) {
-        std::string where = input.Source() + ": items[" + std::to_string(element) + "]";
-        if (!key.empty()) where += "." + key;
-        throw InputError(where + ": " + WithoutExceptionTag(e.what()));
-    }
-}
-
 } // namespace veltrik::cli
 
 namespace veltrik::cli {

@@ -38,18 +38,12 @@ private:
 // The deepest nesting of arrays and objects a JSON input may hold.
 inline constexpr int kMaxJsonDepth = 64;
 
-// Parses the stream as JSON, handing values to `callback` as they complete
-// (see nlohmann::json::parse; it may drop them from the result). Refuses
-// nesting deeper than kMaxJsonDepth before it is built, numbers too large
-// for a double and a key an object gives twice. Throws InputError naming
-// the source and the place.
-nlohmann::json ParseJsonStream(InputStream& input, const nlohmann::json::parser_callback_t& callback);
-
 // Parses `in` once, as a JSON array, and hands each element of the top
 // array to `each` with its place ("<source>: items[N]") as soon as it is
 // complete; the element is dropped afterwards, so memory does not grow with
-// the number of elements. The same checks as ParseJsonStream, with the same
-// messages; throws InputError "<source>: expected a JSON array of item
+// the number of elements. Refuses nesting deeper than kMaxJsonDepth before
+// it is built, numbers too large for a double and a key an object gives
+// twice, naming the source and the place; throws InputError "<source>: expected a JSON array of item
 // objects, got object" when the top value is no array (once it is parsed).
 void ForEachJsonElement(std::istream& in, const std::string& source,
                         const std::function<void(const nlohmann::json&, const std::string&)>& each);
