@@ -983,8 +983,7 @@ std::vector<std::string> ItemDatabase::LinesOfIds(std::vector<std::int64_t> ids)
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     std::vector<std::string> lines;
     constexpr std::size_t kChunk = 1000;
-    SwitchToUtf8();
-    try {
+    InUtf8([&] {
         for (std::size_t first = 0; first < ids.size(); first += kChunk) {
             // The IDs are numbers of the program's own, written out here.
             std::string where = " WHERE " + QuoteIdentifier(shape_.Item[0].Name) + " IN (";
@@ -994,13 +993,7 @@ std::vector<std::string> ItemDatabase::LinesOfIds(std::vector<std::int64_t> ids)
             std::vector<std::string> chunk = ReadLines(where);
             lines.insert(lines.end(), std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()));
         }
-    } catch (...) {
-        try {
-            BackToLatin1();
-        } catch (const VeltrikError&) {}
-        throw;
-    }
-    BackToLatin1();
+    });
     return lines;
 }
 
@@ -1011,12 +1004,17 @@ std::vector<std::string> ItemDatabase::LinesOfIds(std::vector<std::int64_t> ids)
 // bytes as the C1 controls, which EncodeText turns back into those bytes, so
 // latin1 columns come back byte for byte.
 std::vector<std::string> ItemDatabase::PullLines() {
-    SwitchToUtf8();
     std::vector<std::string> lines;
+    InUtf8([&] { lines = ReadLines(); });
+    return lines;
+}
+
+void ItemDatabase::InUtf8(const std::function<void()>& work) {
+    SwitchToUtf8();
     try {
-        lines = ReadLines();
+        work();
     } catch (...) {
-        // The pull's failure is the one told; should the switch back fail
+        // The work's failure is the one told; should the switch back fail
         // too, the next statement tries again.
         try {
             BackToLatin1();
@@ -1024,7 +1022,6 @@ std::vector<std::string> ItemDatabase::PullLines() {
         throw;
     }
     BackToLatin1();
-    return lines;
 }
 
 std::vector<std::string> ItemDatabase::ReadLines(const std::string& where) {

@@ -120,6 +120,8 @@ private:
     // the other statements switch it back first.
     void SwitchToUtf8();
     void BackToLatin1();
+    // Runs `work` in utf8mb4 and switches back, also when it throws.
+    void InUtf8(const std::function<void()>& work);
     // The rows (those `where` picks, e.g. " WHERE ...", or all) as lines.
     std::vector<std::string> ReadLines(const std::string& where = {});
 
