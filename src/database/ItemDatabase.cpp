@@ -406,30 +406,16 @@ int DialogOverTls(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql) {
     }
 }
 
-TAuthPlugin gClearPassword = {kAuthPluginType,
-                              kAuthPluginVersion,
-                              "mysql_clear_password",
-                              "Veltrik",
-                              "The password in the clear, over TLS only",
-                              {1, 0, 0},
-                              "GPL",
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              ClearPasswordOverTls};
-TAuthPlugin gDialog = {kAuthPluginType,
-                       kAuthPluginVersion,
-                       "dialog",
-                       "Veltrik",
-                       "Password questions, over TLS only",
-                       {1, 0, 0},
-                       "GPL",
-                       nullptr,
-                       nullptr,
-                       nullptr,
-                       nullptr,
-                       DialogOverTls};
+// One of Veltrik's password plugins, by its name in the protocol.
+constexpr TAuthPlugin OwnAuthPlugin(const char* name, const char* description,
+                                    int (*authenticate)(MYSQL_PLUGIN_VIO*, MYSQL*)) {
+    return {kAuthPluginType, kAuthPluginVersion, name, "Veltrik", description, {1, 0, 0}, "GPL",
+            nullptr,         nullptr,            nullptr, nullptr, authenticate};
+}
+
+TAuthPlugin gClearPassword =
+    OwnAuthPlugin("mysql_clear_password", "The password in the clear, over TLS only", ClearPasswordOverTls);
+TAuthPlugin gDialog = OwnAuthPlugin("dialog", "Password questions, over TLS only", DialogOverTls);
 
 // Puts the plugins in place once; throws when another one of the name is
 // in place already.
