@@ -456,7 +456,7 @@ void BM_FindCheckAndLookUp(benchmark::State& state) {
     };
     for (auto _ : state) {
         time(load, [&] { list.LoadList(fx.Db); });
-        time(filter, [&] { benchmark::DoNotOptimize(veltrik::FilterLines(list.Lines(), "knife").size()); });
+        time(filter, [&] { benchmark::DoNotOptimize(veltrik::FilterLines(list.Lines().Views(), "knife").size()); });
         time(check, [&] {
             benchmark::DoNotOptimize(veltrik::CheckItemFiles({fx.Db + "/item_db.txt"}, std::nullopt).Problems.size());
         });

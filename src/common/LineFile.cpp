@@ -70,27 +70,19 @@ FilePtr OpenToRead(const std::string& path) {
 
 } // namespace
 
-// Line ends are found with memchr, remembering the next CR and LF,
-// so every byte is looked at about once whatever the mix of line ends.
-void SplitLinesInto(std::string_view text, std::vector<std::string>& lines) {
-    if (text.empty()) {
-        lines.clear();
-        return;
-    }
+namespace {
+
+// Hands each line of text and how it ended to `emit(from, to, end)`. Line
+// ends are found with memchr, remembering the next CR and LF, so every
+// byte is looked at about once whatever the mix of line ends.
+template <typename Emit>
+void ForEachLineOf(std::string_view text, Emit&& emit) {
+    if (text.empty()) return;
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     auto next = [end](const char* from, char c) {
         const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
         return hit ? static_cast<const char*>(hit) : end;
-    };
-    std::size_t count = 0;
-    auto emit = [&](const char* from, const char* to) {
-        const auto length = static_cast<std::size_t>(to - from);
-        if (count < lines.size())
-            lines[count].assign(from, length);
-        else
-            lines.emplace_back(from, length);
-        ++count;
     };
     const char* cur = begin;
     const char* nextLf = next(begin, '\n');
@@ -99,11 +91,48 @@ void SplitLinesInto(std::string_view text, std::vector<std::string>& lines) {
         if (nextLf < cur) nextLf = next(cur, '\n');
         if (nextCr < cur) nextCr = next(cur, '\r');
         const char* brk = std::min(nextLf, nextCr);
-        emit(cur, brk);
-        if (brk == end) break;
+        if (brk == end) {
+            emit(cur, brk, LineEnd::None);
+            break;
+        }
+        const char* const from = cur;
         cur = brk + 1;
-        if (*brk == '\r' && cur < end && *cur == '\n') ++cur;
+        LineEnd lineEnd = *brk == '\n' ? LineEnd::Lf : LineEnd::Cr;
+        if (*brk == '\r' && cur < end && *cur == '\n') {
+            ++cur;
+            lineEnd = LineEnd::CrLf;
+        }
+        emit(from, brk, lineEnd);
     }
+}
+
+template <typename Lines>
+std::string JoinKeepingEnds(const Lines& lines, const std::vector<LineEnd>& ends, LineEnd newEnd) {
+    std::size_t total = 0;
+    for (const auto& l : lines) total += l.size() + 2;
+    std::string out;
+    out.reserve(total);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out.append(lines[i]);
+        LineEnd end = i < ends.size() ? ends[i] : newEnd;
+        if (end == LineEnd::None && i + 1 < lines.size()) end = newEnd;
+        out.append(LineEndText(end));
+    }
+    return out;
+}
+
+} // namespace
+
+void SplitLinesInto(std::string_view text, std::vector<std::string>& lines) {
+    std::size_t count = 0;
+    ForEachLineOf(text, [&](const char* from, const char* to, LineEnd) {
+        const auto length = static_cast<std::size_t>(to - from);
+        if (count < lines.size())
+            lines[count].assign(from, length);
+        else
+            lines.emplace_back(from, length);
+        ++count;
+    });
     lines.resize(count);
 }
 
@@ -119,23 +148,18 @@ std::string_view LineEndText(LineEnd end) {
 
 void SplitLinesKeepingEnds(std::string_view text, std::vector<std::string>& lines, std::vector<LineEnd>& ends) {
     SplitLinesInto(text, lines);
-    ends.assign(lines.size(), LineEnd::None);
-    // Each line's break stands right after it.
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        pos += lines[i].size();
-        if (pos >= text.size()) break;
-        if (text[pos] == '\n') {
-            ends[i] = LineEnd::Lf;
-            pos += 1;
-        } else if (pos + 1 < text.size() && text[pos + 1] == '\n') {
-            ends[i] = LineEnd::CrLf;
-            pos += 2;
-        } else {
-            ends[i] = LineEnd::Cr;
-            pos += 1;
-        }
-    }
+    ends.clear();
+    ends.reserve(lines.size());
+    ForEachLineOf(text, [&](const char*, const char*, LineEnd end) { ends.push_back(end); });
+}
+
+void SplitLineViews(std::string_view text, std::vector<std::string_view>& lines, std::vector<LineEnd>& ends) {
+    lines.clear();
+    ends.clear();
+    ForEachLineOf(text, [&](const char* from, const char* to, LineEnd end) {
+        lines.emplace_back(from, static_cast<std::size_t>(to - from));
+        ends.push_back(end);
+    });
 }
 
 LineEnd FirstLineEnd(std::string_view text) {
@@ -171,17 +195,12 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 std::string JoinLinesKeepingEnds(const std::vector<std::string>& lines, const std::vector<LineEnd>& ends,
                                  LineEnd newEnd) {
-    std::size_t total = 0;
-    for (const auto& l : lines) total += l.size() + 2;
-    std::string out;
-    out.reserve(total);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        out.append(lines[i]);
-        LineEnd end = i < ends.size() ? ends[i] : newEnd;
-        if (end == LineEnd::None && i + 1 < lines.size()) end = newEnd;
-        out.append(LineEndText(end));
-    }
-    return out;
+    return JoinKeepingEnds(lines, ends, newEnd);
+}
+
+std::string JoinLinesKeepingEnds(std::span<const std::string_view> lines, const std::vector<LineEnd>& ends,
+                                 LineEnd newEnd) {
+    return JoinKeepingEnds(lines, ends, newEnd);
 }
 
 bool FileExists(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ void SplitLinesInto(std::string_view text, std::vector<std::string>& lines);
 
 // The same, recording how each line ended.
 void SplitLinesKeepingEnds(std::string_view text, std::vector<std::string>& lines, std::vector<LineEnd>& ends);
+// The same as views into text (no copy of a line).
+void SplitLineViews(std::string_view text, std::vector<std::string_view>& lines, std::vector<LineEnd>& ends);
 // The first line end of text; CR LF when it has none.
 LineEnd FirstLineEnd(std::string_view text);
 
@@ -35,6 +38,8 @@ std::string JoinLines(const std::vector<std::string>& lines);
 // Every line followed by its own end; lines beyond ends, and a line without
 // an end that is not the last, are followed by newEnd.
 std::string JoinLinesKeepingEnds(const std::vector<std::string>& lines, const std::vector<LineEnd>& ends,
+                                 LineEnd newEnd);
+std::string JoinLinesKeepingEnds(std::span<const std::string_view> lines, const std::vector<LineEnd>& ends,
                                  LineEnd newEnd);
 
 bool FileExists(const std::string& path);

@@ -511,6 +511,11 @@ TCheckReport CheckItemFiles(const std::vector<std::string>& files, const std::op
 }
 
 TCheckReport CheckItemLines(const std::string& name, const std::vector<std::string>& lines) {
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    return CheckItemLines(name, views);
+}
+
+TCheckReport CheckItemLines(const std::string& name, std::span<const std::string_view> lines) {
     ItemChecker checker;
     for (std::size_t i = 0; i < lines.size(); ++i) checker.CheckLine(name, i + 1, lines[i]);
     return std::move(checker).TakeReport();

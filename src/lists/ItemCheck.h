@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -197,5 +198,6 @@ TCheckReport CheckItemFiles(const std::vector<std::string>& files, const std::op
 
 // The lines of a list in memory, named `name`.
 TCheckReport CheckItemLines(const std::string& name, const std::vector<std::string>& lines);
+TCheckReport CheckItemLines(const std::string& name, std::span<const std::string_view> lines);
 
 } // namespace veltrik

@@ -44,16 +44,12 @@ void ItemList::Select(std::optional<std::size_t> position) {
 
 void ItemList::LoadList(const std::string& dbFolder) {
     // Read first: a failure leaves the list as it was.
-    std::string bytes = ReadWholeFile(FilePath(dbFolder));
-    SplitLinesKeepingEnds(bytes, lines_, ends_);
-    newLineEnd_ = FirstLineEnd(bytes);
+    const std::string path = FilePath(dbFolder);
+    auto bytes = std::make_shared<const std::string>(ReadWholeFile(path));
+    lines_.AssignBytes(bytes);
+    newLineEnd_ = FirstLineEnd(*bytes);
     selected_.reset();
-    unsaved_ = false;
-    changedBeyondAdded_ = false;
-    holdsFile_ = true;
-    heldPath_ = FilePath(dbFolder);
-    fileBytes_ = std::move(bytes);
-    MetFile();
+    MetFile({path, std::move(bytes)});
 }
 
 namespace {
@@ -70,45 +66,34 @@ bool SameFile(const std::string& a, const std::string& b) {
 } // namespace
 
 bool ItemList::HoldsOtherFile(const std::string& path) const {
-    return holdsFile_ && heldPath_ && !SameFile(*heldPath_, path);
+    const std::string* held = state_.HeldPath();
+    return held && !SameFile(*held, path);
 }
 
 void ItemList::SaveAfterFileLines(const std::string& path, const std::vector<std::string>& own) {
     // Read under the lock, written whole, held only then.
-    std::vector<std::string> lines;
-    std::vector<LineEnd> ends;
+    ListLines lines;
     LineEnd newLineEnd = LineEnd::CrLf;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
     ReplaceItemFile(
         path,
         [&](const std::optional<std::string>& current) -> const std::string* {
-            lines.clear();
-            ends.clear();
+            lines = ListLines();
             newLineEnd = LineEnd::CrLf;
             if (current) {
-                SplitLinesKeepingEnds(*current, lines, ends);
+                lines.AssignBytes(std::make_shared<const std::string>(*current));
                 newLineEnd = FirstLineEnd(*current);
             }
-            for (const std::string& line : own) {
-                lines.push_back(line);
-                ends.push_back(newLineEnd);
-            }
-            bytes = JoinLinesKeepingEnds(lines, ends, newLineEnd);
-            if (current && *current == bytes) return nullptr; // nothing to add
-            return &bytes;
+            for (const std::string& line : own) lines.Append(line, newLineEnd);
+            bytes = std::make_shared<const std::string>(lines.Join(newLineEnd));
+            if (current && *current == *bytes) return nullptr; // nothing to add
+            return bytes.get();
         },
         lockWaiting_);
     lines_ = std::move(lines);
-    ends_ = std::move(ends);
     newLineEnd_ = newLineEnd;
     selected_.reset();
-    added_.clear();
-    unsaved_ = false;
-    changedBeyondAdded_ = false;
-    holdsFile_ = true;
-    heldPath_ = path;
-    fileBytes_ = std::move(bytes);
-    MetFile();
+    MetFile({path, std::move(bytes)});
 }
 
 namespace {
@@ -227,9 +212,10 @@ std::optional<std::string> ItemList::MergeWithFile(const std::string& path, cons
 bool ItemList::SaveHeldFile(const std::string& path) {
     // What the list read of this file; lines that replaced the whole list
     // (from the database) are no file's and are written as they are.
-    const std::string* base = fileBytes_ && heldPath_ && SameFile(*heldPath_, path) ? &*fileBytes_ : nullptr;
+    const std::string* held = state_.HeldPath();
+    const std::string* base = held && SameFile(*held, path) ? state_.File->Bytes.get() : nullptr;
     std::optional<std::string> result; // the file's bytes after a merge
-    std::string mine = JoinLinesKeepingEnds(lines_, ends_, newLineEnd_);
+    auto mine = std::make_shared<const std::string>(lines_.Join(newLineEnd_));
     bool cancelled = false;
     ReplaceItemFile(
         path,
@@ -238,15 +224,15 @@ bool ItemList::SaveHeldFile(const std::string& path) {
             cancelled = false;
             // Missing (written anew), or as the list read it: the list's lines.
             if (!current || !base || *current == *base) {
-                if (current && *current == mine) return nullptr;
-                return &mine;
+                if (current && *current == *mine) return nullptr;
+                return mine.get();
             }
             // Changed since by another program: its changes stay.
-            if (mine == *base) {
+            if (*mine == *base) {
                 result = *current;
                 return nullptr;
             }
-            std::optional<std::string> merged = MergeWithFile(path, *base, mine, *current);
+            std::optional<std::string> merged = MergeWithFile(path, *base, *mine, *current);
             if (!merged) {
                 cancelled = true;
                 return nullptr;
@@ -259,12 +245,13 @@ bool ItemList::SaveHeldFile(const std::string& path) {
     if (cancelled) return false;
     if (result) {
         // Merged: the list shows the file as it now is.
-        SplitLinesKeepingEnds(*result, lines_, ends_);
-        newLineEnd_ = FirstLineEnd(*result);
+        auto merged = std::make_shared<const std::string>(std::move(*result));
+        lines_.AssignBytes(merged);
+        newLineEnd_ = FirstLineEnd(*merged);
         Select(selected_);
-        fileBytes_ = std::move(result);
+        MetFile({path, std::move(merged)});
     } else {
-        fileBytes_ = std::move(mine);
+        MetFile({path, std::move(mine)});
     }
     return true;
 }
@@ -275,27 +262,20 @@ bool ItemList::SaveList(const std::string& dbFolder) {
     // from another file (DbFolder changed since) holds that file's lines,
     // which must not replace this one's, and its own added lines. Either
     // writes its own lines after the file's, so the save loses none of them.
-    if (!holdsFile_ || HoldsOtherFile(path)) {
-        SaveAfterFileLines(path, holdsFile_ ? added_ : lines_);
+    if (!state_.HoldsFile() || HoldsOtherFile(path)) {
+        SaveAfterFileLines(path, state_.HoldsFile() ? state_.Added : lines_.Copy());
         return true;
     }
     // Temporary file and rename: a failed save keeps the old file whole.
-    if (!SaveHeldFile(path)) return false;
-    added_.clear();
-    unsaved_ = false;
-    changedBeyondAdded_ = false;
-    holdsFile_ = true;
-    heldPath_ = path;
-    MetFile();
-    return true;
+    return SaveHeldFile(path);
 }
 
 bool ItemList::SaveAddedLines(const std::string& dbFolder) {
     // The lines held are the file's of the last opening; the file may have
     // gained lines since, which a closed window does not show.
     const std::string path = FilePath(dbFolder);
-    if (!holdsFile_ || !FileExists(path)) return SaveList(dbFolder);
-    SaveAfterFileLines(path, added_);
+    if (!state_.HoldsFile() || !FileExists(path)) return SaveList(dbFolder);
+    SaveAfterFileLines(path, state_.Added);
     return true;
 }
 
@@ -303,45 +283,43 @@ std::vector<TBackup> ItemList::Backups(const std::string& dbFolder) const { retu
 
 void ItemList::RestoreBackup(const std::string& dbFolder, const TBackup& backup) {
     veltrik::RestoreBackup(FilePath(dbFolder), backup, lockWaiting_);
-    added_.clear();
     LoadList(dbFolder);
 }
 
 void ItemList::OpenList(const std::string& dbFolder) {
     if (ListInstance(kind_).CreateWhenMissing && !FileExists(FilePath(dbFolder))) {
         SaveList(dbFolder);
-        shown_ = true;
+        state_.Shown = true;
         return;
     }
-    LoadList(dbFolder);
     // Lines added while the window was closed are not lost by its opening.
-    for (const std::string& line : added_) {
-        lines_.push_back(line);
-        ends_.push_back(newLineEnd_);
-    }
-    unsaved_ = !added_.empty();
-    MetFile();
-    shown_ = true;
+    std::vector<std::string> added = state_.Added;
+    LoadList(dbFolder);
+    for (const std::string& line : added) lines_.Append(line, newLineEnd_);
+    state_.Added = std::move(added);
+    ResetHistory();
+    state_.Shown = true;
 }
 
 void ItemList::TakeAppendedLine(const std::string& dbFolder, std::string line) {
-    if (!holdsFile_ || !heldPath_ || !SameFile(*heldPath_, FilePath(dbFolder))) return;
+    const std::string* held = state_.HeldPath();
+    if (!held || !SameFile(*held, FilePath(dbFolder))) return;
     // The added lines follow the file's, as the file now has the line.
-    const std::size_t fileLines = lines_.size() - std::min(added_.size(), lines_.size());
-    if (fileLines > 0 && ends_[fileLines - 1] == LineEnd::None) ends_[fileLines - 1] = newLineEnd_;
+    const std::size_t fileLines = lines_.size() - std::min(state_.Added.size(), lines_.size());
+    if (fileLines > 0 && lines_.End(fileLines - 1) == LineEnd::None) lines_.SetEnd(fileLines - 1, newLineEnd_);
     // The file as the append left it, unless another program changed it too.
-    if (fileBytes_) {
-        if (!fileBytes_->empty() && fileBytes_->back() != '\n' && fileBytes_->back() != '\r')
-            *fileBytes_ += LineEndText(newLineEnd_);
-        *fileBytes_ += line;
-        *fileBytes_ += LineEndText(newLineEnd_);
+    if (state_.File->Bytes) {
+        std::string bytes = *state_.File->Bytes;
+        if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += LineEndText(newLineEnd_);
+        bytes += line;
+        bytes += LineEndText(newLineEnd_);
+        state_.File->Bytes = std::make_shared<const std::string>(std::move(bytes));
     }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(fileLines), std::move(line));
-    ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(fileLines), newLineEnd_);
+    lines_.Insert(fileLines, std::move(line), newLineEnd_);
     if (selected_ && *selected_ >= fileLines) ++*selected_;
     // The file changed under the list: the steps before would not know the
     // line.
-    history_.Reset(Flags());
+    ResetHistory();
 }
 
 void ItemList::PickLine(std::string& pickBuffer) const {
@@ -353,35 +331,28 @@ void ItemList::AddLine(std::string line) {
     step.Position = lines_.size();
     step.After = line;
     step.Added = true;
-    if (!lines_.empty()) step.EndBefore = ends_.back();
-    added_.push_back(line);
-    lines_.push_back(std::move(line));
-    ends_.push_back(newLineEnd_);
-    unsaved_ = true;
-    history_.Record(std::move(step), Flags());
+    if (!lines_.empty()) step.EndBefore = lines_.End(lines_.size() - 1);
+    state_.Added.push_back(line);
+    lines_.Append(std::move(line), newLineEnd_);
+    history_.Record(std::move(step), state_.LinesChanged);
 }
 
 void ItemList::ReplaceLines(std::vector<std::string> lines) {
     TListStep step;
     step.WholeBefore = Snapshot();
-    lines_ = std::move(lines);
-    ends_.assign(lines_.size(), newLineEnd_);
-    added_.clear();
+    const std::size_t rows = lines.size();
+    lines_ = ListLines(std::move(lines), newLineEnd_);
     selected_.reset();
-    unsaved_ = true;
-    changedBeyondAdded_ = true;
-    holdsFile_ = true; // the new lines are the whole list
-    heldPath_.reset(); // and no file's
-    tableRows_ = lines_.size();
+    state_.TookTableRows(rows);
     step.WholeAfter = Snapshot();
-    history_.Record(std::move(step), Flags());
+    history_.Record(std::move(step), state_.LinesChanged);
 }
 
 void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
                                  const std::string& dbFolder, CodePage client) {
     if (const std::string path = FilePath(dbFolder); HoldsOtherFile(path))
         throw VeltrikError("Die Liste \"" + std::string(ListInstance(kind_).Caption) + "\" zeigt die Zeilen von \"" +
-                           PathText(*heldPath_) + "\", nicht von \"" + PathText(path) +
+                           PathText(*state_.HeldPath()) + "\", nicht von \"" + PathText(path) +
                            "\": erst die Liste neu \xF6"
                            "ffnen.");
     // A failing generation throws here, before the list changes. Only the
@@ -391,20 +362,17 @@ void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& s
     TListStep step;
     step.Position = selected_ ? *selected_ : lines_.size();
     step.After = texts.ItemLine;
-    if (selected_) step.Before = lines_[*selected_];
-    if (step.Position > 0) step.EndBefore = ends_[step.Position - 1];
-    if (selected_) {
-        lines_[*selected_] = texts.ItemLine;
-    } else {
-        lines_.push_back(texts.ItemLine);
-        ends_.push_back(newLineEnd_);
-    }
-    unsaved_ = true;
-    changedBeyondAdded_ = true;
+    if (selected_) step.Before = std::string(lines_[*selected_]);
+    if (step.Position > 0) step.EndBefore = lines_.End(step.Position - 1);
+    if (selected_)
+        lines_.Set(*selected_, texts.ItemLine);
+    else
+        lines_.Append(texts.ItemLine, newLineEnd_);
+    state_.LinesChanged = true;
     // The save and the reload are part of the step: the history goes on
     // past them (also when they fail).
     ListHistory history = std::move(history_);
-    history.Record(std::move(step), Flags());
+    history.Record(std::move(step), state_.LinesChanged);
     struct KeepHistory {
         ListHistory& kept;
         ListHistory& into;
@@ -413,11 +381,11 @@ void ItemList::OverwriteSelected(const TItemDefinition& item, TGeneratorState& s
     // A failing or cancelled save keeps the replaced line in memory and
     // skips the reload.
     if (!SaveList(dbFolder)) return;
-    history.Saved(Flags());
+    history.Saved(state_.LinesChanged);
     const std::optional<std::size_t> noted = selected_;
     LoadList(dbFolder);
     Select(noted);
-    history.Saved(Flags());
+    history.Saved(state_.LinesChanged);
 }
 
 std::string ItemList::WindowCaption() const {
@@ -427,41 +395,40 @@ std::string ItemList::WindowCaption() const {
 }
 
 std::optional<std::string> ItemList::LoadRowsQuestion() const {
-    if (!unsaved_) return std::nullopt;
+    if (!state_.Unsaved()) return std::nullopt;
     return "Ungespeicherte \xC4nderungen der Liste \"" + std::string(ListInstance(kind_).Caption) +
            "\" durch die Zeilen der Tabelle ersetzen?";
 }
 
 std::optional<std::string> ItemList::ReplaceQuestion() const {
-    if (!tableRows_) return std::nullopt;
+    if (!state_.HoldsTableRows()) return std::nullopt;
     std::string_view file = ListInstance(kind_).FileName;
     if (file.starts_with('\\')) file.remove_prefix(1);
-    return std::string(file) + " durch die " + Counted(*tableRows_, "Zeile", "Zeilen") +
+    return std::string(file) + " durch die " + Counted(state_.TableRows, "Zeile", "Zeilen") +
            " der Tabelle ersetzen? Kommentare und die Schreibweise der Datei gehen verloren.";
 }
 
-void ItemList::MetFile() {
-    tableRows_.reset();
-    history_.Reset(Flags());
+void ItemList::MetFile(THeldFile file) {
+    state_.MetFile(std::move(file));
+    ResetHistory();
 }
 
-void ItemList::SetFlags(TListFlags flags) {
-    unsaved_ = flags.Unsaved;
-    changedBeyondAdded_ = flags.ChangedBeyondAdded;
-}
+void ItemList::ResetHistory() { history_.Reset(state_.LinesChanged); }
 
 std::shared_ptr<const TListSnapshot> ItemList::Snapshot() const {
-    return std::make_shared<const TListSnapshot>(
-        TListSnapshot{lines_, ends_, added_, holdsFile_, heldPath_, tableRows_, selected_});
+    return std::make_shared<const TListSnapshot>(TListSnapshot{lines_, state_, selected_});
 }
 
 void ItemList::Restore(const TListSnapshot& snapshot) {
     lines_ = snapshot.Lines;
-    ends_ = snapshot.Ends;
-    added_ = snapshot.Added;
-    holdsFile_ = snapshot.HoldsFile;
-    heldPath_ = snapshot.HeldPath;
-    tableRows_ = snapshot.TableRows;
+    const TListState& then = snapshot.State;
+    state_.Origin = then.Origin;
+    state_.Added = then.Added;
+    state_.TableRows = then.TableRows;
+    // The file as the list last met it stays what a save compares with
+    // (a save since is not taken back in the file); only a list that met
+    // another file since gets back the one its lines are of.
+    if (then.File && (!state_.File || !SameFile(then.File->Path, state_.File->Path))) state_.File = then.File;
     Select(snapshot.Selected);
 }
 
@@ -491,19 +458,19 @@ void ItemList::Undo() {
                                         "nichts r\xFC"
                                         "ckg\xE4ngig gemacht");
         if (step.Before) {
-            lines_[at] = *step.Before;
+            lines_.Set(at, *step.Before);
             selected_ = at;
         } else {
             // Lines added since the last save or load are the list's last.
-            if (step.Added && !history_.BehindSave() && !added_.empty() && added_.back() == step.After)
-                added_.pop_back();
-            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
-            ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(at));
-            if (at > 0 && at == lines_.size()) ends_[at - 1] = step.EndBefore;
+            std::vector<std::string>& added = state_.Added;
+            if (step.Added && !history_.BehindSave() && !added.empty() && added.back() == step.After)
+                added.pop_back();
+            lines_.Erase(at);
+            if (at > 0 && at == lines_.size()) lines_.SetEnd(at - 1, step.EndBefore);
             Select(selected_);
         }
     }
-    SetFlags(history_.Undone());
+    SetLinesChanged(history_.Undone());
 }
 
 void ItemList::Redo() {
@@ -511,21 +478,20 @@ void ItemList::Redo() {
     const TListStep& step = history_.ToRedo();
     if (step.WholeAfter) {
         Restore(*step.WholeAfter);
-        SetFlags(history_.Redone());
+        SetLinesChanged(history_.Redone());
         return;
     }
     if (step.Before) {
         const std::size_t at = StepLine(step, *step.Before, "nichts wiederholt");
-        lines_[at] = step.After;
+        lines_.Set(at, step.After);
         selected_ = at;
-        SetFlags(history_.Redone());
+        SetLinesChanged(history_.Redone());
         return;
     }
-    lines_.push_back(step.After);
-    ends_.push_back(newLineEnd_);
-    const TListFlags flags = history_.Redone();
-    if (step.Added && !history_.BehindSave()) added_.push_back(step.After);
-    SetFlags(flags);
+    lines_.Append(step.After, newLineEnd_);
+    const bool changed = history_.Redone();
+    if (step.Added && !history_.BehindSave()) state_.Added.push_back(step.After);
+    SetLinesChanged(changed);
 }
 
 void GenerateThenAddLine(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts,
@@ -557,7 +523,7 @@ bool SaveUnsavedLists(std::span<ItemList* const> lists, const std::string& dbFol
 
 bool ItemList::CloseList(bool save, const std::string& dbFolder) {
     if (save && !SaveList(dbFolder)) return false; // cancelled: the window stays open
-    shown_ = false; // a failed save keeps the window open
+    state_.Shown = false; // a failed save keeps the window open
     return true;
 }
 

@@ -2,8 +2,10 @@
 // The model of a list window: the lines of an item database file.
 #include "common/Encoding.h"
 #include "common/LineFile.h"
-#include "lists/ListHistory.h"
 #include "lists/ItemFiles.h"
+#include "lists/ListHistory.h"
+#include "lists/ListLines.h"
+#include "lists/ListState.h"
 #include "model/ItemDefinition.h"
 
 #include <cstddef>
@@ -58,7 +60,9 @@ public:
     // Built anew at each use from the current DbFolder text.
     std::string FilePath(const std::string& dbFolder) const;
 
-    const std::vector<std::string>& Lines() const { return lines_; }
+    // Views into the file's bytes and the list's own lines: valid until the
+    // list next changes (copy what must outlive that).
+    const ListLines& Lines() const { return lines_; }
     std::optional<std::size_t> Selected() const { return selected_; }
     // Selecting from the program; an out-of-range position selects nothing.
     void Select(std::optional<std::size_t> position);
@@ -130,21 +134,24 @@ public:
     // The save of closing with Ja (the question is the window's). Returns
     // whether the window may close: false when the save was cancelled.
     bool CloseList(bool save, const std::string& dbFolder);
+    // What the list holds with respect to its file, and its changes since:
+    // what every save goes by. The accessors below read it.
+    const TListState& State() const { return state_; }
     // The window shows the list: OpenList succeeded and no CloseList since.
-    bool Shown() const { return shown_; }
+    bool Shown() const { return state_.Shown; }
     // The list holds changes its file has not: lines added, or a replaced
     // line whose save failed.
-    bool Unsaved() const { return unsaved_; }
+    bool Unsaved() const { return state_.Unsaved(); }
     // Of those changes, more than lines added: a line replaced (or put at
     // the end) whose save failed, or lines that replaced the whole list.
-    bool ChangedBeyondAdded() const { return changedBeyondAdded_; }
+    bool ChangedBeyondAdded() const { return state_.ChangedBeyondAdded(); }
     // The list holds its file's lines (it was loaded, saved or replaced
     // whole), not only lines added to it.
-    bool HoldsFile() const { return holdsFile_; }
+    bool HoldsFile() const { return state_.HoldsFile(); }
 
     // The lines of the table (ReplaceLines) that its file has not: the list
     // holds them until it is loaded or saved.
-    bool HoldsTableRows() const { return tableRows_.has_value(); }
+    bool HoldsTableRows() const { return state_.HoldsTableRows(); }
     // The caption of the list's window: the list's, and kTableRowsCaption
     // while it holds the table's rows.
     std::string WindowCaption() const;
@@ -178,12 +185,14 @@ private:
     // was.
     void SaveAfterFileLines(const std::string& path, const std::vector<std::string>& own);
     // For the undo history.
-    TListFlags Flags() const { return {unsaved_, changedBeyondAdded_}; }
-    void SetFlags(TListFlags flags);
+    void SetLinesChanged(bool changed) { state_.LinesChanged = changed; }
     std::shared_ptr<const TListSnapshot> Snapshot() const;
     void Restore(const TListSnapshot& snapshot);
-    // The list met its file: the history starts anew.
-    void MetFile();
+    // The list met the file (loaded it or saved into it) and holds its
+    // lines: no changes since, the history starts anew.
+    void MetFile(THeldFile file);
+    // The history starts anew.
+    void ResetHistory();
     // Where the line a step changed is now: its position, else the nearest
     // one that holds it. Throws when none does.
     std::size_t StepLine(const TListStep& step, const std::string& line, std::string_view notDone) const;
@@ -196,23 +205,11 @@ private:
                                              const std::string& mine, const std::string& file) const;
 
     ListKind kind_;
-    std::vector<std::string> lines_;
-    std::vector<LineEnd> ends_;          // how each line ended in the file
+    ListLines lines_;
     LineEnd newLineEnd_ = LineEnd::CrLf; // the file's own line end
-    std::vector<std::string> added_;     // added since the last load or save
-    bool unsaved_ = false;
-    bool changedBeyondAdded_ = false;
-    bool holdsFile_ = false; // loaded, saved or replaced whole: not only added lines
-    // The file whose lines the list holds; none for lines that replaced the
-    // whole list.
-    std::optional<std::string> heldPath_;
-    bool shown_ = false;
+    TListState state_;
     std::optional<std::size_t> selected_;
-    std::optional<std::size_t> tableRows_; // the table's rows held: how many
     ListHistory history_;
-    // The bytes of the held file as the list last read or wrote them: what a
-    // save compares the file with, and merges from when it changed.
-    std::optional<std::string> fileBytes_;
     ConflictResolver resolver_;
     std::function<void()> lockWaiting_;
 };

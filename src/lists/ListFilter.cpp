@@ -52,9 +52,8 @@ char OtherCase(char folded) {
     return folded;
 }
 
-} // namespace
-
-std::vector<std::size_t> FilterLines(const std::vector<std::string>& lines, std::string_view text) {
+template <typename Lines>
+std::vector<std::size_t> Filter(const Lines& lines, std::string_view text) {
     std::vector<std::size_t> out;
     if (text.empty()) {
         out.resize(lines.size());
@@ -72,12 +71,22 @@ std::vector<std::size_t> FilterLines(const std::vector<std::string>& lines, std:
     if (digits) {
         // The item with that ID first, the rest in file order.
         const auto isId = [&](std::size_t i) {
-            const std::string& line = lines[i];
-            return line.size() > text.size() && line.compare(0, text.size(), text) == 0 && line[text.size()] == ',';
+            const std::string_view line = lines[i];
+            return line.size() > text.size() && line.starts_with(text) && line[text.size()] == ',';
         };
         std::stable_partition(out.begin(), out.end(), isId);
     }
     return out;
+}
+
+} // namespace
+
+std::vector<std::size_t> FilterLines(const std::vector<std::string>& lines, std::string_view text) {
+    return Filter(lines, text);
+}
+
+std::vector<std::size_t> FilterLines(std::span<const std::string_view> lines, std::string_view text) {
+    return Filter(lines, text);
 }
 
 } // namespace veltrik

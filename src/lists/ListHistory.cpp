@@ -2,50 +2,50 @@
 
 namespace veltrik {
 
-void ListHistory::Reset(TListFlags now) {
+void ListHistory::Reset(bool linesChanged) {
     steps_.clear();
-    flags_.assign(1, now);
+    linesChanged_.assign(1, linesChanged);
     done_ = 0;
     savedAt_.reset();
 }
 
-void ListHistory::Record(TListStep step, TListFlags after) {
+void ListHistory::Record(TListStep step, bool linesChangedAfter) {
     steps_.resize(done_);
-    flags_.resize(done_ + 1);
+    linesChanged_.resize(done_ + 1);
     steps_.push_back(std::move(step));
-    flags_.push_back(after);
+    linesChanged_.push_back(linesChangedAfter);
     ++done_;
     // The point the file holds went with the steps dropped: the file is
     // ahead of every point before the new one.
     if (savedAt_ && *savedAt_ > done_ - 1) savedAt_ = done_;
     if (steps_.size() > kDepth) {
         steps_.pop_front();
-        flags_.pop_front();
+        linesChanged_.pop_front();
         --done_;
         if (savedAt_ && *savedAt_ > 0) --*savedAt_;
     }
 }
 
-void ListHistory::Saved(TListFlags now) {
+void ListHistory::Saved(bool linesChanged) {
     savedAt_ = done_;
-    flags_[done_] = now;
+    linesChanged_[done_] = linesChanged;
 }
 
-TListFlags ListHistory::FlagsHere() const {
+bool ListHistory::LinesChangedHere() const {
     // Going back past a save leads to lines the file no longer has: a save
     // there writes the whole list.
-    if (BehindSave()) return TListFlags{true, true};
-    return flags_[done_];
+    if (BehindSave()) return true;
+    return linesChanged_[done_];
 }
 
-TListFlags ListHistory::Undone() {
+bool ListHistory::Undone() {
     --done_;
-    return FlagsHere();
+    return LinesChangedHere();
 }
 
-TListFlags ListHistory::Redone() {
+bool ListHistory::Redone() {
     ++done_;
-    return FlagsHere();
+    return LinesChangedHere();
 }
 
 } // namespace veltrik

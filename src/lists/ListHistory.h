@@ -1,8 +1,11 @@
 #pragma once
 // The undo history of a list: the changes made in memory since the list last
-// met its file (a load or a save), each with what takes it back, and the
-// list's unsaved state at each point of it.
+// met its file (a load or a save), each with what takes it back, and at
+// each point of it whether lines beyond the added ones differed from the
+// file (TListState::LinesChanged).
 #include "common/LineFile.h"
+#include "lists/ListLines.h"
+#include "lists/ListState.h"
 
 #include <cstddef>
 #include <deque>
@@ -13,22 +16,11 @@
 
 namespace veltrik {
 
-// Whether the list holds changes its file has not, and of those more than
-// added lines (ItemList::Unsaved, ItemList::ChangedBeyondAdded).
-struct TListFlags {
-    bool Unsaved = false;
-    bool ChangedBeyondAdded = false;
-    bool operator==(const TListFlags&) const = default;
-};
-
-// The whole list, for a change that replaced all of it.
+// The whole list, for a change that replaced all of it: its lines and what
+// it held (its Shown and LinesChanged are not taken back from here).
 struct TListSnapshot {
-    std::vector<std::string> Lines;
-    std::vector<LineEnd> Ends;
-    std::vector<std::string> Added;
-    bool HoldsFile = false;
-    std::optional<std::string> HeldPath;
-    std::optional<std::size_t> TableRows;
+    ListLines Lines;
+    TListState State;
     std::optional<std::size_t> Selected;
 };
 
@@ -56,12 +48,12 @@ public:
     static constexpr std::size_t kDepth = 100;
 
     // The list met its file: no step before this point, nothing to redo.
-    void Reset(TListFlags now);
+    void Reset(bool linesChanged);
     // A change made; drops what could be redone.
-    void Record(TListStep step, TListFlags after);
+    void Record(TListStep step, bool linesChangedAfter);
     // The change just recorded was saved: the file holds the list as it is
     // now, and every earlier point differs from it.
-    void Saved(TListFlags now);
+    void Saved(bool linesChanged);
     // The file holds the list of a later point than the present one (a save
     // undone): the list differs from it by more than added lines.
     bool BehindSave() const { return savedAt_ && done_ < *savedAt_; }
@@ -72,16 +64,16 @@ public:
     const TListStep& ToUndo() const { return steps_[done_ - 1]; }
     const TListStep& ToRedo() const { return steps_[done_]; }
     // Moves back or forward by one step once the list has taken or made it
-    // again; returns the list's flags at the new point (unsaved, and more
-    // than added lines, at a point behind a save).
-    TListFlags Undone();
-    TListFlags Redone();
+    // again; returns whether lines beyond the added ones differ from the
+    // file at the new point (always at a point behind a save).
+    bool Undone();
+    bool Redone();
 
 private:
-    TListFlags FlagsHere() const;
+    bool LinesChangedHere() const;
 
     std::deque<TListStep> steps_;
-    std::deque<TListFlags> flags_{TListFlags{}}; // one per point: before the first step, after each
+    std::deque<bool> linesChanged_{false}; // one per point: before the first step, after each
     std::size_t done_ = 0;                       // steps made, the rest can be redone
     std::optional<std::size_t> savedAt_;         // the point the file holds, when a step saved it
 };

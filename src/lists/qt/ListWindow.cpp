@@ -342,11 +342,11 @@ void ListWindow::RedoChange() {
 
 void ListWindow::CheckIntoProblems() {
     const std::string caption(ListInstance(list_.Kind()).Caption);
-    problems_->SetReport(FromBytes(caption), CheckItemLines(caption, list_.Lines()));
+    problems_->SetReport(FromBytes(caption), CheckItemLines(caption, list_.Lines().Views()));
 }
 
 std::vector<std::size_t> ListWindow::FoundRows() const {
-    return FilterLines(list_.Lines(), ToBytes(findEdit_->text()));
+    return FilterLines(list_.Lines().Views(), ToBytes(findEdit_->text()));
 }
 
 void ListWindow::ShowFindCount() {
@@ -439,7 +439,8 @@ void ListWindow::PushToDatabaseClick() {
     Guard(this, [&] {
         const auto selected = list_.Selected();
         const TPushOutcome pushed =
-            PushToDatabase(this, selected ? std::vector<std::string>{list_.Lines()[*selected]} : list_.Lines());
+            PushToDatabase(this, selected ? std::vector<std::string>{std::string(list_.Lines()[*selected])}
+                                          : list_.Lines().Copy());
         if (pushed.Written > 0) ShowInformation(this, FromBytes(PushDoneText(pushed)));
     });
 }
