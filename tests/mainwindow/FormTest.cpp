@@ -314,7 +314,7 @@ private slots:
         p.Click("Button2");
         p.Prompt.Answers = {PromptAnswer::Yes}; // the ID is there already
         p.Click("Button15");
-        const std::string second = list->List().Lines()[2];
+        const std::string second(list->List().Lines()[2]);
         QTreeWidget* tree = test::CheckFromContextMenu(*list);
         QVERIFY(tree);
         QCOMPARE(tree->topLevelItemCount(), 1);
