@@ -116,7 +116,7 @@ void BM_LoadList(benchmark::State& state) {
         const auto t0 = Clock::now();
         list.LoadList(fx.Db);
         load += Clock::now() - t0;
-        benchmark::DoNotOptimize(list.Lines().data());
+        benchmark::DoNotOptimize(list.Lines().Views().data());
 
         state.PauseTiming();
         const auto t1 = Clock::now();
@@ -243,8 +243,9 @@ void BM_SaveMergedWithAnOutsideChange(benchmark::State& state) {
 
         state.PauseTiming();
         if (list.Lines().size() != kLines + 2) state.SkipWithError("the merge lost a line");
+        const std::vector<std::string> lines = list.Lines().Copy();
         const auto t1 = Clock::now();
-        veltrik::WriteFileAtomically(fx.SaveDb + "/plain.txt", veltrik::JoinLines(list.Lines()));
+        veltrik::WriteFileAtomically(fx.SaveDb + "/plain.txt", veltrik::JoinLines(lines));
         plain += Clock::now() - t1;
         std::error_code ec;
         std::filesystem::remove_all(fx.Root + "/backup", ec);
