@@ -13,6 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace veltrik {
 namespace {
 
@@ -72,25 +76,54 @@ FilePtr OpenToRead(const std::string& path) {
 
 namespace {
 
-// Hands each line of text and how it ended to `emit(from, to, end)`. Line
-// ends are found with memchr, remembering the next CR and LF, so every
+// The first CR or LF at or after `from`, or `end`.
+class BreakFinder {
+public:
+    explicit BreakFinder(const char* end) : end_(end) {}
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, both characters in one pass.
+    const char* Next(const char* from) {
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        while (end_ - from >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)));
+            if (hits != 0) return from + __builtin_ctz(static_cast<unsigned>(hits));
+            from += 16;
+        }
+        while (from < end_ && *from != '\n' && *from != '\r') ++from;
+        return from;
+    }
+#else
+    // The next LF is found with memchr and remembered; a CR is looked for
+    // only up to it, in bytes just read.
+    const char* Next(const char* from) {
+        if (nextLf_ < from) nextLf_ = Find(from, end_, '\n');
+        return Find(from, nextLf_, '\r');
+    }
+
+private:
+    static const char* Find(const char* from, const char* to, char c) {
+        const void* hit = std::memchr(from, c, static_cast<std::size_t>(to - from));
+        return hit ? static_cast<const char*>(hit) : to;
+    }
+    const char* nextLf_ = nullptr;
+#endif
+
+private:
+    const char* end_;
+};
+
+// Hands each line of text and how it ended to `emit(from, to, end)`; every
 // byte is looked at about once whatever the mix of line ends.
 template <typename Emit>
 void ForEachLineOf(std::string_view text, Emit&& emit) {
     if (text.empty()) return;
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    auto next = [end](const char* from, char c) {
-        const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
-        return hit ? static_cast<const char*>(hit) : end;
-    };
-    const char* cur = begin;
-    const char* nextLf = next(begin, '\n');
-    const char* nextCr = next(begin, '\r');
+    const char* const end = text.data() + text.size();
+    BreakFinder breaks(end);
+    const char* cur = text.data();
     while (cur < end) {
-        if (nextLf < cur) nextLf = next(cur, '\n');
-        if (nextCr < cur) nextCr = next(cur, '\r');
-        const char* brk = std::min(nextLf, nextCr);
+        const char* const brk = breaks.Next(cur);
         if (brk == end) {
             emit(cur, brk, LineEnd::None);
             break;

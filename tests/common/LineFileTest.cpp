@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +86,48 @@ TEST(LineFile, JoinKeepingEndsGivesTheSplitTextBack) {
     }
     EXPECT_EQ(JoinLinesKeepingEnds({"a", "b", "c"}, {LineEnd::Lf, LineEnd::None}, LineEnd::CrLf), "a\nb\r\nc\r\n");
     EXPECT_EQ(JoinLinesKeepingEnds({"a", "b"}, {LineEnd::Lf, LineEnd::None}, LineEnd::CrLf), "a\nb");
+}
+
+// Lines of every length up to well past a block of the break search, each
+// break kind at every place in it (a CR LF also split across two blocks),
+// and a last line with and without an end: the three splits agree with the
+// lines and ends the text was made of, and give it back byte for byte.
+TEST(LineFile, SplitsFindEveryBreakWhereverItFalls) {
+    const LineEnd kinds[] = {LineEnd::Lf, LineEnd::CrLf, LineEnd::Cr};
+    for (std::size_t last : {0, 1, 15, 16, 17, 40}) {
+        std::string text;
+        std::vector<std::string> lines;
+        std::vector<LineEnd> ends;
+        for (std::size_t length = 0; length < 40; ++length) {
+            for (const LineEnd kind : kinds) {
+                std::string line(length, 'x');
+                // A byte above 0x7F too (a char below zero).
+                if (length > 2) line[length / 2] = '\xE4';
+                text += line;
+                text += LineEndText(kind);
+                lines.push_back(std::move(line));
+                ends.push_back(kind);
+            }
+        }
+        if (last > 0) {
+            text += std::string(last, 'y');
+            lines.push_back(std::string(last, 'y'));
+            ends.push_back(LineEnd::None);
+        }
+        SCOPED_TRACE(last);
+        std::vector<std::string> split;
+        std::vector<LineEnd> splitEnds;
+        SplitLinesKeepingEnds(text, split, splitEnds);
+        EXPECT_EQ(split, lines);
+        EXPECT_EQ(splitEnds, ends);
+        EXPECT_EQ(SplitLines(text), lines);
+        std::vector<std::string_view> views;
+        std::vector<LineEnd> viewEnds;
+        SplitLineViews(text, views, viewEnds);
+        EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), lines);
+        EXPECT_EQ(viewEnds, ends);
+        EXPECT_EQ(JoinLinesKeepingEnds(std::span<const std::string_view>(views), viewEnds, LineEnd::Lf), text);
+    }
 }
 
 TEST(LineFile, WriteReplacesWholeAndFailureKeepsOldFile) {
