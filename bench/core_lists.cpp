@@ -243,9 +243,10 @@ void BM_SaveMergedWithAnOutsideChange(benchmark::State& state) {
 
         state.PauseTiming();
         if (list.Lines().size() != kLines + 2) state.SkipWithError("the merge lost a line");
-        const std::vector<std::string> lines = list.Lines().Copy();
         const auto t1 = Clock::now();
-        veltrik::WriteFileAtomically(fx.SaveDb + "/plain.txt", veltrik::JoinLines(lines));
+        // Every line with CR LF, as JoinLines writes them.
+        veltrik::WriteFileAtomically(fx.SaveDb + "/plain.txt",
+                                     veltrik::JoinLinesKeepingEnds(list.Lines().Views(), {}, veltrik::LineEnd::CrLf));
         plain += Clock::now() - t1;
         std::error_code ec;
         std::filesystem::remove_all(fx.Root + "/backup", ec);
