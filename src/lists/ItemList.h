@@ -67,8 +67,9 @@ public:
     // Selecting from the program; an out-of-range position selects nothing.
     void Select(std::optional<std::size_t> position);
 
-    // Replaces the lines with the file's; no line selected afterwards. On
-    // failure throws VeltrikError (path and reason) and leaves the list.
+    // Replaces the lines with the file's, the lines added before too; no
+    // line selected afterwards. On failure throws VeltrikError (path and
+    // reason) and leaves the list.
     void LoadList(const std::string& dbFolder);
     // Writes every line with the line end it was read with; lines added
     // since, and a last line that had none when more follow, get the file's
