@@ -37,12 +37,16 @@ void ExpectCoherent(const ItemList& list) {
         ASSERT_TRUE(s.File->Bytes);
         EXPECT_EQ(list.State().HeldPath(), &s.File->Path);
         // Nothing unsaved: the lines are the held bytes, every byte of them.
-        if (!list.Unsaved()) EXPECT_EQ(list.Lines().Join(FirstLineEnd(*s.File->Bytes)), *s.File->Bytes);
+        if (!list.Unsaved()) {
+            EXPECT_EQ(list.Lines().Join(FirstLineEnd(*s.File->Bytes)), *s.File->Bytes);
+        }
     } else {
         EXPECT_EQ(list.State().HeldPath(), nullptr);
     }
     EXPECT_EQ(s.HoldsTableRows(), s.Origin == ListOrigin::TableRows);
-    if (s.HoldsTableRows()) EXPECT_TRUE(list.ChangedBeyondAdded());
+    if (s.HoldsTableRows()) {
+        EXPECT_TRUE(list.ChangedBeyondAdded());
+    }
 }
 
 struct TTransition {
