@@ -54,9 +54,7 @@ struct TListState {
     bool HoldsTableRows() const { return Origin == ListOrigin::TableRows; }
     // The path of the file whose lines the list holds; none for added
     // lines only and for the table's rows.
-    const std::string* HeldPath() const {
-        return Origin == ListOrigin::File && File ? &File->Path : nullptr;
-    }
+    const std::string* HeldPath() const { return Origin == ListOrigin::File && File ? &File->Path : nullptr; }
 
     // The list met `file` (loaded it, or saved into it): its lines are the
     // file's, no changes since.
