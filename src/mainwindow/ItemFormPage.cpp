@@ -93,7 +93,7 @@ void ItemFormPage::Build() {
     layout->addWidget(construction, 0, 0, 1, 2);
 
     // Job: 29 jobs, "All Jobs" and "Aus Datei gelesen".
-    auto* jobGroup = new QGroupBox(QStringLiteral("Job:"), this);
+    auto* jobGroup = new QGroupBox(FromBytes(CaptionOf(&TItemDefinition::JobMaskFromFile)), this);
     auto* jobGrid = new QGridLayout(jobGroup);
     Compact(jobGrid);
     jobGrid->setVerticalSpacing(0);
@@ -115,7 +115,7 @@ void ItemFormPage::Build() {
     layout->addWidget(jobGroup, 1, 0);
 
     // Position des Equipment: 11 positions and "Aus Datei gelesen".
-    auto* positionGroup = new QGroupBox(QStringLiteral("Position des Equipment:"), this);
+    auto* positionGroup = new QGroupBox(FromBytes(CaptionOf(&TItemDefinition::LocationMaskFromFile)), this);
     auto* positionGrid = new QGridLayout(positionGroup);
     Compact(positionGrid);
     positionGrid->setVerticalSpacing(1);
