@@ -58,7 +58,7 @@ const char* DataFileBoxName(const TDataFileRow& row) {
     return ""; // every row has its box (the form's tests find each by name)
 }
 
-// The file's name without the separator it is appended with.
+// The file's name, without the separator that joins it to its folder.
 QString DataFileCaption(const TDataFileRow& row) {
     std::string_view name = row.FileName;
     if (name.starts_with('\\')) name.remove_prefix(1);
