@@ -94,6 +94,8 @@ constexpr std::array<THealSideBinding, 2> kHealSides{{
      "Button18"},
 }};
 
+static_assert(kHealSides[0].Side == HealSide::Hp && kHealSides[1].Side == HealSide::Sp, "rows by HealSide");
+
 const THealSideBinding& HealSideBinding(HealSide side) { return kHealSides[static_cast<std::size_t>(side)]; }
 
 // A side's amounts in the order of its fields.
