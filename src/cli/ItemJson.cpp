@@ -62,7 +62,7 @@ std::bitset<N> CaptionsFrom(const json& value, const Rows& rows, const std::stri
         const std::string at = where + "[" + std::to_string(i) + "]";
         const std::string caption = StringFrom(value[i], at);
         std::size_t row = 0;
-        while (row < rows.size() && rows[row].Caption != caption) ++row;
+        while (row < rows.size() && rows[row].Name != caption) ++row;
         if (row == rows.size()) Bad(at, "unknown caption " + Quote(value[i].get<std::string>()));
         set.set(row);
     }
@@ -73,7 +73,7 @@ template <typename Rows, std::size_t N>
 json CaptionsTo(const std::bitset<N>& set, const Rows& rows) {
     json out = json::array();
     for (std::size_t row = 0; row < rows.size(); ++row)
-        if (set.test(row)) out.push_back(TextToJson(std::string(rows[row].Caption)));
+        if (set.test(row)) out.push_back(TextToJson(std::string(rows[row].Name)));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The 22 columns of the item database line, in line order: where each takes
-// its value from, its SQL column, and how the form names it in messages.
+// its value from, its SQL column, and how the form names it in messages
+// (the caption the form shows beside its field, here in Windows-1252).
 #include "generate/LineFields.h"
 #include "model/ItemDefinition.h"
 
@@ -74,6 +75,13 @@ inline const TItemColumn& ColumnOf(std::string TItemDefinition::*text) {
     return ItemColumnTable[0]; // every caller names a column of the table
 }
 
+// The choice column of `choice` (type, slots, gender, refine, weapon level).
+inline const TItemColumn& ColumnOf(int TItemDefinition::*choice) {
+    for (const TItemColumn& column : ItemColumnTable)
+        if (column.Choice == choice) return column;
+    return ItemColumnTable[0]; // every caller names a column of the table
+}
+
 // One-line texts of the item that the line does not carry.
 struct TOneLineField {
     std::string_view Caption;
@@ -86,5 +94,16 @@ inline constexpr std::array<TOneLineField, 4> kOtherOneLineFields{{
     {"Unidentifizierte item description:", "UnidentifiedDescription", &TItemDefinition::UnidentifiedDescription},
     {"Unidentifizierter item name:", "UnidentifiedName", &TItemDefinition::UnidentifiedName},
 }};
+
+// The caption of a one-line text of the item, whether the line carries it
+// or not; empty for a text that is neither (the scripts have theirs in
+// ItemColumnTable).
+inline std::string_view CaptionOf(std::string TItemDefinition::*text) {
+    for (const TItemColumn& column : ItemColumnTable)
+        if (column.Text == text) return column.Caption;
+    for (const TOneLineField& field : kOtherOneLineFields)
+        if (field.Text == text) return field.Caption;
+    return {};
+}
 
 } // namespace veltrik

@@ -12,22 +12,15 @@
 namespace veltrik {
 
 const std::array<TDataFileRow, 9> DataFileTable{{
-    {"CheckBox9", "item_db2.txt", DataFolderKind::Db, "\\item_db2.txt", &TItemTexts::ItemLine},
-    {"CheckBox18", "item_db2.sql", DataFolderKind::Db, "\\item_db2.sql", &TItemTexts::SqlStatement},
-    {"CheckBox10", "idnum2itemdesctable.txt", DataFolderKind::Data, "\\idnum2itemdesctable.txt",
-     &TItemTexts::IdNum2ItemDescTable},
-    {"CheckBox11", "idnum2itemdisplaynametable.txt", DataFolderKind::Data, "\\idnum2itemdisplaynametable.txt",
-     &TItemTexts::IdNum2ItemDisplayNameTable},
-    {"CheckBox12", "idnum2itemresnametable.txt", DataFolderKind::Data, "\\idnum2itemresnametable.txt",
-     &TItemTexts::IdNum2ItemResNameTable},
-    {"CheckBox13", "num2itemdesctable.txt", DataFolderKind::Data, "\\num2itemdesctable.txt",
-     &TItemTexts::Num2ItemDescTable},
-    {"CheckBox14", "num2itemdisplaynametable.txt", DataFolderKind::Data, "\\num2itemdisplaynametable.txt",
-     &TItemTexts::Num2ItemDisplayNameTable},
-    {"CheckBox15", "num2itemresnametable.txt", DataFolderKind::Data, "\\num2itemresnametable.txt",
-     &TItemTexts::Num2ItemResNameTable},
-    {"CheckBox16", "itemslotcounttable.txt", DataFolderKind::Data, "\\itemslotcounttable.txt",
-     &TItemTexts::ItemSlotCountTable},
+    {DataFolderKind::Db, "\\item_db2.txt", &TItemTexts::ItemLine},
+    {DataFolderKind::Db, "\\item_db2.sql", &TItemTexts::SqlStatement},
+    {DataFolderKind::Data, "\\idnum2itemdesctable.txt", &TItemTexts::IdNum2ItemDescTable},
+    {DataFolderKind::Data, "\\idnum2itemdisplaynametable.txt", &TItemTexts::IdNum2ItemDisplayNameTable},
+    {DataFolderKind::Data, "\\idnum2itemresnametable.txt", &TItemTexts::IdNum2ItemResNameTable},
+    {DataFolderKind::Data, "\\num2itemdesctable.txt", &TItemTexts::Num2ItemDescTable},
+    {DataFolderKind::Data, "\\num2itemdisplaynametable.txt", &TItemTexts::Num2ItemDisplayNameTable},
+    {DataFolderKind::Data, "\\num2itemresnametable.txt", &TItemTexts::Num2ItemResNameTable},
+    {DataFolderKind::Data, "\\itemslotcounttable.txt", &TItemTexts::ItemSlotCountTable},
 }};
 
 void TakeWrittenLine(const TDataFilesResult& result, const TItemTexts& texts, const std::string& dbFolder,

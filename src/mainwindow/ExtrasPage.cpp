@@ -4,6 +4,7 @@
 #include "common/qt/FieldColours.h"
 #include "common/qt/QtText.h"
 #include "generate/DetailLines.h"
+#include "generate/ItemColumns.h"
 #include "mainwindow/PageLayout.h"
 
 #include <QApplication>
@@ -15,6 +16,56 @@
 #include <QSignalBlocker>
 
 namespace veltrik::ui {
+namespace {
+
+// The box and the field of each row of DetailTable.
+struct TDetailWidgets {
+    const char* Box;
+    const char* Edit;
+};
+constexpr std::array<TDetailWidgets, kDetailCount> kDetailWidgets{{
+    {"CheckBox1", "Edit2"},
+    {"CheckBox2", "Edit3"},
+    {"CheckBox3", "Edit4"},
+    {"CheckBox4", "Edit5"},
+    {"CheckBox5", "Edit6"},
+    {"CheckBox6", "Edit7"},
+    {"CheckBox7", "Edit8"},
+    {"CheckBox8", "Edit9"},
+}};
+
+// The box of each data file, by the text the file takes; the box is
+// captioned with the file's name.
+struct TDataFileBox {
+    std::string TItemTexts::*Text;
+    const char* ObjectName;
+};
+constexpr std::array<TDataFileBox, 9> kDataFileBoxes{{
+    {&TItemTexts::ItemLine, "CheckBox9"},
+    {&TItemTexts::SqlStatement, "CheckBox18"},
+    {&TItemTexts::IdNum2ItemDescTable, "CheckBox10"},
+    {&TItemTexts::IdNum2ItemDisplayNameTable, "CheckBox11"},
+    {&TItemTexts::IdNum2ItemResNameTable, "CheckBox12"},
+    {&TItemTexts::Num2ItemDescTable, "CheckBox13"},
+    {&TItemTexts::Num2ItemDisplayNameTable, "CheckBox14"},
+    {&TItemTexts::Num2ItemResNameTable, "CheckBox15"},
+    {&TItemTexts::ItemSlotCountTable, "CheckBox16"},
+}};
+
+const char* DataFileBoxName(const TDataFileRow& row) {
+    for (const TDataFileBox& box : kDataFileBoxes)
+        if (box.Text == row.Text) return box.ObjectName;
+    return ""; // every row has its box (the form's tests find each by name)
+}
+
+// The file's name, without the separator that joins it to its folder.
+QString DataFileCaption(const TDataFileRow& row) {
+    std::string_view name = row.FileName;
+    if (name.starts_with('\\')) name.remove_prefix(1);
+    return FromBytes(name);
+}
+
+} // namespace
 
 ExtrasPage::ExtrasPage(TItemDefinition& item, TGeneratorState& state, std::function<void()> formToItem, QWidget* parent)
     : QWidget(parent), item_(item), state_(state), formToItem_(std::move(formToItem)) {
@@ -26,11 +77,11 @@ void ExtrasPage::Build() {
     auto* layout = PageGrid(this, 4);
 
     const TEditGroup unidentifiedDescription =
-        EditGroup(QStringLiteral("Unidentifizierte item description:"), QStringLiteral("Edit39"), this);
+        EditGroup(FromBytes(CaptionOf(&TItemDefinition::UnidentifiedDescription)), QStringLiteral("Edit39"), this);
     unidentifiedDescription_ = unidentifiedDescription.Edit;
     layout->addWidget(unidentifiedDescription.Group, 0, 0);
     const TEditGroup unidentifiedName =
-        EditGroup(QStringLiteral("Unidentifizierter item name:"), QStringLiteral("Edit40"), this);
+        EditGroup(FromBytes(CaptionOf(&TItemDefinition::UnidentifiedName)), QStringLiteral("Edit40"), this);
     unidentifiedName_ = unidentifiedName.Edit;
     layout->addWidget(unidentifiedName.Group, 0, 1);
 
@@ -39,9 +90,9 @@ void ExtrasPage::Build() {
     Compact(detailGrid);
     for (std::size_t i = 0; i < kDetailCount; ++i) {
         auto* box = new QCheckBox(FromBytes(DetailTable[i].Caption), details);
-        box->setObjectName(FromBytes(DetailTable[i].CheckBox));
+        box->setObjectName(QString::fromLatin1(kDetailWidgets[i].Box));
         auto* edit = new QLineEdit(details);
-        edit->setObjectName(FromBytes(DetailTable[i].Edit));
+        edit->setObjectName(QString::fromLatin1(kDetailWidgets[i].Edit));
         edit->setAutoFillBackground(true);
         detailBoxes_[i] = box;
         detailEdits_[i] = edit;
@@ -61,10 +112,12 @@ void ExtrasPage::Build() {
     Compact(additionalLayout);
     for (std::size_t r = 0; r < DataFileTable.size(); ++r) {
         const auto& row = DataFileTable[r];
-        const bool inAdditional = row.CheckBox == "CheckBox18";
-        auto* box = new QCheckBox(FromBytes(row.Caption), inAdditional ? additional : files);
-        box->setObjectName(FromBytes(row.CheckBox));
-        if (row.CheckBox == "CheckBox9") box->setToolTip(QStringLiteral("Schreibt die item_db2.txt"));
+        // The statement's file stands with the options, apart from the
+        // files of the line and the client's tables.
+        const bool inAdditional = row.Text == &TItemTexts::SqlStatement;
+        auto* box = new QCheckBox(DataFileCaption(row), inAdditional ? additional : files);
+        box->setObjectName(QString::fromLatin1(DataFileBoxName(row)));
+        if (row.Text == &TItemTexts::ItemLine) box->setToolTip(QStringLiteral("Schreibt die item_db2.txt"));
         dataFileBoxes_[r] = box;
         if (inAdditional) continue;
         filesGrid->addWidget(box, placed / 2, placed % 2);
@@ -77,10 +130,10 @@ void ExtrasPage::Build() {
     additionalLayout->addWidget(jobsAsHex_);
     for (auto* box : dataFileBoxes_)
         if (box->parent() == additional) additionalLayout->addWidget(box);
-    edit38_ = new QLineEdit(additional);
-    edit38_->setObjectName(QStringLiteral("Edit38"));
-    edit38_->setReadOnly(true);
-    edit38_->setVisible(false);
+    sqlStatement_ = new QLineEdit(additional);
+    sqlStatement_->setObjectName(QStringLiteral("Edit38"));
+    sqlStatement_->setReadOnly(true);
+    sqlStatement_->setVisible(false);
     additionalLayout->addStretch(1);
     layout->addWidget(additional, 3, 0, 1, 2);
 
@@ -89,10 +142,10 @@ void ExtrasPage::Build() {
 
 void ExtrasPage::Bind() {
     connect(jobsAsHex_, &QCheckBox::toggled, this, [this](bool on) { Guard(this, [&] { item_.JobsAsHex = on; }); });
-    fieldSync_.Bind(unidentifiedDescription_, &item_.UnidentifiedDescription,
-                    "Unidentifizierte item description:", "Edit39", FieldFor::Client);
-    fieldSync_.Bind(unidentifiedName_, &item_.UnidentifiedName, "Unidentifizierter item name:", "Edit40",
-                    FieldFor::Client);
+    for (const auto& [edit, text] : {std::pair{unidentifiedDescription_, &TItemDefinition::UnidentifiedDescription},
+                                     std::pair{unidentifiedName_, &TItemDefinition::UnidentifiedName}})
+        fieldSync_.Bind(edit, &(item_.*text), std::string(CaptionOf(text)), ToBytes(edit->objectName()),
+                        FieldFor::Client);
     for (std::size_t i = 0; i < kDetailCount; ++i) {
         connect(detailBoxes_[i], &QCheckBox::toggled, this, [this, i](bool on) {
             const bool done = Guard(this, [&] {
@@ -105,10 +158,10 @@ void ExtrasPage::Bind() {
             if (!done) ShowDetail(i);
         });
         fieldSync_.Bind(detailEdits_[i], &item_.Details[i].Text, std::string(DetailTable[i].Caption),
-                        std::string(DetailTable[i].Edit), FieldFor::Client);
+                        kDetailWidgets[i].Edit, FieldFor::Client);
     }
     // The read-only statement shows one of any length too.
-    FieldSync::AllowAnyLength(edit38_);
+    FieldSync::AllowAnyLength(sqlStatement_);
 }
 
 void ExtrasPage::ShowDetail(std::size_t row) {
@@ -141,7 +194,7 @@ void ExtrasPage::ShowItem() {
     for (std::size_t i = 0; i < kDetailCount; ++i) ShowDetail(i);
 }
 
-void ExtrasPage::ShowSqlStatement(const TItemTexts& texts) { edit38_->setText(FromBytes(texts.SqlStatement)); }
+void ExtrasPage::ShowSqlStatement(const TItemTexts& texts) { sqlStatement_->setText(FromBytes(texts.SqlStatement)); }
 
 void ExtrasPage::SyncFields() { fieldSync_.Sync(); }
 

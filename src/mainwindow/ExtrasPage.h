@@ -27,7 +27,7 @@ public:
 
     // The item's fields of this page; the boxes' handlers do not run.
     void ShowItem();
-    // The statement of the last generation in the hidden Edit38.
+    // The statement of the last generation in the hidden statement field.
     void ShowSqlStatement(const TItemTexts& texts);
     // Carries what was typed since into the item (FieldSync::Sync): every
     // field is carried, the first refused one is thrown.
@@ -47,13 +47,13 @@ private:
     std::function<void()> formToItem_;
     FieldSync fieldSync_;
 
-    QLineEdit* unidentifiedDescription_ = nullptr; // Edit39
-    QLineEdit* unidentifiedName_ = nullptr;        // Edit40
-    std::array<QCheckBox*, kDetailCount> detailBoxes_{};
+    QLineEdit* unidentifiedDescription_ = nullptr;
+    QLineEdit* unidentifiedName_ = nullptr;
+    std::array<QCheckBox*, kDetailCount> detailBoxes_{}; // rows of DetailTable
     std::array<QLineEdit*, kDetailCount> detailEdits_{};
-    QCheckBox* jobsAsHex_ = nullptr;            // CheckBox17
-    std::array<QCheckBox*, 9> dataFileBoxes_{}; // rows of DataFileTable
-    QLineEdit* edit38_ = nullptr;
+    QCheckBox* jobsAsHex_ = nullptr;
+    std::array<QCheckBox*, DataFileTable.size()> dataFileBoxes_{}; // rows of DataFileTable
+    QLineEdit* sqlStatement_ = nullptr;                            // hidden; holds the last statement
 };
 
 } // namespace veltrik::ui

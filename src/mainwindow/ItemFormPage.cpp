@@ -5,6 +5,8 @@
 #include "common/qt/QtText.h"
 #include "generate/ClientTables.h"
 #include "generate/DetailLines.h"
+#include "generate/ItemColumns.h"
+#include "mainwindow/ItemFormBindings.h"
 #include "mainwindow/PageLayout.h"
 
 #include <QCheckBox>
@@ -17,43 +19,6 @@
 
 namespace veltrik::ui {
 namespace {
-
-// The text fields of group "Item Konstruktion:".
-struct TextField {
-    const char* Control;
-    const char* Label;
-    std::string TItemDefinition::*Field;
-};
-const std::array<TextField, 13> kTextFields{{
-    {"Edit16", "ID:", &TItemDefinition::Id},
-    {"Edit17", "@item Name:", &TItemDefinition::ItemName},
-    {"Edit18", "Name:", &TItemDefinition::DisplayName},
-    {"Edit19", "Preis:", &TItemDefinition::Price},
-    {"Edit20", "Verkauf:", &TItemDefinition::Sell},
-    {"Edit21", "Gewicht:", &TItemDefinition::Weight},
-    {"Edit22", "ATK:", &TItemDefinition::Attack},
-    {"Edit23", "VER:", &TItemDefinition::Defence},
-    {"Edit24", "Weite:", &TItemDefinition::Range},
-    {"Edit25", "Upper:", &TItemDefinition::Upper},
-    {"Edit26", "View ID:", &TItemDefinition::ViewId},
-    {"Edit27", "Ben\xC3\xB6tigter Lv:", &TItemDefinition::EquipLevel},
-    {"Edit28", "Resname:", &TItemDefinition::ResourceName},
-}};
-
-// The five choices.
-struct ChoiceField {
-    const char* Control;
-    const char* Label;
-    CodeTable Table;
-    int TItemDefinition::*Field;
-};
-const std::array<ChoiceField, 5> kChoiceFields{{
-    {"ComboBox6", "Slot:", CodeTable::Slots, &TItemDefinition::Slots},
-    {"ComboBox7", "Geschlecht:", CodeTable::Gender, &TItemDefinition::Gender},
-    {"ComboBox8", "Refine:", CodeTable::Refine, &TItemDefinition::Refineable},
-    {"ComboBox9", "Waffen Lv:", CodeTable::WeaponLevel, &TItemDefinition::WeaponLevel},
-    {"ComboBox10", "Typ:", CodeTable::ItemType, &TItemDefinition::ItemType},
-}};
 
 // Form order of group "Item Konstruktion:": text field index, or ~choice.
 const std::array<int, 18> kFormOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, ~0, 9, ~1, ~2, ~3, 10, 11, 12, ~4};
@@ -93,17 +58,17 @@ void ItemFormPage::Build() {
         QWidget* field = nullptr;
         QString label;
         if (kFormOrder[i] >= 0) {
-            const auto& f = kTextFields[static_cast<std::size_t>(kFormOrder[i])];
+            const auto& f = kFormTextFields[static_cast<std::size_t>(kFormOrder[i])];
             auto* edit = new QLineEdit(construction);
-            edit->setObjectName(QString::fromUtf8(f.Control));
+            edit->setObjectName(QString::fromLatin1(f.ObjectName));
             textEdits_[static_cast<std::size_t>(kFormOrder[i])] = edit;
             field = edit;
-            label = QString::fromUtf8(f.Label);
+            label = FromBytes(CaptionOf(f.Field));
         } else {
             const auto index = static_cast<std::size_t>(~kFormOrder[i]);
-            const auto& f = kChoiceFields[index];
+            const auto& f = kFormChoiceFields[index];
             auto* combo = new QComboBox(construction);
-            combo->setObjectName(QString::fromUtf8(f.Control));
+            combo->setObjectName(QString::fromLatin1(f.ObjectName));
             // Editable through its own line edit: setEditable would also make
             // the list's popup now, which the first click on the box makes.
             combo->setLineEdit(new QLineEdit(combo));
@@ -114,7 +79,7 @@ void ItemFormPage::Build() {
             combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             combos_[index] = combo;
             field = combo;
-            label = QString::fromUtf8(f.Label);
+            label = FromBytes(ColumnOf(f.Field).Caption);
         }
         field->setFixedHeight(21);
         auto* caption = new QLabel(label, construction);
@@ -128,14 +93,14 @@ void ItemFormPage::Build() {
     layout->addWidget(construction, 0, 0, 1, 2);
 
     // Job: 29 jobs, "All Jobs" and "Aus Datei gelesen".
-    auto* jobGroup = new QGroupBox(QStringLiteral("Job:"), this);
+    auto* jobGroup = new QGroupBox(FromBytes(CaptionOf(&TItemDefinition::JobMaskFromFile)), this);
     auto* jobGrid = new QGridLayout(jobGroup);
     Compact(jobGrid);
     jobGrid->setVerticalSpacing(0);
     constexpr int kJobColumns = 3;
     for (std::size_t i = 0; i < JobMaskTable.size(); ++i) {
-        auto* box = new QCheckBox(FromBytes(JobMaskTable[i].Caption), jobGroup);
-        box->setObjectName(FromBytes(JobMaskTable[i].Control));
+        auto* box = new QCheckBox(FromBytes(JobMaskTable[i].Name), jobGroup);
+        box->setObjectName(QString::fromLatin1(kJobBoxes[i]));
         jobs_[i] = box;
         jobGrid->addWidget(box, static_cast<int>(i) / kJobColumns, static_cast<int>(i) % kJobColumns);
     }
@@ -150,13 +115,13 @@ void ItemFormPage::Build() {
     layout->addWidget(jobGroup, 1, 0);
 
     // Position des Equipment: 11 positions and "Aus Datei gelesen".
-    auto* positionGroup = new QGroupBox(QStringLiteral("Position des Equipment:"), this);
+    auto* positionGroup = new QGroupBox(FromBytes(CaptionOf(&TItemDefinition::LocationMaskFromFile)), this);
     auto* positionGrid = new QGridLayout(positionGroup);
     Compact(positionGrid);
     positionGrid->setVerticalSpacing(1);
     for (std::size_t i = 0; i < EquipLocationTable.size(); ++i) {
-        auto* box = new QCheckBox(FromBytes(EquipLocationTable[i].Caption), positionGroup);
-        box->setObjectName(FromBytes(EquipLocationTable[i].Control));
+        auto* box = new QCheckBox(FromBytes(EquipLocationTable[i].Name), positionGroup);
+        box->setObjectName(QString::fromLatin1(kLocationBoxes[i]));
         locations_[i] = box;
         positionGrid->addWidget(box, static_cast<int>(i), 0);
     }
@@ -166,7 +131,8 @@ void ItemFormPage::Build() {
     layout->addWidget(positionGroup, 1, 1, 2, 1);
 
     // Item Description.
-    const TEditGroup description = EditGroup(QStringLiteral("Item Description:"), QStringLiteral("Edit1"), this);
+    const TEditGroup description =
+        EditGroup(FromBytes(CaptionOf(&TItemDefinition::Description)), QStringLiteral("Edit1"), this);
     description_ = description.Edit;
     layout->addWidget(description.Group, 2, 0);
 
@@ -176,19 +142,19 @@ void ItemFormPage::Build() {
 }
 
 void ItemFormPage::Bind() {
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
-        std::string caption = ToBytes(QString::fromUtf8(kTextFields[i].Label));
-        if (kTextFields[i].Field == &TItemDefinition::DisplayName)
+    for (std::size_t i = 0; i < kFormTextFields.size(); ++i) {
+        const TTextFieldBinding& f = kFormTextFields[i];
+        std::string caption(CaptionOf(f.Field));
+        if (f.Field == &TItemDefinition::DisplayName)
             fieldSync_.BindSetter(
                 textEdits_[i], [this](std::string_view utf8) { SetDisplayName(item_, utf8, fieldSync_.ClientPage()); },
-                std::move(caption), kTextFields[i].Control);
+                std::move(caption), f.ObjectName);
         else
-            fieldSync_.Bind(textEdits_[i], &(item_.*kTextFields[i].Field), std::move(caption), kTextFields[i].Control,
-                            kTextFields[i].Field == &TItemDefinition::ResourceName ? FieldFor::ResourceName
-                                                                                   : FieldFor::Server);
+            fieldSync_.Bind(textEdits_[i], &(item_.*f.Field), std::move(caption), f.ObjectName,
+                            f.Field == &TItemDefinition::ResourceName ? FieldFor::ResourceName : FieldFor::Server);
     }
-    for (std::size_t i = 0; i < kChoiceFields.size(); ++i) {
-        const ChoiceField& f = kChoiceFields[i];
+    for (std::size_t i = 0; i < kFormChoiceFields.size(); ++i) {
+        const TChoiceFieldBinding& f = kFormChoiceFields[i];
         QComboBox* combo = combos_[i];
         // Typed text that is no entry leaves no entry selected: index -1.
         auto take = [this, combo, &f] {
@@ -219,13 +185,14 @@ void ItemFormPage::Bind() {
             [this](bool on) { Guard(this, [&] { item_.UseJobMaskFromFile = on; }); });
     connect(locationsFromFile_, &QCheckBox::toggled, this,
             [this](bool on) { Guard(this, [&] { item_.UseLocationMaskFromFile = on; }); });
-    fieldSync_.Bind(description_, &item_.Description, "Item Description:", "Edit1", FieldFor::Client);
+    fieldSync_.Bind(description_, &item_.Description, std::string(CaptionOf(&TItemDefinition::Description)),
+                    ToBytes(description_->objectName()), FieldFor::Client);
 }
 
 void ItemFormPage::ShowItem() {
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
+    for (std::size_t i = 0; i < kFormTextFields.size(); ++i) {
         const QSignalBlocker block(textEdits_[i]);
-        const auto field = kTextFields[i].Field;
+        const auto field = kFormTextFields[i].Field;
         if (field == &TItemDefinition::DisplayName) {
             const TDisplayNameBytes name = DisplayNameFor(item_, fieldSync_.ClientPage());
             textEdits_[i]->setText(FromBytes(name.Bytes, name.Page));
@@ -234,9 +201,9 @@ void ItemFormPage::ShowItem() {
         else
             textEdits_[i]->setText(FromBytes(item_.*field));
     }
-    for (std::size_t i = 0; i < kChoiceFields.size(); ++i) {
+    for (std::size_t i = 0; i < kFormChoiceFields.size(); ++i) {
         const QSignalBlocker block(combos_[i]);
-        const int index = item_.*(kChoiceFields[i].Field);
+        const int index = item_.*(kFormChoiceFields[i].Field);
         combos_[i]->setCurrentIndex(index >= 0 && index < combos_[i]->count() ? index : -1);
     }
     for (std::size_t i = 0; i < jobs_.size(); ++i) {

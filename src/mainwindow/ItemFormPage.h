@@ -39,14 +39,14 @@ private:
     TGeneratorState& state_;
     FieldSync fieldSync_;
 
-    std::array<QLineEdit*, 13> textEdits_{}; // Edit16 ... Edit28
-    std::array<QComboBox*, 5> combos_{};     // ComboBox6 ... ComboBox10
+    std::array<QLineEdit*, 13> textEdits_{}; // rows of kFormTextFields
+    std::array<QComboBox*, 5> combos_{};     // rows of kFormChoiceFields
     std::array<QCheckBox*, JobMaskTable.size()> jobs_{};
     std::array<QCheckBox*, EquipLocationTable.size()> locations_{};
-    QCheckBox* allJobs_ = nullptr;           // CheckBox71
-    QCheckBox* jobsFromFile_ = nullptr;      // CheckBox19
-    QCheckBox* locationsFromFile_ = nullptr; // CheckBox20
-    QLineEdit* description_ = nullptr;       // Edit1
+    QCheckBox* allJobs_ = nullptr;
+    QCheckBox* jobsFromFile_ = nullptr;
+    QCheckBox* locationsFromFile_ = nullptr;
+    QLineEdit* description_ = nullptr;
 };
 
 } // namespace veltrik::ui

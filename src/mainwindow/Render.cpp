@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     session.Item.Script = " bonus bStr,10; bonus bAgi,3;";
     session.Item.EquipScript = " itemheal rand(5,5),0;";
     session.Script.BonusAmount = "10";
-    session.Heal.SpMode = veltrik::HealMode::Percent;
+    session.Heal.Sp.Mode = veltrik::HealMode::Percent;
     FillSampleItem(session);
     veltrik::ui::AppWindows w;
     veltrik::ui::CreateWindows(session, w);

@@ -19,7 +19,7 @@ namespace veltrik {
 // ---------------------------------------------------------------- code tables
 
 struct TItemTypeRow {
-    std::string_view Entry;      // list entry of ComboBox10
+    std::string_view Entry;      // list entry of the type choice
     std::string_view Code;       // type code of the line and the statement
     std::string_view ClassWords; // what the Class detail line proposes
 };
@@ -29,15 +29,16 @@ struct TCodeRow {
     std::string_view Code;  // code written for it (may be empty)
 };
 
+// A job of the job mask. Its name stands for it in an item's JSON (and is
+// what the form shows beside its box).
 struct TJobRow {
-    std::string_view Control; // check box name
-    std::string_view Caption;
+    std::string_view Name;
     std::int32_t Bit;
 };
 
+// An equipment position of the location mask, named as a job is.
 struct TLocationRow {
-    std::string_view Control; // check box name
-    std::string_view Caption;
+    std::string_view Name;
     std::int32_t Bit;
     std::string_view PositionWord; // ends with one blank
 };
@@ -84,49 +85,49 @@ inline constexpr std::array<TCodeRow, 5> WeaponLevelCodeTable{{
 }};
 
 inline constexpr std::array<TJobRow, 29> JobMaskTable{{
-    {"CheckBox42", "Novice", 0x1},
-    {"CheckBox43", "Super Novice", 0x800000},
-    {"CheckBox44", "Swordman", 0x2},
-    {"CheckBox45", "Knight", 0x80},
-    {"CheckBox46", "K2", 0x2000},
-    {"CheckBox47", "Crusader", 0x4000},
-    {"CheckBox48", "C2", 0x200000},
-    {"CheckBox49", "Mage", 0x4},
-    {"CheckBox50", "Wizard", 0x200},
-    {"CheckBox51", "Sage", 0x10000},
-    {"CheckBox52", "Archer", 0x8},
-    {"CheckBox53", "Gunslinger", 0x8000000},
-    {"CheckBox54", "Hunter", 0x800},
-    {"CheckBox55", "Bard", 0x80000},
-    {"CheckBox56", "Dancer", 0x100000},
-    {"CheckBox57", "Acolyte", 0x10},
-    {"CheckBox58", "Priest", 0x100},
-    {"CheckBox59", "Monk", 0x8000},
-    {"CheckBox60", "Merchant", 0x20},
-    {"CheckBox61", "Blacksmith", 0x400},
-    {"CheckBox62", "Alchemist", 0x40000},
-    {"CheckBox63", "Thief", 0x40},
-    {"CheckBox64", "Assassin", 0x1000},
-    {"CheckBox65", "Rouge", 0x20000},
-    {"CheckBox66", "Ninja", 0x10000000},
-    {"CheckBox67", "Teakwon", 0x1000000},
-    {"CheckBox68", "Star Gladiator", 0x2000000},
-    {"CheckBox69", "Soul Linker", 0x4000000},
-    {"CheckBox70", "Wedding", 0x400000},
+    {"Novice", 0x1},
+    {"Super Novice", 0x800000},
+    {"Swordman", 0x2},
+    {"Knight", 0x80},
+    {"K2", 0x2000},
+    {"Crusader", 0x4000},
+    {"C2", 0x200000},
+    {"Mage", 0x4},
+    {"Wizard", 0x200},
+    {"Sage", 0x10000},
+    {"Archer", 0x8},
+    {"Gunslinger", 0x8000000},
+    {"Hunter", 0x800},
+    {"Bard", 0x80000},
+    {"Dancer", 0x100000},
+    {"Acolyte", 0x10},
+    {"Priest", 0x100},
+    {"Monk", 0x8000},
+    {"Merchant", 0x20},
+    {"Blacksmith", 0x400},
+    {"Alchemist", 0x40000},
+    {"Thief", 0x40},
+    {"Assassin", 0x1000},
+    {"Rouge", 0x20000},
+    {"Ninja", 0x10000000},
+    {"Teakwon", 0x1000000},
+    {"Star Gladiator", 0x2000000},
+    {"Soul Linker", 0x4000000},
+    {"Wedding", 0x400000},
 }};
 
 inline constexpr std::array<TLocationRow, 11> EquipLocationTable{{
-    {"CheckBox72", "Upper", 0x100, "Upper "},
-    {"CheckBox73", "Mid", 0x200, "Mid "},
-    {"CheckBox74", "Lower", 0x1, "Lower "},
-    {"CheckBox75", "Rechte Hand (Waffe)", 0x2, "Right hand "},
-    {"CheckBox76", "Linke Hand (Shild)", 0x20, "Left hand "},
-    {"CheckBox77", "Armor", 0x10, "Body "},
-    {"CheckBox78", "Garment", 0x4, "Garnment "},
-    {"CheckBox79", "Foot Gear", 0x40, "Feed "},
-    {"CheckBox80", "Accessior 1", 0x8, "Misc "},
-    {"CheckBox81", "Accessior 2", 0x80, "Misc "},
-    {"CheckBox82", "Arrow", 0x8000, "Arrow "},
+    {"Upper", 0x100, "Upper "},
+    {"Mid", 0x200, "Mid "},
+    {"Lower", 0x1, "Lower "},
+    {"Rechte Hand (Waffe)", 0x2, "Right hand "},
+    {"Linke Hand (Shild)", 0x20, "Left hand "},
+    {"Armor", 0x10, "Body "},
+    {"Garment", 0x4, "Garnment "},
+    {"Foot Gear", 0x40, "Feed "},
+    {"Accessior 1", 0x8, "Misc "},
+    {"Accessior 2", 0x80, "Misc "},
+    {"Arrow", 0x8000, "Arrow "},
 }};
 
 enum class CodeTable { ItemType, Slots, Gender, Refine, WeaponLevel };
@@ -159,23 +160,23 @@ enum class DetailKind {
 };
 inline constexpr std::size_t kDetailCount = 8;
 
+// A detail line: its key in an item's JSON, and the name that messages
+// about its text give it (also the caption of its box on the form).
 struct TDetailRow {
     DetailKind Kind;
-    std::string_view Name;     // "DetailClass" ...
-    std::string_view CheckBox; // "CheckBox1" ...
-    std::string_view Caption;  // "Class:" ...
-    std::string_view Edit;     // "Edit2" ...
+    std::string_view Name;    // "DetailClass" ...
+    std::string_view Caption; // "Class:" ...
 };
 
 inline constexpr std::array<TDetailRow, kDetailCount> DetailTable{{
-    {DetailKind::DetailClass, "DetailClass", "CheckBox1", "Class:", "Edit2"},
-    {DetailKind::DetailAttack, "DetailAttack", "CheckBox2", "Attack:", "Edit3"},
-    {DetailKind::DetailDefense, "DetailDefense", "CheckBox3", "Defense:", "Edit4"},
-    {DetailKind::DetailEquippedOn, "DetailEquippedOn", "CheckBox4", "Equipped On:", "Edit5"},
-    {DetailKind::DetailWeaponLevel, "DetailWeaponLevel", "CheckBox5", "Weapon Level:", "Edit6"},
-    {DetailKind::DetailRequiredLevel, "DetailRequiredLevel", "CheckBox6", "Required Level:", "Edit7"},
-    {DetailKind::DetailApplicableJob, "DetailApplicableJob", "CheckBox7", "Applicable Job:", "Edit8"},
-    {DetailKind::DetailProperty, "DetailProperty", "CheckBox8", "Property:", "Edit9"},
+    {DetailKind::DetailClass, "DetailClass", "Class:"},
+    {DetailKind::DetailAttack, "DetailAttack", "Attack:"},
+    {DetailKind::DetailDefense, "DetailDefense", "Defense:"},
+    {DetailKind::DetailEquippedOn, "DetailEquippedOn", "Equipped On:"},
+    {DetailKind::DetailWeaponLevel, "DetailWeaponLevel", "Weapon Level:"},
+    {DetailKind::DetailRequiredLevel, "DetailRequiredLevel", "Required Level:"},
+    {DetailKind::DetailApplicableJob, "DetailApplicableJob", "Applicable Job:"},
+    {DetailKind::DetailProperty, "DetailProperty", "Property:"},
 }};
 
 struct TDetailLine {

@@ -11,6 +11,22 @@ std::string Join(std::initializer_list<std::string_view> pieces) {
     return out;
 }
 
+// A side's part of the command in its mode. The SP side's random range
+// stands apart from the comma before it.
+std::string AmountPart(const THealSide& side, HealSide which) {
+    switch (side.Mode) {
+    case HealMode::Between: return Join({which == HealSide::Sp ? " rand(" : "rand(", side.Min, ",", side.Max, ")"});
+    case HealMode::Exact: return side.Exact;
+    case HealMode::Percent: break;
+    }
+    return side.Percent;
+}
+
+// " itemheal hp,sp;", or percentheal when the parts are percentages.
+std::string HealCommand(bool percent, std::string_view hp, std::string_view sp) {
+    return Join({percent ? " percentheal " : " itemheal ", hp, ",", sp, ";"});
+}
+
 } // namespace
 
 THealEditable EditableAmounts(HealMode mode) {
@@ -23,42 +39,27 @@ THealEditable EditableAmounts(HealMode mode) {
     return e;
 }
 
-void SelectHpMode(HealSettings& settings, HealMode mode) { settings.HpMode = mode; }
-void SelectSpMode(HealSettings& settings, HealMode mode) { settings.SpMode = mode; }
+void SelectHealMode(HealSettings& settings, HealSide side, HealMode mode) { settings.Side(side).Mode = mode; }
+void SelectHpMode(HealSettings& settings, HealMode mode) { SelectHealMode(settings, HealSide::Hp, mode); }
+void SelectSpMode(HealSettings& settings, HealMode mode) { SelectHealMode(settings, HealSide::Sp, mode); }
 
-std::string ComposeHpHealCommand(const HealSettings& s) {
-    switch (s.HpMode) {
-    case HealMode::Between: return Join({" itemheal rand(", s.HpMin, ",", s.HpMax, "),0;"});
-    case HealMode::Exact: return Join({" itemheal ", s.HpExact, ",0;"});
-    case HealMode::Percent: break;
-    }
-    return Join({" percentheal ", s.HpPercent, ",0;"});
+std::string ComposeHealCommand(const HealSettings& settings, HealSide side) {
+    const THealSide& healed = settings.Side(side);
+    const std::string part = AmountPart(healed, side);
+    const bool percent = healed.Mode == HealMode::Percent;
+    return side == HealSide::Hp ? HealCommand(percent, part, "0") : HealCommand(percent, "0", part);
 }
 
-std::string ComposeSpHealCommand(const HealSettings& s) {
-    switch (s.SpMode) {
-    case HealMode::Between: return Join({" itemheal 0, rand(", s.SpMin, ",", s.SpMax, ");"});
-    case HealMode::Exact: return Join({" itemheal 0,", s.SpExact, ";"});
-    case HealMode::Percent: break;
-    }
-    return Join({" percentheal 0,", s.SpPercent, ";"});
-}
+std::string ComposeHpHealCommand(const HealSettings& settings) { return ComposeHealCommand(settings, HealSide::Hp); }
+std::string ComposeSpHealCommand(const HealSettings& settings) { return ComposeHealCommand(settings, HealSide::Sp); }
 
 bool IncompatibleHealPair(const HealSettings& s) {
-    return (s.HpMode == HealMode::Percent) != (s.SpMode == HealMode::Percent);
+    return (s.Hp.Mode == HealMode::Percent) != (s.Sp.Mode == HealMode::Percent);
 }
 
 std::optional<std::string> ComposeHpSpHealCommand(const HealSettings& s) {
     if (IncompatibleHealPair(s)) return std::nullopt;
-    if (s.HpMode == HealMode::Percent) return Join({" percentheal ", s.HpPercent, ",", s.SpPercent, ";"});
-
-    const bool hpBetween = s.HpMode == HealMode::Between;
-    const bool spBetween = s.SpMode == HealMode::Between;
-    if (hpBetween && spBetween)
-        return Join({" itemheal rand(", s.HpMin, ",", s.HpMax, "), rand(", s.SpMin, ",", s.SpMax, ");"});
-    if (hpBetween) return Join({" itemheal rand(", s.HpMin, ",", s.HpMax, "),", s.SpExact, ";"});
-    if (spBetween) return Join({" itemheal ", s.HpExact, ", rand(", s.SpMin, ",", s.SpMax, ");"});
-    return Join({" itemheal ", s.HpExact, ",", s.SpExact, ";"});
+    return HealCommand(s.Hp.Mode == HealMode::Percent, AmountPart(s.Hp, HealSide::Hp), AmountPart(s.Sp, HealSide::Sp));
 }
 
 } // namespace veltrik

@@ -8,11 +8,24 @@ namespace veltrik {
 
 enum class HealMode { Between, Exact, Percent };
 
+// What heals: hit points or spell points.
+enum class HealSide { Hp, Sp };
+
+// One side's mode and its amounts: Min and Max for Between, Exact for
+// Exact, Percent for Percent.
+struct THealSide {
+    HealMode Mode = HealMode::Between;
+    std::string Min = "5", Max = "5", Exact = "5", Percent = "5";
+
+    bool operator==(const THealSide&) const = default;
+};
+
 struct HealSettings {
-    HealMode HpMode = HealMode::Between;
-    std::string HpMin = "5", HpMax = "5", HpExact = "5", HpPercent = "5";
-    HealMode SpMode = HealMode::Between;
-    std::string SpMin = "5", SpMax = "5", SpExact = "5", SpPercent = "5";
+    THealSide Hp;
+    THealSide Sp;
+
+    THealSide& Side(HealSide side) { return side == HealSide::Hp ? Hp : Sp; }
+    const THealSide& Side(HealSide side) const { return side == HealSide::Hp ? Hp : Sp; }
 };
 
 // Which amounts of one side may be edited for a mode.
@@ -21,9 +34,13 @@ struct THealEditable {
 };
 THealEditable EditableAmounts(HealMode mode);
 
+// Sets the side's mode; the other side keeps its own.
+void SelectHealMode(HealSettings& settings, HealSide side, HealMode mode);
 void SelectHpMode(HealSettings& settings, HealMode mode);
 void SelectSpMode(HealSettings& settings, HealMode mode);
 
+// The command that heals one side only; the other side's part is 0.
+std::string ComposeHealCommand(const HealSettings& settings, HealSide side);
 std::string ComposeHpHealCommand(const HealSettings& settings);
 std::string ComposeSpHealCommand(const HealSettings& settings);
 // The four pairs that mix a percentage with an amount: itemheal and

@@ -37,8 +37,8 @@ struct TScriptState {
     ScriptTarget Target = ScriptTarget::Script;
     // Which script field the user may type in (index: ScriptTarget).
     std::array<bool, 3> Editable{true, false, false};
-    std::string PendingBonusPrefix; // hidden Edit13
-    std::string BonusAmount;        // amount dialog's Edit1, kept between uses
+    std::string PendingBonusPrefix; // awaits its amount; the page holds it in a hidden field
+    std::string BonusAmount;        // the amount dialog's field, kept between uses
 };
 
 // Sets the target and makes its field the editable one.

@@ -38,8 +38,8 @@ public:
 
     const std::string& Path() const { return path_; }
     LineList SettingsList;
-    std::string DbFolder;   // settings dialog's Edit1
-    std::string DataFolder; // settings dialog's Edit2
+    std::string DbFolder;   // the settings dialog's "db:" field
+    std::string DataFolder; // the settings dialog's "data:" field
     // The code page of the client's texts (the settings dialog's "Client:"),
     // kept in client.ini beside conf.ini.
     CodePage ClientCodePage = CodePage::Cp1252;

@@ -10,13 +10,13 @@ namespace veltrik::test {
 
 inline std::size_t JobRow(std::string_view caption) {
     for (std::size_t i = 0; i < JobMaskTable.size(); ++i)
-        if (JobMaskTable[i].Caption == caption) return i;
+        if (JobMaskTable[i].Name == caption) return i;
     throw std::invalid_argument(std::string(caption));
 }
 
 inline std::size_t LocationRow(std::string_view caption) {
     for (std::size_t i = 0; i < EquipLocationTable.size(); ++i)
-        if (EquipLocationTable[i].Caption == caption) return i;
+        if (EquipLocationTable[i].Name == caption) return i;
     throw std::invalid_argument(std::string(caption));
 }
 

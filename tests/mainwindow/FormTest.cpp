@@ -8,6 +8,7 @@
 #include "common/qt/FieldColours.h"
 #include "lists/qt/ListWindow.h"
 #include "mainwindow/ExtrasPage.h"
+#include "mainwindow/ItemFormBindings.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
 #include "scripts/qt/AmountDialog.h"
@@ -608,13 +609,13 @@ private slots:
         Program p;
         p.Box("CheckBox50")->setChecked(true);
         p.Box("CheckBox71")->setChecked(true);
-        for (const auto& row : JobMaskTable) QVERIFY(p.Box(row.Control.data())->isChecked());
+        for (const char* box : kJobBoxes) QVERIFY(p.Box(box)->isChecked());
         QVERIFY(p.Item().Jobs.all());
         p.Box("CheckBox45")->setChecked(false); // single boxes stay free
         QVERIFY(!p.Item().Jobs[3]);
         QVERIFY(p.Box("CheckBox71")->isChecked());
         p.Box("CheckBox71")->setChecked(false);
-        for (const auto& row : JobMaskTable) QVERIFY(!p.Box(row.Control.data())->isChecked());
+        for (const char* box : kJobBoxes) QVERIFY(!p.Box(box)->isChecked());
         QVERIFY(p.Item().Jobs.none());
         p.Click("Button2");
         QVERIFY(p.Edit("Edit15")->text().contains(QStringLiteral(",0,7,2,0,")));

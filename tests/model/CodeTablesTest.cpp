@@ -123,16 +123,16 @@ TEST(CodeTables, OutsideATableThereIsNoEntryAndNoCode) {
 TEST(CodeTables, MaskBitsAreDistinctPowersOfTwoSummingToTheFullMasks) {
     std::uint32_t jobs = 0;
     for (const TJobRow& row : JobMaskTable) {
-        EXPECT_EQ(row.Bit & (row.Bit - 1), 0) << row.Caption;
-        EXPECT_EQ(jobs & static_cast<std::uint32_t>(row.Bit), 0u) << row.Caption;
+        EXPECT_EQ(row.Bit & (row.Bit - 1), 0) << row.Name;
+        EXPECT_EQ(jobs & static_cast<std::uint32_t>(row.Bit), 0u) << row.Name;
         jobs |= static_cast<std::uint32_t>(row.Bit);
     }
     EXPECT_EQ(jobs, 536870911u);
     std::uint32_t locations = 0;
     for (const TLocationRow& row : EquipLocationTable) {
-        EXPECT_EQ(locations & static_cast<std::uint32_t>(row.Bit), 0u) << row.Caption;
+        EXPECT_EQ(locations & static_cast<std::uint32_t>(row.Bit), 0u) << row.Name;
         locations |= static_cast<std::uint32_t>(row.Bit);
-        EXPECT_TRUE(row.PositionWord.ends_with(' ')) << row.Caption;
+        EXPECT_TRUE(row.PositionWord.ends_with(' ')) << row.Name;
     }
     EXPECT_EQ(locations, 33791u);
 }

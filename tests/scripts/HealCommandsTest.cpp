@@ -1,4 +1,5 @@
 #include "scripts/HealCommands.h"
+
 #include "scripts/ScriptCommands.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,14 @@ namespace {
 // Distinct amounts, so that a command taking the wrong amount shows.
 HealSettings Distinct(HealMode hp, HealMode sp) {
     HealSettings s;
-    s.HpMin = "1";
-    s.HpMax = "2";
-    s.HpExact = "3";
-    s.HpPercent = "4";
-    s.SpMin = "6";
-    s.SpMax = "7";
-    s.SpExact = "8";
-    s.SpPercent = "9";
+    s.Hp.Min = "1";
+    s.Hp.Max = "2";
+    s.Hp.Exact = "3";
+    s.Hp.Percent = "4";
+    s.Sp.Min = "6";
+    s.Sp.Max = "7";
+    s.Sp.Exact = "8";
+    s.Sp.Percent = "9";
     SelectHpMode(s, hp);
     SelectSpMode(s, sp);
     return s;
@@ -27,8 +28,8 @@ HealSettings Distinct(HealMode hp, HealMode sp) {
 
 TEST(HealCommands, StartValues) {
     const HealSettings s;
-    EXPECT_EQ(s.HpMode, HealMode::Between);
-    EXPECT_EQ(s.SpMode, HealMode::Between);
+    EXPECT_EQ(s.Hp.Mode, HealMode::Between);
+    EXPECT_EQ(s.Sp.Mode, HealMode::Between);
     EXPECT_EQ(ComposeHpHealCommand(s), " itemheal rand(5,5),0;");
     EXPECT_EQ(ComposeSpHealCommand(s), " itemheal 0, rand(5,5);");
     EXPECT_EQ(ComposeHpSpHealCommand(s), " itemheal rand(5,5), rand(5,5);");
@@ -50,6 +51,8 @@ TEST(HealCommands, SingleSideForEveryMode) {
         for (HealMode other : {HealMode::Between, HealMode::Exact, HealMode::Percent}) {
             EXPECT_EQ(ComposeHpHealCommand(Distinct(c.Mode, other)), c.Hp);
             EXPECT_EQ(ComposeSpHealCommand(Distinct(other, c.Mode)), c.Sp);
+            EXPECT_EQ(ComposeHealCommand(Distinct(c.Mode, other), HealSide::Hp), c.Hp);
+            EXPECT_EQ(ComposeHealCommand(Distinct(other, c.Mode), HealSide::Sp), c.Sp);
         }
     }
 }
@@ -80,16 +83,31 @@ TEST(HealCommands, EveryPairTogether) {
 
 TEST(HealCommands, AmountsTakenAsTyped) {
     HealSettings s;
-    s.HpMin = "9";
-    s.HpMax = "3";
+    s.Hp.Min = "9";
+    s.Hp.Max = "3";
     EXPECT_EQ(ComposeHpHealCommand(s), " itemheal rand(9,3),0;");
-    s.HpExact = "100";
-    s.SpExact = "50";
+    s.Hp.Exact = "100";
+    s.Sp.Exact = "50";
     SelectHpMode(s, HealMode::Exact);
     SelectSpMode(s, HealMode::Exact);
     EXPECT_EQ(ComposeHpSpHealCommand(s), " itemheal 100,50;");
-    s.SpExact = "";
+    s.Sp.Exact = "";
     EXPECT_EQ(ComposeSpHealCommand(s), " itemheal 0,;");
+}
+
+TEST(HealCommands, ASideChangesOnlyItself) {
+    for (const HealSide side : {HealSide::Hp, HealSide::Sp}) {
+        SCOPED_TRACE(static_cast<int>(side));
+        const HealSide other = side == HealSide::Hp ? HealSide::Sp : HealSide::Hp;
+        HealSettings s = Distinct(HealMode::Exact, HealMode::Exact);
+        const THealSide before = s.Side(other);
+        SelectHealMode(s, side, HealMode::Percent);
+        EXPECT_EQ(s.Side(side).Mode, HealMode::Percent);
+        EXPECT_EQ(s.Side(other), before);
+        s.Side(side).Percent = "12";
+        EXPECT_EQ(s.Side(other), before);
+        EXPECT_EQ(ComposeHealCommand(s, side), side == HealSide::Hp ? " percentheal 12,0;" : " percentheal 0,12;");
+    }
 }
 
 TEST(HealCommands, EditableAmountsPerMode) {

@@ -560,8 +560,8 @@ void ScriptPageUiTest::healIncompatiblePairShowsErrorOnce() {
         QCOMPARE(f.prompt.Messages[0].Text, QStringLiteral("Inkompatieble Typen (itemheal und percentheal)."));
         QCOMPARE(f.item.Script, std::string("x"));
         QCOMPARE(f.Field(0)->text(), QStringLiteral("x"));
-        QCOMPARE(f.heal.HpMode, settings.HpMode);
-        QCOMPARE(f.heal.SpMode, settings.SpMode);
+        QCOMPARE(f.heal.Hp.Mode, settings.Hp.Mode);
+        QCOMPARE(f.heal.Sp.Mode, settings.Sp.Mode);
     }
 }
 
@@ -598,8 +598,8 @@ void ScriptPageUiTest::healModesSetEditabilityAndColours() {
     QTest::mouseClick(f.Find<QRadioButton>(kSpRadios[2]), Qt::LeftButton);
     expect(kSpEdits, 2);
     expect(kHpEdits, 0);
-    QCOMPARE(f.heal.SpMode, HealMode::Percent);
-    QCOMPARE(f.heal.HpMode, HealMode::Between);
+    QCOMPARE(f.heal.Sp.Mode, HealMode::Percent);
+    QCOMPARE(f.heal.Hp.Mode, HealMode::Between);
 }
 
 void ScriptPageUiTest::healCaptionsAndFieldsOverGaps() {

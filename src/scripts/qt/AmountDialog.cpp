@@ -31,11 +31,11 @@ AmountDialog::AmountDialog(TItemDefinition& item, TScriptState& script, QWidget*
     setPalette(white);
     setAutoFillBackground(true);
 
-    label1_ = new QLabel(QStringLiteral("Gib an wieviel Bonus man bekommt."), this);
-    label1_->setObjectName(QStringLiteral("Label1"));
-    label1_->setGeometry(8, 10, 185, 34);
-    label1_->setWordWrap(true);
-    label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    hint_ = new QLabel(QStringLiteral("Gib an wieviel Bonus man bekommt."), this);
+    hint_->setObjectName(QStringLiteral("Label1"));
+    hint_->setGeometry(8, 10, 185, 34);
+    hint_->setWordWrap(true);
+    hint_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     // Created before the field: "OK" comes first in the tab order.
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
@@ -43,14 +43,14 @@ AmountDialog::AmountDialog(TItemDefinition& item, TScriptState& script, QWidget*
     okButton_->setGeometry(63, 90, 75, 25);
     okButton_->setDefault(true);
 
-    edit1_ = new QLineEdit(this);
-    edit1_->setObjectName(QStringLiteral("Edit1"));
-    edit1_->setGeometry(38, 52, 125, 21);
-    FieldSync::AllowAnyLength(edit1_);
+    amount_ = new QLineEdit(this);
+    amount_->setObjectName(QStringLiteral("Edit1"));
+    amount_->setGeometry(38, 52, 125, 21);
+    FieldSync::AllowAnyLength(amount_);
 
     // The field is BonusAmount: what is typed stays, also when the close box
     // ends the dialog.
-    connect(edit1_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(amount_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (showing_) return;
         Guard(this, [&] { script_.BonusAmount = ToBytes(text); });
     });
@@ -59,7 +59,7 @@ AmountDialog::AmountDialog(TItemDefinition& item, TScriptState& script, QWidget*
         if (Guard(this, [&] {
                 // The amount as typed: a character Windows-1252 lacks is
                 // refused, and nothing is appended.
-                script_.BonusAmount = ToBytesStrict(edit1_->text());
+                script_.BonusAmount = ToBytesStrict(amount_->text());
                 ConfirmBonusAmount(item_, script_);
             }))
             accept();
@@ -75,9 +75,9 @@ void AmountDialog::ShowAmount() {
     // A text that stands for the amount stays as typed: the amount holds '?'
     // for a character Windows-1252 lacks, which the field keeps, so that
     // "OK" refuses it again.
-    if (ToBytes(edit1_->text()) == script_.BonusAmount) return;
+    if (ToBytes(amount_->text()) == script_.BonusAmount) return;
     showing_ = true;
-    edit1_->setText(FromBytes(script_.BonusAmount));
+    amount_->setText(FromBytes(script_.BonusAmount));
     showing_ = false;
 }
 
@@ -94,8 +94,8 @@ void AmountDialog::showEvent(QShowEvent* event) {
     }
     // The amount is typed at once; the old one is selected, so typing
     // replaces it and Enter alone repeats it. "OK" stays the default button.
-    edit1_->setFocus(Qt::OtherFocusReason);
-    edit1_->selectAll();
+    amount_->setFocus(Qt::OtherFocusReason);
+    amount_->selectAll();
 }
 
 } // namespace veltrik::ui

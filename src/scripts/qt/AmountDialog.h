@@ -29,10 +29,10 @@ private:
 
     TItemDefinition& item_;
     TScriptState& script_;
-    QLabel* label1_ = nullptr;
-    QLineEdit* edit1_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QLineEdit* amount_ = nullptr;
     QPushButton* okButton_ = nullptr;
-    bool showing_ = false; // Edit1 is being filled from the state
+    bool showing_ = false; // the amount field is being filled from the state
 };
 
 } // namespace veltrik::ui

@@ -1,10 +1,11 @@
 #include "scripts/qt/ScriptPage.h"
 
 #include "common/Error.h"
-#include "common/qt/FieldColours.h"
 #include "common/qt/ErrorGuard.h"
+#include "common/qt/FieldColours.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
+#include "generate/ItemColumns.h"
 #include "scripts/qt/AmountDialog.h"
 
 #include <QApplication>
@@ -31,6 +32,74 @@ namespace veltrik::ui {
 namespace {
 
 constexpr int kRowHeight = 21;
+
+// The script fields and the buttons that make each the target, in the
+// order of ScriptTarget; each is captioned as messages name its column.
+struct TScriptFieldBinding {
+    ScriptTarget Target;
+    std::string TItemDefinition::*Text;
+    const char* Radio;
+    const char* Field;
+};
+constexpr std::array<TScriptFieldBinding, 3> kScriptFields{{
+    {ScriptTarget::Script, &TItemDefinition::Script, "RadioButton7", "Edit10"},
+    {ScriptTarget::EquipScript, &TItemDefinition::EquipScript, "RadioButton8", "Edit36"},
+    {ScriptTarget::UnequipScript, &TItemDefinition::UnequipScript, "RadioButton9", "Edit37"},
+}};
+
+// The buttons of page "bonus" that open a menu of the commands of a group.
+struct TMenuButton {
+    std::string_view ObjectName;
+    const char* Caption;
+    int Group; // TBonusRow::Group
+};
+constexpr std::array<TMenuButton, 3> kMenuButtons{{
+    {"Button20", "general ATK", 2},
+    {"Button21", "general DEF", 3},
+    {"Button23", "other Stats", 4},
+}};
+
+const TMenuButton* MenuButtonOf(std::string_view objectName) {
+    for (const TMenuButton& button : kMenuButtons)
+        if (button.ObjectName == objectName) return &button;
+    return nullptr;
+}
+
+// The widgets of one side of page "Heal": its group, the mode buttons
+// (Between, Exact, Percent), the amount fields (Min, Max, Exact, Percent)
+// and its "Einfügen" button.
+struct THealSideBinding {
+    HealSide Side;
+    const char* Group;
+    const char* Caption; // the group's, which also names its fields in messages
+    int Left;            // the group's left edge on the page
+    std::array<const char*, 3> Modes;
+    std::array<const char*, 4> Amounts;
+    const char* Insert;
+};
+constexpr std::array<THealSideBinding, 2> kHealSides{{
+    {HealSide::Hp,
+     "GroupBox17",
+     "Einstellung HP",
+     6,
+     {"RadioButton1", "RadioButton2", "RadioButton3"},
+     {"Edit14", "Edit29", "Edit30", "Edit31"},
+     "Button17"},
+    {HealSide::Sp,
+     "GroupBox18",
+     "Einstellung SP",
+     270,
+     {"RadioButton4", "RadioButton5", "RadioButton6"},
+     {"Edit32", "Edit33", "Edit34", "Edit35"},
+     "Button18"},
+}};
+
+static_assert(kHealSides[0].Side == HealSide::Hp && kHealSides[1].Side == HealSide::Sp, "rows by HealSide");
+
+const THealSideBinding& HealSideBinding(HealSide side) { return kHealSides[static_cast<std::size_t>(side)]; }
+
+// A side's amounts in the order of its fields.
+std::array<std::string*, 4> AmountsOf(THealSide& side) { return {&side.Min, &side.Max, &side.Exact, &side.Percent}; }
 
 // Min, Max, Exact, Percent: which of a side's amounts its mode uses.
 std::array<bool, 4> UsedAmounts(HealMode mode) {
@@ -113,43 +182,39 @@ ScriptPage::ScriptPage(TItemDefinition& item, TScriptState& script, HealSettings
     resize(569, 469);
     BuildScriptGroup();
 
-    auto* group15 = new QGroupBox(QStringLiteral("Script Buttons (f\u00FCr Anf\u00E4nger):"), this);
-    group15->setObjectName(QStringLiteral("GroupBox15"));
-    group15->setGeometry(8, 128, 553, 330);
-    notebook2_ = new QTabWidget(group15);
-    notebook2_->setObjectName(QStringLiteral("TabbedNotebook2"));
-    notebook2_->setGeometry(8, 20, 537, 300);
-    notebook2_->addTab(BuildBonusPage(), QStringLiteral("bonus"));
-    notebook2_->addTab(BuildHealPage(), QStringLiteral("Heal"));
+    auto* buttonsGroup = new QGroupBox(QStringLiteral("Script Buttons (f\u00FCr Anf\u00E4nger):"), this);
+    buttonsGroup->setObjectName(QStringLiteral("GroupBox15"));
+    buttonsGroup->setGeometry(8, 128, 553, 330);
+    scriptButtons_ = new QTabWidget(buttonsGroup);
+    scriptButtons_->setObjectName(QStringLiteral("TabbedNotebook2"));
+    scriptButtons_->setGeometry(8, 20, 537, 300);
+    scriptButtons_->addTab(BuildBonusPage(), QStringLiteral("bonus"));
+    scriptButtons_->addTab(BuildHealPage(), QStringLiteral("Heal"));
 
     ShowScripts();
     ShowHealSettings();
 }
 
 void ScriptPage::BuildScriptGroup() {
-    auto* group14 = new QGroupBox(QStringLiteral("Item Script (die {} weglassen) :"), this);
-    group14->setObjectName(QStringLiteral("GroupBox14"));
-    group14->setGeometry(8, 8, 553, 113);
+    auto* scriptGroup = new QGroupBox(QStringLiteral("Item Script (die {} weglassen) :"), this);
+    scriptGroup->setObjectName(QStringLiteral("GroupBox14"));
+    scriptGroup->setGeometry(8, 8, 553, 113);
 
-    static constexpr const char* kRadios[3] = {"RadioButton7", "RadioButton8", "RadioButton9"};
-    static constexpr const char* kCaptions[3] = {"{script}", "{OnEquip script}", "{OnUnequip script}"};
-    static constexpr const char* kFields[3] = {"Edit10", "Edit36", "Edit37"};
-    static constexpr ScriptTarget kTargets[3] = {ScriptTarget::Script, ScriptTarget::EquipScript,
-                                                 ScriptTarget::UnequipScript};
     // Each field starts right of the widest caption.
     int radioWidth = 0;
-    for (int row = 0; row < 3; ++row) {
-        const int y = 24 + row * 29;
-        targetRadios_[row] =
-            MakeRadio(group14, kRadios[row], QString::fromLatin1(kCaptions[row]), QRect(10, y, 128, kRowHeight));
+    for (std::size_t row = 0; row < kScriptFields.size(); ++row) {
+        const int y = 24 + static_cast<int>(row) * 29;
+        targetRadios_[row] = MakeRadio(scriptGroup, kScriptFields[row].Radio,
+                                       FromBytes(CaptionOf(kScriptFields[row].Text)), QRect(10, y, 128, kRowHeight));
         radioWidth = std::max(radioWidth, targetRadios_[row]->sizeHint().width());
     }
     const int fieldLeft = 10 + radioWidth + 6;
-    for (int row = 0; row < 3; ++row) {
-        const int y = 24 + row * 29;
+    for (std::size_t row = 0; row < kScriptFields.size(); ++row) {
+        const TScriptFieldBinding& binding = kScriptFields[row];
+        const int y = 24 + static_cast<int>(row) * 29;
         targetRadios_[row]->resize(radioWidth, kRowHeight);
-        scriptFields_[row] = MakeEdit(group14, kFields[row], QRect(fieldLeft, y, 543 - fieldLeft, kRowHeight));
-        const ScriptTarget target = kTargets[row];
+        scriptFields_[row] = MakeEdit(scriptGroup, binding.Field, QRect(fieldLeft, y, 543 - fieldLeft, kRowHeight));
+        const ScriptTarget target = binding.Target;
         // The target starts as the state holds it, before the handlers listen.
         if (target == script_.Target) targetRadios_[row]->setChecked(true);
         connect(targetRadios_[row], &QRadioButton::toggled, this, [this, target](bool checked) {
@@ -159,7 +224,8 @@ void ScriptPage::BuildScriptGroup() {
                 ApplyScriptLocks();
             });
         });
-        fieldSync_.Bind(scriptFields_[row], &ScriptField(item_, target), kCaptions[row], kFields[row]);
+        fieldSync_.Bind(scriptFields_[row], &(item_.*binding.Text), std::string(CaptionOf(binding.Text)),
+                        binding.Field);
     }
     // A click into the script field sets the locks only.
     scriptFields_[0]->installEventFilter(this);
@@ -195,14 +261,9 @@ QWidget* ScriptPage::BuildBonusPage() {
             const std::string_view control = kRows[r][c];
             if (control.empty()) continue;
             const QRect geometry(10 + c * 91, 10 + r * 33, 81, 25);
-            QMenu* menu = control == "Button20"   ? menus[0]
-                          : control == "Button21" ? menus[1]
-                          : control == "Button23" ? menus[2]
-                                                  : nullptr;
-            if (menu) {
-                static constexpr const char* kMenuCaptions[3] = {"general ATK", "general DEF", "other Stats"};
-                const int index = menu == menus[0] ? 0 : menu == menus[1] ? 1 : 2;
-                auto* button = MakeButton(page, control, QString::fromLatin1(kMenuCaptions[index]), geometry);
+            if (const TMenuButton* opens = MenuButtonOf(control)) {
+                QMenu* menu = menus[static_cast<std::size_t>(opens->Group - 2)];
+                auto* button = MakeButton(page, control, QString::fromLatin1(opens->Caption), geometry);
                 buttons.push_back(button);
                 // The menu opens at the mouse pointer, also for a key press.
                 connect(button, &QPushButton::clicked, this,
@@ -217,9 +278,9 @@ QWidget* ScriptPage::BuildBonusPage() {
     }
     ShareFittingFont(buttons, page->font());
 
-    edit13_ = MakeEdit(page, "Edit13", QRect(10, 112, 121, kRowHeight));
-    edit13_->setReadOnly(true);
-    edit13_->hide();
+    pendingBonus_ = MakeEdit(page, "Edit13", QRect(10, 112, 121, kRowHeight));
+    pendingBonus_->setReadOnly(true);
+    pendingBonus_->hide();
     return page;
 }
 
@@ -227,15 +288,12 @@ QWidget* ScriptPage::BuildHealPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("Heal"));
 
-    auto* hp = new QGroupBox(QStringLiteral("Einstellung HP"), page);
-    hp->setObjectName(QStringLiteral("GroupBox17"));
-    hp->setGeometry(6, 6, 258, 148);
-    BuildHealSide(hp, true);
-
-    auto* sp = new QGroupBox(QStringLiteral("Einstellung SP"), page);
-    sp->setObjectName(QStringLiteral("GroupBox18"));
-    sp->setGeometry(270, 6, 258, 148);
-    BuildHealSide(sp, false);
+    for (const THealSideBinding& side : kHealSides) {
+        auto* group = new QGroupBox(QString::fromLatin1(side.Caption), page);
+        group->setObjectName(QString::fromLatin1(side.Group));
+        group->setGeometry(side.Left, 6, 258, 148);
+        BuildHealSide(group, side.Side);
+    }
 
     auto* both =
         MakeButton(page, "Button19", QStringLiteral("HP und SP Healing einf\u00FCgen"), QRect(6, 162, 522, 25));
@@ -246,30 +304,24 @@ QWidget* ScriptPage::BuildHealPage() {
                 ShowError(this, FromBytes(kIncompatibleHealMessage));
                 return;
             }
-            TakeHealAmounts(true, true);
+            TakeHealAmounts(HealSide::Hp);
+            TakeHealAmounts(HealSide::Sp);
             if (const std::optional<std::string> command = ComposeHpSpHealCommand(heal_)) AppendHeal(*command);
         });
     });
     return page;
 }
 
-void ScriptPage::BuildHealSide(QWidget* group, bool hp) {
-    static constexpr const char* kHpRadios[3] = {"RadioButton1", "RadioButton2", "RadioButton3"};
-    static constexpr const char* kSpRadios[3] = {"RadioButton4", "RadioButton5", "RadioButton6"};
-    static constexpr const char* kHpEdits[4] = {"Edit14", "Edit29", "Edit30", "Edit31"};
-    static constexpr const char* kSpEdits[4] = {"Edit32", "Edit33", "Edit34", "Edit35"};
+void ScriptPage::BuildHealSide(QWidget* group, HealSide side) {
+    const THealSideBinding& binding = HealSideBinding(side);
     const QString between = QStringLiteral("Zwischen               und ");
     const QString exact = QStringLiteral("Genau");
     const QString percent = QStringLiteral("Genau                     %");
 
-    auto& radios = hp ? hpRadios_ : spRadios_;
-    auto& amounts = hp ? hpAmounts_ : spAmounts_;
-    const char* const* radioNames = hp ? kHpRadios : kSpRadios;
-    const char* const* editNames = hp ? kHpEdits : kSpEdits;
-
-    radios[0] = MakeRadio(group, radioNames[0], between, QRect(10, 22, 240, kRowHeight));
-    radios[1] = MakeRadio(group, radioNames[1], exact, QRect(10, 52, 240, kRowHeight));
-    radios[2] = MakeRadio(group, radioNames[2], percent, QRect(10, 82, 240, kRowHeight));
+    auto& [radios, amounts] = healFields_[static_cast<std::size_t>(side)];
+    radios[0] = MakeRadio(group, binding.Modes[0], between, QRect(10, 22, 240, kRowHeight));
+    radios[1] = MakeRadio(group, binding.Modes[1], exact, QRect(10, 52, 240, kRowHeight));
+    radios[2] = MakeRadio(group, binding.Modes[2], percent, QRect(10, 82, 240, kRowHeight));
     // Each button is as wide as its caption, so a click beside "Genau" does
     // not choose it.
     for (QRadioButton* radio : radios) radio->resize(radio->sizeHint().width(), kRowHeight);
@@ -287,15 +339,13 @@ void ScriptPage::BuildHealSide(QWidget* group, bool hp) {
     const int percentLeft = textLeft + metrics.horizontalAdvance(exact) + 4;
     const int percentWidth = std::max(blanks(21) - 8, 28);
 
-    amounts[0] = MakeEdit(group, editNames[0], QRect(minLeft, 22, fieldWidth, kRowHeight));
-    amounts[1] = MakeEdit(group, editNames[1], QRect(maxLeft, 22, fieldWidth, kRowHeight));
-    amounts[2] = MakeEdit(group, editNames[2], QRect(exactLeft, 52, fieldWidth, kRowHeight));
-    amounts[3] = MakeEdit(group, editNames[3], QRect(percentLeft, 82, percentWidth, kRowHeight));
+    amounts[0] = MakeEdit(group, binding.Amounts[0], QRect(minLeft, 22, fieldWidth, kRowHeight));
+    amounts[1] = MakeEdit(group, binding.Amounts[1], QRect(maxLeft, 22, fieldWidth, kRowHeight));
+    amounts[2] = MakeEdit(group, binding.Amounts[2], QRect(exactLeft, 52, fieldWidth, kRowHeight));
+    amounts[3] = MakeEdit(group, binding.Amounts[3], QRect(percentLeft, 82, percentWidth, kRowHeight));
 
-    std::array<std::string*, 4> values =
-        hp ? std::array<std::string*, 4>{&heal_.HpMin, &heal_.HpMax, &heal_.HpExact, &heal_.HpPercent}
-           : std::array<std::string*, 4>{&heal_.SpMin, &heal_.SpMax, &heal_.SpExact, &heal_.SpPercent};
-    for (int i = 0; i < 4; ++i) {
+    const std::array<std::string*, 4> values = AmountsOf(heal_.Side(side));
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
         FieldSync::AllowAnyLength(amounts[i]);
         std::string* value = values[i];
         connect(amounts[i], &QLineEdit::textEdited, this,
@@ -303,28 +353,23 @@ void ScriptPage::BuildHealSide(QWidget* group, bool hp) {
     }
 
     static constexpr HealMode kModes[3] = {HealMode::Between, HealMode::Exact, HealMode::Percent};
-    const HealMode current = hp ? heal_.HpMode : heal_.SpMode;
-    radios[static_cast<int>(current)]->setChecked(true);
-    for (int i = 0; i < 3; ++i) {
+    radios[static_cast<std::size_t>(heal_.Side(side).Mode)]->setChecked(true);
+    for (std::size_t i = 0; i < radios.size(); ++i) {
         const HealMode mode = kModes[i];
-        connect(radios[i], &QRadioButton::toggled, this, [this, mode, hp](bool checked) {
+        connect(radios[i], &QRadioButton::toggled, this, [this, mode, side](bool checked) {
             if (!checked) return;
             Guard(this, [&] {
-                if (hp)
-                    SelectHpMode(heal_, mode);
-                else
-                    SelectSpMode(heal_, mode);
+                SelectHealMode(heal_, side, mode);
                 ShowHealSettings();
             });
         });
     }
 
-    auto* insert =
-        MakeButton(group, hp ? "Button17" : "Button18", QStringLiteral("Einf\u00FCgen"), QRect(10, 114, 238, 25));
-    connect(insert, &QPushButton::clicked, this, [this, hp] {
+    auto* insert = MakeButton(group, binding.Insert, QStringLiteral("Einf\u00FCgen"), QRect(10, 114, 238, 25));
+    connect(insert, &QPushButton::clicked, this, [this, side] {
         Guard(this, [&] {
-            TakeHealAmounts(hp, !hp);
-            AppendHeal(hp ? ComposeHpHealCommand(heal_) : ComposeSpHealCommand(heal_));
+            TakeHealAmounts(side);
+            AppendHeal(ComposeHealCommand(heal_, side));
         });
     });
 }
@@ -332,54 +377,45 @@ void ScriptPage::BuildHealSide(QWidget* group, bool hp) {
 void ScriptPage::SetAmountDialog(AmountDialog* dialog) { amountDialog_ = dialog; }
 
 void ScriptPage::ShowScripts() {
-    const std::array<const std::string*, 3> texts{&item_.Script, &item_.EquipScript, &item_.UnequipScript};
-    for (int i = 0; i < 3; ++i) {
-        const QString text = FromBytes(*texts[i]);
+    for (std::size_t i = 0; i < kScriptFields.size(); ++i) {
+        const QString text = FromBytes(item_.*kScriptFields[i].Text);
         if (scriptFields_[i]->text() != text) scriptFields_[i]->setText(text);
     }
-    edit13_->setText(FromBytes(script_.PendingBonusPrefix));
+    pendingBonus_->setText(FromBytes(script_.PendingBonusPrefix));
     ApplyScriptLocks();
 }
 
-void ScriptPage::TakeHealAmounts(bool hp, bool sp) {
+void ScriptPage::TakeHealAmounts(HealSide side) {
     // The edits keep what is typed as it is typed; a character Windows-1252
     // lacks is refused here, before a command is made of it. Only the amounts
     // of the side's mode are read: the others may hold anything.
-    auto takeSide = [](const std::array<QLineEdit*, 4>& fields, const std::array<std::string*, 4>& values,
-                       HealMode mode, std::string_view caption) {
-        const std::array<bool, 4> used = UsedAmounts(mode);
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (!used[i]) continue;
-            try {
-                *values[i] = ToBytesStrict(fields[i]->text());
-            } catch (const VeltrikError& error) {
-                throw VeltrikError(
-                    FieldMessage(caption, ToBytes(fields[i]->objectName()), std::string(error.what()) + "."));
-            }
+    const std::array<QLineEdit*, 4>& fields = healFields_[static_cast<std::size_t>(side)].Amounts;
+    const std::array<std::string*, 4> values = AmountsOf(heal_.Side(side));
+    const std::array<bool, 4> used = UsedAmounts(heal_.Side(side).Mode);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!used[i]) continue;
+        try {
+            *values[i] = ToBytesStrict(fields[i]->text());
+        } catch (const VeltrikError& error) {
+            throw VeltrikError(FieldMessage(HealSideBinding(side).Caption, ToBytes(fields[i]->objectName()),
+                                            std::string(error.what()) + "."));
         }
-    };
-    if (hp)
-        takeSide(hpAmounts_, {&heal_.HpMin, &heal_.HpMax, &heal_.HpExact, &heal_.HpPercent}, heal_.HpMode,
-                 "Einstellung HP");
-    if (sp)
-        takeSide(spAmounts_, {&heal_.SpMin, &heal_.SpMax, &heal_.SpExact, &heal_.SpPercent}, heal_.SpMode,
-                 "Einstellung SP");
+    }
 }
 
 void ScriptPage::ShowHealSettings() {
-    auto showSide = [](const std::array<QLineEdit*, 4>& fields, const std::array<const std::string*, 4>& values,
-                       HealMode mode) {
-        const std::array<bool, 4> flags = UsedAmounts(mode);
-        for (int i = 0; i < 4; ++i) {
+    for (const THealSideBinding& binding : kHealSides) {
+        const std::array<QLineEdit*, 4>& fields = healFields_[static_cast<std::size_t>(binding.Side)].Amounts;
+        const std::array<std::string*, 4> values = AmountsOf(heal_.Side(binding.Side));
+        const std::array<bool, 4> used = UsedAmounts(heal_.Side(binding.Side).Mode);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
             // A field whose text stands for the amount keeps it as typed:
             // the amount holds '?' for a character Windows-1252 lacks, which
             // the field keeps, so that a command refuses it.
             if (ToBytes(fields[i]->text()) != *values[i]) fields[i]->setText(FromBytes(*values[i]));
-            PaintField(fields[i], flags[i], Light3DColour());
+            PaintField(fields[i], used[i], Light3DColour());
         }
-    };
-    showSide(hpAmounts_, {&heal_.HpMin, &heal_.HpMax, &heal_.HpExact, &heal_.HpPercent}, heal_.HpMode);
-    showSide(spAmounts_, {&heal_.SpMin, &heal_.SpMax, &heal_.SpExact, &heal_.SpPercent}, heal_.SpMode);
+    }
 }
 
 bool ScriptPage::eventFilter(QObject* watched, QEvent* event) {
@@ -403,7 +439,7 @@ void ScriptPage::RunBonus(const TBonusRow& row) {
     Guard(this, [&] {
         SyncScripts();
         BeginBonus(script_, row);
-        edit13_->setText(FromBytes(script_.PendingBonusPrefix));
+        pendingBonus_->setText(FromBytes(script_.PendingBonusPrefix));
         if (beforeAmount_) beforeAmount_();
         if (amountDialog_) amountDialog_->Ask();
         ShowScripts();

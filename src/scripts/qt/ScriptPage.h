@@ -8,9 +8,8 @@
 
 #include <QWidget>
 
-#include <functional>
-
 #include <array>
+#include <functional>
 
 class QLineEdit;
 class QMenu;
@@ -30,7 +29,7 @@ public:
     void SetAmountDialog(AmountDialog* dialog);
     // Runs before the amount dialog is asked for (it may be made then).
     void SetBeforeAmount(std::function<void()> hook) { beforeAmount_ = std::move(hook); }
-    // Shows the item's three scripts in Edit10, Edit36, Edit37.
+    // Shows the item's three scripts in their fields.
     void ShowScripts();
     // Carries the script fields' texts into the item (FieldSync::Sync).
     void SyncScripts();
@@ -44,15 +43,15 @@ private:
     void BuildScriptGroup();
     QWidget* BuildBonusPage();
     QWidget* BuildHealPage();
-    void BuildHealSide(QWidget* group, bool hp);
+    void BuildHealSide(QWidget* group, HealSide side);
 
     void ApplyScriptLocks();
     void RunBonus(const TBonusRow& row);
     void AppendHeal(const std::string& command);
-    // The heal amounts that the modes of the HP side, the SP side or both
-    // use, from their edits, strictly: a character Windows-1252 lacks throws
-    // VeltrikError naming the field.
-    void TakeHealAmounts(bool hp, bool sp);
+    // The heal amounts that the mode of a side uses, from their edits,
+    // strictly: a character Windows-1252 lacks throws VeltrikError naming
+    // the field.
+    void TakeHealAmounts(HealSide side);
 
     TItemDefinition& item_;
     TScriptState& script_;
@@ -61,15 +60,18 @@ private:
     std::function<void()> beforeAmount_;
     FieldSync fieldSync_;
 
-    std::array<QLineEdit*, 3> scriptFields_{};    // Edit10, Edit36, Edit37
-    std::array<QRadioButton*, 3> targetRadios_{}; // RadioButton7..9
-    QLineEdit* edit13_ = nullptr;
-    QTabWidget* notebook2_ = nullptr;
-    // Min, Max, Exact, Percent of each side.
-    std::array<QLineEdit*, 4> hpAmounts_{};
-    std::array<QLineEdit*, 4> spAmounts_{};
-    std::array<QRadioButton*, 3> hpRadios_{};
-    std::array<QRadioButton*, 3> spRadios_{};
+    // Script, OnEquip and OnUnequip script, in the order of ScriptTarget.
+    std::array<QLineEdit*, 3> scriptFields_{};
+    std::array<QRadioButton*, 3> targetRadios_{};
+    QLineEdit* pendingBonus_ = nullptr; // hidden; the bonus awaiting its amount
+    QTabWidget* scriptButtons_ = nullptr;
+    // The mode buttons (Between, Exact, Percent) and the amount fields (Min,
+    // Max, Exact, Percent) of a side of page "Heal".
+    struct THealFields {
+        std::array<QRadioButton*, 3> Modes{};
+        std::array<QLineEdit*, 4> Amounts{};
+    };
+    std::array<THealFields, 2> healFields_{}; // by HealSide
 };
 
 } // namespace veltrik::ui

@@ -9,8 +9,8 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QItemSelectionModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -46,7 +46,7 @@ FolderPicker::FolderPicker(FolderKind kind, veltrik::Settings& settings, QWidget
     ok_->setObjectName(QStringLiteral("OKButton"));
     ok_->setDefault(true);
     ok_->setGeometry(111, 180, 75, 25);
-    connect(ok_, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+    connect(ok_, &QPushButton::clicked, this, [this] { OnOkClicked(); }); // "OKButtonClick"
 }
 
 void FolderPicker::EnsureModel() {
@@ -173,7 +173,7 @@ void FolderPicker::Opening() {
     ShowFolder(FromFolderText(kind_ == FolderKind::Db ? settings_.DbFolder : settings_.DataFolder));
 }
 
-void FolderPicker::OKButtonClick() {
+void FolderPicker::OnOkClicked() {
     Guard(this, [&] { settings_.PickFolder(kind_, ToFolderText(SelectedPath())); });
     accept();
 }

@@ -50,7 +50,7 @@ protected:
     void Opening() override;
 
 private:
-    void OKButtonClick();
+    void OnOkClicked();
     void FollowShownFolder();
     // The file system's model and the places, made when first needed: both
     // pickers are made at start-up, and the model starts reading folders and

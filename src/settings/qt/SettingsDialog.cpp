@@ -5,11 +5,11 @@
 #include "common/qt/QtText.h"
 #include "settings/qt/FolderPicker.h"
 
+#include <QAbstractListModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAbstractListModel>
 #include <QListView>
 #include <QPushButton>
 
@@ -61,23 +61,23 @@ SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPick
 
     auto* dbCaption = new QLabel(QStringLiteral("db:"), this);
     dbCaption->setGeometry(8, 52, 40, 21);
-    edit1_ = new QLineEdit(this);
-    edit1_->setObjectName(QStringLiteral("Edit1"));
-    edit1_->setGeometry(48, 52, 206, 23);
-    auto* button1 = new QPushButton(QStringLiteral("..."), this);
-    button1->setObjectName(QStringLiteral("Button1"));
-    button1->setAutoDefault(false);
-    button1->setGeometry(260, 51, 34, 25);
+    dbFolder_ = new QLineEdit(this);
+    dbFolder_->setObjectName(QStringLiteral("Edit1"));
+    dbFolder_->setGeometry(48, 52, 206, 23);
+    auto* dbBrowse = new QPushButton(QStringLiteral("..."), this);
+    dbBrowse->setObjectName(QStringLiteral("Button1"));
+    dbBrowse->setAutoDefault(false);
+    dbBrowse->setGeometry(260, 51, 34, 25);
 
     auto* dataCaption = new QLabel(QStringLiteral("data:"), this);
     dataCaption->setGeometry(8, 86, 40, 21);
-    edit2_ = new QLineEdit(this);
-    edit2_->setObjectName(QStringLiteral("Edit2"));
-    edit2_->setGeometry(48, 86, 206, 23);
-    auto* button2 = new QPushButton(QStringLiteral("..."), this);
-    button2->setObjectName(QStringLiteral("Button2"));
-    button2->setAutoDefault(false);
-    button2->setGeometry(260, 85, 34, 25);
+    dataFolder_ = new QLineEdit(this);
+    dataFolder_->setObjectName(QStringLiteral("Edit2"));
+    dataFolder_->setGeometry(48, 86, 206, 23);
+    auto* dataBrowse = new QPushButton(QStringLiteral("..."), this);
+    dataBrowse->setObjectName(QStringLiteral("Button2"));
+    dataBrowse->setAutoDefault(false);
+    dataBrowse->setGeometry(260, 85, 34, 25);
 
     border_ = new QCheckBox(QStringLiteral("Border"), this);
     border_->setObjectName(QStringLiteral("CheckBox2"));
@@ -108,15 +108,16 @@ SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPick
     ok->setDefault(true);
     ok->setGeometry(113, 203, 75, 25);
 
-    connect(edit1_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(dbFolder_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!filling_) Guard(this, [&] { settings_.DbFolder = ToFolderText(text); });
     });
-    connect(edit2_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(dataFolder_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!filling_) Guard(this, [&] { settings_.DataFolder = ToFolderText(text); });
     });
-    connect(button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(ok, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+    // The handlers known as "Button1Click", "Button2Click" and "OKButtonClick".
+    connect(dbBrowse, &QPushButton::clicked, this, [this] { OnDbBrowseClicked(); });
+    connect(dataBrowse, &QPushButton::clicked, this, [this] { OnDataBrowseClicked(); });
+    connect(ok, &QPushButton::clicked, this, [this] { OnOkClicked(); });
 }
 
 bool SettingsDialog::LoadAtStart() {
@@ -144,8 +145,8 @@ bool SettingsDialog::LoadAtStart() {
 
 void SettingsDialog::ShowSettings() {
     filling_ = true;
-    edit1_->setText(FromFolderText(settings_.DbFolder));
-    edit2_->setText(FromFolderText(settings_.DataFolder));
+    dbFolder_->setText(FromFolderText(settings_.DbFolder));
+    dataFolder_->setText(FromFolderText(settings_.DataFolder));
     static_cast<SettingsLinesModel*>(list_->model())->Reset();
     client_->setCurrentIndex(static_cast<int>(settings_.ClientCodePage));
     filling_ = false;
@@ -182,23 +183,23 @@ void SettingsDialog::reject() {
     });
 }
 
-void SettingsDialog::Button1Click() {
+void SettingsDialog::OnDbBrowseClicked() {
     Guard(this, [&] {
         if (!dbPicker_) return;
         if (ExecDialog(*dbPicker_) == QDialog::Accepted) ShowSettings();
     });
 }
 
-void SettingsDialog::Button2Click() {
+void SettingsDialog::OnDataBrowseClicked() {
     Guard(this, [&] {
         if (!dataPicker_) return;
         if (ExecDialog(*dataPicker_) == QDialog::Accepted) ShowSettings();
     });
 }
 
-void SettingsDialog::OKButtonClick() {
+void SettingsDialog::OnOkClicked() {
     Guard(this, [&] {
-        settings_.StoreSettings(ToFolderText(edit1_->text()), ToFolderText(edit2_->text()), keep_->isChecked(),
+        settings_.StoreSettings(ToFolderText(dbFolder_->text()), ToFolderText(dataFolder_->text()), keep_->isChecked(),
                                 border_->isChecked());
     });
     // The client's code page: in force once the form's texts have gone

@@ -49,15 +49,15 @@ protected:
     void Opening() override;
 
 private:
-    void Button1Click();
-    void Button2Click();
-    void OKButtonClick();
+    void OnDbBrowseClicked();
+    void OnDataBrowseClicked();
+    void OnOkClicked();
 
     veltrik::Settings& settings_;
     FolderPicker* dbPicker_;
     FolderPicker* dataPicker_;
-    QLineEdit* edit1_ = nullptr;
-    QLineEdit* edit2_ = nullptr;
+    QLineEdit* dbFolder_ = nullptr;
+    QLineEdit* dataFolder_ = nullptr;
     QCheckBox* keep_ = nullptr;
     QCheckBox* border_ = nullptr;
     QListView* list_ = nullptr;
