@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     fonts.Wait();
     veltrik::ui::BackgroundStep pictures(veltrik::ui::LoadPictureReaders);
     FirstPaint watch(fd);
-    veltrik::ui::Session session;
+    veltrik::Workspace session;
     veltrik::ui::AppWindows windows;
     if (!veltrik::ui::StartProgram(session, windows,
                                    [&](veltrik::ui::MainWindow& main) { main.installEventFilter(&watch); }))

@@ -136,7 +136,7 @@ void SaveUpdater(const QString& folder) {
 }
 
 // A sample item for the page "Erstellen".
-void FillSampleItem(veltrik::ui::Session& session) {
+void FillSampleItem(veltrik::Workspace& session) {
     veltrik::TItemDefinition& item = session.Item;
     item.Id = "30001";
     item.ItemName = "Red_Ribbon";
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
     SilentPrompt prompt;
     veltrik::ui::SetPrompt(&prompt);
 
-    veltrik::ui::Session session;
+    veltrik::Workspace session;
     session.Item.Script = " bonus bStr,10; bonus bAgi,3;";
     session.Item.EquipScript = " itemheal rand(5,5),0;";
     session.Script.BonusAmount = "10";

@@ -57,7 +57,7 @@ private slots:
         TempDir work;
         work.EnterAsCurrentDirectory();
         RecordingPrompt prompt;
-        Session session;
+        veltrik::Workspace session;
         AppWindows w;
         bool mainHidden = false;
         QString edit1 = QStringLiteral("unset");
@@ -153,7 +153,7 @@ private slots:
             edit2 = Child<QLineEdit>(&dialog, "Edit2")->text();
             dialog.done(QDialog::Rejected);
         };
-        Session session;
+        veltrik::Workspace session;
         AppWindows w;
         CreateWindows(session, w);
         QCOMPARE(prompt.Dialogs.size(), asks ? 1 : 0);
@@ -202,7 +202,7 @@ private slots:
         work.EnterAsCurrentDirectory();
         PutFile(work / "conf.ini", file.toStdString());
         RecordingPrompt prompt;
-        Session session;
+        veltrik::Workspace session;
         AppWindows w;
         QString edit1, edit2;
         std::size_t messagesBefore = 99;
@@ -484,7 +484,7 @@ private slots:
         TempDir work;
         work.EnterAsCurrentDirectory();
         RecordingPrompt prompt;
-        Session session;
+        veltrik::Workspace session;
         AppWindows w;
         bool stayed = false;
         prompt.Answers = {PromptAnswer::No, PromptAnswer::Yes};
@@ -530,7 +530,7 @@ private slots:
         std::filesystem::create_directories(work / "db");
         for (const char* list : {"db/item_db.txt", "db/item_db2.txt"}) PutFile(work / list, "");
         RecordingPrompt prompt;
-        Session session;
+        veltrik::Workspace session;
         AppWindows w;
         SetAppCursor(std::string(veltrik::kMoveCursorFile));
         QVERIFY(StartProgram(session, w));
