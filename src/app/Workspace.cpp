@@ -24,8 +24,8 @@ bool Yes(const Asker& ask, std::string_view text) { return ask(TQuestion{std::st
 } // namespace
 
 Workspace::Workspace(std::string settingsPath)
-    : Config(std::move(settingsPath)),
-      lists_{ItemList(ListKind::ItemDb), ItemList(ListKind::ItemDb2), ItemList(ListKind::Created)} {}
+    : Config(std::move(settingsPath)), lists_{ItemList(ListKind::ItemDb), ItemList(ListKind::ItemDb2),
+                                              ItemList(ListKind::Created)} {}
 
 ItemList& Workspace::List(ListKind kind) { return lists_[IndexOf(kind)]; }
 const ItemList& Workspace::List(ListKind kind) const { return lists_[IndexOf(kind)]; }
@@ -104,8 +104,7 @@ std::optional<TNotice> Workspace::WriteChosenDataFiles(const DataFileChoice& cho
     // item_db2 list reach that file too.
     if (chosen[0] && !ConfirmNoClash(Texts.ItemLine, &List(ListKind::ItemDb2), ask)) return std::nullopt;
     const TDataFilesResult result = WriteDataFiles(Texts, chosen, Config.DbFolder, Config.DataFolder);
-    ChangeList(ListKind::ItemDb2,
-               [&] { TakeWrittenLine(result, Texts, Config.DbFolder, List(ListKind::ItemDb2)); });
+    ChangeList(ListKind::ItemDb2, [&] { TakeWrittenLine(result, Texts, Config.DbFolder, List(ListKind::ItemDb2)); });
     if (result.Ok) return TNotice{TNotice::Kind::Information, std::string(kDataFilesWrittenMessage)};
     return TNotice{TNotice::Kind::Error, DataFilesFailureText(result, Config.DbFolder, Config.DataFolder)};
 }

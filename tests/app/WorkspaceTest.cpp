@@ -61,12 +61,13 @@ struct WorkspaceTest : ::testing::Test {
         ws.Config.DataFolder = dir.Path();
         ws.SetFormSync([this] { told.push_back("sync"); });
         ws.SetWatch({[this] { told.push_back("item"); }, [this] { told.push_back("texts"); }});
-        for (const auto& [kind, name] : {std::pair{ListKind::ItemDb, "item_db"}, std::pair{ListKind::ItemDb2, "item_db2"},
-                                         std::pair{ListKind::Created, "created"}}) {
+        for (const auto& [kind, name] :
+             {std::pair{ListKind::ItemDb, "item_db"}, std::pair{ListKind::ItemDb2, "item_db2"},
+              std::pair{ListKind::Created, "created"}}) {
             const std::string n = name;
-            ws.SetListWatch(kind, {[this, n] { told.push_back(n + " before"); },
-                                   [this, n] { told.push_back(n + " after"); },
-                                   [this, n] { told.push_back(n + " changed"); }});
+            ws.SetListWatch(kind,
+                            {[this, n] { told.push_back(n + " before"); }, [this, n] { told.push_back(n + " after"); },
+                             [this, n] { told.push_back(n + " changed"); }});
         }
     }
 
@@ -105,25 +106,50 @@ TEST_F(WorkspaceTest, AddingALineAsksAboutDuplicatesFirst) {
     const struct {
         const char* Name;
         ListKind Target;
-        std::string ItemDb;     // item_db.txt
-        Lines Waiting;          // lines in the target list already
+        std::string ItemDb; // item_db.txt
+        Lines Waiting;      // lines in the target list already
         std::deque<TAnswer> Answers;
-        std::string Warning;    // how the warning starts; empty: none
+        std::string Warning; // how the warning starts; empty: none
         bool Added;
     } cases[] = {
         {"nowhere", ListKind::Created, "", {}, {}, "", true},
-        {"in item_db.txt, Nein", ListKind::Created, "// head\n30001,Red_Ribbon,Old Ribbon,5\n", {}, {TAnswer::No},
-         "ID 30001 steht schon in item_db.txt, Zeile 2 (Old Ribbon).\n@item Name Red_Ribbon steht schon in item_db.txt, "
+        {"in item_db.txt, Nein",
+         ListKind::Created,
+         "// head\n30001,Red_Ribbon,Old Ribbon,5\n",
+         {},
+         {TAnswer::No},
+         "ID 30001 steht schon in item_db.txt, Zeile 2 (Old Ribbon).\n@item Name Red_Ribbon steht schon in "
+         "item_db.txt, "
          "Zeile 2",
          false},
-        {"in item_db.txt, Ja", ListKind::Created, "30001,Red_Ribbon,Old Ribbon,5\n", {}, {TAnswer::Yes},
-         "ID 30001 steht schon in item_db.txt, Zeile 1", true},
-        {"in the created list", ListKind::Created, "", {"30001,Other"}, {TAnswer::No},
-         "ID 30001 steht schon in der Liste \"Erstellte Items\", Zeile 1", false},
-        {"in the item_db2 list", ListKind::ItemDb2, "", {"30001,Other"}, {TAnswer::No},
-         "ID 30001 steht schon in der Liste \"item_db2\", Zeile 1", false},
-        {"in item_db.txt, into item_db2", ListKind::ItemDb2, "30001,Red_Ribbon,Old Ribbon,5\n", {}, {TAnswer::Yes},
-         "ID 30001 steht schon in item_db.txt, Zeile 1", true},
+        {"in item_db.txt, Ja",
+         ListKind::Created,
+         "30001,Red_Ribbon,Old Ribbon,5\n",
+         {},
+         {TAnswer::Yes},
+         "ID 30001 steht schon in item_db.txt, Zeile 1",
+         true},
+        {"in the created list",
+         ListKind::Created,
+         "",
+         {"30001,Other"},
+         {TAnswer::No},
+         "ID 30001 steht schon in der Liste \"Erstellte Items\", Zeile 1",
+         false},
+        {"in the item_db2 list",
+         ListKind::ItemDb2,
+         "",
+         {"30001,Other"},
+         {TAnswer::No},
+         "ID 30001 steht schon in der Liste \"item_db2\", Zeile 1",
+         false},
+        {"in item_db.txt, into item_db2",
+         ListKind::ItemDb2,
+         "30001,Red_Ribbon,Old Ribbon,5\n",
+         {},
+         {TAnswer::Yes},
+         "ID 30001 steht schon in item_db.txt, Zeile 1",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -257,7 +283,7 @@ TEST_F(WorkspaceTest, WrittenLineJoinsTheItemDb2ListAndAFailureIsTheErrorBox) {
     // A data folder that does not exist: "Flascher Pfad!", which file, and
     // the db rows written before it.
     ws.Config.DataFolder = File("nowhere");
-    chosen[2] = true; // idnum2itemdesctable.txt
+    chosen[2] = true;                             // idnum2itemdesctable.txt
     answers.Queue = {TAnswer::Yes, TAnswer::Yes}; // the ID stands in item_db2.txt now
     const std::optional<TNotice> failed = ws.WriteChosenDataFiles(chosen, answers.Ask());
     ASSERT_TRUE(failed);

@@ -248,19 +248,21 @@ ListWindow::ListWindow(ListKind kind, Workspace& workspace, QWidget* parent)
     });
     // The list's changes made by the workspace's operations show at once;
     // an added line keeps the view's place.
-    workspace_.SetListWatch(list_.Kind(), TListWatch{[this] {
-                                                         if (!model_->Filtered()) model_->BeginAppend();
-                                                     },
-                                                     [this] {
-                                                         if (model_->Filtered()) {
-                                                             AfterListChanged();
-                                                             return;
-                                                         }
-                                                         model_->EndAppend();
-                                                         model_->MeasureWidth(view_->fontMetrics());
-                                                         LayOutNow();
-                                                     },
-                                                     [this] { Refresh(); }});
+    TListWatch watch;
+    watch.BeforeAppend = [this] {
+        if (!model_->Filtered()) model_->BeginAppend();
+    };
+    watch.AfterAppend = [this] {
+        if (model_->Filtered()) {
+            AfterListChanged();
+            return;
+        }
+        model_->EndAppend();
+        model_->MeasureWidth(view_->fontMetrics());
+        LayOutNow();
+    };
+    watch.Changed = [this] { Refresh(); };
+    workspace_.SetListWatch(list_.Kind(), std::move(watch));
     connect(insertButton_, &QPushButton::clicked, this, [this] { InsertPicked(); });
     connect(overwriteButton_, &QPushButton::clicked, this, [this] { Overwrite(); });
 }
