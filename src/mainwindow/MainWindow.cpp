@@ -94,7 +94,7 @@ MainWindow::MainWindow(Workspace& workspace, AppWindows& windows, QWidget* paren
 
     // Creation: the application cursor, the caption into the title bar, the
     // tray icon (the cursor and the icon wait for FinishStart when deferred).
-    panel2_->setText(windowTitle());
+    titleBar_->setText(windowTitle());
     if (!deferHidden) {
         SetAppCursor(std::string(kNormalCursorFile));
         cursorSet_ = true;
@@ -125,17 +125,17 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::BuildChrome() {
-    // Panel2: the title bar, which drags the window.
-    panel2_ = new DragArea(this);
-    panel2_->setObjectName(QStringLiteral("Panel2"));
-    panel2_->setAlignment(Qt::AlignCenter);
-    panel2_->setFont(Bold(panel2_->font()));
-    panel2_->SetMoveCursor(std::string(kMoveCursorFile));
-    panel2_->setAutoFillBackground(true);
-    QPalette titleColours = panel2_->palette();
+    // The title bar, which drags the window.
+    titleBar_ = new DragArea(this);
+    titleBar_->setObjectName(QStringLiteral("Panel2"));
+    titleBar_->setAlignment(Qt::AlignCenter);
+    titleBar_->setFont(Bold(titleBar_->font()));
+    titleBar_->SetMoveCursor(std::string(kMoveCursorFile));
+    titleBar_->setAutoFillBackground(true);
+    QPalette titleColours = titleBar_->palette();
     titleColours.setColor(QPalette::Window, QColor(0xE4, 0xE8, 0xF0));
-    panel2_->setPalette(titleColours);
-    panel2_->setGeometry(0, 0, 601, 17);
+    titleBar_->setPalette(titleColours);
+    titleBar_->setGeometry(0, 0, 601, 17);
 
     // The Border switch, "_" and "X" on the title bar.
     border_ = new QCheckBox(QStringLiteral("Border"), this);
@@ -180,10 +180,10 @@ void MainWindow::BuildChrome() {
     }
 
     // The banner.
-    image1_ = new QLabel(this);
-    image1_->setObjectName(QStringLiteral("Image1"));
-    image1_->setGeometry(0, 32, 600, 150);
-    image1_->setPixmap(BannerPixmap(devicePixelRatioF()));
+    banner_ = new QLabel(this);
+    banner_->setObjectName(QStringLiteral("Image1"));
+    banner_->setGeometry(0, 32, 600, 150);
+    banner_->setPixmap(BannerPixmap(devicePixelRatioF()));
 
     connect(border_, &QCheckBox::toggled, this, [this](bool on) { Guard(this, [&] { ApplyBorderLook(on); }); });
     // "Label3Click", "Label7Click", "Label2Click"
@@ -581,9 +581,9 @@ void MainWindow::ApplyBorderLook(bool bordered) {
         SetClientSize(width(), 537);
         SetWindowFrame(true);
         SetClientSize(width() + 5, height() + 35);
-        image1_->hide();
+        banner_->hide();
     } else {
-        image1_->show();
+        banner_->show();
         notebook_->move(notebook_->x(), 176);
         SetClientSize(width(), 681);
         SetWindowFrame(false);

@@ -162,9 +162,9 @@ private:
     unsigned watch_ = 0;                      // the newest watch
     bool watching_ = false;
 
-    DragArea* panel2_ = nullptr;
+    DragArea* titleBar_ = nullptr;
     QCheckBox* border_ = nullptr;
-    QLabel* image1_ = nullptr;
+    QLabel* banner_ = nullptr;
     QTabWidget* notebook_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     ItemFormPage* formPage_ = nullptr;

@@ -531,6 +531,7 @@ TEST_F(WorkspaceTest, EndingSavesListsNeverOpenedAfterTheirFiles) {
     told.clear();
     answers.Queue = {TAnswer::Yes};
     EXPECT_TRUE(ws.ConfirmEnd(answers.Ask()));
+    EXPECT_EQ(answers.Texts(), Lines{"Ungespeicherte Listen speichern?"});
     EXPECT_EQ(GetFile(File("item_db2.txt")), "501,Red_Potion\r\n502,Orange_Potion\r\n30001,added\r\n");
     EXPECT_EQ(GetFile(File("created.txt")), "1,old\n30002,added\n");
     EXPECT_EQ(told, Lines{"item_db changed"});
