@@ -1,6 +1,7 @@
 #include "app/Workspace.h"
 
 #include "common/Error.h"
+#include "common/Path.h"
 #include "generate/ClientTables.h"
 #include "generate/ItemLine.h"
 #include "lists/LineReader.h"
@@ -215,6 +216,14 @@ std::vector<std::string> Workspace::LinesToPush(ListKind kind) const {
 std::optional<TQuestion> Workspace::PullQuestion(ListKind kind) const {
     if (auto question = List(kind).LoadRowsQuestion()) return TQuestion{std::move(*question)};
     return std::nullopt;
+}
+
+TQuestion Workspace::RestoreQuestion(ListKind kind, const TBackup& backup) const {
+    const ItemList& list = List(kind);
+    std::string text = "Die Datei \"" + PathText(list.FilePath(Config.DbFolder)) + "\" durch die Sicherung vom " +
+                       BackupTimeText(backup) + " ersetzen?";
+    if (list.Unsaved()) text += "\nDie ungespeicherten \xC4nderungen der Liste gehen verloren.";
+    return TQuestion{std::move(text)};
 }
 
 void Workspace::TakeTableRows(ListKind kind, std::vector<std::string> rows) {

@@ -587,5 +587,17 @@ TEST_F(WorkspaceTest, DatabaseEntriesSendTheGeneratedOrTheListsLines) {
     EXPECT_EQ(told, Lines{"item_db2 changed"});
 }
 
+// "Sicherungen…" names the file and the backup's time, and warns when the
+// list's unsaved changes would go.
+TEST_F(WorkspaceTest, RestoringABackupAsksNamingFileAndTime) {
+    const TBackup backup{File("backup"), "20261221-134510", 1, 10};
+    const std::string asked = "Die Datei \"" + PathText(BuildPath(dir.Path(), "\\item_db.txt")) +
+                              "\" durch die Sicherung vom 21.12.2026 13:45:10 ersetzen?";
+    EXPECT_EQ(ws.RestoreQuestion(ListKind::ItemDb, backup), TQuestion{asked});
+    ws.AddLine(ListKind::ItemDb, "1,A");
+    EXPECT_EQ(ws.RestoreQuestion(ListKind::ItemDb, backup),
+              TQuestion{asked + "\nDie ungespeicherten \xC4nderungen der Liste gehen verloren."});
+}
+
 } // namespace
 } // namespace veltrik

@@ -1,7 +1,6 @@
 #include "lists/qt/ListWindow.h"
 
 #include "common/Counted.h"
-#include "common/Path.h"
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/PromptAsker.h"
@@ -491,11 +490,7 @@ void ListWindow::ShowBackups() {
             const int index = tree->indexOfTopLevelItem(tree->currentItem());
             if (index < 0 || static_cast<std::size_t>(index) >= backups.size()) return;
             const TBackup& backup = backups[static_cast<std::size_t>(index)];
-            QString question = QStringLiteral("Die Datei \"%1\" durch die Sicherung vom %2 ersetzen?")
-                                   .arg(FromBytes(PathText(list_.FilePath(workspace_.Config.DbFolder))),
-                                        FromBytes(BackupTimeText(backup)));
-            if (list_.Unsaved()) question += QStringLiteral("\nDie ungespeicherten \u00C4nderungen der Liste gehen verloren.");
-            if (!AskYesNo(&dialog, question)) return;
+            if (PromptAsker(&dialog)(workspace_.RestoreQuestion(list_.Kind(), backup)) != TAnswer::Yes) return;
             const bool restored = Guard(&dialog, [&] {
                 ItemListModel::ResetScope reset(*model_);
                 list_.RestoreBackup(workspace_.Config.DbFolder, backup);
