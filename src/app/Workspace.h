@@ -140,10 +140,11 @@ public:
     std::vector<std::string> GeneratedLineToPush() const;
     std::vector<std::string> LinesToPush(ListKind kind) const;
     std::optional<TQuestion> PullQuestion(ListKind kind) const;
+    void TakeTableRows(ListKind kind, std::vector<std::string> rows);
+
     // "Sicherungen…": the question before the backup replaces the list's
     // file; it says when changes the list holds would be lost.
     TQuestion RestoreQuestion(ListKind kind, const TBackup& backup) const;
-    void TakeTableRows(ListKind kind, std::vector<std::string> rows);
 
 private:
     // The duplicate warning of `line` against the db folder's files and
