@@ -62,12 +62,6 @@ int main(int argc, char** argv) {
     WriteLineFile(BuildPath(folder, "\\item_db.txt"), lines);
     std::printf("file: %zu lines\n", lines.size());
 
-    TItemDefinition item;
-    TGeneratorState state;
-    TItemTexts texts;
-    std::string pick, scratch;
-    Settings config;
-    config.DbFolder = folder;
 
     constexpr int kRuns = 7;
     std::vector<double> loadTimes, openTimes, openCallTimes, refreshTimes;
@@ -81,8 +75,9 @@ int main(int argc, char** argv) {
         }
         {
             // The window exists from start-up on; opening is what the user waits for.
-            ui::ListWindow window(ListKind::ItemDb,
-                                  ui::ListWindowContext{item, state, texts, pick, scratch, config, {}});
+            Workspace workspace;
+            workspace.Config.DbFolder = folder;
+            ui::ListWindow window(ListKind::ItemDb, workspace);
             PaintWatch watch;
             window.findChild<QListView*>(QStringLiteral("ListBox1"))->viewport()->installEventFilter(&watch);
             QElapsedTimer timer;

@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
     fonts.Wait();
     veltrik::ui::BackgroundStep pictures(veltrik::ui::LoadPictureReaders);
     FirstPaint watch(fd);
-    veltrik::ui::Session session;
+    veltrik::Workspace workspace;
     veltrik::ui::AppWindows windows;
-    if (!veltrik::ui::StartProgram(session, windows,
+    if (!veltrik::ui::StartProgram(workspace, windows,
                                    [&](veltrik::ui::MainWindow& main) { main.installEventFilter(&watch); }))
         return 1;
     return QApplication::exec();

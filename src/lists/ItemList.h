@@ -30,11 +30,6 @@ struct TListInstance {
 
 const TListInstance& ListInstance(ListKind kind);
 
-// The question of closing a list window (Ja saves).
-inline constexpr std::string_view kSaveListQuestion = "Speichern?";
-// The question of ending the program while a list holds unsaved changes
-// (Ja saves them all, Nein ends without saving, Abbrechen keeps running).
-inline constexpr std::string_view kUnsavedListsQuestion = "Ungespeicherte Listen speichern?";
 // Appended to a list window's caption while the list holds the table's rows.
 inline constexpr std::string_view kTableRowsCaption = " (Zeilen der Tabelle)";
 

@@ -2,8 +2,8 @@
 // Page "Erstellen" of the main window: the generated texts and the buttons
 // that generate them, put the item line into the lists, write the data files
 // and start the update check.
+#include "app/Workspace.h"
 #include "lists/DataFiles.h"
-#include "mainwindow/Session.h"
 
 #include <QWidget>
 
@@ -16,18 +16,12 @@ class QPlainTextEdit;
 
 namespace veltrik::ui {
 
-struct AppWindows;
-
 class CreatePage : public QWidget {
     Q_OBJECT
 public:
-    // What the page uses of the rest of the main window.
+    // What the page uses of the rest of the main window (the form's sync and
+    // the showing of new texts go through the workspace).
     struct THooks {
-        // Carries the whole form into the item before a generation; may
-        // throw VeltrikError.
-        std::function<void()> FormToItem;
-        // Shows the texts of a generation on every page that shows them.
-        std::function<void()> TextsGenerated;
         // The data files chosen on page "Extras".
         std::function<DataFileChoice()> ChosenDataFiles;
         // The item was put back to its start ("NEU"): every page shows it
@@ -35,9 +29,10 @@ public:
         std::function<void()> ItemChanged = {};
     };
 
-    CreatePage(Session& session, AppWindows& windows, THooks hooks, QWidget* parent = nullptr);
+    CreatePage(Workspace& workspace, THooks hooks, QWidget* parent = nullptr);
 
-    // The texts of the last generation: Edit15 and Memo1 ... Memo7.
+    // The texts of the last generation: the item line and the seven client
+    // table entries.
     void ShowTexts();
     // "NEU" (and Ctrl+N): the form, the scripts and the detail lines back to
     // their start values, after a question when they differ from them.
@@ -50,29 +45,25 @@ signals:
 private:
     void Build();
     // "ERSTELLEN": generates the item's texts.
-    void Button2Click();
+    void OnGenerateClicked();
     // "ERSTELLEN2": generates, then adds the line to the created-items list.
-    void Button22Click();
+    void OnGenerateAndAddClicked();
     // "IN ITEM_DB2": the line of the last generation into the item_db2 list.
-    void Button15Click();
+    void OnAddToItemDb2Clicked();
     // "IN TXT DATEN EINFÜGEN": after the question, the chosen data files.
-    void Button14Click();
+    void OnWriteDataFilesClicked();
     // "IN DATENBANK": the line of the last generation into the server's
     // item table (Überschreiben? when its ID is there).
-    void DatabaseButtonClick();
+    void OnDatabaseClicked();
     // Offered only with an option file; the hint says why not.
     void ShowDatabaseState();
-    // The "Warnung" question when the line's ID or AegisName stands in the
-    // db folder's item files or in `target` already; true goes on.
-    bool ConfirmNoClash(const std::string& line, const ItemList* target);
 
-    Session& session_;
-    AppWindows& windows_;
+    Workspace& workspace_;
     THooks hooks_;
 
-    QLineEdit* edit15_ = nullptr;
+    QLineEdit* itemLineEdit_ = nullptr;
     QPushButton* databaseButton_ = nullptr;
-    std::array<QPlainTextEdit*, 7> memos_{};
+    std::array<QPlainTextEdit*, 7> tableTexts_{};
 };
 
 } // namespace veltrik::ui

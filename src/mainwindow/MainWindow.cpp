@@ -8,12 +8,11 @@
 #include "common/qt/DragArea.h"
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
+#include "common/qt/PromptAsker.h"
 #include "common/qt/QtText.h"
 #include "common/qt/ScreenPlace.h"
-#include "lists/ItemList.h"
 #include "lists/qt/ListWindow.h"
 #include "mainwindow/Artwork.h"
-#include "generate/ClientTables.h"
 #include "mainwindow/CreatePage.h"
 #include "mainwindow/ExtrasPage.h"
 #include "mainwindow/ItemFormPage.h"
@@ -68,8 +67,8 @@ ClickLabel* ChromeLabel(const char* name, const QString& text, QWidget* parent) 
 
 } // namespace
 
-MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent, bool deferHidden)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), session_(session), windows_(windows) {
+MainWindow::MainWindow(Workspace& workspace, AppWindows& windows, QWidget* parent, bool deferHidden)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), workspace_(workspace), windows_(windows) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(Caption());
     setWindowIcon(ProgramIcon());
@@ -84,6 +83,10 @@ MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent, b
     BuildChrome();
     BuildNotebook();
     BuildMenu();
+    // What is typed goes into the item before an operation reads it; what
+    // the operations change shows on the pages.
+    workspace_.SetFormSync([this] { SyncForm(); });
+    workspace_.SetWatch({[this] { ShowItem(); }, [this] { ShowTexts(); }});
     if (!deferHidden) MakePages();
     ShowItem();
     ShowTexts();
@@ -91,7 +94,7 @@ MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent, b
 
     // Creation: the application cursor, the caption into the title bar, the
     // tray icon (the cursor and the icon wait for FinishStart when deferred).
-    panel2_->setText(windowTitle());
+    titleBar_->setText(windowTitle());
     if (!deferHidden) {
         SetAppCursor(std::string(kNormalCursorFile));
         cursorSet_ = true;
@@ -116,20 +119,23 @@ void MainWindow::FocusAtStart() {
     if (auto* id = findChild<QLineEdit*>(QStringLiteral("Edit16"))) id->setFocus(Qt::OtherFocusReason);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    workspace_.SetFormSync({});
+    workspace_.SetWatch({});
+}
 
 void MainWindow::BuildChrome() {
-    // Panel2: the title bar, which drags the window.
-    panel2_ = new DragArea(this);
-    panel2_->setObjectName(QStringLiteral("Panel2"));
-    panel2_->setAlignment(Qt::AlignCenter);
-    panel2_->setFont(Bold(panel2_->font()));
-    panel2_->SetMoveCursor(std::string(kMoveCursorFile));
-    panel2_->setAutoFillBackground(true);
-    QPalette titleColours = panel2_->palette();
+    // The title bar, which drags the window.
+    titleBar_ = new DragArea(this);
+    titleBar_->setObjectName(QStringLiteral("Panel2"));
+    titleBar_->setAlignment(Qt::AlignCenter);
+    titleBar_->setFont(Bold(titleBar_->font()));
+    titleBar_->SetMoveCursor(std::string(kMoveCursorFile));
+    titleBar_->setAutoFillBackground(true);
+    QPalette titleColours = titleBar_->palette();
     titleColours.setColor(QPalette::Window, QColor(0xE4, 0xE8, 0xF0));
-    panel2_->setPalette(titleColours);
-    panel2_->setGeometry(0, 0, 601, 17);
+    titleBar_->setPalette(titleColours);
+    titleBar_->setGeometry(0, 0, 601, 17);
 
     // The Border switch, "_" and "X" on the title bar.
     border_ = new QCheckBox(QStringLiteral("Border"), this);
@@ -137,19 +143,19 @@ void MainWindow::BuildChrome() {
     border_->setGeometry(3, 0, 70, 17);
     border_->setMouseTracking(true);
     border_->installEventFilter(this);
-    auto* label3 = ChromeLabel("Label3", QStringLiteral("_"), this);
+    auto* minimiseLabel = ChromeLabel("Label3", QStringLiteral("_"), this);
     QFont big = Bold(font());
     big.setPointSize(big.pointSize() + 5);
-    label3->setFont(big);
+    minimiseLabel->setFont(big);
     // The line of the large font is taller than the title bar: it starts
     // above the window, so that the stroke sits low in the bar, wholly
     // inside the label.
-    label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label3->setGeometry(562, -8, 16, 25);
-    auto* label7 = ChromeLabel("Label7", QStringLiteral("X"), this);
-    label7->setFont(Bold(font()));
-    label7->setAlignment(Qt::AlignCenter);
-    label7->setGeometry(582, 0, 16, 17);
+    minimiseLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    minimiseLabel->setGeometry(562, -8, 16, 25);
+    auto* closeLabel = ChromeLabel("Label7", QStringLiteral("X"), this);
+    closeLabel->setFont(Bold(font()));
+    closeLabel->setAlignment(Qt::AlignCenter);
+    closeLabel->setGeometry(582, 0, 16, 17);
 
     // The label row below the title bar.
     struct LabelRow {
@@ -174,15 +180,16 @@ void MainWindow::BuildChrome() {
     }
 
     // The banner.
-    image1_ = new QLabel(this);
-    image1_->setObjectName(QStringLiteral("Image1"));
-    image1_->setGeometry(0, 32, 600, 150);
-    image1_->setPixmap(BannerPixmap(devicePixelRatioF()));
+    banner_ = new QLabel(this);
+    banner_->setObjectName(QStringLiteral("Image1"));
+    banner_->setGeometry(0, 32, 600, 150);
+    banner_->setPixmap(BannerPixmap(devicePixelRatioF()));
 
     connect(border_, &QCheckBox::toggled, this, [this](bool on) { Guard(this, [&] { ApplyBorderLook(on); }); });
-    connect(label3, &ClickLabel::clicked, this, [this] { Guard(this, [&] { Label3Click(); }); });
-    connect(label7, &ClickLabel::clicked, this, [this] { Guard(this, [&] { close(); }); });
-    connect(row[0], &ClickLabel::clicked, this, [this] { Guard(this, [&] { Label2Click(); }); });
+    // "Label3Click", "Label7Click", "Label2Click"
+    connect(minimiseLabel, &ClickLabel::clicked, this, [this] { Guard(this, [&] { OnMinimiseClicked(); }); });
+    connect(closeLabel, &ClickLabel::clicked, this, [this] { Guard(this, [&] { close(); }); });
+    connect(row[0], &ClickLabel::clicked, this, [this] { Guard(this, [&] { OnSettingsClicked(); }); });
     connect(row[1], &ClickLabel::clicked, this, [this] { Guard(this, [&] { OpenList(&AppWindows::ItemDb); }); });
     connect(row[2], &ClickLabel::clicked, this, [this] { Guard(this, [&] { OpenList(&AppWindows::ItemDb2); }); });
     connect(row[3], &ClickLabel::clicked, this, [this] { Guard(this, [&] { OpenList(&AppWindows::Created); }); });
@@ -192,12 +199,12 @@ void MainWindow::BuildNotebook() {
     notebook_ = new QTabWidget(this);
     notebook_->setObjectName(QStringLiteral("TabbedNotebook1"));
     notebook_->setGeometry(12, 176, 577, 497);
-    formPage_ = new ItemFormPage(session_.Item, session_.State);
+    formPage_ = new ItemFormPage(workspace_.Item, workspace_.State);
     notebook_->addTab(formPage_, QStringLiteral("Haupteigenschaften"));
     // Stand-ins for the pages not shown at start, until MakePages.
     for (const char* title : {"Itemscript", "Extras", "Erstellen"})
         notebook_->addTab(new QWidget, QString::fromUtf8(title));
-    formPage_->SetClientCodePage(&session_.Config.ClientCodePage);
+    formPage_->SetClientCodePage(&workspace_.Config.ClientCodePage);
     // A click on a tab makes the pages before the page changes; a change by
     // the keyboard makes them right after.
     connect(notebook_, &QTabWidget::tabBarClicked, this, [this](int index) {
@@ -227,16 +234,14 @@ void MainWindow::BuildNotebook() {
 void MainWindow::MakePages() {
     if (pagesMade_) return;
     pagesMade_ = true;
-    scriptPage_ = new ScriptPage(session_.Item, session_.Script, session_.Heal);
-    extrasPage_ = new ExtrasPage(session_.Item, session_.State, [this] { SyncForm(); });
-    createPage_ = new CreatePage(session_, windows_,
-                                 {[this] { SyncForm(); }, [this] { ShowTexts(); },
-                                  [this] { return extrasPage_->ChosenDataFiles(); },
-                                  [this] {
-                                      formPage_->ResetCommands();
-                                      ShowItem();
-                                  }});
-    extrasPage_->SetClientCodePage(&session_.Config.ClientCodePage);
+    scriptPage_ = new ScriptPage(workspace_.Item, workspace_.Script, workspace_.Heal);
+    extrasPage_ = new ExtrasPage(workspace_.Item, workspace_.State, [this] { SyncForm(); });
+    createPage_ = new CreatePage(workspace_, {[this] { return extrasPage_->ChosenDataFiles(); },
+                                              [this] {
+                                                  formPage_->ResetCommands();
+                                                  ShowItem();
+                                              }});
+    extrasPage_->SetClientCodePage(&workspace_.Config.ClientCodePage);
     scriptPage_->SetAmountDialog(amount_);
     scriptPage_->SetBeforeAmount([this] { windows_.MakeDeferred(); });
     connect(createPage_, &CreatePage::UpdateCheckClicked, this, &MainWindow::StartUpdater);
@@ -258,7 +263,7 @@ void MainWindow::MakePages() {
     extrasPage_->ShowItem();
     scriptPage_->ShowScripts();
     createPage_->ShowTexts();
-    extrasPage_->ShowSqlStatement(session_.Texts);
+    extrasPage_->ShowSqlStatement(workspace_.Texts);
 }
 
 void MainWindow::BuildMenu() {
@@ -274,7 +279,7 @@ void MainWindow::BuildMenu() {
         action->setObjectName(QString::fromUtf8(name));
         connect(action, &QAction::triggered, this, [this, run] { Guard(this, run); });
     };
-    add(program, "Configuration1", QStringLiteral("Configuration"), [this] { Label2Click(); });
+    add(program, "Configuration1", QStringLiteral("Configuration"), [this] { OnSettingsClicked(); });
     add(program, "Beenden1", QStringLiteral("Be&enden"), [this] { close(); });
     add(view, "itemdbFenster1", QStringLiteral("item_db Fenster"), [this] { OpenList(&AppWindows::ItemDb); });
     add(view, "itemdb2Fenster1", QStringLiteral("item_db2 Fenster"), [this] { OpenList(&AppWindows::ItemDb2); });
@@ -321,7 +326,7 @@ void MainWindow::ShowItem() {
 void MainWindow::ShowTexts() {
     if (!pagesMade_) return;
     createPage_->ShowTexts();
-    extrasPage_->ShowSqlStatement(session_.Texts);
+    extrasPage_->ShowSqlStatement(workspace_.Texts);
 }
 
 void MainWindow::SyncForm() {
@@ -342,15 +347,7 @@ void MainWindow::SyncForm() {
     if (pagesMade_) scriptPage_->SyncScripts();
 }
 
-void MainWindow::ChangeClientCodePage(CodePage page) {
-    // The fields are carried over in the old page, then the item's client
-    // texts and the generated tables become the new page's bytes, all or none.
-    SyncForm();
-    veltrik::ChangeClientCodePage(session_.Item, session_.Texts, session_.Config.ClientCodePage, page);
-    session_.Config.ClientCodePage = page;
-    ShowItem();
-    ShowTexts();
-}
+void MainWindow::ChangeClientCodePage(CodePage page) { workspace_.ChangeClientCodePage(page); }
 
 void MainWindow::AttachAmountDialog(AmountDialog* dialog) {
     amount_ = dialog;
@@ -359,13 +356,13 @@ void MainWindow::AttachAmountDialog(AmountDialog* dialog) {
 
 // ---------------------------------------------------------------- handlers
 
-void MainWindow::Label2Click() {
+void MainWindow::OnSettingsClicked() {
     if (!windows_.SettingsBox) throw VeltrikError("Das Fenster \"Ordner Einstellungen\" fehlt.");
     windows_.SettingsBox->ShowSettings();
     ExecDialog(*windows_.SettingsBox);
 }
 
-void MainWindow::Label3Click() {
+void MainWindow::OnMinimiseClicked() {
     FinishStart();
     // Without a notification area a hidden window could not come back.
     if (QSystemTrayIcon::isSystemTrayAvailable() && tray_ && tray_->isVisible())
@@ -421,27 +418,11 @@ void MainWindow::StartUpdater() {
 }
 
 bool MainWindow::ConfirmEnd() {
-    const std::array<ItemList*, 3> lists{windows_.ItemDb ? &windows_.ItemDb->List() : nullptr,
-                                         windows_.ItemDb2 ? &windows_.ItemDb2->List() : nullptr,
-                                         windows_.Created ? &windows_.Created->List() : nullptr};
-    if (!AnyUnsaved(lists)) return true;
-    switch (AskYesNoCancel(this, FromBytes(kUnsavedListsQuestion))) {
-    case PromptAnswer::Yes: {
-        // A save that fails is shown, and the program stays with its lines;
-        // so it does when a merge's question was cancelled.
-        bool saved = false;
-        const bool ok = Guard(this, [&] {
-            saved = SaveUnsavedLists(lists, session_.Config.DbFolder,
-                                     [this](const std::string& question) { return AskYesNo(this, FromBytes(question)); });
-        });
-        // A save merged with another program's changes shows the merged lines.
-        for (ListWindow* window : {windows_.ItemDb.get(), windows_.ItemDb2.get(), windows_.Created.get()})
-            if (window && window->List().Shown()) window->Refresh();
-        return ok && saved;
-    }
-    case PromptAnswer::No: return true;
-    default: return false;
-    }
+    // A save that fails is shown, and the program stays with its lines; so
+    // it does when a merge's question was cancelled.
+    bool ends = false;
+    const bool ok = Guard(this, [&] { ends = workspace_.ConfirmEnd(PromptAsker(this)); });
+    return ok && ends;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -451,7 +432,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (!closing_) {
         closing_ = true;
-        Guard(this, [&] { session_.Config.WriteVersionOnClose(); });
+        Guard(this, [&] { workspace_.Config.WriteVersionOnClose(); });
         if (tray_) tray_->hide();
         emit Closed();
     }
@@ -600,9 +581,9 @@ void MainWindow::ApplyBorderLook(bool bordered) {
         SetClientSize(width(), 537);
         SetWindowFrame(true);
         SetClientSize(width() + 5, height() + 35);
-        image1_->hide();
+        banner_->hide();
     } else {
-        image1_->show();
+        banner_->show();
         notebook_->move(notebook_->x(), 176);
         SetClientSize(width(), 681);
         SetWindowFrame(false);

@@ -2,9 +2,9 @@
 // TForm1, the main window: its own title bar with the Border switch, "_" and
 // "X", the four labels that open the other windows, the banner, the hidden
 // menu, the tray icon, and the notebook whose four pages own the item's
-// controls. The window holds no rules: its pages show the session's records
-// and call the logic.
-#include "mainwindow/Session.h"
+// controls. The window holds no rules: its pages show the workspace's
+// records and call its operations.
+#include "app/Workspace.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -35,13 +35,14 @@ public:
     // With `deferHidden` the pages "Itemscript", "Extras" and "Erstellen",
     // the application cursor and the tray icon wait for FinishStart (or their first use), so that
     // the window paints the sooner.
-    MainWindow(Session& session, AppWindows& windows, QWidget* parent = nullptr, bool deferHidden = false);
+    MainWindow(Workspace& workspace, AppWindows& windows, QWidget* parent = nullptr, bool deferHidden = false);
     ~MainWindow() override;
 
     // The whole item in the form (after a line was read back). Handlers of
     // the boxes do not run while the form is filled.
     void ShowItem();
-    // The texts of the last generation on page "Erstellen" (and Edit38).
+    // The texts of the last generation on page "Erstellen" (and the SQL
+    // statement on page "Extras").
     void ShowTexts();
     // Carries what was typed since into the item; throws VeltrikError naming
     // a field that holds a character Windows-1252 lacks. Runs before the
@@ -113,8 +114,10 @@ private:
     // use of a page makes them first.
     void MakePages();
 
-    void Label2Click();
-    void Label3Click();
+    // "Konfiguration": the settings dialog.
+    void OnSettingsClicked();
+    // "_": into the tray, or minimised where there is none.
+    void OnMinimiseClicked();
     // Makes the windows the start left for later, then opens the list.
     void OpenList(std::unique_ptr<ListWindow> AppWindows::*which);
     void SetWindowFrame(bool framed);
@@ -136,7 +139,7 @@ private:
     // Asks once when a list holds unsaved changes; false keeps the program.
     bool ConfirmEnd();
 
-    Session& session_;
+    Workspace& workspace_;
     AppWindows& windows_;
     bool bordered_ = false;
     bool closing_ = false;
@@ -159,9 +162,9 @@ private:
     unsigned watch_ = 0;                      // the newest watch
     bool watching_ = false;
 
-    DragArea* panel2_ = nullptr;
+    DragArea* titleBar_ = nullptr;
     QCheckBox* border_ = nullptr;
-    QLabel* image1_ = nullptr;
+    QLabel* banner_ = nullptr;
     QTabWidget* notebook_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     ItemFormPage* formPage_ = nullptr;

@@ -136,8 +136,8 @@ void SaveUpdater(const QString& folder) {
 }
 
 // A sample item for the page "Erstellen".
-void FillSampleItem(veltrik::ui::Session& session) {
-    veltrik::TItemDefinition& item = session.Item;
+void FillSampleItem(veltrik::Workspace& workspace) {
+    veltrik::TItemDefinition& item = workspace.Item;
     item.Id = "30001";
     item.ItemName = "Red_Ribbon";
     item.DisplayName = "Red Ribbon";
@@ -150,7 +150,7 @@ void FillSampleItem(veltrik::ui::Session& session) {
     item.UnidentifiedDescription = "A ribbon.";
     item.UnidentifiedName = "Ribbon";
     try {
-        veltrik::GenerateItemTexts(item, session.State, session.Texts);
+        veltrik::GenerateItemTexts(item, workspace.State, workspace.Texts);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "veltrik-render: sample item: %s\n", error.what());
         ++g_failures;
@@ -203,16 +203,16 @@ int main(int argc, char** argv) {
     SilentPrompt prompt;
     veltrik::ui::SetPrompt(&prompt);
 
-    veltrik::ui::Session session;
-    session.Item.Script = " bonus bStr,10; bonus bAgi,3;";
-    session.Item.EquipScript = " itemheal rand(5,5),0;";
-    session.Script.BonusAmount = "10";
-    session.Heal.Sp.Mode = veltrik::HealMode::Percent;
-    FillSampleItem(session);
+    veltrik::Workspace workspace;
+    workspace.Item.Script = " bonus bStr,10; bonus bAgi,3;";
+    workspace.Item.EquipScript = " itemheal rand(5,5),0;";
+    workspace.Script.BonusAmount = "10";
+    workspace.Heal.Sp.Mode = veltrik::HealMode::Percent;
+    FillSampleItem(workspace);
     veltrik::ui::AppWindows w;
-    veltrik::ui::CreateWindows(session, w);
+    veltrik::ui::CreateWindows(workspace, w);
     if (!w.Main) return 1;
-    session.Config.DbFolder = work.path().toStdString();
+    workspace.Config.DbFolder = work.path().toStdString();
     for (veltrik::ui::ListWindow* list : {w.ItemDb.get(), w.ItemDb2.get(), w.Created.get()}) {
         if (!list || !list->Open()) continue;
         list->List().Select(1);

@@ -44,23 +44,8 @@ AppWindows::~AppWindows() {
 
 namespace {
 
-std::unique_ptr<ListWindow> MakeListWindow(ListKind kind, Session& session, MainWindow* main) {
-    ListWindowContext context{session.Item,
-                              session.State,
-                              session.Texts,
-                              session.PickBuffer,
-                              session.CodeScratch,
-                              session.Config,
-                              [main] {
-                                  if (main) main->ShowItem();
-                              },
-                              [main] {
-                                  if (main) main->ShowTexts();
-                              },
-                              [main] {
-                                  if (main) main->SyncForm();
-                              }};
-    auto window = std::make_unique<ListWindow>(kind, std::move(context));
+std::unique_ptr<ListWindow> MakeListWindow(ListKind kind, Workspace& workspace, MainWindow* main) {
+    auto window = std::make_unique<ListWindow>(kind, workspace);
     if (main) window->SetBorderLook(main->Bordered());
     return window;
 }
@@ -78,9 +63,9 @@ void FollowBorderLook(AppWindows& w, bool bordered) {
 
 } // namespace
 
-void CreateWindows(Session& session, AppWindows& w, bool defer) {
+void CreateWindows(Workspace& workspace, AppWindows& w, bool defer) {
     // 1. The main window: application cursor, title bar, tray icon.
-    Guard(nullptr, [&] { w.Main = std::make_unique<MainWindow>(session, w, nullptr, defer); });
+    Guard(nullptr, [&] { w.Main = std::make_unique<MainWindow>(workspace, w, nullptr, defer); });
     MainWindow* main = w.Main.get();
     QWidget* parent = main;
     if (main)
@@ -88,11 +73,11 @@ void CreateWindows(Session& session, AppWindows& w, bool defer) {
                          [&w](bool bordered) { FollowBorderLook(w, bordered); });
 
     // 2. The two folder pickers, the "Info" dialog, the item_db list.
-    Guard(parent, [&] { w.DbPicker = std::make_unique<FolderPicker>(FolderKind::Db, session.Config); });
-    Guard(parent, [&] { w.DataPicker = std::make_unique<FolderPicker>(FolderKind::Data, session.Config); });
-    const auto makeInfoAndItemDb = [&session, &w, main, parent] {
+    Guard(parent, [&] { w.DbPicker = std::make_unique<FolderPicker>(FolderKind::Db, workspace.Config); });
+    Guard(parent, [&] { w.DataPicker = std::make_unique<FolderPicker>(FolderKind::Data, workspace.Config); });
+    const auto makeInfoAndItemDb = [&workspace, &w, main, parent] {
         Guard(parent, [&] { w.Info = std::make_unique<InfoDialog>(); });
-        Guard(parent, [&] { w.ItemDb = MakeListWindow(ListKind::ItemDb, session, main); });
+        Guard(parent, [&] { w.ItemDb = MakeListWindow(ListKind::ItemDb, workspace, main); });
     };
     if (!defer) makeInfoAndItemDb();
 
@@ -100,7 +85,7 @@ void CreateWindows(Session& session, AppWindows& w, bool defer) {
     // that cannot be read whole (too short, unreadable) is reported, and the
     // dialog asks as it does without a file.
     Guard(parent, [&] {
-        w.SettingsBox = std::make_unique<SettingsDialog>(session.Config, w.DbPicker.get(), w.DataPicker.get());
+        w.SettingsBox = std::make_unique<SettingsDialog>(workspace.Config, w.DbPicker.get(), w.DataPicker.get());
         if (main) w.SettingsBox->SetBorderLook(main->Bordered());
         if (main) w.SettingsBox->SetClientCodePageHook([main](CodePage page) { main->ChangeClientCodePage(page); });
         bool ask = true;
@@ -115,21 +100,21 @@ void CreateWindows(Session& session, AppWindows& w, bool defer) {
 
     // 4. The item_db2 and created-items lists and the amount dialog; the last
     // two set the "Border" box from the option code.
-    const auto makeRest = [&session, &w, main, parent] {
-        Guard(parent, [&] { w.ItemDb2 = MakeListWindow(ListKind::ItemDb2, session, main); });
-        Guard(parent, [&] { w.Created = MakeListWindow(ListKind::Created, session, main); });
+    const auto makeRest = [&workspace, &w, main, parent] {
+        Guard(parent, [&] { w.ItemDb2 = MakeListWindow(ListKind::ItemDb2, workspace, main); });
+        Guard(parent, [&] { w.Created = MakeListWindow(ListKind::Created, workspace, main); });
         Guard(parent, [&] {
-            w.Amount = std::make_unique<AmountDialog>(session.Item, session.Script);
+            w.Amount = std::make_unique<AmountDialog>(workspace.Item, workspace.Script);
             if (main) main->AttachAmountDialog(w.Amount.get());
         });
     };
-    const auto setBorder = [&session, main, parent] {
+    const auto setBorder = [&workspace, main, parent] {
         Guard(parent, [&] {
-            if (const auto border = session.Config.BorderFromCreatedWindow(); border && main)
+            if (const auto border = workspace.Config.BorderFromCreatedWindow(); border && main)
                 main->SetBorderBox(*border);
         });
         Guard(parent, [&] {
-            if (const auto border = session.Config.BorderFromAmountDialog(); border && main)
+            if (const auto border = workspace.Config.BorderFromAmountDialog(); border && main)
                 main->SetBorderBox(*border);
         });
     };
@@ -193,9 +178,9 @@ void LoadPictureReaders() {
     reader.canRead();
 }
 
-bool StartProgram(Session& session, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow) {
+bool StartProgram(Workspace& workspace, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow) {
     QApplication::setWindowIcon(ProgramIcon());
-    CreateWindows(session, windows, true);
+    CreateWindows(workspace, windows, true);
     if (!windows.Main || windows.EndedAtStart) {
         windows.Deferred = nullptr;
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 // The nine windows of the main program, created once at start-up in a fixed
 // order and living until it ends.
-#include "mainwindow/Session.h"
+#include "app/Workspace.h"
 
 #include <functional>
 #include <memory>
@@ -51,7 +51,7 @@ struct AppWindows {
 // With `defer`, the "Info" dialog, the three lists and the amount dialog are
 // not made yet but left in windows.Deferred, for after the first paint; the
 // main window's look is set from the option code all the same.
-void CreateWindows(Session& session, AppWindows& windows, bool defer = false);
+void CreateWindows(Workspace& workspace, AppWindows& windows, bool defer = false);
 
 // Ends the event loop once the main window has closed. The other windows are
 // not asked to close: ending the program asks nothing about the open lists
@@ -89,6 +89,6 @@ void LoadPictureReaders();
 // main window, and the main window shown (`beforeShow` sees it first).
 // False when there is no main window, or the start was ended in the
 // settings dialog (EndedAtStart).
-bool StartProgram(Session& session, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow = nullptr);
+bool StartProgram(Workspace& workspace, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow = nullptr);
 
 } // namespace veltrik::ui

@@ -9,8 +9,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     fonts.Wait();
     veltrik::ui::BackgroundStep pictures(veltrik::ui::LoadPictureReaders);
-    veltrik::ui::Session session;
+    veltrik::Workspace workspace;
     veltrik::ui::AppWindows windows;
-    if (!veltrik::ui::StartProgram(session, windows)) return windows.EndedAtStart ? 0 : 1;
+    if (!veltrik::ui::StartProgram(workspace, windows)) return windows.EndedAtStart ? 0 : 1;
     return QApplication::exec();
 }

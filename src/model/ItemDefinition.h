@@ -283,7 +283,5 @@ struct TItemTexts {
 
 // The form as it starts ("NEU" asks before it throws a changed one away).
 inline bool AtStartValues(const TItemDefinition& item) { return item == TItemDefinition{}; }
-inline constexpr std::string_view kResetFormQuestion = "Das Formular auf den Anfang zur\xFC"
-                                                       "cksetzen? Alle Eingaben gehen verloren.";
 
 } // namespace veltrik

@@ -73,7 +73,7 @@ private slots:
                  QStringList{QStringLiteral("Noch kein Item erstellt: erst ERSTELLEN.")});
         QCOMPARE(asked, 0);
 
-        p.Session.Texts.ItemLine =
+        p.Workspace.Texts.ItemLine =
             "30001,Red_Ribbon,Red Ribbon,5,20,10,100,,3,,1,3,7,2,256,,10,1,0,{bonus bStr,2;},{},{}";
         Button(p)->click();
         // No password line: the connection goes without one, and this
@@ -85,7 +85,7 @@ private slots:
                  std::string("Red Ribbon\t256\tbonus bStr,2;\terstellt mit veltrik by Kaldo\n"));
 
         // Again: the ID is there; Nein leaves the row, Ja replaces it.
-        p.Session.Texts.ItemLine = "30001,Red_Ribbon,Blue Ribbon,5,20,10,100,,3,,1,3,7,2,256,,10,1,0,{},{},{}";
+        p.Workspace.Texts.ItemLine = "30001,Red_Ribbon,Blue Ribbon,5,20,10,100,,3,,1,3,7,2,256,,10,1,0,{},{},{}";
         p.Prompt.Answers = {PromptAnswer::No, PromptAnswer::Yes};
         Button(p)->click();
         QCOMPARE(p.Prompt.Texts(PromptKind::Warning).last(),

@@ -70,7 +70,7 @@ private slots:
 void ListRoadUiTest::lineFromListIntoFormAndBackIntoFile() {
     // The db folder "db" of the working folder.
     StartedProgram p;
-    auto& [work, prompt, session, windows] = p;
+    auto& [work, prompt, workspace, windows] = p;
     QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("db")));
     WriteFile(p, "db/item_db.txt", kLine0 + "\n" + kLine1 + "\n");
     {
@@ -88,7 +88,7 @@ void ListRoadUiTest::lineFromListIntoFormAndBackIntoFile() {
 
         // Pick and "Einfügen": the line lands in the form.
         ClickRow(list, 0);
-        QCOMPARE(session.PickBuffer, kLine0.toStdString());
+        QCOMPARE(workspace.PickBuffer, kLine0.toStdString());
         QTest::mouseClick(Child<QPushButton>(list, "Button1"), Qt::LeftButton);
         QWidget* main = windows.Main.get();
         QCOMPARE(Child<QLineEdit>(main, "Edit16")->text(), QStringLiteral("1234"));
@@ -103,10 +103,10 @@ void ListRoadUiTest::lineFromListIntoFormAndBackIntoFile() {
         // Changed in the form, then "überschreiben" on the picked line.
         Retype(Child<QLineEdit>(main, "Edit18"), QStringLiteral("Renamed Item"));
         windows.Main->SyncForm();
-        QCOMPARE(session.Item.DisplayName, std::string("Renamed Item"));
+        QCOMPARE(workspace.Item.DisplayName, std::string("Renamed Item"));
         QTest::mouseClick(Child<QPushButton>(list, "Button2"), Qt::LeftButton);
         QVERIFY2(prompt.Messages.empty(), prompt.Messages.empty() ? "" : qPrintable(prompt.Messages[0].Text));
-        const QByteArray written = QByteArray::fromStdString(session.Texts.ItemLine);
+        const QByteArray written = QByteArray::fromStdString(workspace.Texts.ItemLine);
         QVERIFY(written.startsWith("1234,My_Item,Renamed Item,4,100,50,80,40,0,1,2,0x01,"));
         QVERIFY(written.endsWith(",{ bonus bStr,2; },{},{}"));
         QCOMPARE(ReadFile(p, "db/item_db.txt"), written + "\n" + kLine1 + "\n");
@@ -123,7 +123,7 @@ void ListRoadUiTest::lineFromListIntoFormAndBackIntoFile() {
 
 void ListRoadUiTest::createdAndItemDb2ListsTakeGeneratedLines() {
     StartedProgram p;
-    auto& [work, prompt, session, windows] = p;
+    auto& [work, prompt, workspace, windows] = p;
     QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("db")));
     WriteFile(p, "db/item_db2.txt", kLine1 + "\r\n");
     {
@@ -136,7 +136,7 @@ void ListRoadUiTest::createdAndItemDb2ListsTakeGeneratedLines() {
         // "ERSTELLEN2" before the created list was ever opened: its first
         // opening writes created.txt with that line.
         Child<QPushButton>(main, "Button22")->click();
-        const std::string made = session.Texts.ItemLine;
+        const std::string made = workspace.Texts.ItemLine;
         QVERIFY(made.rfind("42,Made_Here,", 0) == 0);
         QTest::mouseClick(Child<QWidget>(main, "Label8"), Qt::LeftButton);
         QWidget* created = windows.Created.get();
@@ -179,7 +179,7 @@ void ListRoadUiTest::untouchedCorpusLinesStayByteForByte() {
     QCOMPARE(rows.size(), 5);
 
     StartedProgram p;
-    auto& [work, prompt, session, windows] = p;
+    auto& [work, prompt, workspace, windows] = p;
     QVERIFY(QDir(p.Path()).mkdir(QStringLiteral("db")));
     WriteFile(p, "db/item_db.txt", original);
     {
@@ -191,7 +191,7 @@ void ListRoadUiTest::untouchedCorpusLinesStayByteForByte() {
             // Selected as with the keyboard: a pick, wherever the row lies.
             auto* view = Child<QListView>(list, "ListBox1");
             view->selectionModel()->setCurrentIndex(view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
-            QCOMPARE(QByteArray::fromStdString(session.PickBuffer), lines[row]);
+            QCOMPARE(QByteArray::fromStdString(workspace.PickBuffer), lines[row]);
             QTest::mouseClick(Child<QPushButton>(list, "Button1"), Qt::LeftButton);
             QTest::mouseClick(Child<QPushButton>(list, "Button2"), Qt::LeftButton);
             QVERIFY2(prompt.Messages.empty(), prompt.Messages.empty() ? "" : qPrintable(prompt.Messages[0].Text));
@@ -204,7 +204,7 @@ void ListRoadUiTest::untouchedCorpusLinesStayByteForByte() {
 
 void ListRoadUiTest::typedValuesThatWouldBreakALineAreRefused() {
     StartedProgram p;
-    auto& [work, prompt, session, windows] = p;
+    auto& [work, prompt, workspace, windows] = p;
     {
         QWidget* main = windows.Main.get();
         main->show();
@@ -225,12 +225,12 @@ void ListRoadUiTest::typedValuesThatWouldBreakALineAreRefused() {
             const QString before = edit->text();
             edit->setText(c.Text);
             prompt.Messages.clear();
-            session.Texts.ItemLine = "before";
+            workspace.Texts.ItemLine = "before";
             Child<QPushButton>(main, "Button2")->click();
             QVERIFY2(prompt.Messages.size() == 1, c.Field);
             QCOMPARE(prompt.Messages[0].Kind, ui::PromptKind::Error);
             QVERIFY2(prompt.Messages[0].Text.contains(c.Named), qPrintable(prompt.Messages[0].Text));
-            QCOMPARE(session.Texts.ItemLine, std::string("before"));
+            QCOMPARE(workspace.Texts.ItemLine, std::string("before"));
             edit->setText(before);
         }
         // A field takes any length; a line longer than the server reads is
@@ -239,13 +239,13 @@ void ListRoadUiTest::typedValuesThatWouldBreakALineAreRefused() {
         Child<QLineEdit>(main, "Edit10")->setText(longScript);
         QCOMPARE(Child<QLineEdit>(main, "Edit10")->text().size(), 100000);
         prompt.Messages.clear();
-        session.Texts.ItemLine = "before";
+        workspace.Texts.ItemLine = "before";
         Child<QPushButton>(main, "Button2")->click();
         QCOMPARE(prompt.Messages.size(), std::size_t{1});
         QVERIFY2(prompt.Messages[0].Text.contains(QStringLiteral("\"{script}\"")) &&
                      prompt.Messages[0].Text.contains(QStringLiteral("Bytes")),
                  qPrintable(prompt.Messages[0].Text));
-        QCOMPARE(session.Texts.ItemLine, std::string("before"));
+        QCOMPARE(workspace.Texts.ItemLine, std::string("before"));
     }
 }
 

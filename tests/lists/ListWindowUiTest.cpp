@@ -142,6 +142,7 @@ private slots:
     void backupsAreListedAndOneIsRestored();
     void findCountFitsItsText();
     void problemsWrapBesideTheirListWindow();
+    void showsTheWorkspacesListWhichOutlivesIt();
 };
 
 namespace {
@@ -994,6 +995,33 @@ void ListWindowUiTest::problemsWrapBesideTheirListWindow() {
              qPrintable(tree->topLevelItem(1)->text(2)));
     test::SaveForTheEye(problems, QStringLiteral("problems"));
     f.Close(PromptAnswer::No);
+}
+
+
+// The window shows the workspace's list: lines added before it was made show
+// when it opens, and they stay in the workspace when it goes.
+void ListWindowUiTest::showsTheWorkspacesListWhichOutlivesIt() {
+    test::ListWindowFixture f;
+    QVERIFY(WriteFile(QString::fromStdString(f.dir / "item_db2.txt"), kFixture));
+    f.workspace.AddLine(ListKind::ItemDb2, "added,before");
+    f.MakeWindow(ListKind::ItemDb2, [] {});
+    QCOMPARE(&f.window->List(), &f.workspace.List(ListKind::ItemDb2));
+    QVERIFY(f.window->Open());
+    auto* model = f.View()->model();
+    QCOMPARE(model->rowCount(), 5);
+    QCOMPARE(model->index(4, 0).data().toString(), QStringLiteral("added,before"));
+    // A line the workspace adds while the window is open shows at once.
+    f.workspace.AddLine(ListKind::ItemDb2, "added,open");
+    QCOMPARE(model->rowCount(), 6);
+    QCOMPARE(model->index(5, 0).data().toString(), QStringLiteral("added,open"));
+
+    f.window.reset();
+    QCOMPARE(f.workspace.List(ListKind::ItemDb2).Lines().size(), std::size_t(6));
+    // Without a window the workspace's changes go nowhere.
+    f.workspace.AddLine(ListKind::ItemDb2, "added,after");
+    f.MakeWindow(ListKind::ItemDb2, [] {});
+    QCOMPARE(f.View()->model()->rowCount(), 7);
+    QVERIFY(f.prompt.Messages.empty());
 }
 
 QTEST_MAIN(ListWindowUiTest)

@@ -86,7 +86,7 @@ void ClientCodePageUiTest::clientIniAtStartUp() {
     };
     for (const auto& c : cases) {
         StartedProgram p(test::kStartedSettingsFile, c.File);
-        QCOMPARE(p.Session.Config.ClientCodePage, c.Page);
+        QCOMPARE(p.Workspace.Config.ClientCodePage, c.Page);
         QCOMPARE(ClientBox(p)->currentIndex(), static_cast<int>(c.Page));
         if (!c.Message) {
             QVERIFY2(p.Prompt.Messages.empty(), c.Name);
@@ -125,7 +125,7 @@ void ClientCodePageUiTest::theComboAboveOk() {
 
     // Not kept: in force for the run, no client.ini.
     ChooseClient(p, CodePage::Cp932, false);
-    QCOMPARE(p.Session.Config.ClientCodePage, CodePage::Cp932);
+    QCOMPARE(p.Workspace.Config.ClientCodePage, CodePage::Cp932);
     QVERIFY(!QFile::exists(p.Path("client.ini")));
     // Kept: client.ini holds it, conf.ini none of it.
     ChooseClient(p, CodePage::Cp949, true);
@@ -152,8 +152,8 @@ void ClientCodePageUiTest::koreanResourceNamesOfTheRealTable() {
         Type(p, "Edit28", QString::fromStdString(utf8));
         Generate(p);
         QVERIFY2(p.Prompt.Messages.empty(), line.c_str());
-        QCOMPARE(p.Session.Texts.IdNum2ItemResNameTable, line + "\r\n");
-        QCOMPARE(p.Session.Texts.Num2ItemResNameTable, line + "\r\n");
+        QCOMPARE(p.Workspace.Texts.IdNum2ItemResNameTable, line + "\r\n");
+        QCOMPARE(p.Workspace.Texts.Num2ItemResNameTable, line + "\r\n");
         const QString shown = Child<QPlainTextEdit>(p.Windows.Main.get(), "Memo3")->toPlainText();
         QVERIFY2(shown.contains(QString::fromStdString(utf8)), qPrintable(shown));
     }
@@ -204,7 +204,7 @@ void ClientCodePageUiTest::aPageThatCannotHoldTheTypedTextsIsRefused() {
                  text.contains(QStringLiteral("Windows-1251")),
              qPrintable(text));
     // The old page stays in force, and in client.ini.
-    QCOMPARE(p.Session.Config.ClientCodePage, CodePage::Cp949);
+    QCOMPARE(p.Workspace.Config.ClientCodePage, CodePage::Cp949);
     QCOMPARE(test::GetFile(p.Work / "client.ini"), std::string("ClientCodePage=949\r\n"));
     p.Windows.SettingsBox->ShowSettings();
     QCOMPARE(ClientBox(p)->currentIndex(), static_cast<int>(CodePage::Cp949));
@@ -220,12 +220,12 @@ void ClientCodePageUiTest::aPageThatCannotHoldTheTypedTextsIsRefused() {
     Type(p, "Edit18", QStringLiteral("Potion"));
     ChooseClient(p, CodePage::Cp1251, true);
     QCOMPARE(p.Prompt.Messages.size(), std::size_t(2));
-    QCOMPARE(p.Session.Config.ClientCodePage, CodePage::Cp1251);
+    QCOMPARE(p.Workspace.Config.ClientCodePage, CodePage::Cp1251);
     Type(p, "Edit18", U("\xD0\x97\xD0\xB5"));
     Generate(p);
     QCOMPARE(p.Prompt.Messages.size(), std::size_t(2));
-    QCOMPARE(p.Session.Texts.IdNum2ItemDisplayNameTable, std::string("#\xC7\xE5#\r\n"));
-    QCOMPARE(p.Session.Texts.IdNum2ItemDescTable.substr(0, 10), std::string("#\r\nHeal 10"));
+    QCOMPARE(p.Workspace.Texts.IdNum2ItemDisplayNameTable, std::string("#\xC7\xE5#\r\n"));
+    QCOMPARE(p.Workspace.Texts.IdNum2ItemDescTable.substr(0, 10), std::string("#\r\nHeal 10"));
 }
 
 // "ERSTELLEN" for a Windows-1252 client, then the client is set to CP949:
@@ -240,7 +240,7 @@ void ClientCodePageUiTest::aPageChosenAfterGeneratingAppendsInThatPage() {
     Generate(p);
     QVERIFY(p.Prompt.Messages.empty());
     ChooseClient(p, CodePage::Cp949, false);
-    QCOMPARE(p.Session.Config.ClientCodePage, CodePage::Cp949);
+    QCOMPARE(p.Workspace.Config.ClientCodePage, CodePage::Cp949);
     p.Prompt.Answers = {PromptAnswer::Yes, PromptAnswer::Yes};
     Child<QPushButton>(p.Windows.Main.get(), "Button14")->click();
     QCOMPARE(test::GetFile(p.Work / "data/idnum2itemdisplaynametable.txt"), std::string("30001#10\xA1\xC6#\r\n\r\n"));
@@ -306,7 +306,7 @@ void ClientCodePageUiTest::typedTextIsCheckedAgainstThePageInForce() {
     Type(p, "Edit16", QStringLiteral("501"));
     Generate(p);
     QCOMPARE(p.Prompt.Messages.size(), std::size_t(4));
-    QCOMPARE(p.Session.Texts.IdNum2ItemDisplayNameTable,
+    QCOMPARE(p.Workspace.Texts.IdNum2ItemDisplayNameTable,
              "501#" +
                  EncodeText(CodePage::Cp949, "Trank \xEB\xB9\xA8\xEC\x9D\xB4"
                                              "fr Anf") +
@@ -336,12 +336,12 @@ void ClientCodePageUiTest::aSwitchChecksTheTextsAgainstTheNewPageOnly() {
     QVERIFY2(p.Prompt.Messages[0].Text.contains(QStringLiteral("Windows-1252")) &&
                  !p.Prompt.Messages[0].Text.contains(QStringLiteral("CP949")),
              qPrintable(p.Prompt.Messages[0].Text));
-    QCOMPARE(p.Session.Config.ClientCodePage, CodePage::Cp949);
+    QCOMPARE(p.Workspace.Config.ClientCodePage, CodePage::Cp949);
     description->selectAll();
     description->insert(QStringLiteral("Heilt 10"));
     ChooseClient(p, CodePage::Cp1252, true);
     QCOMPARE(p.Prompt.Messages.size(), std::size_t(1));
-    QCOMPARE(p.Session.Config.ClientCodePage, CodePage::Cp1252);
+    QCOMPARE(p.Workspace.Config.ClientCodePage, CodePage::Cp1252);
     QCOMPARE(test::GetFile(p.Work / "client.ini"), std::string("ClientCodePage=1252\r\n"));
 
     // Under 1252 the name is typed, and generated.
@@ -350,7 +350,7 @@ void ClientCodePageUiTest::aSwitchChecksTheTextsAgainstTheNewPageOnly() {
     QCOMPARE(p.Prompt.Messages.size(), std::size_t(1));
     Generate(p);
     QCOMPARE(p.Prompt.Messages.size(), std::size_t(1));
-    QCOMPARE(p.Session.Texts.IdNum2ItemDisplayNameTable, std::string("#Trank f\xFCr Anf\xE4nger#\r\n"));
+    QCOMPARE(p.Workspace.Texts.IdNum2ItemDisplayNameTable, std::string("#Trank f\xFCr Anf\xE4nger#\r\n"));
 
     // 1252 to 949, the name typed but not yet generated nor carried over:
     // refused for CP949's lack, 1252 and the texts stay.
@@ -361,12 +361,12 @@ void ClientCodePageUiTest::aSwitchChecksTheTextsAgainstTheNewPageOnly() {
     const QString refused = p.Prompt.Messages[1].Text;
     QVERIFY2(refused.contains(QStringLiteral("U+00FC")) && refused.contains(QStringLiteral("CP949")),
              qPrintable(refused));
-    QCOMPARE(p.Session.Config.ClientCodePage, CodePage::Cp1252);
+    QCOMPARE(p.Workspace.Config.ClientCodePage, CodePage::Cp1252);
     QCOMPARE(test::GetFile(p.Work / "client.ini"), std::string("ClientCodePage=1252\r\n"));
     QCOMPARE(name->text(), QStringLiteral("Neuer ") + german);
     Generate(p);
     QCOMPARE(p.Prompt.Messages.size(), std::size_t(2));
-    QCOMPARE(p.Session.Texts.IdNum2ItemDisplayNameTable, std::string("#Neuer Trank f\xFCr Anf\xE4nger#\r\n"));
+    QCOMPARE(p.Workspace.Texts.IdNum2ItemDisplayNameTable, std::string("#Neuer Trank f\xFCr Anf\xE4nger#\r\n"));
 }
 
 QTEST_MAIN(ClientCodePageUiTest)

@@ -55,7 +55,7 @@ struct Program : StartedProgram {
     // The item with what was typed carried into it, as before any action.
     const TItemDefinition& Item() {
         Windows.Main->SyncForm();
-        return Session.Item;
+        return Workspace.Item;
     }
 };
 
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(p.Edit("Edit15")->text().toStdString(), kItemLine);
         QVERIFY(p.Edit("Edit15")->isReadOnly());
         // The statement is kept in the hidden field.
-        QCOMPARE(p.Edit("Edit38")->text().toStdString(), p.Session.Texts.SqlStatement);
+        QCOMPARE(p.Edit("Edit38")->text().toStdString(), p.Workspace.Texts.SqlStatement);
         QVERIFY(p.Edit("Edit38")->text().contains(QStringLiteral("(30001,'Red_Ribbon','Red Ribbon',5,20,10,100,")));
         const std::vector<std::pair<const char*, std::string>> memos{
             {"Memo1", "30001#\nA red ribbon.\nClass : ^777777Armor^000000\nWeight : ^777777100^000000\n#\n"},
@@ -147,7 +147,7 @@ private slots:
                  QStringList{QStringLiteral("Files wurde erfolgreich geschrieben.")});
         QCOMPARE(GetFile(db), "old line\r\n" + kItemLine + "\r\n");
         QCOMPARE(GetFile(p.Work / "server/item_db2.sql"),
-                 "SET NAMES latin1;\r\n" + p.Session.Texts.SqlStatement + "\r\n");
+                 "SET NAMES latin1;\r\n" + p.Workspace.Texts.SqlStatement + "\r\n");
         QCOMPARE(
             GetFile(p.Work / "client/idnum2itemdesctable.txt"),
             std::string(
@@ -331,7 +331,7 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), 1);
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("4"));
         emit tree->itemDoubleClicked(tree->topLevelItem(0), 0);
-        QCOMPARE(p.Session.PickBuffer, second);
+        QCOMPARE(p.Workspace.PickBuffer, second);
         p.Prompt.Answers = {PromptAnswer::No};
         list->close();
     }
@@ -409,8 +409,8 @@ private slots:
         QCOMPARE(p.Windows.ItemDb2->List().Lines(), (std::vector<std::string>{"", kItemLine}));
 
         // A failing generation appends nothing.
-        p.Session.Item.UseLocationMaskFromFile = true;
-        p.Session.Item.LocationMaskFromFile = "abc";
+        p.Workspace.Item.UseLocationMaskFromFile = true;
+        p.Workspace.Item.LocationMaskFromFile = "abc";
         p.Windows.Main->ShowItem();
         p.Click("Button22");
         QCOMPARE(p.Prompt.Texts(PromptKind::Error).size(), 1);
@@ -433,7 +433,7 @@ private slots:
         QCOMPARE(list.List().Lines().size(), std::size_t{2});
         auto* view = list.findChild<QAbstractItemView*>(QStringLiteral("ListBox1"));
         view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
-        QCOMPARE(p.Session.PickBuffer, line);
+        QCOMPARE(p.Workspace.PickBuffer, line);
         QTest::mouseClick(list.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
         QVERIFY(p.Prompt.Messages.empty());
         // Every field and both "Aus Datei gelesen" boxes in the form.
@@ -446,7 +446,7 @@ private slots:
         QCOMPARE(p.Edit("Edit10")->text(), QStringLiteral(" bonus bStr,2; "));
         QVERIFY(p.Box("CheckBox19")->isChecked());
         QVERIFY(p.Box("CheckBox20")->isChecked());
-        QCOMPARE(p.Session.State.PositionText, std::string("Upper ")); // no position handler ran
+        QCOMPARE(p.Workspace.State.PositionText, std::string("Upper ")); // no position handler ran
         // Generated again, the line comes back unchanged.
         p.Click("Button2");
         QCOMPARE(p.Edit("Edit15")->text().toStdString(), line);
@@ -476,26 +476,26 @@ private slots:
         QVERIFY(p.Item().UseJobMaskFromFile && p.Item().UseLocationMaskFromFile && p.Item().JobsAsHex);
         p.Box("CheckBox82")->setChecked(true);
         QVERIFY(p.Item().Locations[10]);
-        QCOMPARE(p.Session.State.PositionText, std::string("Arrow "));
+        QCOMPARE(p.Workspace.State.PositionText, std::string("Arrow "));
     }
 
     void showItemFillsTheFormWithoutRunningHandlers() {
         Program p;
         p.Box("CheckBox72")->setChecked(true);
-        p.Session.Item.Id = "1234";
-        p.Session.Item.ItemName = "My_Item";
-        p.Session.Item.ItemType = 3;
-        p.Session.Item.Gender = 0;
-        p.Session.Item.Slots = -1;
-        p.Session.Item.Jobs.reset();
-        p.Session.Item.Jobs[0] = true;
-        p.Session.Item.Locations.reset();
-        p.Session.Item.Locations[0] = true;
-        p.Session.Item.Locations[1] = true;
-        p.Session.Item.UseJobMaskFromFile = true;
-        p.Session.Item.UseLocationMaskFromFile = true;
-        p.Session.Item.Description = "Text";
-        const TItemDefinition expected = p.Session.Item;
+        p.Workspace.Item.Id = "1234";
+        p.Workspace.Item.ItemName = "My_Item";
+        p.Workspace.Item.ItemType = 3;
+        p.Workspace.Item.Gender = 0;
+        p.Workspace.Item.Slots = -1;
+        p.Workspace.Item.Jobs.reset();
+        p.Workspace.Item.Jobs[0] = true;
+        p.Workspace.Item.Locations.reset();
+        p.Workspace.Item.Locations[0] = true;
+        p.Workspace.Item.Locations[1] = true;
+        p.Workspace.Item.UseJobMaskFromFile = true;
+        p.Workspace.Item.UseLocationMaskFromFile = true;
+        p.Workspace.Item.Description = "Text";
+        const TItemDefinition expected = p.Workspace.Item;
         p.Windows.Main->ShowItem();
         QCOMPARE(p.Edit("Edit16")->text(), QStringLiteral("1234"));
         QCOMPARE(p.Edit("Edit17")->text(), QStringLiteral("My_Item"));
@@ -508,7 +508,7 @@ private slots:
         QVERIFY(p.Box("CheckBox72")->isChecked() && p.Box("CheckBox73")->isChecked());
         QVERIFY(p.Box("CheckBox19")->isChecked() && p.Box("CheckBox20")->isChecked());
         // The position words of the boxes set by the program did not run.
-        QCOMPARE(p.Session.State.PositionText, std::string("Upper "));
+        QCOMPARE(p.Workspace.State.PositionText, std::string("Upper "));
         QCOMPARE(p.Item(), expected);
     }
 
@@ -519,23 +519,23 @@ private slots:
         p.Edit("Edit16")->setText(QStringLiteral("501"));
         p.Edit("Edit22")->setText(QStringLiteral("25"));
         p.Box("CheckBox2")->setChecked(true);
-        QVERIFY(p.Session.Item.Details[1].Enabled);
+        QVERIFY(p.Workspace.Item.Details[1].Enabled);
         p.Edit("Edit40")->setText(QStringLiteral("\u2116")); // a character Windows-1252 lacks
         for (int attempt = 0; attempt < 2; ++attempt) {
             p.Prompt.Messages.clear();
             p.Box("CheckBox2")->setChecked(false);
             QCOMPARE(p.Prompt.Texts(PromptKind::Error).size(), 1);
-            QCOMPARE(p.Box("CheckBox2")->isChecked(), p.Session.Item.Details[1].Enabled);
-            QVERIFY(p.Session.Item.Details[1].Enabled);
+            QCOMPARE(p.Box("CheckBox2")->isChecked(), p.Workspace.Item.Details[1].Enabled);
+            QVERIFY(p.Workspace.Item.Details[1].Enabled);
         }
         p.Edit("Edit40")->setText(QStringLiteral("Hat"));
         p.Prompt.Messages.clear();
         p.Box("CheckBox2")->setChecked(false);
         QVERIFY(p.Prompt.Messages.empty());
-        QVERIFY(!p.Session.Item.Details[1].Enabled);
+        QVERIFY(!p.Workspace.Item.Details[1].Enabled);
         p.Click("Button2");
-        QVERIFY2(p.Session.Texts.IdNum2ItemDescTable.find("Attack") == std::string::npos,
-                 p.Session.Texts.IdNum2ItemDescTable.c_str());
+        QVERIFY2(p.Workspace.Texts.IdNum2ItemDescTable.find("Attack") == std::string::npos,
+                 p.Workspace.Texts.IdNum2ItemDescTable.c_str());
     }
 
     void detailBoxesProposeAndLock() {
@@ -687,12 +687,12 @@ private slots:
         QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
         QVERIFY(selected);
         QCOMPARE(settings->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QDir::toNativeSeparators(folder));
-        QCOMPARE(p.Session.Config.DbFolder, QDir::toNativeSeparators(folder).toStdString());
+        QCOMPARE(p.Workspace.Config.DbFolder, QDir::toNativeSeparators(folder).toStdString());
         const QString dataBefore = settings->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text();
         QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
         // Nothing selected: the field keeps its folder.
         QCOMPARE(settings->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), dataBefore);
-        QCOMPARE(p.Session.Config.DataFolder, dataBefore.toStdString());
+        QCOMPARE(p.Workspace.Config.DataFolder, dataBefore.toStdString());
 
         // OK with "Einstellungen dauerhaft behalten." stores the folders.
         settings->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);

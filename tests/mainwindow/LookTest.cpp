@@ -109,10 +109,10 @@ private slots:
         p.ShowPage(QStringLiteral("Erstellen"));
         // Filled well beyond what each field shows.
         const std::string many = std::string(40, 'x') + "\r\n" + std::string(400, 'y') + "\r\n";
-        for (std::string* text : {&p.Session.Texts.IdNum2ItemDescTable, &p.Session.Texts.IdNum2ItemDisplayNameTable,
-                                  &p.Session.Texts.IdNum2ItemResNameTable, &p.Session.Texts.Num2ItemDescTable,
-                                  &p.Session.Texts.Num2ItemDisplayNameTable, &p.Session.Texts.Num2ItemResNameTable,
-                                  &p.Session.Texts.ItemSlotCountTable})
+        for (std::string* text : {&p.Workspace.Texts.IdNum2ItemDescTable, &p.Workspace.Texts.IdNum2ItemDisplayNameTable,
+                                  &p.Workspace.Texts.IdNum2ItemResNameTable, &p.Workspace.Texts.Num2ItemDescTable,
+                                  &p.Workspace.Texts.Num2ItemDisplayNameTable, &p.Workspace.Texts.Num2ItemResNameTable,
+                                  &p.Workspace.Texts.ItemSlotCountTable})
             for (int i = 0; i < 20; ++i) *text += many;
         p.Windows.Main->ShowTexts();
         QApplication::processEvents();

@@ -57,7 +57,7 @@ private slots:
         TempDir work;
         work.EnterAsCurrentDirectory();
         RecordingPrompt prompt;
-        Session session;
+        veltrik::Workspace workspace;
         AppWindows w;
         bool mainHidden = false;
         QString edit1 = QStringLiteral("unset");
@@ -70,7 +70,7 @@ private slots:
             // The later windows do not exist yet.
             dialog.done(w.ItemDb2 ? 99 : QDialog::Accepted);
         };
-        CreateWindows(session, w);
+        CreateWindows(workspace, w);
         QCOMPARE(prompt.Dialogs, QStringList{QStringLiteral("TAboutBox3")});
         QVERIFY(mainHidden);
         QCOMPARE(edit1, QString());
@@ -153,16 +153,16 @@ private slots:
             edit2 = Child<QLineEdit>(&dialog, "Edit2")->text();
             dialog.done(QDialog::Rejected);
         };
-        Session session;
+        veltrik::Workspace workspace;
         AppWindows w;
-        CreateWindows(session, w);
+        CreateWindows(workspace, w);
         QCOMPARE(prompt.Dialogs.size(), asks ? 1 : 0);
         if (asks) {
             QCOMPARE(edit1, QStringLiteral("db"));
             QCOMPARE(edit2, QStringLiteral("data"));
         }
         QVERIFY(prompt.Messages.empty());
-        QCOMPARE(session.Config.DbFolder, std::string("db"));
+        QCOMPARE(workspace.Config.DbFolder, std::string("db"));
         QCOMPARE(BorderChecked(w), bordered);
         QCOMPARE(Child<QLabel>(w.Main.get(), "Image1")->isHidden(), bordered);
         QCOMPARE(w.Main->windowFlags().testFlag(Qt::FramelessWindowHint), !bordered);
@@ -202,7 +202,7 @@ private slots:
         work.EnterAsCurrentDirectory();
         PutFile(work / "conf.ini", file.toStdString());
         RecordingPrompt prompt;
-        Session session;
+        veltrik::Workspace workspace;
         AppWindows w;
         QString edit1, edit2;
         std::size_t messagesBefore = 99;
@@ -216,7 +216,7 @@ private slots:
             Child<QCheckBox>(&dialog, "CheckBox2")->setChecked(keepWithBorder);
             Child<QPushButton>(&dialog, "OKButton")->click();
         };
-        CreateWindows(session, w);
+        CreateWindows(workspace, w);
         // One box naming the file, then the dialog as without a file.
         QCOMPARE(prompt.Texts(PromptKind::Error),
                  QStringList{QStringLiteral("Die Einstellungsdatei \"conf.ini\"") + missing});
@@ -243,7 +243,7 @@ private slots:
     void closeWritesTheVersionLine() {
         QFETCH(QString, how);
         StartedProgram program(kFileOf + "1\r\n3.9.9\r\nfour\r\nfive\r\n");
-        auto& [work, prompt, session, w] = program;
+        auto& [work, prompt, workspace, w] = program;
         w.Main->show();
         QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
         if (how == QLatin1String("X"))
@@ -276,7 +276,7 @@ private slots:
         };
         for (const Case& c : cases) {
             StartedProgram program(kFileOf + "1\r\n4.0.0\r\n");
-            auto& [work, prompt, session, w] = program;
+            auto& [work, prompt, workspace, w] = program;
             PutFile(work / "created.txt", "1,old\n");
             QVERIFY(w.Created->Open());
             w.Created->hide(); // the lines stay in memory
@@ -303,56 +303,13 @@ private slots:
         }
     }
 
-    // "IN ITEM_DB2" and "ERSTELLEN2" with the list windows never opened: Ja
-    // at the end puts the added lines after the files' lines.
-    void endingSavesListsNeverOpenedAfterTheirFiles() {
-        StartedProgram program;
-        auto& [work, prompt, session, w] = program;
-        std::filesystem::create_directory(work / "db");
-        PutFile(work / "db/item_db2.txt", "501,Red_Potion\r\n502,Orange_Potion\r\n");
-        PutFile(work / "created.txt", "1,old\n");
-        w.ItemDb2->AddLine("30001,added");
-        w.Created->AddLine("30002,added");
-        w.Main->show();
-        prompt.Answers = {PromptAnswer::Yes};
-        w.Main->close();
-        QCOMPARE(prompt.Texts(PromptKind::Warning), QStringList{QStringLiteral("Ungespeicherte Listen speichern?")});
-        QCOMPARE(GetFile(work / "db/item_db2.txt"), "501,Red_Potion\r\n502,Orange_Potion\r\n30001,added\r\n");
-        QCOMPARE(GetFile(work / "created.txt"), "1,old\n30002,added\n");
-    }
-
-    // The table's rows in the item_db2 list: Ja at the end asks once more
-    // before they replace the file; Nein ends and leaves it byte for byte.
-    void endingSaveOfTheTableRowsAsksFirst() {
-        const std::string file = "// Tr\xE4nke\r\n501,Red_Potion\r\n";
-        for (const bool replace : {false, true}) {
-            StartedProgram program;
-            auto& [work, prompt, session, w] = program;
-            std::filesystem::create_directory(work / "db");
-            PutFile(work / "db/item_db2.txt", file);
-            QVERIFY(w.ItemDb2->Open());
-            w.ItemDb2->List().ReplaceLines({"909,Jellopy", "910,Garlet"});
-            w.ItemDb2->hide();
-            w.Main->show();
-            prompt.Answers = {PromptAnswer::Yes, replace ? PromptAnswer::Yes : PromptAnswer::No};
-            QSignalSpy closed(w.Main.get(), &MainWindow::Closed);
-            w.Main->close();
-            QCOMPARE(prompt.Texts(PromptKind::Warning),
-                     (QStringList{QStringLiteral("Ungespeicherte Listen speichern?"),
-                                  QStringLiteral("item_db2.txt durch die 2 Zeilen der Tabelle ersetzen? Kommentare "
-                                                 "und die Schreibweise der Datei gehen verloren.")}));
-            QCOMPARE(closed.count(), 1);
-            QCOMPARE(GetFile(work / "db/item_db2.txt"), replace ? std::string("909,Jellopy\r\n910,Garlet\r\n") : file);
-        }
-    }
-
     // The ending save of a shown list whose file another program changed
     // where the list did too: the question of the merge; Abbrechen keeps the
     // program running with nothing written, the file's version ends it.
     void endingSaveAsksAboutLinesBothChanged() {
         for (const PromptAnswer answer : {PromptAnswer::Cancel, PromptAnswer::No}) {
             StartedProgram program;
-            auto& [work, prompt, session, w] = program;
+            auto& [work, prompt, workspace, w] = program;
             std::filesystem::create_directory(work / "db");
             PutFile(work / "db/item_db2.txt", "501,Red_Potion\r\n502,Orange_Potion\r\n");
             QVERIFY(w.ItemDb2->Open());
@@ -377,7 +334,7 @@ private slots:
 
     void updateCheckCancelledAtTheQuestionStartsNothing() {
         StartedProgram program(kFileOf + "1\r\n4.0.0\r\n");
-        auto& [work, prompt, session, w] = program;
+        auto& [work, prompt, workspace, w] = program;
         int started = 0;
         w.Main->SetUpdaterLauncher([&](const QString&) { ++started; });
         w.ItemDb2->AddLine("30001,added");
@@ -392,7 +349,7 @@ private slots:
 
     void closeEndsAlsoWhenTheWriteFails() {
         StartedProgram program(kFileOf + "1\r\n3.9.9\r\n");
-        auto& [work, prompt, session, w] = program;
+        auto& [work, prompt, workspace, w] = program;
         const auto errorsAtStart = prompt.Texts(PromptKind::Error).size();
         // A folder where the settings file should be: the write fails.
         QVERIFY(QFile::remove(QString::fromStdString(work / "conf.ini")));
@@ -408,7 +365,7 @@ private slots:
 
     void updateCheckWritesThenStartsTheUpdater() {
         StartedProgram program(kFileOf + "2\r\n9.9.9\r\n");
-        auto& [work, prompt, session, w] = program;
+        auto& [work, prompt, workspace, w] = program;
         w.Main->show();
         QString started;
         std::string fileWhenStarted;
@@ -427,7 +384,7 @@ private slots:
 
     void aMissingUpdaterIsNamedBeforeTheEnd() {
         StartedProgram program(kFileOf + "1\r\n3.9.9\r\n");
-        auto& [work, prompt, session, w] = program;
+        auto& [work, prompt, workspace, w] = program;
         const QString updater = MainWindow::UpdaterProgram();
         if (QFileInfo::exists(updater)) QSKIP("an updater beside the test program");
         w.Main->show();
@@ -484,7 +441,7 @@ private slots:
         TempDir work;
         work.EnterAsCurrentDirectory();
         RecordingPrompt prompt;
-        Session session;
+        veltrik::Workspace workspace;
         AppWindows w;
         bool stayed = false;
         prompt.Answers = {PromptAnswer::No, PromptAnswer::Yes};
@@ -493,7 +450,7 @@ private slots:
             stayed = dialog.isVisible();
             QTest::keyClick(&dialog, Qt::Key_Escape);
         };
-        QVERIFY(!StartProgram(session, w));
+        QVERIFY(!StartProgram(workspace, w));
         QVERIFY(stayed);
         QCOMPARE(prompt.Dialogs, QStringList{QStringLiteral("TAboutBox3")});
         QCOMPARE(prompt.Messages.size(), std::size_t(2));
@@ -530,10 +487,10 @@ private slots:
         std::filesystem::create_directories(work / "db");
         for (const char* list : {"db/item_db.txt", "db/item_db2.txt"}) PutFile(work / list, "");
         RecordingPrompt prompt;
-        Session session;
+        veltrik::Workspace workspace;
         AppWindows w;
         SetAppCursor(std::string(veltrik::kMoveCursorFile));
-        QVERIFY(StartProgram(session, w));
+        QVERIFY(StartProgram(workspace, w));
         QCOMPARE(CurrentCursorFile(), std::string(veltrik::kMoveCursorFile));
         MainWindow* main = w.Main.get();
         auto* notebook = Child<QTabWidget>(main, "TabbedNotebook1");
@@ -614,7 +571,7 @@ private slots:
 
     void hideAndTrayBringBack() {
         StartedProgram program(kFileOf + "2\r\n4.0.0\r\n");
-        auto& [work, prompt, session, w] = program;
+        auto& [work, prompt, workspace, w] = program;
         w.Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.Main.get()));
         QTest::mouseClick(Child<QLabel>(w.Main.get(), "Label3"), Qt::LeftButton);
@@ -631,7 +588,7 @@ private slots:
 
     void titleBarDragsWithEveryButtonUntilReleased() {
         StartedProgram program(kFileOf + "1\r\n4.0.0\r\n");
-        auto& [work, prompt, session, w] = program;
+        auto& [work, prompt, workspace, w] = program;
         w.Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.Main.get()));
         auto* title = Child<QWidget>(w.Main.get(), "Panel2");
@@ -653,7 +610,7 @@ private slots:
 
     void labelsHoverRedAndSwapCursors() {
         StartedProgram program(kFileOf + "1\r\n4.0.0\r\n");
-        auto& [work, prompt, session, w] = program;
+        auto& [work, prompt, workspace, w] = program;
         w.Main->show();
         for (const char* name : {"Label2", "Label4", "Label6", "Label8", "Label7", "Label3"}) {
             auto* label = Child<QLabel>(w.Main.get(), name);

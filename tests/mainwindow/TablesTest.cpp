@@ -343,7 +343,7 @@ private slots:
         // end a picker or the settings dialog opened from the main window as
         // their cancel: nothing picked or typed there holds.
         Program p;
-        veltrik::Settings& config = p.Session.Config;
+        veltrik::Settings& config = p.Workspace.Config;
         const auto closeBy = [](QDialog* dialog, bool escape) {
             if (escape)
                 QTest::keyClick(dialog, Qt::Key_Escape);

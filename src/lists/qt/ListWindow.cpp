@@ -1,9 +1,9 @@
 #include "lists/qt/ListWindow.h"
 
 #include "common/Counted.h"
-#include "common/Path.h"
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
+#include "common/qt/PromptAsker.h"
 #include "common/qt/QtText.h"
 #include "common/qt/ScreenPlace.h"
 #include "database/qt/DatabaseActions.h"
@@ -113,8 +113,8 @@ constexpr int kLayoutBatch = 4096;
 
 } // namespace
 
-ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent)
-    : QWidget(parent), list_(kind), context_(std::move(context)) {
+ListWindow::ListWindow(ListKind kind, Workspace& workspace, QWidget* parent)
+    : QWidget(parent), workspace_(workspace), list_(workspace.List(kind)) {
     const TWindowLook look = LookOf(kind);
     setObjectName(QString::fromLatin1(look.ObjectName));
     ShowCaption();
@@ -245,14 +245,36 @@ ListWindow::ListWindow(ListKind kind, ListWindowContext context, QWidget* parent
         default: return ConflictChoice::Cancel;
         }
     });
+    // The list's changes made by the workspace's operations show at once;
+    // an added line keeps the view's place.
+    TListWatch watch;
+    watch.BeforeAppend = [this] {
+        if (!model_->Filtered()) model_->BeginAppend();
+    };
+    watch.AfterAppend = [this] {
+        if (model_->Filtered()) {
+            AfterListChanged();
+            return;
+        }
+        model_->EndAppend();
+        model_->MeasureWidth(view_->fontMetrics());
+        LayOutNow();
+    };
+    watch.Changed = [this] { Refresh(); };
+    workspace_.SetListWatch(list_.Kind(), std::move(watch));
     connect(insertButton_, &QPushButton::clicked, this, [this] { InsertPicked(); });
     connect(overwriteButton_, &QPushButton::clicked, this, [this] { Overwrite(); });
+}
+
+ListWindow::~ListWindow() {
+    workspace_.SetListWatch(list_.Kind(), {});
+    list_.SetConflictResolver({});
 }
 
 bool ListWindow::Open() {
     const bool opened = Guard(this, [&] {
         ItemListModel::ResetScope reset(*model_);
-        list_.OpenList(context_.Config.DbFolder);
+        list_.OpenList(workspace_.Config.DbFolder);
         if (model_->Filtered()) model_->SetRows(FoundRows());
         model_->MeasureWidth(view_->fontMetrics());
     });
@@ -283,18 +305,7 @@ void ListWindow::SetBorderLook(bool bordered) {
     view_->setPalette(palette);
 }
 
-void ListWindow::AddLine(std::string line) {
-    if (model_->Filtered()) {
-        list_.AddLine(std::move(line));
-        AfterListChanged();
-        return;
-    }
-    model_->BeginAppend();
-    list_.AddLine(std::move(line));
-    model_->EndAppend();
-    model_->MeasureWidth(view_->fontMetrics());
-    LayOutNow();
-}
+void ListWindow::AddLine(std::string line) { workspace_.AddLine(list_.Kind(), std::move(line)); }
 
 void ListWindow::Refresh() {
     AfterListChanged();
@@ -316,11 +327,6 @@ void ListWindow::AfterListChanged() {
 }
 
 void ListWindow::ShowCaption() { setWindowTitle(FromBytes(list_.WindowCaption())); }
-
-bool ListWindow::ConfirmReplace() {
-    const std::optional<std::string> question = list_.ReplaceQuestion();
-    return !question || AskYesNo(this, FromBytes(*question));
-}
 
 void ListWindow::UndoChange() {
     Guard(this, [&] {
@@ -413,7 +419,7 @@ void ListWindow::ShowProblems() {
                 // The user's way to a line to read and mend it: picked as a click picks it.
                 if (line > 0) {
                     SelectLine(line - 1);
-                    list_.PickLine(context_.PickBuffer);
+                    workspace_.PickLine(list_.Kind(), line - 1);
                 }
                 raise();
                 activateWindow();
@@ -427,27 +433,23 @@ void ListWindow::ShowProblems() {
 void ListWindow::PullFromDatabaseClick() {
     Guard(this, [&] {
         // Asked before the connection: Nein leaves the list as it is.
-        if (const auto question = list_.LoadRowsQuestion(); question && !AskYesNo(this, FromBytes(*question))) return;
-        std::vector<std::string> lines = PullFromDatabase(this);
-        list_.ReplaceLines(std::move(lines));
-        AfterListChanged();
-        ShowSelection();
+        if (const auto question = workspace_.PullQuestion(list_.Kind());
+            question && PromptAsker(this)(*question) != TAnswer::Yes)
+            return;
+        workspace_.TakeTableRows(list_.Kind(), PullFromDatabase(this));
     });
 }
 
 void ListWindow::PushToDatabaseClick() {
     Guard(this, [&] {
-        const auto selected = list_.Selected();
-        const TPushOutcome pushed =
-            PushToDatabase(this, selected ? std::vector<std::string>{std::string(list_.Lines()[*selected])}
-                                          : list_.Lines().Copy());
+        const TPushOutcome pushed = PushToDatabase(this, workspace_.LinesToPush(list_.Kind()));
         if (pushed.Written > 0) ShowInformation(this, FromBytes(PushDoneText(pushed)));
     });
 }
 
 void ListWindow::ShowBackups() {
     Guard(this, [&] {
-        const std::vector<TBackup> backups = list_.Backups(context_.Config.DbFolder);
+        const std::vector<TBackup> backups = list_.Backups(workspace_.Config.DbFolder);
         QDialog dialog(this, ModalDialogFlags(true));
         dialog.setObjectName(QStringLiteral("BackupsDialog"));
         dialog.setWindowTitle(QStringLiteral("Sicherungen: %1").arg(FromBytes(ListInstance(list_.Kind()).Caption)));
@@ -488,14 +490,10 @@ void ListWindow::ShowBackups() {
             const int index = tree->indexOfTopLevelItem(tree->currentItem());
             if (index < 0 || static_cast<std::size_t>(index) >= backups.size()) return;
             const TBackup& backup = backups[static_cast<std::size_t>(index)];
-            QString question = QStringLiteral("Die Datei \"%1\" durch die Sicherung vom %2 ersetzen?")
-                                   .arg(FromBytes(PathText(list_.FilePath(context_.Config.DbFolder))),
-                                        FromBytes(BackupTimeText(backup)));
-            if (list_.Unsaved()) question += QStringLiteral("\nDie ungespeicherten \u00C4nderungen der Liste gehen verloren.");
-            if (!AskYesNo(&dialog, question)) return;
+            if (PromptAsker(&dialog)(workspace_.RestoreQuestion(list_.Kind(), backup)) != TAnswer::Yes) return;
             const bool restored = Guard(&dialog, [&] {
                 ItemListModel::ResetScope reset(*model_);
-                list_.RestoreBackup(context_.Config.DbFolder, backup);
+                list_.RestoreBackup(workspace_.Config.DbFolder, backup);
                 if (model_->Filtered()) model_->SetRows(FoundRows());
                 model_->MeasureWidth(view_->fontMetrics());
             });
@@ -572,58 +570,28 @@ void ListWindow::UserSelected() {
             list_.Select(std::nullopt);
             return;
         }
-        list_.Select(model_->PositionOf(rows.front().row()));
-        list_.PickLine(context_.PickBuffer);
+        workspace_.PickLine(list_.Kind(), model_->PositionOf(rows.front().row()));
     });
 }
 
 void ListWindow::InsertPicked() {
-    Guard(this, [&] {
-        if (context_.FormToItem) context_.FormToItem();
-        ReadItemLine(context_.Item, context_.PickBuffer, context_.CodeScratch);
-        if (context_.ItemRead) context_.ItemRead();
-    });
+    Guard(this, [&] { workspace_.ReadPickedLine(); });
 }
 
 void ListWindow::Overwrite() {
-    // "überschreiben" saves: over the table's rows only when the user says
-    // so; Nein leaves the list and the file as they are.
-    bool replace = false;
-    if (!Guard(this, [&] { replace = ConfirmReplace(); }) || !replace) return;
+    // "überschreiben" saves; the workspace's watch shows the list anew, also
+    // when the save fails halfway.
     Guard(this, [&] {
-        // The view follows the list also when the save fails halfway: the
-        // model's reset ends first, then the selection is shown again.
-        struct Reshow {
-            ListWindow& window;
-            ~Reshow() {
-                window.AfterListChanged();
-                window.ShowSelection();
-            }
-        } reshow{*this};
-        // A selected line that the find hides is none the user sees: the
-        // generated line is added then, as with no line selected, and the
-        // hidden line stays as it is.
-        if (const auto selected = list_.Selected(); selected && model_->Filtered() && !model_->RowOf(*selected))
-            list_.Select(std::nullopt);
-        if (context_.FormToItem) context_.FormToItem();
-        list_.OverwriteSelected(context_.Item, context_.State, context_.Texts, context_.Config.DbFolder,
-                                context_.Config.ClientCodePage);
+        const auto selected = list_.Selected();
+        const bool hidden = selected && model_->Filtered() && !model_->RowOf(*selected);
+        workspace_.Overwrite(list_.Kind(), hidden, PromptAsker(this));
     });
-    // The texts may be new even when the save failed.
-    if (context_.TextsGenerated) Guard(this, context_.TextsGenerated);
 }
 
 void ListWindow::closeEvent(QCloseEvent* event) {
     bool closed = true;
     const bool done = Guard(this, [&] {
-        const bool save = AskYesNo(this, FromBytes(kSaveListQuestion));
-        // Nein to writing the table's rows over the file keeps the window
-        // open with them, unsaved.
-        if (save && !ConfirmReplace()) {
-            closed = false;
-            return;
-        }
-        closed = list_.CloseList(save, context_.Config.DbFolder);
+        closed = workspace_.CloseList(list_.Kind(), PromptAsker(this));
         ShowCaption();
     });
     if (done && closed)

@@ -1,9 +1,8 @@
 #pragma once
 // TForm4 "item_db", TForm8 "item_db2", TForm7 "Erstellte Items": one design
-// over an ItemList.
+// showing one of the workspace's lists.
+#include "app/Workspace.h"
 #include "lists/ItemList.h"
-#include "model/ItemDefinition.h"
-#include "settings/Settings.h"
 
 #include <QAbstractListModel>
 #include <QSize>
@@ -22,24 +21,6 @@ class QPushButton;
 namespace veltrik::ui {
 
 class ProblemsWindow;
-
-struct ListWindowContext {
-    TItemDefinition& Item;
-    TGeneratorState& State;
-    TItemTexts& Texts;
-    std::string& PickBuffer;
-    std::string& CodeScratch;
-    veltrik::Settings& Config;
-    // Runs after "Einfügen" has read a line into the item, so the main window
-    // can show it.
-    std::function<void()> ItemRead;
-    // Runs after "überschreiben" has generated the texts anew (also when the
-    // save failed afterwards), so the main window can show them.
-    std::function<void()> TextsGenerated = {};
-    // Runs before "Einfügen" and "überschreiben" use the item, so that what
-    // was typed into the main window is in it; may throw VeltrikError.
-    std::function<void()> FormToItem = {};
-};
 
 // The lines of an ItemList for a list view; texts are converted only for the
 // rows the view asks for.
@@ -86,7 +67,11 @@ private:
 class ListWindow : public QWidget {
     Q_OBJECT
 public:
-    ListWindow(ListKind kind, ListWindowContext context, QWidget* parent = nullptr);
+    // Shows workspace.List(kind), which outlives the window; the window
+    // reads the item and the picked line through the workspace's
+    // operations, whose watches tell the main window what changed.
+    ListWindow(ListKind kind, Workspace& workspace, QWidget* parent = nullptr);
+    ~ListWindow() override;
 
     ItemList& List() { return list_; }
     // OpenList and show (or bring to the front); a failure is shown in the
@@ -94,7 +79,8 @@ public:
     bool Open();
     // Colours of the list for the main window's Border look.
     void SetBorderLook(bool bordered);
-    // AddLine of the list, shown at once when the window is open.
+    // A line added to the list (the workspace's AddLine), shown at once
+    // when the window is open.
     void AddLine(std::string line);
     // Shows the list's lines and selection anew (after a change made on List()).
     void Refresh();
@@ -124,9 +110,6 @@ private:
     void AfterListChanged();
     // The title says whether the list holds the table's rows.
     void ShowCaption();
-    // A save that would write the table's rows over the file asks first;
-    // false when the user said Nein.
-    bool ConfirmReplace();
     // The check's problems of the lines as they are, into the problems window.
     void CheckIntoProblems();
     void ShowProblems();
@@ -139,12 +122,11 @@ private:
     void LayOutNow();
     void ShowSelection();
     void UserSelected();
-    void Pick();
     void InsertPicked();
     void Overwrite();
 
-    ItemList list_;
-    ListWindowContext context_;
+    Workspace& workspace_;
+    ItemList& list_;
     ItemListModel* model_ = nullptr;
     QListView* view_ = nullptr;
     QPushButton* insertButton_ = nullptr;

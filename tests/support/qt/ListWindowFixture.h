@@ -24,12 +24,12 @@ namespace veltrik::test {
 
 struct ListWindowFixture {
     TempDir dir;
-    TItemDefinition item;
-    TGeneratorState state;
-    TItemTexts texts;
-    std::string pickBuffer;
-    std::string codeScratch;
-    Settings config{"conf.ini"};
+    Workspace workspace{"conf.ini"};
+    TItemDefinition& item = workspace.Item;
+    TGeneratorState& state = workspace.State;
+    TItemTexts& texts = workspace.Texts;
+    std::string& pickBuffer = workspace.PickBuffer;
+    Settings& config = workspace.Config;
     RecordingPrompt prompt;
     std::unique_ptr<ui::ListWindow> window;
 
@@ -43,10 +43,11 @@ struct ListWindowFixture {
     ListWindowFixture(const ListWindowFixture&) = delete;
     ListWindowFixture& operator=(const ListWindowFixture&) = delete;
 
+    // The callbacks stand for the main window: `itemRead` runs when the
+    // item is new, `textsGenerated` when the texts are.
     void MakeWindow(ListKind kind, std::function<void()> itemRead, std::function<void()> textsGenerated = {}) {
-        window = std::make_unique<ui::ListWindow>(kind, ui::ListWindowContext{item, state, texts, pickBuffer,
-                                                                              codeScratch, config, std::move(itemRead),
-                                                                              std::move(textsGenerated)});
+        workspace.SetWatch({std::move(itemRead), std::move(textsGenerated)});
+        window = std::make_unique<ui::ListWindow>(kind, workspace);
     }
 
     QListView* View() const { return window->findChild<QListView*>(QStringLiteral("ListBox1")); }

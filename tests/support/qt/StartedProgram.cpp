@@ -8,7 +8,7 @@ StartedProgram::StartedProgram(const std::string& settingsFile, const std::optio
     Work.EnterAsCurrentDirectory();
     PutFile(Work / "conf.ini", settingsFile);
     if (clientFile) PutFile(Work / "client.ini", *clientFile);
-    ui::CreateWindows(Session, Windows);
+    ui::CreateWindows(Workspace, Windows);
 }
 
 QString StartedProgram::Path(std::string_view name) const {

@@ -3,7 +3,7 @@
 // current directory while the fixture lives, a settings file "conf.ini"
 // there, a recording prompt, and the nine windows created as at start-up.
 // The main window is not shown.
-#include "mainwindow/Session.h"
+#include "app/Workspace.h"
 #include "mainwindow/Startup.h"
 #include "support/TempDir.h"
 #include "support/qt/RecordingPrompt.h"
@@ -35,7 +35,7 @@ struct StartedProgram {
     // Destroyed in reverse: the windows go before the prompt and the folder.
     TempDir Work;
     RecordingPrompt Prompt;
-    ui::Session Session;
+    veltrik::Workspace Workspace;
     ui::AppWindows Windows;
 };
 
