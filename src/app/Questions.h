@@ -14,6 +14,9 @@ inline constexpr std::string_view kUnsavedListsQuestion = "Ungespeicherte Listen
 // "NEU" on a form that differs from its start.
 inline constexpr std::string_view kResetFormQuestion = "Das Formular auf den Anfang zur\xFC"
                                                        "cksetzen? Alle Eingaben gehen verloren.";
+// "IN TXT DATEN EINFÜGEN": the question before, the message after.
+inline constexpr std::string_view kDataFilesQuestion = "Wirklich alle daten in die txt files schreiben?";
+inline constexpr std::string_view kDataFilesWrittenMessage = "Files wurde erfolgreich geschrieben.";
 // The message of "IN DATENBANK" before anything was generated.
 inline constexpr std::string_view kNothingGeneratedMessage = "Noch kein Item erstellt: erst ERSTELLEN.";
 

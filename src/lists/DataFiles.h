@@ -27,10 +27,8 @@ extern const std::array<TDataFileRow, 9> DataFileTable;
 // The folder text of the row followed directly by its file name.
 std::string DataFilePath(const TDataFileRow& row, const std::string& dbFolder, const std::string& dataFolder);
 
-// The window's question and its two result messages.
+// The message of a failed write of the data files.
 inline constexpr std::string_view kDataFilesFailedMessage = "Flascher Pfad!";
-inline constexpr std::string_view kDataFilesWrittenMessage = "Files wurde erfolgreich geschrieben.";
-inline constexpr std::string_view kDataFilesQuestion = "Wirklich alle daten in die txt files schreiben?";
 
 using DataFileChoice = std::bitset<9>; // index: row of DataFileTable
 
