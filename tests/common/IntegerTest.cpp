@@ -115,13 +115,55 @@ TEST(Integer, ReadHexMaskTakesAPrefixAndTheDigitsOfTheMask) {
 TEST(Integer, ReadAsStrtolAndStrtoulAgreeWithTheCLibrary) {
     static_assert(sizeof(long) == 8, "the server's long has 64 bits");
     const std::string_view texts[] = {
-        "", " ", "0", "7", "-7", "+7", "  \t\n\v\f\r42x", "12abc", "1,2", "+", "-", "+-1", "--1", "- 1",
-        "0x", "0x1F", "0X1f", "0xg", "0x 1", "-0x10", "0x-1", "010", "08", "0009", "00", "0b1",
-        "2147483647", "2147483648", "4294967295", "4294967296", "-2147483649",
-        "9223372036854775807", "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
-        "18446744073709551615", "18446744073709551616", "-18446744073709551615", "-18446744073709551616",
-        "99999999999999999999999", "0xFFFFFFFFFFFFFFFF", "0x10000000000000000", "-0x8000000000000000",
-        "01777777777777777777777", "02000000000000000000000", "1e5", "\xA0" "1", "\xFF",
+        "",
+        " ",
+        "0",
+        "7",
+        "-7",
+        "+7",
+        "  \t\n\v\f\r42x",
+        "12abc",
+        "1,2",
+        "+",
+        "-",
+        "+-1",
+        "--1",
+        "- 1",
+        "0x",
+        "0x1F",
+        "0X1f",
+        "0xg",
+        "0x 1",
+        "-0x10",
+        "0x-1",
+        "010",
+        "08",
+        "0009",
+        "00",
+        "0b1",
+        "2147483647",
+        "2147483648",
+        "4294967295",
+        "4294967296",
+        "-2147483649",
+        "9223372036854775807",
+        "9223372036854775808",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "18446744073709551615",
+        "18446744073709551616",
+        "-18446744073709551615",
+        "-18446744073709551616",
+        "99999999999999999999999",
+        "0xFFFFFFFFFFFFFFFF",
+        "0x10000000000000000",
+        "-0x8000000000000000",
+        "01777777777777777777777",
+        "02000000000000000000000",
+        "1e5",
+        "\xA0"
+        "1",
+        "\xFF",
     };
     for (const std::string_view text : texts) {
         const std::string s(text);
@@ -156,16 +198,16 @@ TEST(Integer, DigitsAndTheirValues) {
     const struct {
         char C;
         int Value;
-    } digits[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},  {'g', -1},
+    } digits[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},  {'g', -1},
                   {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {'\0', -1}, {'\xFF', -1}};
     for (const auto& d : digits) EXPECT_EQ(HexDigitValue(d.C), d.Value) << d.C;
 
     const struct {
         std::string_view Text;
         bool Decimal, Hex;
-    } texts[] = {{"", false, false},     {"0", true, true},      {"0123456789", true, true}, {"abcdefABCDEF", false, true},
-                 {"12a", false, true},   {"-1", false, false},   {"+1", false, false},       {" 1", false, false},
-                 {"1 ", false, false},   {"0x1", false, false},  {"g", false, false},        {"\xB9", false, false}};
+    } texts[] = {{"", false, false},   {"0", true, true},     {"0123456789", true, true}, {"abcdefABCDEF", false, true},
+                 {"12a", false, true}, {"-1", false, false},  {"+1", false, false},       {" 1", false, false},
+                 {"1 ", false, false}, {"0x1", false, false}, {"g", false, false},        {"\xB9", false, false}};
     for (const auto& t : texts) {
         SCOPED_TRACE(std::string(t.Text));
         EXPECT_EQ(AllDecimalDigits(t.Text), t.Decimal);
