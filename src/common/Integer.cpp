@@ -60,6 +60,7 @@ bool AllHexDigits(std::string_view text) {
 }
 
 std::size_t HexPrefixLength(std::string_view text, HexPrefix prefixes) {
+    if (prefixes == HexPrefix::None) return 0;
     if (text.starts_with("0x") || text.starts_with("0X")) return 2;
     if (prefixes == HexPrefix::Typed && (text.starts_with('$') || text.starts_with('x') || text.starts_with('X')))
         return 1;

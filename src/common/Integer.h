@@ -55,21 +55,22 @@ std::optional<T> ReadDecimal(std::string_view text, Sign sign = Sign::Allowed) {
 
 // The prefixes a hexadecimal mask may be written with.
 enum class HexPrefix : std::uint8_t {
+    None,  // digits only (a colour code)
     ZeroX, // "0x" or "0X"
     Typed, // those, "$", "x" or "X", as the item form takes them
 };
 
 // The length of the text's hexadecimal prefix as `prefixes` allows; 0 when
-// it starts with none.
+// it starts with none (always for HexPrefix::None).
 std::size_t HexPrefixLength(std::string_view text, HexPrefix prefixes);
 
-// The whole text as a mask: a prefix as `prefixes` allows, then one or more
-// hexadecimal digits (either case) whose value T holds; leading zeros count
-// for nothing. No sign, no blanks. None for any other text.
+// The whole text as a mask: a prefix as `prefixes` asks for, then one or
+// more hexadecimal digits (either case) whose value T holds; leading zeros
+// count for nothing. No sign, no blanks. None for any other text.
 template <std::unsigned_integral T>
 std::optional<T> ReadHexMask(std::string_view text, HexPrefix prefixes) {
     const std::size_t prefix = HexPrefixLength(text, prefixes);
-    if (prefix == 0) return std::nullopt;
+    if (prefix == 0 && prefixes != HexPrefix::None) return std::nullopt;
     text.remove_prefix(prefix);
     // (from_chars takes no sign and no prefix for an unsigned type.)
     T value{};

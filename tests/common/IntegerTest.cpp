@@ -66,39 +66,47 @@ TEST(Integer, ReadDecimalTakesTheWholeTextAndRefusesWhatItsTypeCannotHold) {
 TEST(Integer, ReadHexMaskTakesAPrefixAndTheDigitsOfTheMask) {
     const struct {
         std::string_view Text;
-        std::optional<std::int64_t> ZeroX, Typed, As64;
+        std::optional<std::int64_t> ZeroX, Typed, As64, Bare;
     } cases[] = {
-        // (As64: std::uint64_t with HexPrefix::ZeroX.)
-        {"0x0", 0, 0, 0},
-        {"0x1f", 31, 31, 31},
-        {"0X1F", 31, 31, 31},
-        {"0xaBc", 0xABC, 0xABC, 0xABC},
-        {"0xFFFFFFFF", 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
-        {"0x100000000", kNone, kNone, 0x100000000},
-        {"0x000000000001", 1, 1, 1}, // leading zeros count for nothing
-        {"0x7FFFFFFFFFFFFFFF", kNone, kNone, INT64_MAX},
-        {"0x10000000000000000", kNone, kNone, kNone},
+        // (As64: std::uint64_t with HexPrefix::ZeroX; Bare: HexPrefix::None.)
+        {"0x0", 0, 0, 0, kNone},
+        {"0x1f", 31, 31, 31, kNone},
+        {"0X1F", 31, 31, 31, kNone},
+        {"0xaBc", 0xABC, 0xABC, 0xABC, kNone},
+        {"0xFFFFFFFF", 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, kNone},
+        {"0x100000000", kNone, kNone, 0x100000000, kNone},
+        {"0x000000000001", 1, 1, 1, kNone}, // leading zeros count for nothing
+        {"0x7FFFFFFFFFFFFFFF", kNone, kNone, INT64_MAX, kNone},
+        {"0x10000000000000000", kNone, kNone, kNone, kNone},
         // The form's own prefixes.
-        {"$ff", kNone, 255, kNone},
-        {"x1A", kNone, 26, kNone},
-        {"X1a", kNone, 26, kNone},
+        {"$ff", kNone, 255, kNone, kNone},
+        {"x1A", kNone, 26, kNone, kNone},
+        {"X1a", kNone, 26, kNone, kNone},
+        // Digits alone.
+        {"1f", kNone, kNone, kNone, 31},
+        {"10", kNone, kNone, kNone, 16},
+        {"FFFFFF", kNone, kNone, kNone, 0xFFFFFF},
+        {"00000000FFFFFFFF", kNone, kNone, kNone, 0xFFFFFFFF},
+        {"100000000", kNone, kNone, kNone, kNone},
+        {"0", kNone, kNone, kNone, 0},
         // A prefix and digits, nothing else.
-        {"", kNone, kNone, kNone},
-        {"0x", kNone, kNone, kNone},
-        {"$", kNone, kNone, kNone},
-        {"x", kNone, kNone, kNone},
-        {"1f", kNone, kNone, kNone},
-        {"10", kNone, kNone, kNone},
-        {"0xG", kNone, kNone, kNone},
-        {"0x1g", kNone, kNone, kNone},
-        {"0x-1", kNone, kNone, kNone},
-        {"0x+1", kNone, kNone, kNone},
-        {"-0x1", kNone, kNone, kNone},
-        {"0x0x1", kNone, kNone, kNone},
-        {" 0x1", kNone, kNone, kNone},
-        {"0x1 ", kNone, kNone, kNone},
-        {"0 x1", kNone, kNone, kNone},
-        {"$0x1", kNone, kNone, kNone},
+        {"", kNone, kNone, kNone, kNone},
+        {"0x", kNone, kNone, kNone, kNone},
+        {"$", kNone, kNone, kNone, kNone},
+        {"x", kNone, kNone, kNone, kNone},
+        {"0xG", kNone, kNone, kNone, kNone},
+        {"0x1g", kNone, kNone, kNone, kNone},
+        {"0x-1", kNone, kNone, kNone, kNone},
+        {"0x+1", kNone, kNone, kNone, kNone},
+        {"-0x1", kNone, kNone, kNone, kNone},
+        {"-1", kNone, kNone, kNone, kNone},
+        {"+1", kNone, kNone, kNone, kNone},
+        {"0x0x1", kNone, kNone, kNone, kNone},
+        {" 0x1", kNone, kNone, kNone, kNone},
+        {"0x1 ", kNone, kNone, kNone, kNone},
+        {" 1", kNone, kNone, kNone, kNone},
+        {"0 x1", kNone, kNone, kNone, kNone},
+        {"$0x1", kNone, kNone, kNone, kNone},
     };
     const auto widen = [](auto v) { return v ? std::optional<std::int64_t>(static_cast<std::int64_t>(*v)) : kNone; };
     for (const auto& c : cases) {
@@ -106,6 +114,7 @@ TEST(Integer, ReadHexMaskTakesAPrefixAndTheDigitsOfTheMask) {
         EXPECT_EQ(widen(ReadHexMask<std::uint32_t>(c.Text, HexPrefix::ZeroX)), c.ZeroX);
         EXPECT_EQ(widen(ReadHexMask<std::uint32_t>(c.Text, HexPrefix::Typed)), c.Typed);
         EXPECT_EQ(widen(ReadHexMask<std::uint64_t>(c.Text, HexPrefix::ZeroX)), c.As64);
+        EXPECT_EQ(widen(ReadHexMask<std::uint32_t>(c.Text, HexPrefix::None)), c.Bare);
     }
 }
 
