@@ -50,7 +50,7 @@ std::string Shown(std::string_view s) { return ShownText(s, kShownBytes); }
 // What the server makes of a column it reads otherwise than written.
 std::string StoredText(const TServerReading& server, std::size_t column, std::string_view written) {
     const TColumnPositions& columns = ColumnPositions();
-    if (column == columns.Name || column == columns.DisplayName)
+    if (columns.IsName(column))
         return "\"" + Shown(server.Stored(column)) + "\" (er beh\xE4lt " + std::to_string(kServerNameBytes) + " Bytes)";
     if (column >= kFirstBlockField) {
         switch (server.Lost[column - kFirstBlockField]) {
