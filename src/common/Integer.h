@@ -33,6 +33,18 @@ enum class Sign : std::uint8_t {
     Allowed, // an optional "+", or for a signed type "-", before them
 };
 
+// The whole text as digits of `base` (for a signed T after an optional
+// "-") that make a value of T: from_chars read to the text's end. The
+// readers below say what else may stand before the digits.
+template <std::integral T>
+std::optional<T> ReadWholeDigits(std::string_view text, int base) {
+    T value{};
+    const char* const last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value, base);
+    if (error != std::errc() || end != last) return std::nullopt;
+    return value;
+}
+
 // The whole text as a decimal integer of type T: digits, a sign before them
 // as `sign` allows, no blanks. Leading zeros count for nothing. None for
 // any other text, and for a value T does not hold.
@@ -46,11 +58,7 @@ std::optional<T> ReadDecimal(std::string_view text, Sign sign = Sign::Allowed) {
     } else if (text.starts_with('-') && sign == Sign::None) {
         return std::nullopt;
     }
-    T value{};
-    const char* const last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value, 10);
-    if (error != std::errc() || end != last) return std::nullopt;
-    return value;
+    return ReadWholeDigits<T>(text, 10);
 }
 
 // The prefixes a hexadecimal mask may be written with.
@@ -73,11 +81,7 @@ std::optional<T> ReadHexMask(std::string_view text, HexPrefix prefixes) {
     if (prefix == 0 && prefixes != HexPrefix::None) return std::nullopt;
     text.remove_prefix(prefix);
     // (from_chars takes no sign and no prefix for an unsigned type.)
-    T value{};
-    const char* const last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value, 16);
-    if (error != std::errc() || end != last) return std::nullopt;
-    return value;
+    return ReadWholeDigits<T>(text, 16);
 }
 
 // The bases the C library's readers are asked for.

@@ -96,34 +96,26 @@ ColumnReading NumberReading(std::string_view text, std::int64_t stored, bool job
     return blanks ? ColumnReading::Blanks : ColumnReading::AsWritten;
 }
 
-// A decimal column as the server stores it, and how it reads against its
-// text, in one pass for the usual texts: empty, or digits of an int.
-ColumnReading ReadDecimalColumn(std::string_view text, std::int64_t& stored) {
-    if (text.empty()) {
-        stored = 0;
-        return ColumnReading::AsWritten;
+// A numeric column as the server stores it, and how it reads against its
+// text, in one pass for the usual texts: empty, the digits of an int, or
+// for the job mask "0x" and hexadecimal digits of 32 bits.
+ColumnReading ReadNumberColumn(std::string_view text, bool jobMask, std::int64_t& stored) {
+    stored = 0;
+    if (text.empty()) return ColumnReading::AsWritten;
+    if (jobMask) {
+        if (const std::optional<std::uint32_t> mask = ReadHexMask<std::uint32_t>(text, HexPrefix::ZeroX)) {
+            stored = *mask;
+            return ColumnReading::AsWritten;
+        }
+        stored = ServerJobMask(text);
+    } else {
+        if (const std::optional<std::int32_t> digits = ReadDecimal<std::int32_t>(text, Sign::None)) {
+            stored = *digits;
+            return ColumnReading::AsWritten;
+        }
+        stored = ServerAtoi(text);
     }
-    if (const std::optional<std::int32_t> digits = ReadDecimal<std::int32_t>(text, Sign::None)) {
-        stored = *digits;
-        return ColumnReading::AsWritten;
-    }
-    stored = ServerAtoi(text);
-    return NumberReading(text, stored, false);
-}
-
-// The job mask the same way: empty, or "0x" and hexadecimal digits of 32
-// bits.
-ColumnReading ReadJobMaskColumn(std::string_view text, std::int64_t& stored) {
-    if (text.empty()) {
-        stored = 0;
-        return ColumnReading::AsWritten;
-    }
-    if (const std::optional<std::uint32_t> mask = ReadHexMask<std::uint32_t>(text, HexPrefix::ZeroX)) {
-        stored = *mask;
-        return ColumnReading::AsWritten;
-    }
-    stored = ServerJobMask(text);
-    return NumberReading(text, stored, true);
+    return NumberReading(text, stored, jobMask);
 }
 
 // How the bytes of a block matter to its scans.
@@ -421,10 +413,8 @@ TServerReading ReadAsServer(std::string_view line) {
             r.Values[c] = 0;
             r.Readings[c] =
                 r.Columns[c].size() > kServerNameBytes ? ColumnReading::Differently : ColumnReading::AsWritten;
-        } else if (c == columns.Job) {
-            r.Readings[c] = ReadJobMaskColumn(r.Columns[c], r.Values[c]);
         } else {
-            r.Readings[c] = ReadDecimalColumn(r.Columns[c], r.Values[c]);
+            r.Readings[c] = ReadNumberColumn(r.Columns[c], c == columns.Job, r.Values[c]);
         }
     }
     // The corrections of the server's, each a value other than written.
