@@ -5,6 +5,7 @@
 #include "common/Integer.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
+#include "generate/ColumnIndex.h"
 
 #include <mysql.h>
 #include <errmsg.h>
@@ -715,18 +716,18 @@ std::vector<std::pair<std::int64_t, std::string>> ItemDatabase::ExistingIds(cons
     BackToLatin1();
     std::vector<std::pair<std::int64_t, std::string>> found;
     constexpr std::size_t kChunk = 1000;
-    const std::string head = "SELECT " + QuoteIdentifier(shape_.Item[0].Name) + ", " +
-                             QuoteIdentifier(shape_.Item[2].Name) + " FROM " + QuoteIdentifier(shape_.Table) +
-                             " WHERE " + QuoteIdentifier(shape_.Item[0].Name) + " IN (";
+    const std::string idColumn = QuoteIdentifier(shape_.Item[ColumnPositions().Id].Name);
+    const std::string nameColumn = QuoteIdentifier(shape_.Item[ColumnPositions().DisplayName].Name);
+    const std::string head = "SELECT " + idColumn + ", " + nameColumn + " FROM " + QuoteIdentifier(shape_.Table) +
+                             " WHERE " + idColumn + " IN (";
     if (ids.empty()) return found;
     // One question first: does the table hold any ID of the push's range?
     // (A push into a table without them, the common case, asks no more.)
     {
         const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
         // The IDs are numbers of the program's own, written out here.
-        const std::string any = "SELECT 1 FROM " + QuoteIdentifier(shape_.Table) + " WHERE " +
-                                QuoteIdentifier(shape_.Item[0].Name) + " BETWEEN " + std::to_string(*low) + " AND " +
-                                std::to_string(*high) + " LIMIT 1";
+        const std::string any = "SELECT 1 FROM " + QuoteIdentifier(shape_.Table) + " WHERE " + idColumn +
+                                " BETWEEN " + std::to_string(*low) + " AND " + std::to_string(*high) + " LIMIT 1";
         MYSQL* m = handle_->Mysql;
         if (mysql_real_query(m, any.data(), any.size()) != 0) Fail("");
         MYSQL_RES* res = mysql_store_result(m);
@@ -968,7 +969,7 @@ std::vector<std::string> ItemDatabase::LinesOfIds(std::vector<std::int64_t> ids)
     InUtf8([&] {
         for (std::size_t first = 0; first < ids.size(); first += kChunk) {
             // The IDs are numbers of the program's own, written out here.
-            std::string where = " WHERE " + QuoteIdentifier(shape_.Item[0].Name) + " IN (";
+            std::string where = " WHERE " + QuoteIdentifier(shape_.Item[ColumnPositions().Id].Name) + " IN (";
             for (std::size_t i = first; i < std::min(ids.size(), first + kChunk); ++i)
                 where += (i > first ? "," : "") + std::to_string(ids[i]);
             where += ")";
@@ -1010,7 +1011,8 @@ std::vector<std::string> ItemDatabase::ReadLines(const std::string& where) {
     MYSQL* m = handle_->Mysql;
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < shape_.Item.size(); ++i) sql += (i ? "," : "") + QuoteIdentifier(shape_.Item[i].Name);
-    sql += " FROM " + QuoteIdentifier(shape_.Table) + where + " ORDER BY " + QuoteIdentifier(shape_.Item[0].Name);
+    sql += " FROM " + QuoteIdentifier(shape_.Table) + where + " ORDER BY " +
+           QuoteIdentifier(shape_.Item[ColumnPositions().Id].Name);
     // Picked rows are locked until the end of a transaction around them
     // (none on engines without).
     if (!where.empty()) sql += " FOR UPDATE";

@@ -292,7 +292,7 @@ std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields)
     const TServerReading server = ReadAsServer(line);
     if (server.Verdict != ServerVerdict::Read) {
         const std::size_t column = SkipColumn(server.Reason);
-        RefuseRow(fields, column < kLineFieldCount ? column : 0,
+        RefuseRow(fields, column < kLineFieldCount ? column : ColumnPositions().Id,
                   server.Verdict == ServerVerdict::Skipped
                       ? "der Server \xFC"
                         "berspr\xE4nge die Itemzeile: " +

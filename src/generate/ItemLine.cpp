@@ -4,6 +4,7 @@
 #include "common/Integer.h"
 #include "common/LineFile.h"
 #include "generate/ClientTables.h"
+#include "generate/ColumnIndex.h"
 #include "generate/ItemColumns.h"
 #include "generate/ScriptScan.h"
 #include "generate/SqlStatement.h"
@@ -310,11 +311,13 @@ void CheckServerReadsLine(const TItemDefinition& item, const TLineFields& fields
     if (server.Verdict == ServerVerdict::Read) return;
     // A skip is refused for what was typed; what a line read back held
     // stays as it was.
+    const std::size_t idColumn = ColumnPositions().Id;
     std::size_t field = SkipColumn(server.Reason);
-    if (server.Verdict == ServerVerdict::Comment || server.Verdict == ServerVerdict::Blank) field = 0;
+    if (server.Verdict == ServerVerdict::Comment || server.Verdict == ServerVerdict::Blank) field = idColumn;
     if (field >= kLineFieldCount || ColumnAsRead(item, fields, field)) return;
     // An item without its ID yet is the form's start.
-    if (field == 0 && server.Verdict == ServerVerdict::Skipped && TrimBlanks(texts.Fields[0]).empty()) return;
+    if (field == idColumn && server.Verdict == ServerVerdict::Skipped && TrimBlanks(texts.Fields[idColumn]).empty())
+        return;
     if (server.Verdict == ServerVerdict::Comment) RejectLine(field, "der Server l\xE4se die Itemzeile als Kommentar.");
     RejectLine(field, "der Server \xFC"
                       "berspr\xE4nge die Itemzeile: " +

@@ -1,6 +1,7 @@
 #include "generate/SqlStatement.h"
 
 #include "common/Integer.h"
+#include "generate/ColumnIndex.h"
 #include "generate/ItemColumns.h"
 #include "generate/ItemLine.h"
 
@@ -90,7 +91,7 @@ std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState
         if (index > 0) sql += ',';
         // A missing ID stays NULL: the key's default (0) would store a row
         // for no item, NULL makes the server refuse the statement.
-        if (index == 0 && IsBlank(line.Fields[index]))
+        if (index == ColumnPositions().Id && IsBlank(line.Fields[index]))
             sql += "NULL";
         else if (column.Kind == ColumnKind::Script)
             sql += SqlQuoted(ScriptAsWritten(item.*column.Text));

@@ -266,8 +266,8 @@ std::string SkipReasonText(const TServerReading& server, std::string_view text) 
               " durch Kommas getrennten Felder vor den Scripts";
         break;
     case SkipReason::IdNotPositive:
-        why = "die ID \"" + ShownText(server.Columns[0], 80) + "\" liest er als " +
-              std::to_string(ServerAtoi(server.Columns[0])) + ", und eine ID unter 1 nimmt er nicht";
+        why = "die ID \"" + ShownText(server.Columns[ColumnPositions().Id], 80) + "\" liest er als " +
+              std::to_string(ServerAtoi(server.Columns[ColumnPositions().Id])) + ", und eine ID unter 1 nimmt er nicht";
         break;
     case SkipReason::ScriptNoBrace: why = "das Feld Script beginnt nicht direkt nach dem Komma mit \"{\""; break;
     case SkipReason::ScriptNotClosed: why = "das Feld Script endet nirgends mit \"},\""; break;
@@ -289,7 +289,7 @@ std::string SkipReasonText(const TServerReading& server, std::string_view text) 
 
 std::size_t SkipColumn(SkipReason reason) {
     switch (reason) {
-    case SkipReason::IdNotPositive: return 0;
+    case SkipReason::IdNotPositive: return ColumnPositions().Id;
     case SkipReason::ScriptNoBrace:
     case SkipReason::ScriptNotClosed: return kFirstBlockField;
     case SkipReason::EquipNoBrace:
@@ -363,7 +363,7 @@ TServerReading ReadAsServer(std::string_view line) {
         skip(SkipReason::MissingColumns);
         return r;
     }
-    if (ServerAtoi(r.Columns[0]) <= 0) {
+    if (ServerAtoi(r.Columns[ColumnPositions().Id]) <= 0) {
         skip(SkipReason::IdNotPositive);
         return r;
     }
