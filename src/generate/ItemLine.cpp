@@ -268,7 +268,7 @@ void SetCodesAndMasks(const TItemDefinition& item, const TLineFields& fields, TG
     // 7. a typed text that is no integer ends the generation here; the text
     // of a line read back is written back as it stood, whatever it holds
     if (item.UseLocationMaskFromFile) {
-        const bool asRead = ColumnAsRead(item, fields, kLocationColumn);
+        const bool asRead = ColumnAsRead(item, fields, ColumnPositions().Location);
         if (item.LocationMaskFromFile.empty())
             state.LocationMask = 0;
         else if (!asRead)
@@ -380,8 +380,8 @@ void Generate(const TItemDefinition& item, TGeneratorState& state, TItemTexts& t
     // The slot count the line keeps as read is the one the slot table gets
     // too, also where the slot list does not hold it ("5", "02"), which
     // would leave the code of the generation before.
-    if (ColumnAsRead(item, fields, kSlotsColumn)) {
-        const std::string& slots = lineTexts.Fields[kSlotsColumn];
+    if (ColumnAsRead(item, fields, ColumnPositions().Slots)) {
+        const std::string& slots = lineTexts.Fields[ColumnPositions().Slots];
         if (slots.find('#') == std::string::npos) texts.ItemSlotCountTable = clientFields.Id + "#" + slots + "#";
     }
 }
