@@ -2,6 +2,8 @@
 // Integers read from text. Every number the program reads goes through
 // these, all built on std::from_chars; each reader names what it takes
 // around and before the digits:
+// - ReadWholeDigits: the whole text is digits of a base, what the two
+//   below are built on;
 // - ReadDecimal: the whole text is decimal digits, a sign before them as
 //   allowed;
 // - ReadHexMask: the whole text is a hexadecimal prefix and digits, the
