@@ -1,19 +1,23 @@
 // ParseInteger and TryParseInteger agree on every text, and both follow the
 // grammar they document, checked against the standard library's arithmetic:
 // blanks, an optional sign, then decimal digits or a hexadecimal prefix
-// ("$", "x", "X", "0x", "0X") and one to eight hex digits.
+// ("$", "x", "X", "0x", "0X") and one to eight hex digits. The readings as
+// strtol and strtoul give what the C library gives, value and end.
 #include "FuzzSupport.h"
 
 #include "common/Error.h"
+#include "common/Integer.h"
 #include "generate/ItemLine.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -72,6 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     VELTRIK_FUZZ_CHECK(tried == parsed);
     VELTRIK_FUZZ_CHECK(tried == Expected(text));
+
+    // The C library reads to the first NUL.
+    const std::string cText(text.substr(0, text.find('\0')));
+    for (const auto& [base, cBase] : {std::pair{10, veltrik::CBase::Decimal}, std::pair{0, veltrik::CBase::Detect}}) {
+        char* cEnd = nullptr;
+        std::size_t end = 0;
+        VELTRIK_FUZZ_CHECK(veltrik::ReadAsStrtol(cText, cBase, &end) == std::strtol(cText.c_str(), &cEnd, base));
+        VELTRIK_FUZZ_CHECK(end == static_cast<std::size_t>(cEnd - cText.c_str()));
+        VELTRIK_FUZZ_CHECK(veltrik::ReadAsStrtoul(cText, cBase, &end) == std::strtoul(cText.c_str(), &cEnd, base));
+        VELTRIK_FUZZ_CHECK(end == static_cast<std::size_t>(cEnd - cText.c_str()));
+    }
 
     if (tried) {
         // Its own decimal and hexadecimal spellings read back as the same value.

@@ -2,8 +2,10 @@
 
 #include "common/Counted.h"
 #include "common/Encoding.h"
+#include "common/Integer.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
+#include "generate/ColumnIndex.h"
 
 #include <mysql.h>
 #include <errmsg.h>
@@ -211,12 +213,7 @@ std::size_t WarnedRow(std::string_view message) {
     constexpr std::string_view kAtRow = " at row ";
     const std::size_t at = message.rfind(kAtRow);
     if (at == std::string_view::npos) return 0;
-    std::size_t row = 0;
-    for (const char c : message.substr(at + kAtRow.size())) {
-        if (c < '0' || c > '9') return 0;
-        row = row * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return row;
+    return ReadDecimal<std::size_t>(message.substr(at + kAtRow.size()), Sign::None).value_or(0);
 }
 
 struct TWarning {
@@ -265,7 +262,7 @@ std::optional<TWarning> ValueNotStored(MYSQL* m, unsigned count, const std::vect
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         ++listed;
         if (!row[0] || !row[1] || !row[2] || std::string_view(row[0]) == "Note") continue;
-        const auto code = static_cast<unsigned>(std::strtoul(row[1], nullptr, 10));
+        const auto code = static_cast<unsigned>(ReadAsStrtoul(row[1], CBase::Decimal));
         if (!ChangesAValue(code)) continue;
         if (changed++ == 0) firstCode = code;
         const std::size_t at = WarnedRow(row[2]);
@@ -523,12 +520,12 @@ std::optional<std::string> ApplyOptions(MYSQL* m, const TDatabaseSettings& setti
             break;
         }
         case OptionType::Int: {
-            const unsigned number = static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
+            const auto number = static_cast<unsigned>(ReadAsStrtoul(text, CBase::Decimal));
             mysql_optionsv(m, option->Option, &number);
             break;
         }
         case OptionType::Size: {
-            const std::size_t number = std::strtoull(text.c_str(), nullptr, 10);
+            const std::size_t number = ReadAsStrtoul(text, CBase::Decimal);
             mysql_optionsv(m, option->Option, &number);
             break;
         }
@@ -536,7 +533,7 @@ std::optional<std::string> ApplyOptions(MYSQL* m, const TDatabaseSettings& setti
             std::string lower = text;
             for (char& c : lower)
                 if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            unsigned protocol = static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
+            auto protocol = static_cast<unsigned>(ReadAsStrtoul(text, CBase::Decimal));
             if (lower == "tcp") protocol = MYSQL_PROTOCOL_TCP;
             if (lower == "socket") protocol = MYSQL_PROTOCOL_SOCKET;
             mysql_optionsv(m, option->Option, &protocol);
@@ -693,7 +690,7 @@ void ItemDatabase::ReadShape() {
     if (!columnStmt.Execute() || !bindResult(columnStmt.Get(), cf, cb)) columnStmt.Fail();
     std::vector<TTableColumn> columns;
     const auto number = [&](const TField& f) {
-        return f.Null ? std::nullopt : std::optional<std::uint64_t>(std::strtoull(text(f).c_str(), nullptr, 10));
+        return f.Null ? std::nullopt : std::optional<std::uint64_t>(ReadAsStrtoul(text(f), CBase::Decimal));
     };
     while (columnStmt.Fetch()) {
         const std::string deflt = text(cf[5]);
@@ -719,18 +716,18 @@ std::vector<std::pair<std::int64_t, std::string>> ItemDatabase::ExistingIds(cons
     BackToLatin1();
     std::vector<std::pair<std::int64_t, std::string>> found;
     constexpr std::size_t kChunk = 1000;
-    const std::string head = "SELECT " + QuoteIdentifier(shape_.Item[0].Name) + ", " +
-                             QuoteIdentifier(shape_.Item[2].Name) + " FROM " + QuoteIdentifier(shape_.Table) +
-                             " WHERE " + QuoteIdentifier(shape_.Item[0].Name) + " IN (";
+    const std::string idColumn = QuoteIdentifier(shape_.Item[ColumnPositions().Id].Name);
+    const std::string nameColumn = QuoteIdentifier(shape_.Item[ColumnPositions().DisplayName].Name);
+    const std::string head = "SELECT " + idColumn + ", " + nameColumn + " FROM " + QuoteIdentifier(shape_.Table) +
+                             " WHERE " + idColumn + " IN (";
     if (ids.empty()) return found;
     // One question first: does the table hold any ID of the push's range?
     // (A push into a table without them, the common case, asks no more.)
     {
         const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
         // The IDs are numbers of the program's own, written out here.
-        const std::string any = "SELECT 1 FROM " + QuoteIdentifier(shape_.Table) + " WHERE " +
-                                QuoteIdentifier(shape_.Item[0].Name) + " BETWEEN " + std::to_string(*low) + " AND " +
-                                std::to_string(*high) + " LIMIT 1";
+        const std::string any = "SELECT 1 FROM " + QuoteIdentifier(shape_.Table) + " WHERE " + idColumn +
+                                " BETWEEN " + std::to_string(*low) + " AND " + std::to_string(*high) + " LIMIT 1";
         MYSQL* m = handle_->Mysql;
         if (mysql_real_query(m, any.data(), any.size()) != 0) Fail("");
         MYSQL_RES* res = mysql_store_result(m);
@@ -849,7 +846,7 @@ void ItemDatabase::WriteRows(const std::function<void(const RowBatchSink&)>& pro
         if (mysql_real_query(m, "SELECT @@max_allowed_packet", 27) == 0) {
             if (MYSQL_RES* res = mysql_store_result(m)) {
                 if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0])
-                    packetBytes = std::max<std::size_t>(64u << 10, std::strtoull(row[0], nullptr, 10) / 2);
+                    packetBytes = std::max<std::size_t>(64u << 10, ReadAsStrtoul(row[0], CBase::Decimal) / 2);
                 mysql_free_result(res);
             }
         }
@@ -972,7 +969,7 @@ std::vector<std::string> ItemDatabase::LinesOfIds(std::vector<std::int64_t> ids)
     InUtf8([&] {
         for (std::size_t first = 0; first < ids.size(); first += kChunk) {
             // The IDs are numbers of the program's own, written out here.
-            std::string where = " WHERE " + QuoteIdentifier(shape_.Item[0].Name) + " IN (";
+            std::string where = " WHERE " + QuoteIdentifier(shape_.Item[ColumnPositions().Id].Name) + " IN (";
             for (std::size_t i = first; i < std::min(ids.size(), first + kChunk); ++i)
                 where += (i > first ? "," : "") + std::to_string(ids[i]);
             where += ")";
@@ -1014,7 +1011,8 @@ std::vector<std::string> ItemDatabase::ReadLines(const std::string& where) {
     MYSQL* m = handle_->Mysql;
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < shape_.Item.size(); ++i) sql += (i ? "," : "") + QuoteIdentifier(shape_.Item[i].Name);
-    sql += " FROM " + QuoteIdentifier(shape_.Table) + where + " ORDER BY " + QuoteIdentifier(shape_.Item[0].Name);
+    sql += " FROM " + QuoteIdentifier(shape_.Table) + where + " ORDER BY " +
+           QuoteIdentifier(shape_.Item[ColumnPositions().Id].Name);
     // Picked rows are locked until the end of a transaction around them
     // (none on engines without).
     if (!where.empty()) sql += " FOR UPDATE";

@@ -3,7 +3,9 @@
 #include "common/Counted.h"
 #include "common/Encoding.h"
 #include "common/Error.h"
+#include "common/Integer.h"
 #include "common/LineFile.h"
+#include "generate/ColumnIndex.h"
 #include "generate/ItemColumns.h"
 #include "generate/ItemLine.h"
 #include "generate/SqlStatement.h"
@@ -25,47 +27,17 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-// A decimal integer with an optional sign, or with `hex` also "0x" and up to
-// fifteen hexadecimal digits, which always fit (a mask as the server reads
-// it: the bits of an unsigned 32-bit number, so "0xFFFFFFFF" is 4294967295).
-// None when the text is no number, has more hex digits or lies beyond 64 bits.
+// A decimal integer with an optional sign, or with `hex` also "0x" and
+// hexadecimal digits (a mask as the server reads it: the bits of an
+// unsigned number, so "0xFFFFFFFF" is 4294967295). None when the text is no
+// number or lies beyond 64 signed bits.
 std::optional<std::int64_t> ParseNumber(std::string_view s, bool hex) {
-    if (hex && s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        std::uint64_t v = 0;
-        const std::string_view digits = s.substr(2);
-        if (digits.size() > 15) return std::nullopt;
-        for (char c : digits) {
-            int d = -1;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            if (d < 0) return std::nullopt;
-            v = v * 16 + static_cast<std::uint64_t>(d);
-        }
-        return static_cast<std::int64_t>(v);
+    if (hex && HexPrefixLength(s, HexPrefix::ZeroX) > 0) {
+        const std::optional<std::uint64_t> mask = ReadHexMask<std::uint64_t>(s, HexPrefix::ZeroX);
+        if (!mask || *mask > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(*mask);
     }
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        if (v > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) return std::nullopt;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (negative) {
-        if (v > kMax + 1) return std::nullopt;
-        return v == kMax + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(v);
-    }
-    if (v > kMax) return std::nullopt;
-    return static_cast<std::int64_t>(v);
+    return ReadDecimal<std::int64_t>(s);
 }
 
 std::string Column(const TTableColumn& c) { return QuoteIdentifier(c.Name) + ": "; }
@@ -151,7 +123,8 @@ std::optional<std::string> DefaultText(std::string_view expr) {
 // "ID 502, `name_japanese`: why", for a row of the table no line can hold.
 [[noreturn]] void RefuseRow(const std::vector<std::optional<std::string>>& fields, std::size_t column,
                             std::string_view why) {
-    const std::string id = !fields.empty() && fields[0] ? *fields[0] : std::string();
+    const std::size_t idColumn = ColumnPositions().Id;
+    const std::string id = idColumn < fields.size() && fields[idColumn] ? *fields[idColumn] : std::string();
     const std::string name = column < ItemColumnTable.size() ? QuoteIdentifier(ItemColumnTable[column].SqlName)
                                                              : "Spalte " + std::to_string(column + 1);
     throw VeltrikError("ID " + id + ", " + name + ": " + std::string(why));
@@ -251,14 +224,16 @@ void ItemLineToRow(std::string_view line, const TTableShape& shape, TItemRow& ro
         scripts[i - kFirstBlockField] = BlockScript(raw);
     }
 
-    const auto id = ParseNumber(TrimBlanks(fields.Raw[0]), false);
+    const TColumnPositions& at = ColumnPositions();
+    const std::string_view idText = fields.Raw[at.Id];
+    const auto id = ParseNumber(TrimBlanks(idText), false);
     if (!id) {
-        if (TrimBlanks(fields.Raw[0]).empty()) throw VeltrikError("Die ID fehlt.");
-        throw VeltrikError(Column(shape.Item[0]) + "\"" + std::string(fields.Raw[0]) + "\" ist keine Zahl.");
+        if (TrimBlanks(idText).empty()) throw VeltrikError("Die ID fehlt.");
+        throw VeltrikError(Column(shape.Item[at.Id]) + "\"" + std::string(idText) + "\" ist keine Zahl.");
     }
     row.Id = *id;
     row.Line = 0;
-    row.Name.assign(fields.Raw[2].data(), fields.Raw[2].size());
+    row.Name.assign(fields.Raw[at.DisplayName].data(), fields.Raw[at.DisplayName].size());
     row.Values.resize(shape.WrittenCount());
     for (std::size_t i = 0; i < kLineFieldCount; ++i) {
         const TTableColumn& column = shape.Item[i];
@@ -317,7 +292,7 @@ std::string RowToItemLine(const std::vector<std::optional<std::string>>& fields)
     const TServerReading server = ReadAsServer(line);
     if (server.Verdict != ServerVerdict::Read) {
         const std::size_t column = SkipColumn(server.Reason);
-        RefuseRow(fields, column < kLineFieldCount ? column : 0,
+        RefuseRow(fields, column < kLineFieldCount ? column : ColumnPositions().Id,
                   server.Verdict == ServerVerdict::Skipped
                       ? "der Server \xFC"
                         "berspr\xE4nge die Itemzeile: " +

@@ -1,6 +1,7 @@
 #include "database/OptionFiles.h"
 
 #include "common/Error.h"
+#include "common/Integer.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
 
@@ -161,9 +162,10 @@ private:
         } else if (key == "database") {
             s_.Database = value;
         } else if (key == "connect-timeout" && hasValue) {
-            char* end = nullptr;
-            const unsigned long seconds = std::strtoul(value.c_str(), &end, 10);
-            if (end && *end == '\0' && seconds > 0 && seconds < 86400) s_.Timeout = static_cast<unsigned>(seconds);
+            // A whole number of seconds, as strtoul reads one.
+            std::size_t end = 0;
+            const std::uint64_t seconds = ReadAsStrtoul(value, CBase::Decimal, &end);
+            if (end == value.size() && seconds > 0 && seconds < 86400) s_.Timeout = static_cast<unsigned>(seconds);
         } else if (key == "skip-ssl") {
             s_.Tls = false;
         } else if (key.starts_with("ssl") || key.starts_with("tls-")) {

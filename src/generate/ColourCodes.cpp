@@ -1,17 +1,12 @@
 #include "generate/ColourCodes.h"
 
+#include "common/Integer.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace veltrik {
 namespace {
-
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 double Luminance(std::uint32_t colour) {
     const auto channel = [](std::uint32_t byte) {
@@ -28,18 +23,10 @@ std::vector<TColouredRun> ColourRuns(std::string_view text) {
     TColouredRun current;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '^' && i + 7 <= text.size()) {
-            std::uint32_t colour = 0;
-            bool code = true;
-            for (std::size_t k = 1; k <= 6 && code; ++k) {
-                const int d = Hex(text[i + k]);
-                if (d < 0)
-                    code = false;
-                else
-                    colour = (colour << 4) | static_cast<std::uint32_t>(d);
-            }
-            if (code) {
+            if (const std::optional<std::uint32_t> colour =
+                    ReadHexMask<std::uint32_t>(text.substr(i + 1, 6), HexPrefix::None)) {
                 if (!current.Text.empty()) runs.push_back(current);
-                current = {colour, {}};
+                current = {*colour, {}};
                 i += 6;
                 continue;
             }

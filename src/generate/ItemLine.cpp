@@ -1,12 +1,16 @@
 #include "generate/ItemLine.h"
 
 #include "common/Error.h"
+#include "common/Integer.h"
 #include "common/LineFile.h"
 #include "generate/ClientTables.h"
+#include "generate/ColumnIndex.h"
 #include "generate/ItemColumns.h"
+#include "generate/ScriptScan.h"
 #include "generate/SqlStatement.h"
 #include "lists/ServerReading.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -33,13 +37,6 @@ void RejectNul(std::string_view text, std::string_view caption, std::string_view
     if (text.find('\0') != std::string_view::npos) RejectField(caption, key, kNoNul);
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Keeps the code of a choice whose index lies outside its table.
 void UpdateCode(std::string& code, CodeTable table, int index) {
     if (auto found = LookupCode(table, index)) code = std::move(*found);
@@ -54,44 +51,18 @@ std::string UpperHex(std::int32_t value) {
 } // namespace
 
 std::optional<std::int32_t> TryParseInteger(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::string_view rest = text.substr(i);
-    std::size_t prefix = 0;
-    if (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X'))
-        prefix = 1;
-    else if (rest.starts_with("0x") || rest.starts_with("0X"))
-        prefix = 2;
-
-    if (prefix > 0) {
-        const std::string_view digits = rest.substr(prefix);
-        if (digits.empty() || digits.size() > 8) return std::nullopt;
-        std::uint32_t pattern = 0;
-        for (char c : digits) {
-            const int d = HexDigitValue(c);
-            if (d < 0) return std::nullopt;
-            pattern = (pattern << 4) | static_cast<std::uint32_t>(d);
-        }
-        if (negative) pattern = 0u - pattern; // two's complement, no overflow
-        return static_cast<std::int32_t>(pattern);
-    }
-
-    if (rest.empty()) return std::nullopt;
-    // Accumulated as a magnitude; the limit of a negative number is one larger.
-    const std::uint64_t limit = negative ? 2147483648ull : 2147483647ull;
-    std::uint64_t magnitude = 0;
-    for (char c : rest) {
-        if (c < '0' || c > '9') return std::nullopt;
-        magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-        if (magnitude > limit) return std::nullopt;
-    }
-    const auto value = static_cast<std::int64_t>(magnitude);
-    return static_cast<std::int32_t>(negative ? -value : value);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    std::string_view unsignedText = text;
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) unsignedText.remove_prefix(1);
+    const std::size_t prefix = HexPrefixLength(unsignedText, HexPrefix::Typed);
+    if (prefix == 0) return ReadDecimal<std::int32_t>(text);
+    // A bit pattern of at most eight digits; a sign before it negates it
+    // modulo 2^32.
+    if (unsignedText.size() - prefix > 8) return std::nullopt;
+    const std::optional<std::uint32_t> pattern = ReadHexMask<std::uint32_t>(unsignedText, HexPrefix::Typed);
+    if (!pattern) return std::nullopt;
+    return static_cast<std::int32_t>(negative ? 0u - *pattern : *pattern);
 }
 
 std::int32_t ParseInteger(std::string_view text) {
@@ -121,45 +92,19 @@ std::string ScriptAsWritten(std::string_view script) {
 }
 
 bool LineCommentHidesTheRest(std::string_view script) {
-    enum class In : std::uint8_t { Code, String, LineComment, BlockComment };
-    In in = In::Code;
+    ScriptIn in = ScriptIn::Code;
     // Past a line comment's line break everything would be that comment on
     // the line: only comments and blanks may follow.
     bool hidden = false;
     for (std::size_t i = 0; i < script.size(); ++i) {
         const char c = script[i];
         const char next = i + 1 < script.size() ? script[i + 1] : '\0';
-        switch (in) {
-        case In::Code:
-            if (hidden && c != ' ' && c != '\t' && c != '\r' && c != '\n' &&
-                !(c == '/' && (next == '/' || next == '*')))
-                return true;
-            if (c == '"') {
-                in = In::String;
-            } else if (c == '/' && (next == '/' || next == '*')) {
-                in = next == '/' ? In::LineComment : In::BlockComment;
-                ++i;
-            }
-            break;
-        case In::String:
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in = In::Code;
-            break;
-        case In::LineComment:
-            if (c == '\r' || c == '\n') {
-                hidden = true;
-                in = In::Code;
-            }
-            break;
-        case In::BlockComment:
-            if (c == '*' && next == '/') {
-                in = In::Code;
-                ++i;
-            }
-            break;
-        }
+        if (in == ScriptIn::Code && hidden && c != ' ' && c != '\t' && c != '\r' && c != '\n' &&
+            !(c == '/' && (next == '/' || next == '*')))
+            return true;
+        const bool inLineComment = in == ScriptIn::LineComment;
+        i = ScriptStep(script, i, in, LineCommentEnd::CrOrLf);
+        hidden = hidden || (inLineComment && in == ScriptIn::Code);
     }
     return false;
 }
@@ -323,7 +268,7 @@ void SetCodesAndMasks(const TItemDefinition& item, const TLineFields& fields, TG
     // 7. a typed text that is no integer ends the generation here; the text
     // of a line read back is written back as it stood, whatever it holds
     if (item.UseLocationMaskFromFile) {
-        const bool asRead = ColumnAsRead(item, fields, kLocationColumn);
+        const bool asRead = ColumnAsRead(item, fields, ColumnPositions().Location);
         if (item.LocationMaskFromFile.empty())
             state.LocationMask = 0;
         else if (!asRead)
@@ -366,11 +311,13 @@ void CheckServerReadsLine(const TItemDefinition& item, const TLineFields& fields
     if (server.Verdict == ServerVerdict::Read) return;
     // A skip is refused for what was typed; what a line read back held
     // stays as it was.
+    const std::size_t idColumn = ColumnPositions().Id;
     std::size_t field = SkipColumn(server.Reason);
-    if (server.Verdict == ServerVerdict::Comment || server.Verdict == ServerVerdict::Blank) field = 0;
+    if (server.Verdict == ServerVerdict::Comment || server.Verdict == ServerVerdict::Blank) field = idColumn;
     if (field >= kLineFieldCount || ColumnAsRead(item, fields, field)) return;
     // An item without its ID yet is the form's start.
-    if (field == 0 && server.Verdict == ServerVerdict::Skipped && TrimBlanks(texts.Fields[0]).empty()) return;
+    if (field == idColumn && server.Verdict == ServerVerdict::Skipped && TrimBlanks(texts.Fields[idColumn]).empty())
+        return;
     if (server.Verdict == ServerVerdict::Comment) RejectLine(field, "der Server l\xE4se die Itemzeile als Kommentar.");
     RejectLine(field, "der Server \xFC"
                       "berspr\xE4nge die Itemzeile: " +
@@ -433,8 +380,8 @@ void Generate(const TItemDefinition& item, TGeneratorState& state, TItemTexts& t
     // The slot count the line keeps as read is the one the slot table gets
     // too, also where the slot list does not hold it ("5", "02"), which
     // would leave the code of the generation before.
-    if (ColumnAsRead(item, fields, kSlotsColumn)) {
-        const std::string& slots = lineTexts.Fields[kSlotsColumn];
+    if (ColumnAsRead(item, fields, ColumnPositions().Slots)) {
+        const std::string& slots = lineTexts.Fields[ColumnPositions().Slots];
         if (slots.find('#') == std::string::npos) texts.ItemSlotCountTable = clientFields.Id + "#" + slots + "#";
     }
 }

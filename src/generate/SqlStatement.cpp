@@ -1,5 +1,7 @@
 #include "generate/SqlStatement.h"
 
+#include "common/Integer.h"
+#include "generate/ColumnIndex.h"
 #include "generate/ItemColumns.h"
 #include "generate/ItemLine.h"
 
@@ -17,23 +19,12 @@ constexpr std::string_view kHead =
 
 bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// A decimal number with an optional sign, or "0x" and hexadecimal digits.
+// A decimal number with an optional sign, or "0x" (as SQL spells a
+// hexadecimal number) and hexadecimal digits; any number of digits.
 bool IsNumber(std::string_view core) {
-    if (core.starts_with("0x")) {
-        const std::string_view digits = core.substr(2);
-        if (digits.empty()) return false;
-        for (char c : digits)
-            if (!IsHexDigit(c)) return false;
-        return true;
-    }
-    if (!core.empty() && (core.front() == '+' || core.front() == '-')) core.remove_prefix(1);
-    if (core.empty()) return false;
-    for (char c : core)
-        if (!IsDigit(c)) return false;
-    return true;
+    if (core.starts_with("0x")) return AllHexDigits(core.substr(2));
+    if (core.starts_with('+') || core.starts_with('-')) core.remove_prefix(1);
+    return AllDecimalDigits(core);
 }
 
 // Written without quotes by SqlBare: empty, all blanks, or a number with
@@ -100,7 +91,7 @@ std::string BuildSqlStatement(const TItemDefinition& item, const TGeneratorState
         if (index > 0) sql += ',';
         // A missing ID stays NULL: the key's default (0) would store a row
         // for no item, NULL makes the server refuse the statement.
-        if (index == 0 && IsBlank(line.Fields[index]))
+        if (index == ColumnPositions().Id && IsBlank(line.Fields[index]))
             sql += "NULL";
         else if (column.Kind == ColumnKind::Script)
             sql += SqlQuoted(ScriptAsWritten(item.*column.Text));

@@ -2,6 +2,7 @@
 
 #include "common/LineFile.h"
 #include "common/Path.h"
+#include "generate/ColumnIndex.h"
 #include "generate/LineFields.h"
 #include "lists/ItemCheck.h"
 
@@ -15,8 +16,10 @@ struct TKey {
 };
 
 TKey KeyOf(std::string_view line) {
+    const TColumnPositions& at = ColumnPositions();
     const TLineFields f = SplitLineFields(line);
-    return {f.Raw[0], f.Count > 1 ? f.Raw[1] : std::string_view(), f.Count > 2 ? f.Raw[2] : std::string_view()};
+    const auto field = [&](std::size_t i) { return i < f.Count ? f.Raw[i] : std::string_view(); };
+    return {field(at.Id), field(at.Name), field(at.DisplayName)};
 }
 
 // IDs compare by their number, as the server reads them ("0501" is 501);

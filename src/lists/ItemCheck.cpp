@@ -2,8 +2,10 @@
 
 #include "common/Counted.h"
 #include "common/Error.h"
+#include "common/Integer.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
+#include "generate/ColumnIndex.h"
 #include "generate/LineFields.h"
 
 #include <algorithm>
@@ -17,24 +19,6 @@
 namespace veltrik {
 namespace {
 
-// An optional sign and decimal digits, nothing around them, and its value
-// (capped far past any code or price).
-bool ReadInteger(std::string_view s, long long& value) {
-    value = 0;
-    std::size_t i = 0;
-    const bool negative = !s.empty() && s.front() == '-';
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) i = 1;
-    if (i == s.size()) return false;
-    long long v = 0;
-    for (; i < s.size(); ++i) {
-        const unsigned digit = static_cast<unsigned char>(s[i]) - '0';
-        if (digit > 9) return false;
-        if (v <= 1'000'000'000'000LL) v = v * 10 + digit;
-    }
-    value = negative ? -v : v;
-    return true;
-}
-
 // The codes of fields the server stores as they are but does not know, and
 // the codes known (the type has its own rule in ServerReading).
 struct TCodeRange {
@@ -43,12 +27,20 @@ struct TCodeRange {
     bool Allowed(long long v) const { return v >= 0 && v < 64 && ((Codes >> v) & 1) != 0; }
 };
 constexpr std::uint64_t CodesUpTo(int last) { return (std::uint64_t{2} << last) - 1; }
-constexpr std::array<TCodeRange, 4> kCodes{{
-    {10, CodesUpTo(4)}, // Slots
-    {13, CodesUpTo(2)}, // Gender
-    {15, CodesUpTo(4)}, // wLV
-    {17, CodesUpTo(1)}, // Refineable
-}};
+
+// The codes of the coded columns known to the server.
+const std::array<TCodeRange, 4>& KnownCodes() {
+    static const std::array<TCodeRange, 4> codes = [] {
+        const TColumnPositions& at = ColumnPositions();
+        return std::array<TCodeRange, 4>{{
+            {at.Slots, CodesUpTo(4)},
+            {at.Gender, CodesUpTo(2)},
+            {at.WeaponLevel, CodesUpTo(4)},
+            {at.Refineable, CodesUpTo(1)},
+        }};
+    }();
+    return codes;
+}
 
 // Quoted texts of the line stay short in messages.
 constexpr std::size_t kShownBytes = 80;
@@ -57,7 +49,8 @@ std::string Shown(std::string_view s) { return ShownText(s, kShownBytes); }
 
 // What the server makes of a column it reads otherwise than written.
 std::string StoredText(const TServerReading& server, std::size_t column, std::string_view written) {
-    if (column == 1 || column == 2)
+    const TColumnPositions& columns = ColumnPositions();
+    if (columns.IsName(column))
         return "\"" + Shown(server.Stored(column)) + "\" (er beh\xE4lt " + std::to_string(kServerNameBytes) + " Bytes)";
     if (column >= kFirstBlockField) {
         switch (server.Lost[column - kFirstBlockField]) {
@@ -75,7 +68,7 @@ std::string StoredText(const TServerReading& server, std::size_t column, std::st
         return "\"" + Shown(server.Columns[column]) + "\"";
     }
     std::string value = std::to_string(server.Values[column]);
-    if (column == kTypeColumn && server.Values[column] == kEtcType) {
+    if (column == columns.Type && server.Values[column] == kEtcType) {
         const std::optional<std::int64_t> says = WrittenNumber(written, false);
         value += says && *says >= 0 && *says != kEtcType && (*says == 4 || *says == 5 || *says == 10)
                      ? " (Etc: Ausr\xFCstung ohne Position)"
@@ -372,10 +365,11 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
         Quote(error(CheckCode::SkippedByServer), SkipReasonText(server, text));
         return;
     }
+    const TColumnPositions& columns = ColumnPositions();
     const auto column = [&](std::size_t i) { return server.Columns[i]; };
     // The name's lookup at the end waits on memory: start loading now.
-    const std::uint32_t nameHash =
-        column(1).empty() ? 0 : column(1) == early ? earlyHash : names_.Prefetch(column(1));
+    const std::string_view name = column(columns.Name);
+    const std::uint32_t nameHash = name.empty() ? 0 : name == early ? earlyHash : names_.Prefetch(name);
 
     // The blocks as written, counted by their braces, against the server's
     // cut at the first "},".
@@ -412,7 +406,7 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
             Quote(p, v, std::to_string(server.Values[i]));
         }
     }
-    for (const TCodeRange& c : kCodes) {
+    for (const TCodeRange& c : KnownCodes()) {
         if (column(c.Index).empty() || server.Readings[c.Index] == ColumnReading::Differently ||
             TrimBlanks(column(c.Index)).empty())
             continue;
@@ -422,28 +416,28 @@ void ItemChecker::CheckLine(const std::string& file, std::size_t line, std::stri
             Quote(p, column(c.Index));
         }
     }
-    const std::string_view buyText = TrimBlanks(column(4)), sellText = TrimBlanks(column(5));
-    const bool buyRead = server.Readings[4] != ColumnReading::Differently;
-    const bool sellRead = server.Readings[5] != ColumnReading::Differently;
+    const std::string_view buyText = TrimBlanks(column(columns.Buy)), sellText = TrimBlanks(column(columns.Sell));
+    const bool buyRead = server.Readings[columns.Buy] != ColumnReading::Differently;
+    const bool sellRead = server.Readings[columns.Sell] != ColumnReading::Differently;
     if (buyRead && sellRead && !(buyText.empty() && sellText.empty())) {
-        const double sell =
-            sellText.empty() ? static_cast<double>(server.Values[4]) / 2 : static_cast<double>(server.Values[5]);
-        const double buy = buyText.empty() ? sell * 2 : static_cast<double>(server.Values[4]);
+        const double buyValue = static_cast<double>(server.Values[columns.Buy]);
+        const double sell = sellText.empty() ? buyValue / 2 : static_cast<double>(server.Values[columns.Sell]);
+        const double buy = buyText.empty() ? sell * 2 : buyValue;
         // sell / 75 > buy / 124, without dividing.
         if (sell * 124 > buy * 75) Quote(warning(CheckCode::SellPrice), sellText, buyText);
     }
 
     const TPlace here{static_cast<std::uint32_t>(report_.Files.size() - 1), LineNumber(line)};
     // IDs by the number the server stores (" 0501" is 501).
-    const std::string_view id = TrimBlanks(column(0));
-    if (const auto before = ids_.Exchange(server.Values[0], here)) {
+    const std::string_view id = TrimBlanks(column(columns.Id));
+    const std::int64_t idValue = server.Values[columns.Id];
+    if (const auto before = ids_.Exchange(idValue, here)) {
         TCheckProblem& p = warning(CheckCode::DuplicateId);
         Quote(p, id);
         p.OtherFile = before->File;
         p.OtherLine = before->Line;
     }
-    if (clientIds_ && !clientIds_->count(server.Values[0])) Quote(warning(CheckCode::MissingClientEntry), id);
-    const std::string_view name = column(1);
+    if (clientIds_ && !clientIds_->count(idValue)) Quote(warning(CheckCode::MissingClientEntry), id);
     std::uint32_t nameAt = 0;
     if (!name.empty())
         if (const auto before = names_.Exchange(name, nameHash, here, report_.Values, nameAt)) {
@@ -468,8 +462,8 @@ std::unordered_set<std::int64_t> ReadClientIds(const std::string& dataFolder) {
             const std::size_t hash = line.find('#');
             // The ID read as the item lines' IDs are, so both compare by
             // their number.
-            long long id = 0;
-            if (hash != std::string_view::npos && ReadInteger(line.substr(0, hash), id)) inFile.insert(id);
+            if (hash == std::string_view::npos) return;
+            if (const std::optional<long long> id = ItemIdNumber(line.substr(0, hash))) inFile.insert(*id);
         });
         perFile.push_back(std::move(inFile));
     }
@@ -479,11 +473,7 @@ std::unordered_set<std::int64_t> ReadClientIds(const std::string& dataFolder) {
     return ids;
 }
 
-std::optional<long long> ItemIdNumber(std::string_view id) {
-    long long value = 0;
-    if (!ReadInteger(id, value)) return std::nullopt;
-    return value;
-}
+std::optional<long long> ItemIdNumber(std::string_view id) { return ReadDecimal<long long>(id); }
 
 TCheckReport CheckItemFiles(const std::vector<std::string>& files, const std::optional<std::string>& dataFolder) {
     ItemChecker checker;

@@ -185,7 +185,8 @@ private:
 std::unordered_set<std::int64_t> ReadClientIds(const std::string& dataFolder);
 
 // An item's ID as the server compares it: its number when it is one (an
-// optional sign and decimal digits, nothing around them), so "0501" is 501.
+// optional sign and decimal digits, nothing around them, within 64 bits),
+// so "0501" is 501.
 std::optional<long long> ItemIdNumber(std::string_view id);
 
 // Checks the files (paths of the file system) in the order given (a later

@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/Error.h"
 #include "common/FileLock.h"
+#include "common/Integer.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
 
@@ -42,21 +43,18 @@ std::string StampNow() {
     return stamp;
 }
 
-bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The stamp and number of a backup's name after "<name>.", or none.
 std::optional<TBackup> ParseBackupName(std::string_view rest) {
-    if (rest.size() < 15 || !AllDigits(rest.substr(0, 8)) || rest[8] != '-' || !AllDigits(rest.substr(9, 6)))
+    if (rest.size() < 15 || !AllDecimalDigits(rest.substr(0, 8)) || rest[8] != '-' ||
+        !AllDecimalDigits(rest.substr(9, 6)))
         return std::nullopt;
     TBackup backup;
     backup.Stamp = std::string(rest.substr(0, 15));
     if (rest.size() > 15) {
         const std::string_view number = rest.substr(16);
-        if (rest[15] != '-' || !AllDigits(number) || number.size() > 4) return std::nullopt;
-        backup.Number = static_cast<unsigned>(std::stoul(std::string(number)));
-        if (backup.Number < 2) return std::nullopt;
+        const std::optional<unsigned> counted = ReadDecimal<unsigned>(number, Sign::None);
+        if (rest[15] != '-' || !counted || number.size() > 4 || *counted < 2) return std::nullopt;
+        backup.Number = *counted;
     }
     return backup;
 }

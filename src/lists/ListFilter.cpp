@@ -1,5 +1,7 @@
 #include "lists/ListFilter.h"
 
+#include "common/Integer.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -67,8 +69,7 @@ std::vector<std::size_t> Filter(const Lines& lines, std::string_view text) {
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (Contains(lines[i], needle, first, other)) out.push_back(i);
 
-    const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (digits) {
+    if (AllDecimalDigits(text)) {
         // The item with that ID first, the rest in file order.
         const auto isId = [&](std::size_t i) {
             const std::string_view line = lines[i];

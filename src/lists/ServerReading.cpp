@@ -1,6 +1,10 @@
 #include "lists/ServerReading.h"
 
 #include "common/Error.h"
+#include "common/Integer.h"
+#include "common/LineFile.h"
+#include "generate/ColumnIndex.h"
+#include "generate/ScriptScan.h"
 
 #include <bit>
 #include <cstring>
@@ -16,17 +20,6 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 std::size_t SkipSpace(std::string_view s, std::size_t i = 0) {
     while (i < s.size() && IsSpace(s[i])) ++i;
     return i;
-}
-
-int DigitIn(char c, unsigned base) {
-    int d = -1;
-    if (c >= '0' && c <= '9')
-        d = c - '0';
-    else if (c >= 'a' && c <= 'z')
-        d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'Z')
-        d = c - 'A' + 10;
-    return d >= 0 && static_cast<unsigned>(d) < base ? d : -1;
 }
 
 // The types the server takes as they are.
@@ -103,48 +96,26 @@ ColumnReading NumberReading(std::string_view text, std::int64_t stored, bool job
     return blanks ? ColumnReading::Blanks : ColumnReading::AsWritten;
 }
 
-// A decimal column as the server stores it, and how it reads against its
-// text, in one pass for the usual texts: empty, or a few digits.
-ColumnReading ReadDecimal(std::string_view text, std::int64_t& stored) {
-    if (text.empty()) {
-        stored = 0;
-        return ColumnReading::AsWritten;
-    }
-    if (text.size() <= 9) {
-        std::int64_t v = 0;
-        std::size_t i = 0;
-        for (; i < text.size(); ++i) {
-            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-            if (digit > 9) break;
-            v = v * 10 + digit;
-        }
-        if (i == text.size()) {
-            stored = v;
+// A numeric column as the server stores it, and how it reads against its
+// text, in one pass for the usual texts: empty, the digits of an int, or
+// for the job mask "0x" and hexadecimal digits of 32 bits.
+ColumnReading ReadNumberColumn(std::string_view text, bool jobMask, std::int64_t& stored) {
+    stored = 0;
+    if (text.empty()) return ColumnReading::AsWritten;
+    if (jobMask) {
+        if (const std::optional<std::uint32_t> mask = ReadHexMask<std::uint32_t>(text, HexPrefix::ZeroX)) {
+            stored = *mask;
             return ColumnReading::AsWritten;
         }
-    }
-    stored = ServerAtoi(text);
-    return NumberReading(text, stored, false);
-}
-
-// The job mask the same way: empty, "0x" and up to eight hexadecimal
-// digits, or a decimal number without a leading zero.
-ColumnReading ReadJobMask(std::string_view text, std::int64_t& stored) {
-    if (text.empty()) {
-        stored = 0;
-        return ColumnReading::AsWritten;
-    }
-    if (text.size() > 2 && text.size() <= 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        std::uint64_t v = 0;
-        std::size_t i = 2;
-        for (int d; i < text.size() && (d = DigitIn(text[i], 16)) >= 0; ++i) v = v * 16 + static_cast<unsigned>(d);
-        if (i == text.size()) {
-            stored = static_cast<std::int64_t>(v);
+        stored = ServerJobMask(text);
+    } else {
+        if (const std::optional<std::int32_t> digits = ReadDecimal<std::int32_t>(text, Sign::None)) {
+            stored = *digits;
             return ColumnReading::AsWritten;
         }
+        stored = ServerAtoi(text);
     }
-    stored = ServerJobMask(text);
-    return NumberReading(text, stored, true);
+    return NumberReading(text, stored, jobMask);
 }
 
 // How the bytes of a block matter to its scans.
@@ -172,6 +143,15 @@ std::uint64_t BytesOf(std::uint64_t word, unsigned char c) {
     return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
+// How many of the eight bytes of `text` from `at` on come before the first
+// of the marks { } " / (8 when none is one); they must all lie in `text`.
+std::size_t UnmarkedBytes(std::string_view text, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const std::uint64_t marks = BytesOf(word, '{') | BytesOf(word, '}') | BytesOf(word, '"') | BytesOf(word, '/');
+    return marks ? static_cast<std::size_t>(std::countr_zero(marks)) / 8 : 8;
+}
+
 bool PlainBlock(std::string_view block) {
     int depth = 0;
     std::size_t i = 0;
@@ -179,15 +159,9 @@ bool PlainBlock(std::string_view block) {
         // Most of a script is none of the four marks: eight bytes at a time.
         if constexpr (std::endian::native == std::endian::little) {
             while (i + 8 <= block.size()) {
-                std::uint64_t word;
-                std::memcpy(&word, block.data() + i, sizeof word);
-                const std::uint64_t marks =
-                    BytesOf(word, '{') | BytesOf(word, '}') | BytesOf(word, '"') | BytesOf(word, '/');
-                if (marks) {
-                    i += static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-                    break;
-                }
-                i += 8;
+                const std::size_t unmarked = UnmarkedBytes(block, i);
+                i += unmarked;
+                if (unmarked < 8) break;
             }
             if (i >= block.size()) break;
         }
@@ -214,7 +188,7 @@ std::uint64_t CommasIn(const char* at) {
 
 } // namespace
 
-bool IsServerNumberColumn(std::size_t column) { return column == 0 || (column >= 3 && column <= 18); }
+bool IsServerNumberColumn(std::size_t column) { return column < kFirstBlockField && !ColumnPositions().IsName(column); }
 
 std::string_view ServerColumnName(std::size_t column) {
     return column < kColumnNames.size() ? kColumnNames[column] : std::string_view("?");
@@ -222,145 +196,61 @@ std::string_view ServerColumnName(std::size_t column) {
 
 std::int32_t ServerAtoi(std::string_view text) {
     // strtol with a 64-bit long, then the int's low 32 bits.
-    std::size_t i = SkipSpace(text);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 63; // |LONG_MIN|
-    std::uint64_t v = 0;
-    bool over = false;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const auto digit = static_cast<std::uint64_t>(text[i] - '0');
-        if (v > (kLimit - digit) / 10)
-            over = true;
-        else
-            v = v * 10 + digit;
-    }
-    std::uint64_t bits;
-    if (negative)
-        bits = over ? kLimit : 0 - v; // LONG_MIN
-    else
-        bits = over || v > kLimit - 1 ? kLimit - 1 : v; // LONG_MAX
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadAsStrtol(text, CBase::Decimal)));
 }
 
 std::uint32_t ServerJobMask(std::string_view text) {
-    std::size_t i = SkipSpace(text);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    unsigned base = 10;
-    if (i < text.size() && text[i] == '0') {
-        if (i + 2 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') && DigitIn(text[i + 2], 16) >= 0) {
-            base = 16;
-            i += 2;
-        } else {
-            base = 8;
-        }
-    }
-    std::uint64_t v = 0;
-    bool over = false;
-    for (int d; i < text.size() && (d = DigitIn(text[i], base)) >= 0; ++i) {
-        if (v > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) / base)
-            over = true;
-        else
-            v = v * base + static_cast<unsigned>(d);
-    }
-    if (over)
-        v = std::numeric_limits<std::uint64_t>::max();
-    else if (negative)
-        v = 0 - v;
-    return static_cast<std::uint32_t>(v);
+    return static_cast<std::uint32_t>(ReadAsStrtoul(text, CBase::Detect));
 }
 
 std::optional<std::int64_t> WrittenNumber(std::string_view text, bool jobMask) {
-    std::size_t from = 0, to = text.size();
-    while (from < to && (text[from] == ' ' || text[from] == '\t')) ++from;
-    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t')) --to;
-    std::string_view s = text.substr(from, to - from);
+    std::string_view s = TrimBlanks(text);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    unsigned base = 10;
-    if (jobMask && s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s.remove_prefix(2);
-    }
-    if (s.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (const char c : s) {
-        const int d = DigitIn(c, base);
-        if (d < 0) return std::nullopt;
-        if (v > ((std::uint64_t{1} << 62) - static_cast<unsigned>(d)) / base) return std::nullopt;
-        v = v * base + static_cast<unsigned>(d);
-    }
-    const auto value = static_cast<std::int64_t>(v);
+    const std::optional<std::uint64_t> magnitude = jobMask && HexPrefixLength(s, HexPrefix::ZeroX) > 0
+                                                       ? ReadHexMask<std::uint64_t>(s, HexPrefix::ZeroX)
+                                                       : ReadDecimal<std::uint64_t>(s, Sign::None);
+    if (!magnitude || *magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    const auto value = static_cast<std::int64_t>(*magnitude);
     return negative ? -value : value;
 }
-
 ScriptLoss BlockLoss(std::string_view block) {
-    enum class In : std::uint8_t { Code, String, LineComment, BlockComment };
-    In in = In::Code;
+    ScriptIn in = ScriptIn::Code;
     int depth = 0;
     for (std::size_t i = 0; i < block.size(); ++i) {
-        const char c = block[i];
-        const char next = i + 1 < block.size() ? block[i + 1] : '\0';
-        switch (in) {
-        case In::Code:
+        if (in == ScriptIn::Code) {
             if constexpr (std::endian::native == std::endian::little) {
                 // Script text between the marks, eight bytes at a time.
                 if (i + 8 <= block.size()) {
-                    std::uint64_t word;
-                    std::memcpy(&word, block.data() + i, sizeof word);
-                    const std::uint64_t marks =
-                        BytesOf(word, '{') | BytesOf(word, '}') | BytesOf(word, '"') | BytesOf(word, '/');
-                    const std::size_t skip = marks ? static_cast<std::size_t>(std::countr_zero(marks)) / 8 : 8;
-                    if (skip > 0) {
-                        i += skip - 1;
-                        break;
+                    const std::size_t unmarked = UnmarkedBytes(block, i);
+                    if (unmarked > 0) {
+                        i += unmarked - 1;
+                        continue;
                     }
                 }
             }
-            if (c == '"') {
-                in = In::String;
-            } else if (c == '/' && next == '/') {
-                in = In::LineComment;
-                ++i;
-            } else if (c == '/' && next == '*') {
-                in = In::BlockComment;
-                ++i;
-            } else if (c == '{') {
+            if (block[i] == '{') {
                 ++depth;
-            } else if (c == '}') {
+            } else if (block[i] == '}') {
                 if (--depth == 0)
                     return SkipSpace(block, i + 1) == block.size() ? ScriptLoss::None : ScriptLoss::TextAfterBlock;
                 if (depth < 0) return ScriptLoss::Unbalanced;
             }
-            break;
-        case In::String:
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in = In::Code;
-            break;
-        case In::LineComment:
-            // Only a line break would end it, and the block is one line.
-            if (c == '\n') in = In::Code;
-            break;
-        case In::BlockComment:
-            if (c == '*' && next == '/') {
-                in = In::Code;
-                ++i;
-            }
-            break;
         }
+        // A line comment runs to the end: only a LF would end it, and the
+        // block is one line.
+        i = ScriptStep(block, i, in, LineCommentEnd::Lf);
     }
-    return in == In::LineComment && depth > 0 ? ScriptLoss::CommentHidesBrace : ScriptLoss::Unbalanced;
+    return in == ScriptIn::LineComment && depth > 0 ? ScriptLoss::CommentHidesBrace : ScriptLoss::Unbalanced;
 }
 
 std::string_view TServerReading::Stored(std::size_t column) const {
     const std::string_view text = Columns[column];
-    return column == 1 || column == 2 ? text.substr(0, kServerNameBytes) : text;
+    return ColumnPositions().IsName(column) ? text.substr(0, kServerNameBytes) : text;
 }
 
 std::string SkipReasonText(const TServerReading& server, std::string_view text) {
@@ -376,8 +266,8 @@ std::string SkipReasonText(const TServerReading& server, std::string_view text) 
               " durch Kommas getrennten Felder vor den Scripts";
         break;
     case SkipReason::IdNotPositive:
-        why = "die ID \"" + ShownText(server.Columns[0], 80) + "\" liest er als " +
-              std::to_string(ServerAtoi(server.Columns[0])) + ", und eine ID unter 1 nimmt er nicht";
+        why = "die ID \"" + ShownText(server.Columns[ColumnPositions().Id], 80) + "\" liest er als " +
+              std::to_string(ServerAtoi(server.Columns[ColumnPositions().Id])) + ", und eine ID unter 1 nimmt er nicht";
         break;
     case SkipReason::ScriptNoBrace: why = "das Feld Script beginnt nicht direkt nach dem Komma mit \"{\""; break;
     case SkipReason::ScriptNotClosed: why = "das Feld Script endet nirgends mit \"},\""; break;
@@ -399,7 +289,7 @@ std::string SkipReasonText(const TServerReading& server, std::string_view text) 
 
 std::size_t SkipColumn(SkipReason reason) {
     switch (reason) {
-    case SkipReason::IdNotPositive: return 0;
+    case SkipReason::IdNotPositive: return ColumnPositions().Id;
     case SkipReason::ScriptNoBrace:
     case SkipReason::ScriptNotClosed: return kFirstBlockField;
     case SkipReason::EquipNoBrace:
@@ -473,7 +363,7 @@ TServerReading ReadAsServer(std::string_view line) {
         skip(SkipReason::MissingColumns);
         return r;
     }
-    if (ServerAtoi(r.Columns[0]) <= 0) {
+    if (ServerAtoi(r.Columns[ColumnPositions().Id]) <= 0) {
         skip(SkipReason::IdNotPositive);
         return r;
     }
@@ -516,15 +406,15 @@ TServerReading ReadAsServer(std::string_view line) {
     r.ColumnCount = kLineFieldCount;
     r.Verdict = ServerVerdict::Read;
 
-    r.Values[1] = r.Values[2] = r.Values[19] = r.Values[20] = r.Values[21] = 0;
+    const TColumnPositions& columns = ColumnPositions();
+    for (std::size_t c = kFirstBlockField; c < kLineFieldCount; ++c) r.Values[c] = 0;
     for (std::size_t c = 0; c < kFirstBlockField; ++c) {
-        if (c == 1 || c == 2) {
+        if (columns.IsName(c)) {
+            r.Values[c] = 0;
             r.Readings[c] =
                 r.Columns[c].size() > kServerNameBytes ? ColumnReading::Differently : ColumnReading::AsWritten;
-        } else if (c == kJobColumn) {
-            r.Readings[c] = ReadJobMask(r.Columns[c], r.Values[c]);
         } else {
-            r.Readings[c] = ReadDecimal(r.Columns[c], r.Values[c]);
+            r.Readings[c] = ReadNumberColumn(r.Columns[c], c == columns.Job, r.Values[c]);
         }
     }
     // The corrections of the server's, each a value other than written.
@@ -533,9 +423,9 @@ TServerReading ReadAsServer(std::string_view line) {
         r.Values[c] = value;
         if (!r.Columns[c].empty()) r.Readings[c] = ColumnReading::Differently;
     };
-    corrected(kUpperColumn, r.Values[kUpperColumn] & 7);
-    const std::int64_t type = r.Values[kTypeColumn];
-    if (!KnownType(type) || (IsEquipment(type) && r.Values[14] == 0)) corrected(kTypeColumn, kEtcType);
+    corrected(columns.Upper, r.Values[columns.Upper] & 7);
+    const std::int64_t type = r.Values[columns.Type];
+    if (!KnownType(type) || (IsEquipment(type) && r.Values[columns.Location] == 0)) corrected(columns.Type, kEtcType);
 
     // A line the server cut (at a NUL, or after 1,023 bytes) is read
     // otherwise than written, whatever its blocks.

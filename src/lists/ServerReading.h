@@ -117,9 +117,6 @@ std::size_t SkipColumn(SkipReason reason);
 // The columns of the line holding numbers, read by atoi, and the job mask
 // (strtoul base 0).
 bool IsServerNumberColumn(std::size_t column);
-inline constexpr std::size_t kJobColumn = 11;
-inline constexpr std::size_t kTypeColumn = 3;
-inline constexpr std::size_t kUpperColumn = 12;
 
 // atoi as the server's C library does it: leading white space skipped, an
 // optional sign, decimal digits to the first other byte; the value as a

@@ -141,6 +141,43 @@ TEST(ItemRows, EmptyNumbersAreNullOrTheNotNullDefault) {
     EXPECT_EQ(row.Values[14], TSqlValue::Of(0)); // a hex mask, seven digits
 }
 
+// A mask reads by its value: leading zeros count for nothing, and any value
+// of 64 signed bits reaches the column's range check.
+TEST(ItemRows, MasksReadByTheirValue) {
+    TTableShape shape = Standard();
+    const std::size_t jobs = 11;
+    ASSERT_EQ(shape.Item[jobs].Name, "equip_jobs");
+    shape.Item[jobs] = DescribeColumn("equip_jobs", "bigint", "bigint(20)", "YES", {}, "NULL");
+    const struct {
+        const char* Mask;
+        std::optional<std::int64_t> Value; // none: refused
+        const char* Message;
+    } cases[] = {
+        {"0x1F", 31, ""},
+        {"0X0000000000000001F", 31, ""},
+        {"0x7FFFFFFFFFFFFFFF", INT64_MAX, ""},
+        {"0x8000000000000000", std::nullopt, "\"0x8000000000000000\" ist keine Zahl"},
+        {"-0x1", std::nullopt, "\"-0x1\" ist keine Zahl"},
+        {"0x", std::nullopt, "\"0x\" ist keine Zahl"},
+        {"-9223372036854775808", INT64_MIN, ""},
+        {"9223372036854775808", std::nullopt, "\"9223372036854775808\" ist keine Zahl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mask);
+        const std::string line = std::string("501,A,B,0,,,,,,,,") + c.Mask + ",7,2,,,,,,{},{},{}";
+        if (c.Value) {
+            EXPECT_EQ(ItemLineToRow(line, shape).Values[jobs], TSqlValue::Of(*c.Value));
+            continue;
+        }
+        try {
+            ItemLineToRow(line, shape);
+            ADD_FAILURE() << "accepted";
+        } catch (const VeltrikError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(ItemRows, BadLinesAndValuesNameTheColumn) {
     const TTableShape shape = Standard(true);
     struct TCase {

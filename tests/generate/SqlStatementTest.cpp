@@ -1,6 +1,8 @@
 #include "generate/SqlStatement.h"
 
 #include "TestItems.h"
+#include "common/Error.h"
+#include "generate/ColumnIndex.h"
 #include "generate/ItemLine.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,28 @@ std::string Statement(const TItemDefinition& item) {
 }
 
 constexpr const char* kTail = ",'erstellt mit veltrik by Kaldo');";
+
+// A column found by its name is the table's column of that name; a name
+// the table lacks is refused, named.
+TEST(ColumnIndex, FindsEachColumnByItsSqlNameAndRefusesOthers) {
+    for (const TItemColumn& column : ItemColumnTable)
+        EXPECT_EQ(ItemColumnTable[ColumnIndex(column.SqlName)].SqlName, column.SqlName);
+    const TColumnPositions& at = ColumnPositions();
+    for (const std::size_t position : {at.Id, at.Name, at.DisplayName, at.Type, at.Buy, at.Sell, at.Slots, at.Job,
+                                       at.Upper, at.Gender, at.Location, at.WeaponLevel, at.Refineable})
+        EXPECT_LT(position, kFirstBlockField);
+    EXPECT_TRUE(at.IsName(ColumnIndex("name_english")));
+    EXPECT_TRUE(at.IsName(ColumnIndex("name_japanese")));
+    EXPECT_FALSE(at.IsName(ColumnIndex("id")));
+    for (const char* unknown : {"", "ID", "comment", "name"}) {
+        try {
+            ColumnIndex(unknown);
+            ADD_FAILURE() << "found " << unknown;
+        } catch (const VeltrikError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + std::string(unknown) + "\""), std::string::npos) << e.what();
+        }
+    }
+}
 
 TEST(SqlStatement, WorkedExamples) {
     EXPECT_EQ(Statement(RedRibbon()),

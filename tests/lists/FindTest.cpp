@@ -114,6 +114,28 @@ TEST(DuplicateLookup, IdsByNumberAndTheFileOfAListNeverLoaded) {
               (std::vector<TClash>{{true, "der Liste \"Erstellte Items\"", 1, "Red Ribbon", "30001"}}));
 }
 
+// IDs past any real one still compare by their whole number; past 64 bits
+// by their text.
+TEST(DuplicateLookup, LongIdsCompareByTheirWholeNumber) {
+    TempDir dir;
+    dir.EnterAsCurrentDirectory();
+    PutFile(dir / "item_db.txt", "10000000000000000,Far,Far,0,,,,,,,,,,,,,,,,{},{},{}\n"
+                                 "99999999999999999999,Farther,Farther,0,,,,,,,,,,,,,,,,{},{},{}\n");
+    ItemFileIndex index;
+    const struct {
+        const char* Id;
+        std::size_t ClashLine; // 0: none
+    } ids[] = {{"10000000000000000", 1},    {"010000000000000000", 1},   {"10000000000000001", 0},
+               {"10000000000000009", 0},    {"99999999999999999999", 2}, {"99999999999999999998", 0},
+               {"099999999999999999999", 0}};
+    for (const auto& c : ids) {
+        SCOPED_TRACE(c.Id);
+        const std::vector<TClash> clashes = FindClashes(std::string(c.Id) + ",Other", index, dir.Path(), nullptr);
+        ASSERT_EQ(clashes.size(), c.ClashLine ? 1u : 0u);
+        if (c.ClashLine) EXPECT_EQ(clashes[0].Line, c.ClashLine);
+    }
+}
+
 TEST(DuplicateLookup, AFileIsReadAgainOnlyWhenItChanged) {
     TempDir dir;
     const std::string db = dir / "item_db.txt";

@@ -268,6 +268,63 @@ std::vector<std::optional<std::string>> RowOf(const std::string& line) {
     return row;
 }
 
+// Both scans of a script skip its strings and comments alike; a typed
+// script's "//" comment ends at CR or LF, one on the server's line only at
+// LF.
+TEST(ServerReading, ScriptScansKnowStringsAndComments) {
+    const struct {
+        std::string_view Script;
+        bool HidesTheRest;
+    } typed[] = {
+        {"bonus bStr,1;", false},
+        {"// note\nbonus bStr,1;", true},
+        {"bonus bStr,1; // note", false},
+        {"bonus bStr,1; // note\n", false},
+        {"// a\r\n// b\r\n \t", false},
+        {"// a\r\n/* b */\n", false},
+        {"// a\rbonus", true},
+        {"// a\n\t \n x", true},
+        {"// a\n/ b", true},
+        {"mes \"// no comment\";\nbonus", false},
+        {"mes \"a\\\"// b\";\nbonus", false},
+        {"/* // */\nbonus", false},
+        {"/* a\n*/ bonus", false},
+        {"/* a // b\n c */ bonus", false},
+    };
+    for (const auto& c : typed) {
+        SCOPED_TRACE(std::string(c.Script));
+        EXPECT_EQ(LineCommentHidesTheRest(c.Script), c.HidesTheRest);
+    }
+
+    const struct {
+        std::string_view Block;
+        ScriptLoss Loss;
+    } blocks[] = {
+        {"{}", ScriptLoss::None},
+        {"{ bonus bStr,1; } \t", ScriptLoss::None},
+        {"{ a } b", ScriptLoss::TextAfterBlock},
+        {"{ // note }", ScriptLoss::CommentHidesBrace},
+        {"{ // note\n }", ScriptLoss::None},
+        {"{ // note\r }", ScriptLoss::CommentHidesBrace},
+        {"{ mes \"}\"; }", ScriptLoss::None},
+        {"{ mes \"a\\\"}\"; }", ScriptLoss::None},
+        {"{ /* } */ }", ScriptLoss::None},
+        {"{ /* }", ScriptLoss::Unbalanced},
+        {"{ \"open }", ScriptLoss::Unbalanced},
+        {"{ { }", ScriptLoss::Unbalanced},
+        {"}", ScriptLoss::Unbalanced},
+        // Past eight bytes the marks are found a word at a time.
+        {"{ bonus bStr,1; bonus bAgi,2; /* x */ mes \"{\"; if (a) { end; } }", ScriptLoss::None},
+        {"{ bonus bStr,1; bonus bAgi,2; } and some more text", ScriptLoss::TextAfterBlock},
+        {"{ bonus bStr,1; bonus bAgi,2; // a comment to the end }", ScriptLoss::CommentHidesBrace},
+        {"{ bonus bStr,1; bonus bAgi,2; \"a string left open }", ScriptLoss::Unbalanced},
+    };
+    for (const auto& c : blocks) {
+        SCOPED_TRACE(std::string(c.Block));
+        EXPECT_EQ(static_cast<int>(BlockLoss(c.Block)), static_cast<int>(c.Loss));
+    }
+}
+
 TEST(ServerReading, GenerationAndPullNeverWriteALineTheServerSkips) {
     for (const TCase& c : Cases()) {
         if (c.Verdict == ServerVerdict::Comment || c.Verdict == ServerVerdict::Blank) continue;

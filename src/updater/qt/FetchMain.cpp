@@ -15,6 +15,7 @@
 //
 // Prints the seconds and the peak resident memory; errors go to stderr.
 #include "common/Error.h"
+#include "common/Integer.h"
 #include "common/qt/Prompt.h"
 #include "updater/DownloadList.h"
 #include "updater/qt/CurlClient.h"
@@ -33,6 +34,7 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -40,7 +42,8 @@ long PeakRssKib() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        if (line.starts_with("VmHWM:"))
+            return static_cast<long>(veltrik::ReadAsStrtol(std::string_view(line).substr(6), veltrik::CBase::Decimal));
     return -1;
 }
 
