@@ -63,11 +63,6 @@ inline const std::array<TItemColumn, kLineFieldCount> ItemColumnTable{{
      &TItemDefinition::UnequipScript},
 }};
 
-// The location mask's column, which generation converts (step 7).
-inline constexpr std::size_t kLocationColumn = 14;
-// The slots' column, whose count the slot table repeats.
-inline constexpr std::size_t kSlotsColumn = 10;
-
 // The text column of `text` (ID, names, numbers).
 inline const TItemColumn& ColumnOf(std::string TItemDefinition::*text) {
     for (const TItemColumn& column : ItemColumnTable)

@@ -188,7 +188,6 @@ std::uint64_t CommasIn(const char* at) {
 
 } // namespace
 
-bool IsServerNumberColumn(std::size_t column) { return column < kFirstBlockField && !ColumnPositions().IsName(column); }
 
 std::string_view ServerColumnName(std::size_t column) {
     return column < kColumnNames.size() ? kColumnNames[column] : std::string_view("?");

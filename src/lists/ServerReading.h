@@ -114,9 +114,6 @@ std::string SkipReasonText(const TServerReading& server, std::string_view line);
 // whole line (a split, missing columns).
 std::size_t SkipColumn(SkipReason reason);
 
-// The columns of the line holding numbers, read by atoi, and the job mask
-// (strtoul base 0).
-bool IsServerNumberColumn(std::size_t column);
 
 // atoi as the server's C library does it: leading white space skipped, an
 // optional sign, decimal digits to the first other byte; the value as a

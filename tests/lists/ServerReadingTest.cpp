@@ -214,7 +214,9 @@ TEST(ServerReading, EachLineAsTheServerReadsIt) {
         EXPECT_EQ(static_cast<int>(Worst(report)), static_cast<int>(c.Check)) << all;
         // An error exactly where the server skips or splits the line.
         EXPECT_EQ(report.HasErrors(), c.Verdict == ServerVerdict::Skipped) << all;
-        if (!c.Code.empty()) EXPECT_NE(all.find("[" + c.Code + "]"), std::string::npos) << all;
+        if (!c.Code.empty()) {
+            EXPECT_NE(all.find("[" + c.Code + "]"), std::string::npos) << all;
+        }
     }
 }
 
