@@ -24,76 +24,6 @@ std::string ComposeBonusCommand(std::string_view prefix, std::string_view amount
     return command;
 }
 
-// Some prefixes differ from their captions ("bonus Hit rate" gives
-// " bonus bHiRrate,"); they are kept as the server scripts know them.
-const std::array<TBonusRow, 56> BonusCommandTable{{
-    // Buttons of page "bonus"
-    {"Button1", "STR bonus", 1, " bonus bStr,"},
-    {"Button3", "AGI bonus", 1, " bonus bAgi,"},
-    {"Button4", "VIT bonus", 1, " bonus bVit,"},
-    {"Button5", "INT bonus", 1, " bonus bInt,"},
-    {"Button6", "DEX bonus", 1, " bonus bDex,"},
-    {"Button7", "LUK bonus", 1, " bonus bLuk,"},
-    {"Button12", "AllStats bonus", 1, " bonus bAllStats,"},
-    {"Button8", "max HP", 1, " bonus bMaxHP,"},
-    {"Button9", "max SP", 1, " bonus bMaxSP,"},
-    {"Button10", "max HP rate", 1, " bonus bMaxHPrate,"},
-    {"Button11", "max SP rate", 1, " bonus bMaxSPrate,"},
-    // PopupMenu1, "general ATK"
-    {"bonusATK1", "bonus ATK", 2, " bonus bAtk,"},
-    {"bonusATK21", "bonus ATK2", 2, " bonus bAtk2,"},
-    {"bonusATKrate1", "bonus ATK rate", 2, " bonus bAtkRate,"},
-    {"bonusBaseATK1", "bonus Base ATK", 2, " bonus bBaseAtk,"},
-    {"bonusMATK1", "bonus MATK", 2, " bonus bMAtk,"},
-    {"bonusMATK11", "bonus MATK1", 2, " bonus bMAtk1,"},
-    {"bonusMATK21", "bonus MATK2", 2, " bonus bMAtk2,"},
-    {"bonusMATKrate1", "bonus MATK rate", 2, " bonus bMAtkRate,"},
-    // PopupMenu2, "general DEF"
-    {"bonusDEF1", "bonus Def", 3, " bonus bDef,"},
-    {"bonusDEF21", "bonus Def2", 3, " bonus bDef2,"},
-    {"bonusDEFrate1", "bonus Def rate", 3, " bonus bDefrate,"},
-    {"bonusDEF2rate1", "bonus Def2 rate", 3, " bonus bDef2rate,"},
-    {"bonusMDEF1", "bonus Mdef", 3, " bonus bMdef,"},
-    {"bonusMDEF21", "bonus Mdef rate", 3, " bonus bMdefrate,"},
-    {"bonusMDef2rate1", "bonus Mdef2 rate", 3, " bonus bMdef2rate,"},
-    // PopupMenu3, "other Stats"
-    {"bonusHit1", "bonus Hit", 4, " bonus bHit,"},
-    {"bonusHitrate1", "bonus Hit rate", 4, " bonus bHiRrate,"},
-    {"bonusCritical1", "bonus Critical", 4, " bonus bCritical,"},
-    {"bonusCritcalrate1", "bonus Critcal rate", 4, " bonus bCriticalRate,"},
-    {"bonusFlee1", "bonus Flee", 4, " bonus bFlee,"},
-    {"bonusFleerate1", "bonus Flee rate", 4, " bonus bFleeRate,"},
-    {"bonusFlee21", "bonus Flee2", 4, " bonus bFlee2,"},
-    {"bonusFlee2rate1", "bonus Flee2 rate", 4, " bonus bFlee2Rate,"},
-    {"bonusSpeed1", "bonus Speed", 4, " bonus bSpeed,"},
-    {"bonusSpeedrate1", "bonus Speed rate", 4, " bonus bSpeedRate,"},
-    {"bonusSpeedaddrate1", "bonus Speed add rate", 4, " bonus bSpeedAddRate,"},
-    {"bonusAspd1", "bonus Aspd", 4, " bonus bAspd,"},
-    {"bonusAspdrate1", "bonus Aspd rate", 4, " bonus bAspdRate,"},
-    {"bonusAspdaddrate1", "bonus Aspd add rate", 4, " bonus bAspdAddRate,"},
-    {"bonusAtkRange1", "bonus Atk Range", 4, " bonus bAtkRange,"},
-    {"bonuscastrate1", "bonus castrate", 4, " bonus bCastrate,"},
-    {"bonusUseSPrate1", "bonus Use SP rate", 4, " bonus bUseSPrate,"},
-    {"bonusHPrecoveryrate1", "bonus HP recovery rate", 4, " bonus bHPrecovRate,"},
-    {"bonusSPrecoveryrate1", "bonus SP recovery rate", 4, " bonus bSPrecovRate,"},
-    {"bonusdoubblerate1", "bonus doubble rate", 4, " bonus bdoubleRate,"},
-    {"bonusdoubleaddrate1", "bonus double add rate", 4, " bonus bdoubleAddRate,"},
-    {"bonusPerfectHitrate1", "bonus Perfect Hit rate", 4, " bonus bPerfectHitRate,"},
-    {"bonusPerfectHitaddrate1", "bonus Perfect Hit add rate", 4, " bonus bPerfectHitAddRate,"},
-    {"bonusGetZenynum1", "bonus Get Zeny num", 4, " bonus bGetZenyNum,"},
-    {"bonusaddGetZenynum1", "bonus add Get Zeny num", 4, " bonus bAddGetZenyNum,"},
-    {"bonusCriticalDef1", "bonus Critical Def", 4, " bonus bCriticalDef,"},
-    {"bonusNearAtkDef1", "bonus Near Atk Def", 4, " bonus bNearAtkDef,"},
-    {"bonusLongAtkDef1", "bonus Long Atk Def", 4, " bonus bLongAtkDef,"},
-    {"bonusMagicAtkDef1", "bonus Magic Atk Def", 4, " bonus bMagicAtkDef,"},
-    {"bonusMiscAtkDef1", "bonus Misc Atk Def", 4, " bonus bMistAtkDef,"},
-}};
-
-const TBonusRow* FindBonusRow(std::string_view control) {
-    for (const auto& row : BonusCommandTable)
-        if (row.Control == control) return &row;
-    return nullptr;
-}
 
 void SetScriptFieldLocks(TScriptState& state, ScriptTarget field) {
     const auto editable = static_cast<std::size_t>(field);
@@ -105,7 +35,7 @@ void SelectScriptTarget(TScriptState& state, ScriptTarget target) {
     SetScriptFieldLocks(state, target);
 }
 
-void BeginBonus(TScriptState& state, const TBonusRow& row) { state.PendingBonusPrefix = std::string(row.Prefix); }
+void BeginBonus(TScriptState& state, std::string_view prefix) { state.PendingBonusPrefix = std::string(prefix); }
 
 bool ConfirmBonusAmount(TItemDefinition& item, const TScriptState& state) {
     if (state.BonusAmount.find_first_not_of(" \t") == std::string::npos) return false;

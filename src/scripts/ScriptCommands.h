@@ -1,5 +1,6 @@
 #pragma once
-// The script target, the bonus commands and the one way a command joins a script.
+// The script target, the bonus commands' state and the one way a command
+// joins a script.
 #include "model/ItemDefinition.h"
 
 #include <array>
@@ -19,19 +20,6 @@ void AppendScriptCommand(TItemDefinition& item, ScriptTarget target, std::string
 // prefix + amount + ";"
 std::string ComposeBonusCommand(std::string_view prefix, std::string_view amount);
 
-struct TBonusRow {
-    std::string_view Control; // "Button1", "bonusATK1" ...
-    std::string_view Caption; // "STR bonus" ...
-    int Group;                // 1: buttons of page "bonus"; 2..4: PopupMenu1..PopupMenu3
-    std::string_view Prefix;  // " bonus bStr," ...
-};
-
-// All 56 rows: the eleven buttons, then the items of the three menus in menu order.
-extern const std::array<TBonusRow, 56> BonusCommandTable;
-
-// The row of a control ("Button1", "bonusHit1" ...); nullptr when none.
-const TBonusRow* FindBonusRow(std::string_view control);
-
 // The script page's state, living as long as the main window.
 struct TScriptState {
     ScriptTarget Target = ScriptTarget::Script;
@@ -46,8 +34,9 @@ void SelectScriptTarget(TScriptState& state, ScriptTarget target);
 // Makes the field editable and the other two read-only; the target stays.
 void SetScriptFieldLocks(TScriptState& state, ScriptTarget field);
 
-// Remembers the row's prefix; the window then shows the amount dialog.
-void BeginBonus(TScriptState& state, const TBonusRow& row);
+// Remembers the command's prefix (" bonus bStr," ...); the window then
+// shows the amount dialog.
+void BeginBonus(TScriptState& state, std::string_view prefix);
 // The amount dialog's OK: appends prefix + amount + ";" to the target script.
 // An amount of nothing but blanks would give a command the server refuses
 // (" bonus bStr,;"): then nothing is appended, and the result is false.

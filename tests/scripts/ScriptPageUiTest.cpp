@@ -25,7 +25,9 @@
 
 using namespace veltrik;
 using veltrik::test::RecordingPrompt;
+using veltrik::ui::BonusCommandTable;
 using veltrik::ui::FromBytes;
+using veltrik::ui::TBonusRow;
 
 Q_DECLARE_METATYPE(veltrik::ScriptTarget)
 

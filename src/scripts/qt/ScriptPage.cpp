@@ -438,7 +438,7 @@ void ScriptPage::SyncScripts() { fieldSync_.Sync(); }
 void ScriptPage::RunBonus(const TBonusRow& row) {
     Guard(this, [&] {
         SyncScripts();
-        BeginBonus(script_, row);
+        BeginBonus(script_, row.Prefix);
         pendingBonus_->setText(FromBytes(script_.PendingBonusPrefix));
         if (beforeAmount_) beforeAmount_();
         if (amountDialog_) amountDialog_->Ask();

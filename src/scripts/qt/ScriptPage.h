@@ -5,6 +5,7 @@
 #include "model/ItemDefinition.h"
 #include "scripts/HealCommands.h"
 #include "scripts/ScriptCommands.h"
+#include "scripts/qt/BonusCommandTable.h"
 
 #include <QWidget>
 
