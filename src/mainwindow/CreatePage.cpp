@@ -242,9 +242,10 @@ void CreatePage::ShowDatabaseState() {
 void CreatePage::DatabaseButtonClick() {
     Guard(this, [&] {
         if (session_.Texts.ItemLine.empty()) throw VeltrikError("Noch kein Item erstellt: erst ERSTELLEN.");
-        const TPushOutcome pushed = PushToDatabase(this, {session_.Texts.ItemLine});
-        if (pushed.Written == 0) return;
-        ShowInformation(this, FromBytes("Das Item steht in der Datenbank." + ReplacedRowsKeptText(pushed)));
+        PushToDatabase(this, {session_.Texts.ItemLine}, [this](const TPushOutcome& pushed) {
+            if (pushed.Written == 0) return;
+            ShowInformation(this, FromBytes("Das Item steht in der Datenbank." + ReplacedRowsKeptText(pushed)));
+        });
     });
 }
 

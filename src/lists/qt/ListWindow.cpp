@@ -428,19 +428,21 @@ void ListWindow::PullFromDatabaseClick() {
     Guard(this, [&] {
         // Asked before the connection: Nein leaves the list as it is.
         if (const auto question = list_.LoadRowsQuestion(); question && !AskYesNo(this, FromBytes(*question))) return;
-        std::vector<std::string> lines = PullFromDatabase(this);
-        list_.ReplaceLines(std::move(lines));
-        AfterListChanged();
-        ShowSelection();
+        PullFromDatabase(this, [this](std::vector<std::string> lines) {
+            list_.ReplaceLines(std::move(lines));
+            AfterListChanged();
+            ShowSelection();
+        });
     });
 }
 
 void ListWindow::PushToDatabaseClick() {
     Guard(this, [&] {
         const auto selected = list_.Selected();
-        const TPushOutcome pushed =
-            PushToDatabase(this, selected ? std::vector<std::string>{list_.Lines()[*selected]} : list_.Lines());
-        if (pushed.Written > 0) ShowInformation(this, FromBytes(PushDoneText(pushed)));
+        PushToDatabase(this, selected ? std::vector<std::string>{list_.Lines()[*selected]} : list_.Lines(),
+                       [this](const TPushOutcome& pushed) {
+                           if (pushed.Written > 0) ShowInformation(this, FromBytes(PushDoneText(pushed)));
+                       });
     });
 }
 
