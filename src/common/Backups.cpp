@@ -3,14 +3,15 @@
 #include "common/Error.h"
 #include "common/Path.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace veltrik {
 namespace {
@@ -190,8 +191,8 @@ void BackupStore::Prune() const {
 std::string BackupTimeText(const TBackup& backup) {
     const std::string& s = backup.Stamp; // YYYYmmdd-HHMMSS
     if (s.size() != 15) return s;
-    return s.substr(6, 2) + "." + s.substr(4, 2) + "." + s.substr(0, 4) + " " + s.substr(9, 2) + ":" +
-           s.substr(11, 2) + ":" + s.substr(13, 2);
+    return s.substr(6, 2) + "." + s.substr(4, 2) + "." + s.substr(0, 4) + " " + s.substr(9, 2) + ":" + s.substr(11, 2) +
+           ":" + s.substr(13, 2);
 }
 
 } // namespace veltrik

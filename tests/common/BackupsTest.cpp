@@ -4,18 +4,18 @@
 // of the names kept when backups are gone, a second name of the file or a
 // copy, the files that are no backups, pruning and the failures.
 #include "common/Backups.h"
-#include "common/Error.h"
 
+#include "common/Error.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
-#include <sys/stat.h>
 
 namespace veltrik {
 namespace {
@@ -48,10 +48,16 @@ struct TNamingCase {
 
 const std::vector<TNamingCase>& NamingCases() {
     static const std::vector<TNamingCase> cases = {
-        {"list file", "item_db2.txt", '-', "",
+        {"list file",
+         "item_db2.txt",
+         '-',
+         "",
          {"item_db2.txt.20261221-134510", "item_db2.txt.20261221-134510-2", "item_db2.txt.20261221-134510-3"},
          "item_db2.txt.20261221-134511"},
-        {"push", "item_db2-table", '_', ".txt",
+        {"push",
+         "item_db2-table",
+         '_',
+         ".txt",
          {"item_db2-table.20261221-134510.txt", "item_db2-table.20261221-134510_2.txt",
           "item_db2-table.20261221-134510_3.txt"},
          "item_db2-table.20261221-134511.txt"},
@@ -140,7 +146,8 @@ TEST_F(BackupsTest, ASecondNameOfTheFileOrACopy) {
     const std::string file = dir_ / "item_db2.txt";
     test::PutFile(file, "501,Red_Potion\r\n");
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-    struct stat original {}, kept {};
+    struct stat original {};
+    struct stat kept {};
     ASSERT_EQ(::stat(file.c_str(), &original), 0);
 
     const struct {

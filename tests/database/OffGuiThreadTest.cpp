@@ -4,11 +4,10 @@
 // window's error guard, with the work's failure as it was thrown. One run at
 // a time; a window gone meanwhile gets no follow-up. The work here waits at
 // a gate the test opens, so each state is looked at while the work runs.
+#include "DatabaseWork.h"
 #include "common/qt/ErrorGuard.h"
 #include "database/ItemDatabase.h"
 #include "database/qt/DatabaseActions.h"
-
-#include "DatabaseWork.h"
 #include "support/Files.h"
 #include "support/Loopback.h"
 #include "support/qt/ListWindowFixture.h"
@@ -204,11 +203,14 @@ private slots:
         const auto next = std::make_shared<Record>();
         ui::RunOffGuiThread(&first, HeldWork(gate, record), [record, next, &first](std::exception_ptr failure) {
             Follow(record)(failure);
-            ui::RunOffGuiThread(&first, [next] { ++next->Worked; }, Follow(next));
+            ui::RunOffGuiThread(
+                &first, [next] { ++next->Worked; }, Follow(next));
         });
         const auto refused = std::make_shared<Record>();
-        const bool started =
-            ui::Guard(&second, [&] { ui::RunOffGuiThread(&second, [refused] { ++refused->Worked; }, Follow(refused)); });
+        const bool started = ui::Guard(&second, [&] {
+            ui::RunOffGuiThread(
+                &second, [refused] { ++refused->Worked; }, Follow(refused));
+        });
         QVERIFY(!started);
         QCOMPARE(prompt.Texts(PromptKind::Error),
                  QStringList{QStringLiteral("Die Datenbank arbeitet noch am letzten Auftrag.")});
@@ -224,7 +226,8 @@ private slots:
         QVERIFY(first.isEnabled());
 
         // After the end the other window's run goes.
-        ui::RunOffGuiThread(&second, [refused] { ++refused->Worked; }, Follow(refused));
+        ui::RunOffGuiThread(
+            &second, [refused] { ++refused->Worked; }, Follow(refused));
         QVERIFY(test::DatabaseWorkEnded());
         QCOMPARE(refused->Followed, 1);
         QCOMPARE(prompt.Texts(PromptKind::Error).size(), 1);
@@ -277,9 +280,10 @@ private slots:
             QVERIFY(!BusyCursorShown());
             if (window) QVERIFY(window->isEnabled());
 
+            // The next run goes, also one started from no window at all.
             const auto next = std::make_shared<Record>();
-            QWidget other;
-            ui::RunOffGuiThread(&other, [next] { ++next->Worked; }, Follow(next));
+            ui::RunOffGuiThread(
+                wholeWindow ? nullptr : window.get(), [next] { ++next->Worked; }, Follow(next));
             QVERIFY(test::DatabaseWorkEnded());
             QCOMPARE(next->Followed, 1);
         }

@@ -107,7 +107,7 @@ std::exception_ptr FailureOf(QFuture<void> future) {
 class OffGuiRun final : public QObject {
 public:
     OffGuiRun(QWidget* window, std::function<void(std::exception_ptr)> then)
-        : window_(window), top_(window ? window->window() : nullptr), then_(std::move(then)) {
+        : window_(window), windowless_(!window), top_(window ? window->window() : nullptr), then_(std::move(then)) {
         if (top_) {
             wasEnabled_ = top_->isEnabled();
             top_->setEnabled(false);
@@ -138,11 +138,12 @@ private:
         busy_.reset();
         Busy() = false;
         const std::exception_ptr failure = FailureOf(watcher_.future());
-        if (window_) Guard(window_, [&] { then_(failure); });
+        if (window_ || windowless_) Guard(window_, [&] { then_(failure); });
         deleteLater();
     }
 
     QPointer<QWidget> window_;
+    const bool windowless_;
     QPointer<QWidget> top_;
     bool wasEnabled_ = false;
     std::optional<BusyCursor> busy_{std::in_place};
@@ -154,7 +155,9 @@ using ConnectionWork = std::function<void(ItemDatabase&)>;
 // Gets the failure of the work (none when it succeeded), inside the guard.
 using ConnectionEnded = std::function<void(std::exception_ptr)>;
 
-std::exception_ptr NoPassword() { return std::make_exception_ptr(VeltrikError("Kein Passwort eingegeben: nichts getan.")); }
+std::exception_ptr NoPassword() {
+    return std::make_exception_ptr(VeltrikError("Kein Passwort eingegeben: nichts getan."));
+}
 
 // Runs `work` on a connection off the GUI thread, then `ended`. A server
 // that refuses the connection without a password gets one asked once,
@@ -269,7 +272,8 @@ void PushToDatabase(QWidget* parent, std::vector<std::string> lines, std::functi
             // The rows replaced are kept in backup/ of the working folder first.
             const auto backup = std::make_shared<const TReplaceBackup>();
             WithDatabase(
-                parent, [pushed, outcome, backup](ItemDatabase& db) {
+                parent,
+                [pushed, outcome, backup](ItemDatabase& db) {
                     *outcome = PushLines(db, *pushed, true, {}, backup.get());
                 },
                 OrError([outcome, done] { done(*outcome); }));

@@ -35,7 +35,7 @@ QString DatabaseHint();
 // is busy. Then `then` runs on the GUI thread inside the error guard of
 // `window`, given what `work` threw (none when it succeeded): rethrowing it
 // there shows it in the error box. When `window` is gone by then, `then`
-// does not run. One at a time: a call while work runs throws VeltrikError
+// does not run (without a window given, it does). One at a time: a call while work runs throws VeltrikError
 // ("Die Datenbank arbeitet noch am letzten Auftrag.").
 void RunOffGuiThread(QWidget* window, std::function<void()> work, std::function<void(std::exception_ptr)> then);
 
