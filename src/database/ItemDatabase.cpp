@@ -10,6 +10,7 @@
 #include <errmsg.h>
 #include <mysql/plugin_auth.h>
 #include <mysqld_error.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -1044,6 +1045,11 @@ std::vector<std::string> ItemDatabase::ReadLines(const std::string& where) {
     mysql_free_result(res);
     if (code) Throw(code, message, "Lesen aus " + shape_.Table + ": ");
     return lines;
+}
+
+void EndDatabaseThread() {
+    mysql_thread_end();
+    OPENSSL_thread_stop();
 }
 
 std::string ReplacedRowsKeptText(const TPushOutcome& outcome) {

@@ -130,6 +130,12 @@ private:
     TTableShape shape_;
 };
 
+// Frees what the connector and its TLS library hold for the calling
+// thread, for a thread that lives on after its database work (one of a
+// pool): otherwise that is freed only as the thread ends, which may come
+// after the program's end has looked for memory nobody frees.
+void EndDatabaseThread();
+
 // The outcome of a push.
 struct TPushOutcome {
     std::vector<TPushProblem> Problems; // lines refused: nothing written

@@ -167,6 +167,11 @@ void Connect(QWidget* parent, const TDatabaseSettings& settings, const std::opti
     RunOffGuiThread(
         parent,
         [settings, password, work] {
+            // The pool's thread lives on: it frees what the connection left
+            // for it, also after a failure.
+            const struct ThreadEnd {
+                ~ThreadEnd() { EndDatabaseThread(); }
+            } threadEnd;
             ItemDatabase db(settings, password);
             work(db);
         },
