@@ -233,9 +233,9 @@ private slots:
         QCOMPARE(prompt.Texts(PromptKind::Error).size(), 1);
     }
 
-    // A close while the work runs (the window's own, or the program's) is
-    // refused before the window hears of it; once the work has ended and
-    // its result is in, the window closes.
+    // A close while the work runs is refused before the window hears of it
+    // (no question asked); once the work has ended and its result is in,
+    // the window closes.
     void aCloseWaitsForTheEndOfTheWork() {
         test::RecordingPrompt prompt;
         CountingWindow window;

@@ -35,8 +35,9 @@ QString DatabaseHint();
 // is busy. Then `then` runs on the GUI thread inside the error guard of
 // `window`, given what `work` threw (none when it succeeded): rethrowing it
 // there shows it in the error box. When `window` is gone by then, `then`
-// does not run (without a window given, it does). One at a time: a call while work runs throws VeltrikError
-// ("Die Datenbank arbeitet noch am letzten Auftrag.").
+// does not run (without a window given, it does). One at a time: a call
+// while work runs throws VeltrikError ("Die Datenbank arbeitet noch am
+// letzten Auftrag.").
 void RunOffGuiThread(QWidget* window, std::function<void()> work, std::function<void(std::exception_ptr)> then);
 
 // Whether database work runs now.
@@ -44,9 +45,10 @@ bool DatabaseWorking();
 
 // Pulls the table's rows as item database lines, ordered by ID, and hands
 // them to `done` (as RunOffGuiThread's `then`, inside the guard of
-// `parent`). The server's message, or a cancelled password dialog, goes to
-// the error box instead, and `done` does not run. Throws VeltrikError
-// before any work (no option file, work running already).
+// `parent`). Throws VeltrikError when no work can start (no option file,
+// work running already, the password dialog cancelled); what fails later
+// (the server's message, the password asked then cancelled) goes to the
+// error box instead, and `done` does not run.
 void PullFromDatabase(QWidget* parent, std::function<void(std::vector<std::string> lines)> done);
 
 // Pushes the lines; IDs the table holds ask "Überschreiben?" naming them
