@@ -93,6 +93,16 @@ protected:
     }
 };
 
+// A shown window with a field, its run's gate and record.
+struct Scene {
+    test::RecordingPrompt Prompt;
+    CountingWindow Window;
+    QLineEdit* Field = new QLineEdit(&Window);
+    Gate Held;
+    std::shared_ptr<Record> Run = std::make_shared<Record>();
+    Scene() { Window.show(); }
+};
+
 bool BusyCursorShown() {
     const QCursor* cursor = QApplication::overrideCursor();
     return cursor && cursor->shape() == Qt::BusyCursor;
@@ -105,17 +115,13 @@ class OffGuiThreadTest : public QObject {
 
 private slots:
     void theResultComesWhenTheWorkHasEnded() {
-        test::RecordingPrompt prompt;
-        QWidget window;
-        auto* field = new QLineEdit(&window);
-        window.show();
-        Gate gate;
-        const auto record = std::make_shared<Record>();
+        Scene s;
+        const auto& record = s.Run;
         const auto result = std::make_shared<std::string>();
         std::string seen;
         ui::RunOffGuiThread(
-            field,
-            [work = HeldWork(gate, record), result] {
+            s.Field,
+            [work = HeldWork(s.Held, record), result] {
                 work();
                 *result = "501,Red_Potion";
             },
@@ -126,19 +132,19 @@ private slots:
             });
         // The call returned with the work still running.
         QVERIFY(ui::DatabaseWorking());
-        QVERIFY(!window.isEnabled());
+        QVERIFY(!s.Window.isEnabled());
         QVERIFY(BusyCursorShown());
         QCoreApplication::processEvents();
         QCOMPARE(record->Followed, 0);
 
-        gate.Open();
+        s.Held.Open();
         QVERIFY(test::DatabaseWorkEnded());
         QCOMPARE(record->Followed, 1);
         QCOMPARE(seen, std::string("501,Red_Potion"));
         QVERIFY(record->WorkThread != std::this_thread::get_id());
-        QVERIFY(window.isEnabled());
+        QVERIFY(s.Window.isEnabled());
         QVERIFY(!BusyCursorShown());
-        QVERIFY(prompt.Messages.empty());
+        QVERIFY(s.Prompt.Messages.empty());
     }
 
     // The failure reaches the follow-up as the work threw it (its type
@@ -237,22 +243,18 @@ private slots:
     // (no question asked); once the work has ended and its result is in,
     // the window closes.
     void aCloseWaitsForTheEndOfTheWork() {
-        test::RecordingPrompt prompt;
-        CountingWindow window;
-        auto* field = new QLineEdit(&window);
-        window.show();
-        Gate gate;
-        const auto record = std::make_shared<Record>();
-        ui::RunOffGuiThread(field, HeldWork(gate, record), Follow(record));
-        QVERIFY(!window.close());
-        QVERIFY(window.isVisible());
-        QCOMPARE(window.Closes, 0);
+        Scene s;
+        ui::RunOffGuiThread(s.Field, HeldWork(s.Held, s.Run), Follow(s.Run));
+        QVERIFY(!s.Window.close());
+        QVERIFY(s.Window.isVisible());
+        QCOMPARE(s.Window.Closes, 0);
+        QVERIFY(s.Prompt.Messages.empty());
 
-        gate.Open();
+        s.Held.Open();
         QVERIFY(test::DatabaseWorkEnded());
-        QCOMPARE(record->Followed, 1);
-        QVERIFY(window.close());
-        QCOMPARE(window.Closes, 1);
+        QCOMPARE(s.Run->Followed, 1);
+        QVERIFY(s.Window.close());
+        QCOMPARE(s.Window.Closes, 1);
     }
 
     // The window, or the widget the run was started from, destroyed while
