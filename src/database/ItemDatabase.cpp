@@ -1,5 +1,6 @@
 #include "database/ItemDatabase.h"
 
+#include "common/Backups.h"
 #include "common/Counted.h"
 #include "common/Encoding.h"
 #include "common/Integer.h"
@@ -11,18 +12,13 @@
 #include <errmsg.h>
 #include <mysql/plugin_auth.h>
 #include <mysqld_error.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <exception>
 #include <future>
@@ -1049,23 +1045,10 @@ std::vector<std::string> ItemDatabase::ReadLines(const std::string& where) {
     return lines;
 }
 
-namespace {
-
-// Writes the bytes to the open file and syncs it: 0, or why not.
-int WriteAndSync(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return done < 0 ? errno : EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return ::fsync(fd) != 0 ? errno : 0;
+void EndDatabaseThread() {
+    mysql_thread_end();
+    OPENSSL_thread_stop();
 }
-
-// Closes the file, keeping the first failure.
-int CloseFile(int fd, int err) { return ::close(fd) != 0 && err == 0 ? errno : err; }
-
-} // namespace
 
 std::string ReplacedRowsKeptText(const TPushOutcome& outcome) {
     if (outcome.Backup.empty()) return {};
@@ -1080,59 +1063,12 @@ std::string PushDoneText(const TPushOutcome& outcome) {
 }
 
 std::string WriteReplaceBackup(const std::string& folder, const std::vector<std::string>& lines) {
-    const std::string dir = BuildPath(folder, "backup");
-    struct stat st {};
-    if (::mkdir(dir.c_str(), 0777) != 0 && (errno != EEXIST || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-        throw VeltrikError("Der Ordner " + PathText(dir) + " entsteht nicht: " +
-                           (errno == EEXIST ? std::string("dort steht eine Datei") : SystemReason(errno)) + ".");
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    char stamp[32] = {};
-    if (!::localtime_r(&now, &local) || std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local) == 0)
-        throw VeltrikError("Keine Uhrzeit f\xFCr den Namen der Sicherung.");
-    const auto nameOf = [&](int n) {
-        return BuildPath(folder, "backup/item_db2-table." + std::string(stamp) +
-                                     (n > 1 ? "_" + std::to_string(n) : "") + ".txt");
-    };
-    const std::string bytes = JoinLines(lines);
-    // Written beside under a name of its own, then linked to the first free
-    // name: a link never replaces a file.
-    const std::string temp =
-        BuildPath(folder, "backup/.item_db2-table." + std::string(stamp) + "." + std::to_string(::getpid()) + ".part");
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw VeltrikError("Im Ordner " + PathText(dir) + " entsteht keine Datei: " + SystemReason(errno) + ".");
-    int err = CloseFile(fd, WriteAndSync(fd, bytes));
-    std::string path;
-    bool linked = false;
-    for (int n = 1; err == 0; ++n) {
-        path = nameOf(n);
-        if (::link(temp.c_str(), path.c_str()) == 0) {
-            linked = true;
-            break;
-        }
-        if (errno == EEXIST) continue;
-        // A file system without links (FAT, some network shares).
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) err = errno;
-        break;
-    }
-    ::unlink(temp.c_str());
-    if (err != 0) throw VeltrikError(PathText(path.empty() ? nameOf(1) : path) + ": " + SystemReason(err) + ".");
-    if (linked) return path;
-    // Without links: the first free name taken and written in place, and
-    // removed again should the write fail.
-    for (int n = 1;; ++n) {
-        path = nameOf(n);
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) break;
-        if (errno != EEXIST) throw VeltrikError(PathText(path) + ": " + SystemReason(errno) + ".");
-    }
-    err = CloseFile(fd, WriteAndSync(fd, bytes));
-    if (err != 0) {
-        ::unlink(path.c_str());
-        throw VeltrikError(PathText(path) + ": " + SystemReason(err) + ".");
-    }
-    return path;
+    TBackupNaming naming;
+    naming.Folder = BuildPath(folder, "backup");
+    naming.Name = "item_db2-table";
+    naming.NumberMark = '_';
+    naming.Extension = ".txt";
+    return BackupStore(std::move(naming)).Keep(JoinLines(lines));
 }
 
 namespace {

@@ -130,6 +130,12 @@ private:
     TTableShape shape_;
 };
 
+// Frees what the connector and its TLS library hold for the calling
+// thread, for a thread that lives on after its database work (one of a
+// pool): otherwise that is freed only as the thread ends, which may come
+// after the program's end has looked for memory nobody frees.
+void EndDatabaseThread();
+
 // The outcome of a push.
 struct TPushOutcome {
     std::vector<TPushProblem> Problems; // lines refused: nothing written
@@ -160,9 +166,10 @@ struct TReplaceBackup {
 
 // Writes the lines as a new backup file "item_db2-table.<stamp>.txt" in the
 // folder "backup" of `folder` (made when missing), never over another file:
-// a name taken already gets "_2", "_3" ... after the stamp (which sorts
-// after the name without). The file appears whole or not at all. Returns its path; throws VeltrikError naming the
-// path and the reason.
+// a further one within the same second gets "_2", "_3" ... after the stamp
+// (which sorts after the name without), as BackupStore (common/Backups.h)
+// names them. The file appears whole or not at all. Returns its path;
+// throws VeltrikError naming the path and the reason.
 std::string WriteReplaceBackup(const std::string& folder, const std::vector<std::string>& lines);
 
 // The lines of a push, read from their start as often as asked: once to

@@ -7,6 +7,8 @@
 // working folder as "<name>.<YYYYmmdd-HHMMSS>" (with "-2", "-3" ... when
 // that name is taken within the same second); the newest kBackupsKept of a
 // file stay. No backup, no write.
+#include "common/Backups.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,18 +36,10 @@ using ComposeItemFile = std::function<const std::string*(const std::optional<std
 bool ReplaceItemFile(const std::string& path, const ComposeItemFile& compose,
                      const std::function<void()>& waitingForLock = {});
 
-struct TBackup {
-    std::string Path;    // in the backup folder
-    std::string Stamp;   // "YYYYmmdd-HHMMSS" of the name
-    unsigned Number = 1; // 2, 3 ... for further backups within that second
-    std::uintmax_t Size = 0;
-};
-
 // The backups of the file at `path` (by its name), newest first; none when
-// the backup folder is missing.
+// the backup folder is missing. BackupTimeText (common/Backups.h) gives
+// their time.
 std::vector<TBackup> ListBackups(const std::string& path);
-// "21.12.2026 13:45:10" of a backup's name.
-std::string BackupTimeText(const TBackup& backup);
 // Puts the backup's bytes in the file's place: a write like any other, so
 // the file's version before the restore is kept as a backup too.
 void RestoreBackup(const std::string& path, const TBackup& backup, const std::function<void()>& waitingForLock = {});

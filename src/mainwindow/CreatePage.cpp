@@ -208,9 +208,10 @@ void CreatePage::ShowDatabaseState() {
 
 void CreatePage::OnDatabaseClicked() {
     Guard(this, [&] {
-        const TPushOutcome pushed = PushToDatabase(this, workspace_.GeneratedLineToPush());
-        if (pushed.Written == 0) return;
-        ShowInformation(this, FromBytes("Das Item steht in der Datenbank." + ReplacedRowsKeptText(pushed)));
+        PushToDatabase(this, workspace_.GeneratedLineToPush(), [this](const TPushOutcome& pushed) {
+            if (pushed.Written == 0) return;
+            ShowInformation(this, FromBytes("Das Item steht in der Datenbank." + ReplacedRowsKeptText(pushed)));
+        });
     });
 }
 

@@ -3,6 +3,7 @@
 // list window's, against a private MariaDB server.
 #include "database/qt/DatabaseActions.h"
 
+#include "DatabaseWork.h"
 #include "ItemTables.h"
 #include "mainwindow/MainWindow.h"
 #include "support/Ci.h"
@@ -69,6 +70,7 @@ private slots:
         QVERIFY(Button(p)->isEnabled());
         // Nothing generated yet: said so, nothing asked.
         Button(p)->click();
+        QVERIFY(test::DatabaseWorkEnded());
         QCOMPARE(p.Prompt.Texts(PromptKind::Error),
                  QStringList{QStringLiteral("Noch kein Item erstellt: erst ERSTELLEN.")});
         QCOMPARE(asked, 0);
@@ -76,6 +78,7 @@ private slots:
         p.Workspace.Texts.ItemLine =
             "30001,Red_Ribbon,Red Ribbon,5,20,10,100,,3,,1,3,7,2,256,,10,1,0,{bonus bStr,2;},{},{}";
         Button(p)->click();
+        QVERIFY(test::DatabaseWorkEnded());
         // No password line: the connection goes without one, and this
         // server wants none, so nobody is asked.
         QCOMPARE(asked, 0);
@@ -88,10 +91,12 @@ private slots:
         p.Workspace.Texts.ItemLine = "30001,Red_Ribbon,Blue Ribbon,5,20,10,100,,3,,1,3,7,2,256,,10,1,0,{},{},{}";
         p.Prompt.Answers = {PromptAnswer::No, PromptAnswer::Yes};
         Button(p)->click();
+        QVERIFY(test::DatabaseWorkEnded());
         QCOMPARE(p.Prompt.Texts(PromptKind::Warning).last(),
                  QStringLiteral("\u00DCberschreiben?\nID 30001 steht schon in item_db2 (Red Ribbon)."));
         QCOMPARE(server.Sql("SELECT name_japanese FROM item_db2", "veltrik").Out, std::string("Red Ribbon\n"));
         Button(p)->click();
+        QVERIFY(test::DatabaseWorkEnded());
         QCOMPARE(server.Sql("SELECT name_japanese FROM item_db2", "veltrik").Out, std::string("Blue Ribbon\n"));
         QCOMPARE(p.Prompt.Texts(PromptKind::Error).size(), 1); // only the first one
     }

@@ -6,6 +6,7 @@
 #include "common/qt/QtText.h"
 #include "database/qt/DatabaseActions.h"
 
+#include "DatabaseWork.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "support/qt/ListWindowFixture.h"
@@ -68,6 +69,7 @@ void DatabasePlainTextUiTest::optionFileValues() {
         auto* test = dialog.findChild<QPushButton*>(QStringLiteral("TestButton"));
         if (!test->isEnabled()) return;
         test->click();
+        QVERIFY(test::DatabaseWorkEnded());
         if (const QString after = test::LabelsFault(dialog); !after.isEmpty()) fault = after;
         result = dialog.findChild<QPlainTextEdit*>(QStringLiteral("ResultText"))->toPlainText();
         // Cut to what a reader can take in.

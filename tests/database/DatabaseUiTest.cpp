@@ -4,6 +4,7 @@
 #include "database/qt/DatabaseActions.h"
 #include "lists/qt/ListWindow.h"
 
+#include "DatabaseWork.h"
 #include "ItemTables.h"
 #include "support/Ci.h"
 #include "support/CommitCutProxy.h"
@@ -79,6 +80,7 @@ struct Fixture : test::ListWindowFixture {
     }
     void Choose(const char* action) {
         Menu([action](QMenu&) { return QString::fromLatin1(action); });
+        QVERIFY(test::DatabaseWorkEnded());
     }
     void Close() {
         prompt.Answers.push_back(PromptAnswer::No);
@@ -381,6 +383,7 @@ private slots:
             file = dialog.findChild<QLabel*>(QStringLiteral("OptionFileLabel"))->text();
             table = dialog.findChild<QLabel*>(QStringLiteral("TableLabel"))->text();
             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("TestButton")), Qt::LeftButton);
+            QVERIFY(test::DatabaseWorkEnded());
             result = dialog.findChild<QPlainTextEdit*>(QStringLiteral("ResultText"))->toPlainText();
         };
         QVERIFY(f.window->Open());
@@ -430,12 +433,14 @@ private slots:
             };
             look(QStringLiteral("open"));
             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("TestButton")), Qt::LeftButton);
+            QVERIFY(test::DatabaseWorkEnded());
             failed = result->toPlainText();
             look(QStringLiteral("failed"));
             if (startError_.isEmpty()) {
                 test::PutOptionFile(conf, server_->Socket(),
                                     "user=veltrik\ndatabase=veltrik\npassword=" + std::string(kPassword));
                 QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("TestButton")), Qt::LeftButton);
+                QVERIFY(test::DatabaseWorkEnded());
                 connected = result->toPlainText();
                 look(QStringLiteral("connected"));
             }

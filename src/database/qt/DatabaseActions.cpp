@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/qt/AppCursor.h"
+#include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "common/qt/QtText.h"
 #include "database/ItemDatabase.h"
@@ -9,18 +10,23 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QEventLoop>
+#include <QEvent>
+#include <QException>
 #include <QFormLayout>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <set>
-#include <thread>
+#include <utility>
 
 namespace veltrik::ui {
 namespace {
@@ -41,8 +47,7 @@ bool& Busy() {
     return busy;
 }
 
-// The password for the settings: none needed, the kept one, or the one the
-// user types now. Throws when the dialog is cancelled.
+// The password the user types now; none when the dialog is cancelled.
 std::optional<std::string> AskPassword(QWidget* parent, const TDatabaseSettings& settings) {
     QDialog dialog(parent);
     dialog.setObjectName(QString::fromLatin1(kPasswordDialogName));
@@ -64,7 +69,7 @@ std::optional<std::string> AskPassword(QWidget* parent, const TDatabaseSettings&
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (ExecDialog(dialog) != QDialog::Accepted) throw VeltrikError("Kein Passwort eingegeben: nichts getan.");
+    if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
     const std::string password = edit->text().toStdString();
     edit->clear();
     return password;
@@ -85,33 +90,136 @@ TDatabaseSettings Settings(QWidget* parent) {
     return settings;
 }
 
-// Runs `work` on a connection off the GUI thread. The password: none when
-// the files give one, asked first for a bare "password" line, otherwise
-// asked once when the server refuses the connection without one. A
-// password that worked is kept, one that failed forgotten.
-void WithDatabase(QWidget* parent, const std::function<void(ItemDatabase&)>& work) {
+// What the work threw, which QtConcurrent hands on wrapped.
+std::exception_ptr FailureOf(QFuture<void> future) {
+    try {
+        future.waitForFinished();
+    } catch (const QUnhandledException& e) {
+        return e.exception();
+    }
+    return nullptr;
+}
+
+// One run of RunOffGuiThread: keeps the window without input and open and
+// the cursor busy while the work runs, and puts all back when it has ended,
+// before what follows runs. Made on the heap, it deletes itself then; it
+// outlives a window destroyed meanwhile, whose follow-up is dropped.
+class OffGuiRun final : public QObject {
+public:
+    OffGuiRun(QWidget* window, std::function<void(std::exception_ptr)> then)
+        : window_(window), windowless_(!window), top_(window ? window->window() : nullptr), then_(std::move(then)) {
+        if (top_) {
+            wasEnabled_ = top_->isEnabled();
+            top_->setEnabled(false);
+            top_->installEventFilter(this);
+        }
+        connect(&watcher_, &QFutureWatcher<void>::finished, this, &OffGuiRun::Ended);
+    }
+
+    void Start(std::function<void()> work) { watcher_.setFuture(QtConcurrent::run(std::move(work))); }
+
+protected:
+    // A window that closed now would leave its work's result nowhere: the
+    // close waits for the end of the work.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == top_.data() && event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Ended() {
+        if (top_) {
+            top_->removeEventFilter(this);
+            if (wasEnabled_) top_->setEnabled(true);
+        }
+        busy_.reset();
+        Busy() = false;
+        const std::exception_ptr failure = FailureOf(watcher_.future());
+        if (window_ || windowless_) Guard(window_, [&] { then_(failure); });
+        deleteLater();
+    }
+
+    QPointer<QWidget> window_;
+    const bool windowless_;
+    QPointer<QWidget> top_;
+    bool wasEnabled_ = false;
+    std::optional<BusyCursor> busy_{std::in_place};
+    std::function<void(std::exception_ptr)> then_;
+    QFutureWatcher<void> watcher_;
+};
+
+using ConnectionWork = std::function<void(ItemDatabase&)>;
+// Gets the failure of the work (none when it succeeded), inside the guard.
+using ConnectionEnded = std::function<void(std::exception_ptr)>;
+
+std::exception_ptr NoPassword() {
+    return std::make_exception_ptr(VeltrikError("Kein Passwort eingegeben: nichts getan."));
+}
+
+// Runs `work` on a connection off the GUI thread, then `ended`. A server
+// that refuses the connection without a password gets one asked once,
+// when `mayAsk`; a password that worked is kept, one that failed forgotten.
+void Connect(QWidget* parent, const TDatabaseSettings& settings, const std::optional<std::string>& password,
+             bool mayAsk, ConnectionWork work, ConnectionEnded ended) {
+    RunOffGuiThread(
+        parent,
+        [settings, password, work] {
+            // The pool's thread lives on: it frees what the connection left
+            // for it, also after a failure.
+            const struct ThreadEnd {
+                ~ThreadEnd() { EndDatabaseThread(); }
+            } threadEnd;
+            ItemDatabase db(settings, password);
+            work(db);
+        },
+        [parent, settings, password, mayAsk, work, ended](std::exception_ptr failure) {
+            if (failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const PasswordWanted&) {
+                    if (mayAsk) {
+                        const std::optional<std::string> asked = AskPassword(parent, settings);
+                        if (!asked) return ended(NoPassword());
+                        return Connect(parent, settings, asked, false, work, ended);
+                    }
+                    KeptPassword().reset();
+                } catch (const DatabaseError& e) {
+                    if (e.What() == DatabaseError::Kind::Connection) KeptPassword().reset();
+                } catch (const VeltrikError&) {
+                    // told by `ended` as it is
+                }
+            } else if (password) {
+                KeptPassword() = password;
+            }
+            ended(failure);
+        });
+}
+
+// The password: none when the files give one, the kept one, or asked first
+// for a bare "password" line; otherwise asked once when the server refuses
+// the connection without one. Throws VeltrikError before any work (no
+// option file, work running already); the rest goes to `ended`.
+void WithDatabase(QWidget* parent, ConnectionWork work, ConnectionEnded ended) {
     const TDatabaseSettings settings = Settings(parent);
     std::optional<std::string> password;
     if (!settings.HasPassword) password = KeptPassword();
-    if (!password && settings.AskPassword) password = AskPassword(parent, settings);
-    const auto run = [&] {
-        RunOffGuiThread(parent, [&] {
-            ItemDatabase db(settings, password);
-            work(db);
-        });
-    };
-    try {
-        try {
-            run();
-        } catch (const PasswordWanted&) {
-            password = AskPassword(parent, settings);
-            run();
-        }
-    } catch (const DatabaseError& e) {
-        if (e.What() == DatabaseError::Kind::Connection) KeptPassword().reset();
-        throw;
+    if (!password && settings.AskPassword) {
+        password = AskPassword(parent, settings);
+        if (!password) return ended(NoPassword());
     }
-    if (password) KeptPassword() = password;
+    Connect(parent, settings, password, true, std::move(work), std::move(ended));
+}
+
+// An `ended` that shows the failure in the error box and otherwise runs
+// `done`.
+ConnectionEnded OrError(std::function<void()> done) {
+    return [done = std::move(done)](std::exception_ptr failure) {
+        if (failure) std::rethrow_exception(failure);
+        done();
+    };
 }
 
 } // namespace
@@ -134,55 +242,47 @@ QString DatabaseHint() {
         .arg(file.empty() ? QStringLiteral("~/.my.cnf") : FromFolderText(file));
 }
 
-void RunOffGuiThread(QWidget* window, const std::function<void()>& work) {
+void RunOffGuiThread(QWidget* window, std::function<void()> work, std::function<void(std::exception_ptr)> then) {
     if (Busy()) throw VeltrikError("Die Datenbank arbeitet noch am letzten Auftrag.");
     Busy() = true;
-    QWidget* top = window ? window->window() : nullptr;
-    const bool wasEnabled = top && top->isEnabled();
-    if (top) top->setEnabled(false);
-    std::optional<BusyCursor> busy(std::in_place);
-    std::exception_ptr failure;
-    QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
-    busy.reset();
-    if (top && wasEnabled) top->setEnabled(true);
-    Busy() = false;
-    if (failure) std::rethrow_exception(failure);
+    (new OffGuiRun(window, std::move(then)))->Start(std::move(work));
 }
 
-std::vector<std::string> PullFromDatabase(QWidget* parent) {
-    std::vector<std::string> lines;
-    WithDatabase(parent, [&](ItemDatabase& db) { lines = db.PullLines(); });
-    return lines;
+bool DatabaseWorking() { return Busy(); }
+
+void PullFromDatabase(QWidget* parent, std::function<void(std::vector<std::string> lines)> done) {
+    auto lines = std::make_shared<std::vector<std::string>>();
+    WithDatabase(
+        parent, [lines](ItemDatabase& db) { *lines = db.PullLines(); },
+        OrError([lines, done = std::move(done)] { done(std::move(*lines)); }));
 }
 
-TPushOutcome PushToDatabase(QWidget* parent, const std::vector<std::string>& lines) {
-    TPushOutcome outcome;
-    WithDatabase(parent, [&](ItemDatabase& db) { outcome = PushLines(db, lines, false); });
-    if (!outcome.Problems.empty()) {
-        std::string message = "Nichts geschrieben:";
-        for (const TPushProblem& p : outcome.Problems)
-            message += "\nZeile " + std::to_string(p.Line) + ": " + p.Message;
-        throw VeltrikError(message);
-    }
-    if (outcome.Clashes.empty()) return outcome;
-    std::string question = "\xDC"
-                           "berschreiben?";
-    for (const std::string& clash : outcome.Clashes) question += "\n" + clash;
-    if (!AskYesNo(parent, FromBytes(question))) return {};
-    // The rows replaced are kept in backup/ of the working folder first.
-    const TReplaceBackup backup;
-    WithDatabase(parent, [&](ItemDatabase& db) { outcome = PushLines(db, lines, true, {}, &backup); });
-    return outcome;
+void PushToDatabase(QWidget* parent, std::vector<std::string> lines, std::function<void(const TPushOutcome&)> done) {
+    const auto pushed = std::make_shared<const std::vector<std::string>>(std::move(lines));
+    const auto outcome = std::make_shared<TPushOutcome>();
+    WithDatabase(
+        parent, [pushed, outcome](ItemDatabase& db) { *outcome = PushLines(db, *pushed, false); },
+        OrError([parent, pushed, outcome, done = std::move(done)] {
+            if (!outcome->Problems.empty()) {
+                std::string message = "Nichts geschrieben:";
+                for (const TPushProblem& p : outcome->Problems)
+                    message += "\nZeile " + std::to_string(p.Line) + ": " + p.Message;
+                throw VeltrikError(message);
+            }
+            if (outcome->Clashes.empty()) return done(*outcome);
+            std::string question = "\xDC"
+                                   "berschreiben?";
+            for (const std::string& clash : outcome->Clashes) question += "\n" + clash;
+            if (!AskYesNo(parent, FromBytes(question))) return done(TPushOutcome{});
+            // The rows replaced are kept in backup/ of the working folder first.
+            const auto backup = std::make_shared<const TReplaceBackup>();
+            WithDatabase(
+                parent,
+                [pushed, outcome, backup](ItemDatabase& db) {
+                    *outcome = PushLines(db, *pushed, true, {}, backup.get());
+                },
+                OrError([outcome, done] { done(*outcome); }));
+        }));
 }
 
 void ShowDatabaseDialog(QWidget* parent) {
@@ -239,14 +339,25 @@ void ShowDatabaseDialog(QWidget* parent) {
     close->setObjectName(QStringLiteral("CloseButton"));
     layout->addWidget(buttons);
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(test, &QPushButton::clicked, &dialog, [&] {
+    // The result comes when the work has ended; until then the dialog
+    // takes no input and stays open.
+    QObject::connect(test, &QPushButton::clicked, &dialog, [&dialog, show] {
         show(QStringLiteral("Verbinde\u2026"));
+        const auto fail = [show](const VeltrikError& e) { show(QStringLiteral("Fehler: ") + FromBytes(e.what())); };
+        const auto summary = std::make_shared<std::string>();
         try {
-            std::string summary;
-            WithDatabase(&dialog, [&](ItemDatabase& db) { summary = db.Summary(); });
-            show(QStringLiteral("Verbunden.\n") + FromBytes(summary));
+            WithDatabase(
+                &dialog, [summary](ItemDatabase& db) { *summary = db.Summary(); },
+                [show, fail, summary](std::exception_ptr failure) {
+                    try {
+                        if (failure) std::rethrow_exception(failure);
+                        show(QStringLiteral("Verbunden.\n") + FromBytes(*summary));
+                    } catch (const VeltrikError& e) {
+                        fail(e);
+                    }
+                });
         } catch (const VeltrikError& e) {
-            show(QStringLiteral("Fehler: ") + FromBytes(e.what()));
+            fail(e);
         }
     });
     ExecDialog(dialog);

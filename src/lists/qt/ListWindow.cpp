@@ -436,14 +436,17 @@ void ListWindow::PullFromDatabaseClick() {
         if (const auto question = workspace_.PullQuestion(list_.Kind());
             question && PromptAsker(this)(*question) != TAnswer::Yes)
             return;
-        workspace_.TakeTableRows(list_.Kind(), PullFromDatabase(this));
+        PullFromDatabase(this, [this](std::vector<std::string> lines) {
+            workspace_.TakeTableRows(list_.Kind(), std::move(lines));
+        });
     });
 }
 
 void ListWindow::PushToDatabaseClick() {
     Guard(this, [&] {
-        const TPushOutcome pushed = PushToDatabase(this, workspace_.LinesToPush(list_.Kind()));
-        if (pushed.Written > 0) ShowInformation(this, FromBytes(PushDoneText(pushed)));
+        PushToDatabase(this, workspace_.LinesToPush(list_.Kind()), [this](const TPushOutcome& pushed) {
+            if (pushed.Written > 0) ShowInformation(this, FromBytes(PushDoneText(pushed)));
+        });
     });
 }
 
