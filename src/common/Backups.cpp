@@ -1,6 +1,7 @@
 #include "common/Backups.h"
 
 #include "common/Error.h"
+#include "common/Integer.h"
 #include "common/Path.h"
 
 #include <fcntl.h>
@@ -38,21 +39,18 @@ int CloseFile(int fd, int err) { return ::close(fd) != 0 && err == 0 ? errno : e
 // A file system without links (FAT, some network shares).
 bool NoLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
 
-bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The stamp and number of "<stamp>[<mark><number>]", or none.
 std::optional<TBackup> ParseStampAndNumber(std::string_view rest, char mark) {
-    if (rest.size() < 15 || !AllDigits(rest.substr(0, 8)) || rest[8] != '-' || !AllDigits(rest.substr(9, 6)))
+    if (rest.size() < 15 || !AllDecimalDigits(rest.substr(0, 8)) || rest[8] != '-' ||
+        !AllDecimalDigits(rest.substr(9, 6)))
         return std::nullopt;
     TBackup backup;
     backup.Stamp = std::string(rest.substr(0, 15));
     if (rest.size() > 15) {
         const std::string_view number = rest.substr(16);
-        if (rest[15] != mark || !AllDigits(number) || number.size() > 4) return std::nullopt;
-        backup.Number = static_cast<unsigned>(std::stoul(std::string(number)));
-        if (backup.Number < 2) return std::nullopt;
+        const std::optional<unsigned> counted = ReadDecimal<unsigned>(number, Sign::None);
+        if (rest[15] != mark || !counted || number.size() > 4 || *counted < 2) return std::nullopt;
+        backup.Number = *counted;
     }
     return backup;
 }
