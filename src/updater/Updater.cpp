@@ -98,7 +98,9 @@ void Updater::RunUpdate() {
     const std::vector<TDownloadEntry> entries = ResolveDownloadList(downloads_.Lines(), ".");
     WriteFileAtomically(BuildPath(kUnfinishedRunFileName),
                         "Ein Update auf " + view_.Version2 + " hat begonnen und ist nicht zu Ende gekommen.\r\n");
-    for (const TDownloadEntry& entry : entries) FetchEntry(entry);
+    port_.RunTransfers([&] {
+        for (const TDownloadEntry& entry : entries) FetchEntry(entry);
+    });
     // The run may have taken long; the main program may have stored its
     // folders since the check read the file.
     TakeSettingsFileAsItIsNow(BuildPath(kSettingsFileName), settings_);

@@ -6,6 +6,7 @@
 #include "updater/TargetFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace veltrik {
@@ -39,6 +40,13 @@ public:
     virtual void TransferStarted(std::int64_t totalSize, const TargetFile& file) = 0;
     // Stops the timer; `complete` shows "Done" and fills the bar.
     virtual void TransferEnded(bool complete) = 0;
+
+    // Runs `work`, the fetches of a whole download list, where the port's
+    // transfers are made, and returns when it has ended, throwing what it
+    // threw. `work` calls only HeadTotalSize, GetInto, TransferStarted and
+    // TransferEnded of the port; a port whose transfers run on a thread of
+    // their own runs it there, and then takes those calls on that thread.
+    virtual void RunTransfers(const std::function<void()>& work) { work(); }
 
     virtual void ShowError(const std::string& text) = 0;
     // A message that is no error, for the user to read.

@@ -415,6 +415,7 @@ public:
     }
     std::int64_t HeadTotalSize(const std::string& url) override {
         calls.push_back("HEAD " + url);
+        OutsideWork("HEAD");
         if (Fails(url)) throw VeltrikError("HEAD failed " + url);
         if (heads.count(url)) return heads[url];
         return static_cast<std::int64_t>(files[url].size());
@@ -422,6 +423,7 @@ public:
     void GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) override {
         limits.push_back(maxBytes);
         calls.push_back("GET " + url);
+        OutsideWork("GET");
         if (updater) {
             updater->RunUpdate(); // must do nothing
             ++reentered;
@@ -434,12 +436,45 @@ public:
     }
     void TransferStarted(std::int64_t total, const TargetFile&) override {
         calls.push_back("start " + std::to_string(total));
+        OutsideWork("start");
     }
-    void TransferEnded(bool complete) override { calls.push_back(complete ? "done" : "stopped"); }
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    void ShowNotice(const std::string& text) override { notices.push_back(text); }
-    void ViewChanged(const TUpdaterView&) override {}
+    void TransferEnded(bool complete) override {
+        calls.push_back(complete ? "done" : "stopped");
+        OutsideWork("end");
+    }
+    void ShowError(const std::string& text) override {
+        errors.push_back(text);
+        InsideWork("error");
+    }
+    void ShowNotice(const std::string& text) override {
+        notices.push_back(text);
+        InsideWork("notice");
+    }
+    void ViewChanged(const TUpdaterView&) override { InsideWork("view"); }
     std::vector<std::string> notices;
+
+    // RunTransfers: how often it ran, and the calls made where they do not
+    // belong (transfers outside it, anything else inside it).
+    int works = 0;
+    bool inWork = false;
+    std::vector<std::string> misplaced;
+    void RunTransfers(const std::function<void()>& work) override {
+        ++works;
+        inWork = true;
+        try {
+            work();
+        } catch (...) {
+            inWork = false;
+            throw;
+        }
+        inWork = false;
+    }
+    void OutsideWork(const char* what) {
+        if (!inWork) misplaced.push_back(std::string(what) + " outside the work");
+    }
+    void InsideWork(const char* what) {
+        if (inWork) misplaced.push_back(std::string(what) + " inside the work");
+    }
 };
 
 const std::string kBase = "http://h/veltrik/";
@@ -492,6 +527,50 @@ TEST_F(UpdaterRun, CompleteRunRewritesOnlyLineThree) {
     EXPECT_FALSE(u.View().UpdateVisible);
     EXPECT_TRUE(port.errors.empty());
     EXPECT_FALSE(u.Busy());
+}
+
+// The fetches of a list reach the port as one piece of work, whole or
+// failed: a port with a transfer thread hands over once per list, not once
+// per request, and nothing but transfers runs on that thread.
+TEST_F(UpdaterRun, TheFetchesOfAListAreOneWork) {
+    struct Case {
+        const char* name;
+        std::string list;
+        std::vector<std::string> failing;
+        std::vector<std::string> ends; // TransferEnded, in order
+        bool fails;
+    };
+    const Case cases[] = {
+        {"complete", "A.txt\r\nB.txt**\r\n", {}, {"done", "done"}, false},
+        {"GET fails", "A.txt\r\nB.txt\r\n", {"GET " + kBase + "B.txt"}, {"done", "stopped"}, true},
+        {"HEAD fails", "A.txt\r\nB.txt\r\n", {kBase + "B.txt"}, {"done"}, true},
+        {"empty list", "\r\n", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.files[kBase + "down.txt"] = c.list;
+        port.failing = c.failing;
+        port.works = 0;
+        port.misplaced.clear();
+        Updater u(port, kBase);
+        u.CheckForUpdate();
+        port.calls.clear();
+        bool failed = false;
+        try {
+            u.RunUpdate();
+        } catch (const VeltrikError&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, c.fails);
+        EXPECT_EQ(port.works, 1);
+        EXPECT_EQ(port.misplaced, std::vector<std::string>{});
+        std::vector<std::string> ends;
+        for (const std::string& call : port.calls)
+            if (call == "done" || call == "stopped") ends.push_back(call);
+        EXPECT_EQ(ends, c.ends);
+        EXPECT_EQ(ReadLineFile("conf.ini")[3], c.fails ? "4.0.0" : "4.1.0");
+        WriteFileAtomically("conf.ini", conf);
+    }
 }
 
 // The main program stored its folders while the update ran: they stay,

@@ -1012,7 +1012,7 @@ private slots:
         auto w = OpenWindowAt(raw.BaseUrl());
         ClickUpdate(*w);
         if (message.isEmpty()) {
-            QCOMPARE(Shown(), QStringList());
+            QVERIFY2(Shown().isEmpty(), qPrintable(Shown().join(QStringLiteral("; "))));
             QCOMPARE(QString::fromStdString(ReadWholeFile("Bad.bin")), QStringLiteral("the real file"));
             QCOMPARE(QString::fromStdString(ReadWholeFile("C.bin")), QStringLiteral("charlie"));
             QCOMPARE(QString::fromStdString(ReadLineFile("conf.ini")[3]), QStringLiteral("4.1.0"));
@@ -1137,6 +1137,79 @@ private slots:
         QCOMPARE(filePorts.size(), std::size_t{1});
         QCOMPARE(textPorts.size(), std::size_t{1});
         QVERIFY(ReadWholeFile("k39.bin") == Pattern(1039, 'k'));
+    }
+
+    // A long list of small files: the display follows at its own pace, not
+    // once per file, so the bar and the size text are drawn a bounded number
+    // of times for the run's length however many files it has; the end
+    // shows the last file's state.
+    void longListIsShownAtABoundedPace() {
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        std::string list;
+        for (int i = 0; i < 400; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".bin";
+            raw.Serve(name, Pattern(100, 'p'));
+            list += name + "\r\n";
+        }
+        raw.Serve("down.txt", list);
+        auto w = OpenWindowAt(raw.BaseUrl());
+        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+        int barPaints = 0, textPaints = 0;
+        PaintWatch barWatch(bar, [&] { ++barPaints; });
+        PaintWatch textWatch(w->findChild<QLabel*>("Label8"), [&] { ++textPaints; });
+        QElapsedTimer clock;
+        clock.start();
+        ClickUpdate(*w);
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(Shown(), QStringList());
+        QVERIFY(ReadWholeFile("p399.bin") == Pattern(100, 'p'));
+        // One look every 40 ms at most, one at the end, and the paints
+        // after the click that are still pending.
+        const qint64 bound = elapsed / 40 + 4;
+        QVERIFY2(barPaints <= bound, qPrintable(QStringLiteral("%1 paints in %2 ms").arg(barPaints).arg(elapsed)));
+        QVERIFY2(textPaints <= bound, qPrintable(QStringLiteral("%1 paints in %2 ms").arg(textPaints).arg(elapsed)));
+        QCOMPARE(Text(*w, "Label8"), QStringLiteral("Done"));
+        QCOMPARE(Text(*w, "speed1"), QStringLiteral("Done"));
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 100);
+        QVERIFY(!w->findChild<QTimer*>("Timer1")->isActive());
+    }
+
+    // Work run on the client's thread makes its requests there, without a
+    // hand-over; what it throws reaches the caller unchanged, and work run
+    // from within such work runs in place.
+    void workOnTheClientsThread() {
+        Serve("A.bin", Pattern(3000, 'a'));
+        const std::string url = server_->BaseUrl() + "A.bin";
+        CurlClient client;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::set<std::thread::id> threads;
+        std::int64_t length = 0;
+        std::string body;
+        client.RunOnWorker([&] {
+            threads.insert(std::this_thread::get_id());
+            length = client.Head(url);
+            client.GetStreamed(url, [&](std::string_view piece) {
+                threads.insert(std::this_thread::get_id());
+                body.append(piece);
+            });
+            client.RunOnWorker([&] { threads.insert(std::this_thread::get_id()); });
+        });
+        QCOMPARE(threads.size(), std::size_t{1});
+        QVERIFY(*threads.begin() != caller);
+        QCOMPARE(length, std::int64_t{3000});
+        QVERIFY(body == Pattern(3000, 'a'));
+        QCOMPARE(Listed(server_->Sequence()), (QStringList{"HEAD /veltrik/A.bin", "GET /veltrik/A.bin"}));
+        QString text;
+        try {
+            client.RunOnWorker([&] { client.Head(server_->BaseUrl() + "missing.bin"); });
+        } catch (const VeltrikError& e) {
+            text = QString::fromLocal8Bit(e.what());
+        }
+        QVERIFY2(text.contains("404") && text.contains("missing.bin"), qPrintable(text));
+        // The client is whole after it: a request from this thread works.
+        QCOMPARE(client.Head(url), std::int64_t{3000});
     }
 
     // The fetch driver runs no update after a failed check.

@@ -105,9 +105,6 @@ TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
     connect(label1_, &ui::ClickLabel::clicked, this, &TfrmMain::Label1Click);
     connect(label7_, &ui::ClickLabel::clicked, this, &TfrmMain::Label7Click);
     connect(timer1_, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
-
-    http_->OnWorkBegin = [this] { WorkBegin(); };
-    http_->OnWork = [this](std::int64_t received) { Work(received); };
 }
 
 // FormDestroy: the download object goes with the window.
@@ -164,28 +161,69 @@ void TfrmMain::CloseIfAsked() {
 
 void TfrmMain::Timer1Timer() {
     ui::Guard(this, [this] {
-        if (!receiving_) return;
-        // The bar and "Transfer:" show the same count of bytes: the file is
-        // written on the client's thread, and its count is shared. The bar
-        // is drawn at once: left to itself it would wait for a change of a
-        // whole chunk's width and trail the text in jumps.
-        const std::int64_t size = http_->Received();
-        label8_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
-        if (const int position = range_.Position(size); !range_.Busy && position != progressBar1_->value()) {
-            progressBar1_->setValue(position);
-            progressBar1_->repaint();
-        }
+        // Ticks every millisecond; the display follows at a pace that costs
+        // the transfer nothing visible.
+        if (TickCount() - shownTick_ >= kShowIntervalMs) ShowTransfer();
     });
 }
 
-void TfrmMain::WorkBegin() { speed_.Begin(TickCount()); }
-
-void TfrmMain::Work(std::int64_t received) {
-    // A failure of the speed display never stops the transfer.
+void TfrmMain::ShowTransfer() {
+    std::uint64_t begun = 0, ended = 0;
+    std::int64_t total = -1;
+    bool complete = false;
+    {
+        std::lock_guard lock(status_.Mutex);
+        begun = status_.Begun;
+        ended = status_.Ended;
+        total = status_.Total;
+        complete = status_.Complete;
+    }
+    // Read after the file's begin, so it is that file's count.
+    const std::int64_t size = status_.Received.load();
+    const std::uint32_t tick = TickCount();
+    shownTick_ = tick;
+    if (begun == 0) return;
+    const bool newFile = begun != shownFile_;
+    if (newFile) {
+        shownFile_ = begun;
+        totalSize_ = total;
+        range_ = ProgressRangeFor(total);
+        speed_.Begin(tick);
+    }
+    // The bar: busy while a file of unknown length comes, full for a file
+    // that is complete, else where the bytes are. Each look changes it at
+    // most once.
+    const bool receiving = ended != begun;
+    const int maximum = range_.Busy ? (receiving ? 0 : 1) : range_.Maximum;
+    int position = range_.Busy ? 0 : range_.Position(size);
+    if (!receiving && complete) position = maximum;
+    if (progressBar1_->maximum() != maximum) progressBar1_->setRange(0, maximum);
+    if (!receiving) {
+        // The file has ended: "Done", or the size it reached.
+        if (complete) {
+            label8_->setText(QStringLiteral("Done"));
+            speed1_->setText(QStringLiteral("Done"));
+        } else {
+            label8_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
+        }
+        progressBar1_->setValue(position);
+        return;
+    }
+    // The bar and "Transfer:" show the same count of bytes. The bar is
+    // drawn at once: left to itself it would wait for a change of a whole
+    // chunk's width and trail the text in jumps.
+    label8_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
+    if (!range_.Busy && position != progressBar1_->value()) {
+        progressBar1_->setValue(position);
+        progressBar1_->repaint();
+    }
+    // The speed over the time since the last look; the file's first look
+    // only begins the measurement. A failure of the speed display never
+    // stops the transfer.
+    if (newFile) return;
     try {
-        const std::uint32_t tick = TickCount();
-        const auto text = speed_.Report(tick, received, tick, decimalSeparator_);
-        if (text) speed1_->setText(ui::FromBytes(*text));
+        if (const auto text = speed_.Report(tick, size, TickCount(), decimalSeparator_))
+            speed1_->setText(ui::FromBytes(*text));
     } catch (...) {}
 }
 
@@ -194,34 +232,52 @@ void TfrmMain::DownloadToStrings(const std::string& url, LineList& lines) { down
 std::int64_t TfrmMain::HeadTotalSize(const std::string& url) { return http_->Head(url); }
 
 void TfrmMain::GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) {
-    // The body is written on the client's thread as it arrives; the window
-    // reads only the client's count meanwhile.
+    // On the client's thread: the body is written as it arrives, and the
+    // window's timer reads only the count.
     http_->GetStreamed(
-        url, [&file](std::string_view piece) { file.Write(piece); }, maxBytes);
+        url,
+        [this, &file](std::string_view piece) {
+            file.Write(piece);
+            status_.Received.fetch_add(static_cast<std::int64_t>(piece.size()));
+        },
+        maxBytes);
 }
 
-void TfrmMain::TransferStarted(std::int64_t totalSize, const TargetFile& file) {
-    totalSize_ = totalSize;
-    range_ = ProgressRangeFor(totalSize);
-    progressBar1_->setRange(0, range_.Busy ? 0 : range_.Maximum);
-    progressBar1_->setValue(0);
-    receiving_ = &file;
-    timer1_->start();
+void TfrmMain::TransferStarted(std::int64_t totalSize, const TargetFile&) {
+    std::lock_guard lock(status_.Mutex);
+    status_.Total = totalSize;
+    status_.Received = 0;
+    ++status_.Begun;
 }
 
 void TfrmMain::TransferEnded(bool complete) {
-    timer1_->stop();
-    const std::int64_t size = receiving_ ? http_->Received() : 0;
-    receiving_ = nullptr;
-    if (range_.Busy) progressBar1_->setRange(0, 1);
-    if (complete) {
-        label8_->setText(QStringLiteral("Done"));
-        speed1_->setText(QStringLiteral("Done"));
-        progressBar1_->setValue(progressBar1_->maximum());
-    } else {
-        label8_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
-        if (range_.Busy) progressBar1_->setValue(0);
+    std::lock_guard lock(status_.Mutex);
+    status_.Complete = complete;
+    ++status_.Ended;
+}
+
+void TfrmMain::RunTransfers(const std::function<void()>& work) {
+    {
+        std::lock_guard lock(status_.Mutex);
+        status_.Begun = status_.Ended = 0;
+        status_.Received = 0;
     }
+    shownFile_ = 0;
+    shownTick_ = TickCount() - kShowIntervalMs;
+    timer1_->start();
+    // The display ends on the state of the last file, also when the list
+    // failed on it.
+    const auto end = [this] {
+        timer1_->stop();
+        ShowTransfer();
+    };
+    try {
+        http_->RunOnWorker(work);
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
 }
 
 void TfrmMain::ShowError(const std::string& text) {
