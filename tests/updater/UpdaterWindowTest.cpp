@@ -1028,6 +1028,44 @@ private slots:
         QCOMPARE(PartFiles(), QStringList());
     }
 
+    // Chains of redirects whose every answer's connection the server closes,
+    // unanswered, at the next request on it: each hop is asked again on a
+    // new connection, and the files arrive, however often that happens in
+    // one list (libcurl gives up after five such retries on its handle, here
+    // in the middle of a chain).
+    void redirectsOverConnectionsClosedAtTheNextRequest() {
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        std::string list;
+        for (int f = 0; f < 3; ++f) list += "F" + std::to_string(f) + ".bin\r\n";
+        raw.Serve("down.txt", list);
+        const auto closingAfter = [](std::string answer) {
+            return [answer](RawServer::Conn& c) {
+                if (!c.Send(answer)) return;
+                char byte = 0;
+                ::recv(c.Fd, &byte, 1, 0);
+            };
+        };
+        for (int f = 0; f < 3; ++f) {
+            const std::string file = "F" + std::to_string(f);
+            for (int i = 0; i < 3; ++i) {
+                const std::string name = i == 0 ? file + ".bin" : file + "hop" + std::to_string(i);
+                const std::string next = i == 2 ? file + "real" : file + "hop" + std::to_string(i + 1);
+                raw.Route(name, closingAfter("HTTP/1.1 302 Found\r\nLocation: " + raw.BaseUrl() + next +
+                                             "\r\nContent-Length: 0\r\n\r\n"));
+            }
+            raw.Route(file + "real", closingAfter("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n" + file + "!!"));
+        }
+        auto w = OpenWindowAt(raw.BaseUrl());
+        ClickUpdate(*w);
+        QVERIFY2(Shown().isEmpty(), qPrintable(Shown().join(QStringLiteral("; "))));
+        for (int f = 0; f < 3; ++f) {
+            const std::string file = "F" + std::to_string(f);
+            QCOMPARE(QString::fromStdString(ReadWholeFile(file + ".bin")), QString::fromStdString(file + "!!"));
+        }
+        QCOMPARE(QString::fromStdString(ReadLineFile("conf.ini")[3]), QStringLiteral("4.1.0"));
+    }
+
     // https: the certificate and the host name are checked (against the
     // system's store, here a private certificate); a redirect may stay on
     // https but never goes down to http.

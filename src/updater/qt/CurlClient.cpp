@@ -354,14 +354,21 @@ void CurlClient::Run(Request& r) {
     Perform(r);
     // A connection kept from the request before may turn out closed by the
     // server only once this one is sent; libcurl then asks again on a new
-    // one, but gives up when that happened too often on the handle. Nothing
-    // of the answer arrived then, so asking once more on a new connection
-    // is safe.
-    if (r.Result == CURLE_SEND_ERROR && !r.Failure && r.StatusLine.empty() && r.BodyBytes == 0 && !aborted_) {
+    // one, but gives up when that happened too often on the handle, also in
+    // the middle of a chain of redirects. Nothing of the file's body arrived
+    // then, so asking once more is safe; this time every request of the
+    // chain goes out on a new connection.
+    if (r.Result == CURLE_SEND_ERROR && !r.Failure && r.BodyBytes == 0 && !aborted_) {
         r.ErrorText[0] = '\0';
+        r.StatusLine.clear();
+        r.HeaderLines = 0;
+        r.HeaderBytes = 0;
+        r.Interim = 0;
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
         Perform(r);
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 0L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 0L);
     }
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
 
