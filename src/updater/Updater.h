@@ -13,10 +13,10 @@ namespace veltrik {
 
 // What the window's value labels show.
 struct TUpdaterView {
-    std::string Version;        // `version`: the installed version
-    std::string Version2;       // `version2`: the server's version
-    std::string Update1;        // `update1`: "Yes", "No" or empty
-    bool UpdateVisible = false; // the "Update" label
+    std::string InstalledVersion; // shown by "version"
+    std::string ServerVersion;    // shown by "version2"
+    std::string UpdateAvailable;  // shown by "update1": "Yes", "No" or empty
+    bool UpdateVisible = false;   // the "Update" label
 };
 
 class IUpdaterPort {
@@ -116,9 +116,9 @@ private:
     IUpdaterPort& port_;
     std::string baseUrl_;
     TUpdaterView view_;
-    LineList settings_;  // ListBox1: the lines of "conf.ini"
-    LineList info_;      // ListBox2: the lines of "info.txt"
-    LineList downloads_; // ListBox3: the download list
+    LineList settings_;  // the lines of "conf.ini"
+    LineList info_;      // the lines of "info.txt"
+    LineList downloads_; // the download list
     bool busy_ = false;
     bool serverVersionKnown_ = false;
     bool lastRunUnfinished_ = false;

@@ -500,9 +500,9 @@ TEST_F(UpdaterRun, CompleteRunRewritesOnlyLineThree) {
     port.files[kBase + "down.txt"] = "A.txt\r\n\r\nB.txt**x**y\n";
     Updater u(port, kBase);
     u.CheckForUpdate();
-    EXPECT_EQ(u.View().Version, "4.0.0");
-    EXPECT_EQ(u.View().Version2, "4.1.0");
-    EXPECT_EQ(u.View().Update1, "Yes");
+    EXPECT_EQ(u.View().InstalledVersion, "4.0.0");
+    EXPECT_EQ(u.View().ServerVersion, "4.1.0");
+    EXPECT_EQ(u.View().UpdateAvailable, "Yes");
     EXPECT_TRUE(u.View().UpdateVisible);
     port.calls.clear();
     port.updater = &u;
@@ -522,8 +522,8 @@ TEST_F(UpdaterRun, CompleteRunRewritesOnlyLineThree) {
     EXPECT_EQ(ReadWholeFile("A.txt"), "alpha");
     EXPECT_EQ(ReadWholeFile("other/B.txt"), "bravo!");
     EXPECT_EQ(ReadWholeFile("conf.ini"), "db\r\ndata\r\n1\r\n4.1.0\r\nline4\r\n\r\nline6\r\n");
-    EXPECT_EQ(u.View().Version, "4.1.0");
-    EXPECT_EQ(u.View().Update1, "No");
+    EXPECT_EQ(u.View().InstalledVersion, "4.1.0");
+    EXPECT_EQ(u.View().UpdateAvailable, "No");
     EXPECT_FALSE(u.View().UpdateVisible);
     EXPECT_TRUE(port.errors.empty());
     EXPECT_FALSE(u.Busy());
@@ -590,7 +590,7 @@ TEST_F(UpdaterRun, EmptyListStillRecordsTheVersion) {
     u.CheckForUpdate();
     u.RunUpdate();
     EXPECT_EQ(ReadLineFile("conf.ini")[3], "4.1.0");
-    EXPECT_EQ(u.View().Update1, "No");
+    EXPECT_EQ(u.View().UpdateAvailable, "No");
 }
 
 TEST_F(UpdaterRun, FailedEntryEndsTheRunAndKeepsEverything) {
@@ -627,7 +627,7 @@ TEST_F(UpdaterRun, FailedEntryEndsTheRunAndKeepsEverything) {
         EXPECT_EQ(ReadWholeFile("A.txt"), "alpha");
         // The third entry is never asked for.
         EXPECT_EQ(std::count(port.calls.begin(), port.calls.end(), "HEAD " + kBase + "A.txt"), 1);
-        EXPECT_EQ(u.View().Update1, "Yes");
+        EXPECT_EQ(u.View().UpdateAvailable, "Yes");
         for (const auto& e : Entries()) EXPECT_EQ(e.find(".part"), std::string::npos) << e;
     }
 }
@@ -682,19 +682,19 @@ TEST_F(UpdaterRun, AnUnfinishedRunIsOfferedAgainUntilItCompletes) {
     Updater u(port, kBase);
     u.CheckForUpdate();
     EXPECT_EQ(port.notices, std::vector<std::string>{kUnfinishedRunNotice});
-    EXPECT_EQ(u.View().Update1, "Yes");
+    EXPECT_EQ(u.View().UpdateAvailable, "Yes");
     EXPECT_TRUE(u.View().UpdateVisible);
     u.RunUpdate();
     EXPECT_TRUE(port.errors.empty());
     EXPECT_FALSE(fs::exists(kUnfinishedRunFileName));
     EXPECT_EQ(ReadWholeFile("A.txt"), "alpha");
-    EXPECT_EQ(u.View().Update1, "No");
+    EXPECT_EQ(u.View().UpdateAvailable, "No");
     EXPECT_FALSE(u.View().UpdateVisible);
     port.notices.clear();
     Updater next(port, kBase);
     next.CheckForUpdate();
     EXPECT_TRUE(port.notices.empty());
-    EXPECT_EQ(next.View().Update1, "No");
+    EXPECT_EQ(next.View().UpdateAvailable, "No");
 }
 
 // The whole list is checked before the first file is fetched: a bad entry
@@ -741,7 +741,7 @@ TEST_F(UpdaterRun, ABadEntryAnywhereRefusesTheRunBeforeAnyFetch) {
         EXPECT_EQ(ReadWholeFile("conf.ini"), conf);
         EXPECT_EQ(ReadWholeFile("update.ini"), "UpdateBaseUrl=http://h/veltrik/\r\n");
         EXPECT_FALSE(fs::exists("client.ini"));
-        EXPECT_EQ(u.View().Update1, "Yes");
+        EXPECT_EQ(u.View().UpdateAvailable, "Yes");
         EXPECT_FALSE(u.Busy());
     }
     // Cursor files and the settings' names in sub-folders are updated.
@@ -786,7 +786,7 @@ TEST_F(UpdaterRun, OversizedSettingsFileIsRefusedAndLeftAlone) {
     WriteFileAtomically("conf.ini", full);
     Updater u(port, kBase);
     u.CheckForUpdate();
-    EXPECT_EQ(u.View().Version, "4.0.0");
+    EXPECT_EQ(u.View().InstalledVersion, "4.0.0");
 }
 
 TEST_F(UpdaterRun, FailedDownloadListEndsTheRun) {
@@ -798,7 +798,7 @@ TEST_F(UpdaterRun, FailedDownloadListEndsTheRun) {
     ASSERT_EQ(port.errors.size(), 1u);
     EXPECT_NE(port.errors[0].find("down.txt"), std::string::npos);
     EXPECT_EQ(ReadWholeFile("conf.ini"), conf);
-    EXPECT_EQ(u.View().Update1, "Yes");
+    EXPECT_EQ(u.View().UpdateAvailable, "Yes");
     EXPECT_TRUE(u.View().UpdateVisible);
 }
 
@@ -810,9 +810,9 @@ TEST_F(UpdaterRun, SettingsAndInfoFailures) {
         EXPECT_THROW(u.CheckForUpdate(), VeltrikError);
         ASSERT_EQ(port.errors.size(), 1u);
         EXPECT_NE(port.errors[0].find("info.txt"), std::string::npos);
-        EXPECT_EQ(u.View().Version, "4.0.0");
-        EXPECT_EQ(u.View().Version2, "");
-        EXPECT_EQ(u.View().Update1, "");
+        EXPECT_EQ(u.View().InstalledVersion, "4.0.0");
+        EXPECT_EQ(u.View().ServerVersion, "");
+        EXPECT_EQ(u.View().UpdateAvailable, "");
         EXPECT_FALSE(u.View().UpdateVisible);
         EXPECT_FALSE(u.Busy());
         port.files[kBase + "info.txt"] = "4.1.0";
@@ -827,7 +827,7 @@ TEST_F(UpdaterRun, SettingsAndInfoFailures) {
         } catch (const VeltrikError& e) {
             EXPECT_NE(std::string(e.what()).find('3'), std::string::npos) << e.what();
         }
-        EXPECT_EQ(u.View().Version, "");
+        EXPECT_EQ(u.View().InstalledVersion, "");
         EXPECT_FALSE(u.View().UpdateVisible);
     }
     {
@@ -842,7 +842,7 @@ TEST_F(UpdaterRun, SettingsAndInfoFailures) {
             EXPECT_NE(std::string(e.what()).find("conf.ini"), std::string::npos) << e.what();
         }
         EXPECT_TRUE(port.calls.empty());
-        EXPECT_EQ(u.View().Update1, "");
+        EXPECT_EQ(u.View().UpdateAvailable, "");
         EXPECT_FALSE(fs::exists("conf.ini"));
     }
 }
@@ -854,9 +854,9 @@ TEST_F(UpdaterRun, InfoFailingInTheFinalCheckKeepsTheShownServerVersion) {
     port.files.erase(kBase + "info.txt");
     EXPECT_THROW(u.RunUpdate(), VeltrikError);
     EXPECT_EQ(ReadLineFile("conf.ini")[3], "4.1.0");
-    EXPECT_EQ(u.View().Version, "4.1.0");
-    EXPECT_EQ(u.View().Version2, "4.1.0");
-    EXPECT_EQ(u.View().Update1, "Yes");
+    EXPECT_EQ(u.View().InstalledVersion, "4.1.0");
+    EXPECT_EQ(u.View().ServerVersion, "4.1.0");
+    EXPECT_EQ(u.View().UpdateAvailable, "Yes");
     EXPECT_EQ(port.errors.size(), 1u);
 }
 
@@ -884,8 +884,8 @@ TEST_F(UpdaterRun, HostileServerVersionIsNeverRecorded) {
         } catch (const VeltrikError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
-        EXPECT_EQ(u.View().Version, "4.0.0");
-        EXPECT_EQ(u.View().Version2, "");
+        EXPECT_EQ(u.View().InstalledVersion, "4.0.0");
+        EXPECT_EQ(u.View().ServerVersion, "");
         EXPECT_FALSE(u.View().UpdateVisible);
         // Nothing can be run and recorded on that version.
         EXPECT_THROW(u.RunUpdate(), VeltrikError);
@@ -902,7 +902,7 @@ TEST_F(UpdaterRun, HostileServerVersionIsNeverRecorded) {
         port.files[kBase + "info.txt"] = std::string(100, 'v') + "\r\n";
         EXPECT_THROW(u.RunUpdate(), VeltrikError);
         EXPECT_EQ(ReadLineFile("conf.ini")[3], "4.1.0");
-        EXPECT_EQ(u.View().Version2, "4.1.0");
+        EXPECT_EQ(u.View().ServerVersion, "4.1.0");
     }
 }
 
@@ -1103,7 +1103,7 @@ TEST_F(UpdaterRun, LongEntryNamesAreReplacedAndTheirTemporaryFilesSwept) {
     EXPECT_TRUE(port.errors.empty());
     EXPECT_EQ(ReadWholeFile(longest), "new L");
     EXPECT_EQ(ReadWholeFile("other/" + longish), "new l");
-    EXPECT_EQ(u.View().Update1, "No");
+    EXPECT_EQ(u.View().UpdateAvailable, "No");
     for (const auto& e : Entries()) EXPECT_EQ(e.find(".part"), std::string::npos) << e;
 
     for (const std::string& target : {longest, "other/" + longish}) {

@@ -240,13 +240,13 @@ private:
             out << (m.Kind == ui::PromptKind::Error ? m.Text : QStringLiteral("(not an error) ") + m.Text);
         return out;
     }
-    std::unique_ptr<TfrmMain> OpenWindow() { return OpenWindowAt(server_->BaseUrl()); }
-    std::unique_ptr<TfrmMain> OpenWindowAt(const std::string& base, const THttpLimits& limits = {}, bool check = true) {
-        auto w = std::make_unique<TfrmMain>(base);
+    std::unique_ptr<UpdaterWindow> OpenWindow() { return OpenWindowAt(server_->BaseUrl()); }
+    std::unique_ptr<UpdaterWindow> OpenWindowAt(const std::string& base, const THttpLimits& limits = {}, bool check = true) {
+        auto w = std::make_unique<UpdaterWindow>(base);
         w->SetDecimalSeparator('.');
         w->SetHttpLimits(limits);
         w->show();
-        if (check) w->FormCreate();
+        if (check) w->Start();
         return w;
     }
     // Waits until the raw server has finished every connection, so its
@@ -256,9 +256,9 @@ private:
         QTest::qWait(50);
         return raw.Sent(name) == before;
     }
-    static QString Text(TfrmMain& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
-    static bool UpdateShown(TfrmMain& w) { return !w.findChild<QLabel*>("Label7")->isHidden(); }
-    static void ClickUpdate(TfrmMain& w) { QTest::mouseClick(w.findChild<QLabel*>("Label7"), Qt::LeftButton); }
+    static QString Text(UpdaterWindow& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
+    static bool UpdateShown(UpdaterWindow& w) { return !w.findChild<QLabel*>("Label7")->isHidden(); }
+    static void ClickUpdate(UpdaterWindow& w) { QTest::mouseClick(w.findChild<QLabel*>("Label7"), Qt::LeftButton); }
     static QStringList PartFiles() {
         QStringList parts;
         for (const auto& e : fs::recursive_directory_iterator("."))
@@ -944,7 +944,7 @@ private slots:
             QTest::mouseClick(w->findChild<QLabel*>("Label1"), Qt::LeftButton);
         });
         watch.start();
-        w->FormCreate();
+        w->Start();
         if (target != "info.txt") {
             QVERIFY(UpdateShown(*w));
             ClickUpdate(*w);
@@ -1455,7 +1455,7 @@ private slots:
     }
 
     void windowLayout() {
-        auto w = std::make_unique<TfrmMain>(server_->BaseUrl());
+        auto w = std::make_unique<UpdaterWindow>(server_->BaseUrl());
         QCOMPARE(w->windowTitle(), QStringLiteral("Veltrik Updater"));
         QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(w->geometry(), QRect(214, 117, 300, 200));

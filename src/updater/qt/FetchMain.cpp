@@ -62,9 +62,9 @@ int RunWindow(const char* baseUrl) {
     using namespace veltrik::ui;
     StderrPrompt prompt;
     veltrik::ui::SetPrompt(&prompt);
-    TfrmMain window(baseUrl);
+    UpdaterWindow window(baseUrl);
     window.show();
-    window.FormCreate();
+    window.Start();
     if (prompt.shown > 0) {
         std::fprintf(stderr, "update-fetch: the check failed; no update run\n");
         veltrik::ui::SetPrompt(nullptr);

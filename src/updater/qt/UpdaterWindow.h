@@ -28,14 +28,15 @@ namespace veltrik::ui {
 
 class UpdaterBackground;
 
-class TfrmMain : public QWidget, private IUpdaterPort {
+class UpdaterWindow : public QWidget, private IUpdaterPort {
     Q_OBJECT
 public:
-    explicit TfrmMain(std::string baseUrl, QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    explicit UpdaterWindow(std::string baseUrl, QWidget* parent = nullptr);
+    ~UpdaterWindow() override;
 
-    // Sets the cursor and checks for an update; run once the window exists.
-    void FormCreate();
+    // Sets the cursor and checks for an update ("FormCreate"); run once the
+    // window exists.
+    void Start();
 
     Updater& Logic() { return updater_; }
     // The separator of the size and speed texts (the system's by default).
@@ -49,9 +50,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Label1Click();
-    void Label7Click();
-    void Timer1Timer();
+    void OnCloseClicked();
+    void OnUpdateClicked();
+    void OnProgressTimer();
     // Brings the bar, the size and the speed text to what the transfer
     // thread last told of.
     void ShowTransfer();
@@ -97,16 +98,16 @@ private:
     char decimalSeparator_;
     bool closeAsked_ = false;
 
-    UpdaterBackground* image1_;
-    ui::ClickLabel* label1_;
-    QLabel* version_;
-    QLabel* version2_;
-    QLabel* update1_;
-    QLabel* speed1_;
-    QLabel* label8_;
-    QProgressBar* progressBar1_;
-    ui::ClickLabel* label7_;
-    QTimer* timer1_;
+    UpdaterBackground* background_;
+    ui::ClickLabel* closeLabel_;
+    QLabel* installedValue_;
+    QLabel* serverValue_;
+    QLabel* availableValue_;
+    QLabel* speedValue_;
+    QLabel* transferValue_;
+    QProgressBar* progressBar_;
+    ui::ClickLabel* updateLabel_;
+    QTimer* progressTimer_;
 };
 
 } // namespace veltrik::ui
