@@ -14,7 +14,7 @@
 # Use a build without sanitizers, for instance:
 #
 #   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
-#   cmake --build build/release --target update-fetch -j4
+#   cmake --build build/release --target update-fetch update-floor -j4
 #   bench/updater/throughput.sh build/release/src/updater/update-fetch
 #
 # Then the same window on a list of ENTRIES small files of 1 KiB next to one
@@ -22,10 +22,11 @@
 # of each URL and once with the updater's own requests (HEAD, then GET, of
 # each), with the ratios of their times.
 #
-# And the floor of the peak memory: "update-fetch --floor" shows a bare
-# window of the toolkit with the updater's labels and progress bar (no HTTP
-# client, no picture) on the same platform; no window of the updater can
-# take less than that.
+# And the floor of the peak memory: "update-floor", built beside
+# update-fetch (src/updater/qt/FloorMain.cpp), shows a bare window of the
+# toolkit with the updater's labels and progress bar (no HTTP client, no
+# picture, no other library) on the same platform; no window of the updater
+# can take less than that.
 #
 # Environment: SIZE_MIB (default 1024), RUNS (default 3; the best run of
 # each client counts), ENTRIES (default 10000; 0 skips the small files),
@@ -55,6 +56,8 @@ for tool in curl python3 /usr/bin/time; do
 done
 [ -x "$fetch" ] || { echo "update-fetch not found at $fetch (build it first, see the comment at the top)" >&2; exit 2; }
 fetch=$(cd "$(dirname "$fetch")" && pwd)/$(basename "$fetch")
+floor=$(dirname "$fetch")/update-floor
+[ -x "$floor" ] || { echo "update-floor not found beside update-fetch (build it first, see the comment at the top)" >&2; exit 2; }
 
 work=${WORKDIR:-$(mktemp -d /tmp/veltrik-bench.XXXXXX)}
 server_pid=
@@ -208,7 +211,7 @@ PY
 fi
 
 # The floor: a bare window with the same texts, on the same platform.
-floor_kib=$(env QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' "$fetch" --floor 2>&1 >/dev/null | tail -n 1)
+floor_kib=$(env QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' "$floor" 2>&1 >/dev/null | tail -n 1)
 
 ratio=$(calc "100 * $best_upd / $best_curl")
 peak_mib=$(calc "$peak_upd / 1024")

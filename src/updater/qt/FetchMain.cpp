@@ -12,12 +12,6 @@
 //                               update run against the server at BASE.
 //                               A failed check ends it there (exit status 1),
 //                               as the window offers no update then.
-//   update-fetch --floor        shows a bare window with the updater's
-//                               labels and progress bar, no HTTP client and
-//                               no picture, until it is painted: the least
-//                               memory any window of the toolkit takes
-//                               with the same texts on the same platform.
-//
 // Prints the seconds and the peak resident memory; errors go to stderr.
 #include "common/Error.h"
 #include "common/qt/Prompt.h"
@@ -29,12 +23,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFont>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QTimer>
-#include <QWidget>
 
 #include <cstdio>
 #include <cstring>
@@ -108,43 +99,6 @@ int RunWindow(const char* baseUrl) {
     return prompt.shown == 0 ? 0 : 1;
 }
 
-int RunFloor() {
-    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    window.setFixedSize(300, 200);
-    const auto label = [&](const QString& text, int x, int y, int w) {
-        auto* l = new QLabel(text, &window);
-        l->setTextFormat(Qt::PlainText);
-        l->setGeometry(x, y, w, 19);
-        return l;
-    };
-    QLabel* close = label(QStringLiteral("X"), 280, 2, 17);
-    QFont bold = close->font();
-    bold.setBold(true);
-    close->setFont(bold);
-    const char* const names[] = {"Current Version:", "Version on Server:", "Update Availble:", "Download Speed:",
-                                 "Transfer:"};
-    const char* const values[] = {"4.0.0", "4.1.0", "Yes", "1500.00 KB/s", "1.5 MB/3 MB"};
-    for (int i = 0; i < 5; ++i) {
-        label(QString::fromLatin1(names[i]), 24, 33 + 20 * i, 116);
-        label(QString::fromLatin1(values[i]), 142, 33 + 20 * i, 156);
-    }
-    auto* bar = new QProgressBar(&window);
-    bar->setGeometry(24, 138, 153, 17);
-    bar->setValue(50);
-    bar->setTextVisible(false);
-    QLabel* update = label(QStringLiteral("Update"), 24, 160, 120);
-    QFont deco(QStringLiteral("Ink Swipes BRK"));
-    deco.setPixelSize(21);
-    update->setFont(deco);
-    update->setFixedHeight(28);
-    window.show();
-    // Shown and painted a few times over, as the updater's window is.
-    QTimer::singleShot(200, [] { QApplication::quit(); });
-    QApplication::exec();
-    std::printf("peak_rss_kib=%ld\n", PeakRssKib());
-    return 0;
-}
-
 int RunOne(const char* urlText, const char* target) {
     using namespace veltrik;
     using namespace veltrik::ui;
@@ -179,10 +133,6 @@ int RunOne(const char* urlText, const char* target) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--floor") == 0) {
-        QApplication app(argc, argv);
-        return RunFloor();
-    }
     if (argc == 3 && std::strcmp(argv[1], "--window") == 0) {
         QApplication app(argc, argv);
         return RunWindow(argv[2]);
@@ -191,6 +141,6 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return RunOne(argv[1], argv[2]);
     }
-    std::fprintf(stderr, "usage: update-fetch URL TARGET | update-fetch --window BASEURL | update-fetch --floor\n");
+    std::fprintf(stderr, "usage: update-fetch URL TARGET | update-fetch --window BASEURL\n");
     return 2;
 }
