@@ -35,10 +35,10 @@ public:
     virtual std::int64_t HeadTotalSize(const std::string& url) = 0;
     virtual void GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) = 0;
 
-    // The progress display: the bar's range for the file and the timer that
-    // shows the file's growing size, started after the file was created.
+    // The progress display of a file, told once the file was created: the
+    // bar's range, and the file's growing size shown from then on.
     virtual void TransferStarted(std::int64_t totalSize, const TargetFile& file) = 0;
-    // Stops the timer; `complete` shows "Done" and fills the bar.
+    // The file's end; `complete` shows "Done" and fills the bar.
     virtual void TransferEnded(bool complete) = 0;
 
     // Runs `work`, the fetches of a whole download list, where the port's
