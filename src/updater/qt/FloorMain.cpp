@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     QFont bold = close->font();
     bold.setBold(true);
     close->setFont(bold);
-    const char* const names[] = {"Current Version:", "Version on Server:", "Update Availble:", "Download Speed:",
-                                 "Transfer:"};
+    const char* const names[] = {
+        "Current Version:", "Version on Server:", "Update Availble:", "Download Speed:", "Transfer:"};
     const char* const values[] = {"4.0.0", "4.1.0", "Yes", "1500.00 KB/s", "1.5 MB/3 MB"};
     for (int i = 0; i < 5; ++i) {
         label(QString::fromLatin1(names[i]), 24, 33 + 20 * i, 116);
@@ -63,4 +63,3 @@ int main(int argc, char** argv) {
     std::printf("peak_rss_kib=%ld\n", PeakRssKib());
     return 0;
 }
-
