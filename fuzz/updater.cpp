@@ -192,7 +192,9 @@ public:
 
     void ShowError(const std::string&) override {}
     void ShowNotice(const std::string&) override {}
-    void ViewChanged(const TUpdaterView& view) override { VELTRIK_FUZZ_CHECK(VersionMayBeRecorded(view.Version2)); }
+    void ViewChanged(const TUpdaterView& view) override {
+        VELTRIK_FUZZ_CHECK(VersionMayBeRecorded(view.ServerVersion));
+    }
 
     int Requests() const { return requests_; }
     int DownloadListRequests() const { return downloadListRequests_; }

@@ -6,7 +6,7 @@ VELTRIK_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libgit2-dev libcli11-dev
   qt6-base-dev qt6-svg-dev libgl-dev libfontconfig-dev libxcb1-dev fonts-dejavu-core
-  libcpp-httplib-dev libssl-dev curl time python3 mawk
+  libcpp-httplib-dev libssl-dev curl time python3 mawk lighttpd
   libcurl4-openssl-dev
   mariadb-server mariadb-client openssl libmariadb-dev
   xvfb xauth openbox

@@ -119,7 +119,7 @@ bool WriteListFiles(const QString& work, const QByteArray& lines) {
 // The updater's window as it looks after a run: every value shown. It is
 // never asked to check (no request leaves the program).
 void SaveUpdater(const QString& folder) {
-    veltrik::ui::TfrmMain updater("http://127.0.0.1:9/");
+    veltrik::ui::UpdaterWindow updater("http://127.0.0.1:9/");
     // The version the main program writes into "conf.ini", which the updater shows as the user's.
     const std::string version(veltrik::ProgramVersion);
     const std::pair<const char*, const char*> values[] = {{"version", version.c_str()},

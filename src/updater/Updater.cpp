@@ -67,15 +67,15 @@ void Updater::Check() {
         // The check goes on: line 0 of the empty list reports itself.
         port_.ShowError(e.what());
     }
-    SetView(&TUpdaterView::Version, settings_.At(kVersionLine));
+    SetView(&TUpdaterView::InstalledVersion, settings_.At(kVersionLine));
     const std::string& server = info_.At(0);
     CheckServerVersion(server);
-    SetView(&TUpdaterView::Version2, server);
+    SetView(&TUpdaterView::ServerVersion, server);
     serverVersionKnown_ = true;
     SetUpdateVisible(false);
-    SetView(&TUpdaterView::Update1, "No");
-    if (UpdateAvailable(view_.Version, view_.Version2) || lastRunUnfinished_) {
-        SetView(&TUpdaterView::Update1, "Yes");
+    SetView(&TUpdaterView::UpdateAvailable, "No");
+    if (UpdateAvailable(view_.InstalledVersion, view_.ServerVersion) || lastRunUnfinished_) {
+        SetView(&TUpdaterView::UpdateAvailable, "Yes");
         SetUpdateVisible(true);
     }
 }
@@ -97,12 +97,14 @@ void Updater::RunUpdate() {
     // entry late in it leaves the folder as it was, not half updated.
     const std::vector<TDownloadEntry> entries = ResolveDownloadList(downloads_.Lines(), ".");
     WriteFileAtomically(BuildPath(kUnfinishedRunFileName),
-                        "Ein Update auf " + view_.Version2 + " hat begonnen und ist nicht zu Ende gekommen.\r\n");
-    for (const TDownloadEntry& entry : entries) FetchEntry(entry);
+                        "Ein Update auf " + view_.ServerVersion + " hat begonnen und ist nicht zu Ende gekommen.\r\n");
+    port_.RunTransfers([&] {
+        for (const TDownloadEntry& entry : entries) FetchEntry(entry);
+    });
     // The run may have taken long; the main program may have stored its
     // folders since the check read the file.
     TakeSettingsFileAsItIsNow(BuildPath(kSettingsFileName), settings_);
-    settings_.Set(kVersionLine, view_.Version2);
+    settings_.Set(kVersionLine, view_.ServerVersion);
     CheckSettingsLinesFit(BuildPath(kSettingsFileName), settings_.Lines());
     WriteLineFile(BuildPath(kSettingsFileName), settings_.Lines());
     // The run came to its end: the folder is whole again.

@@ -6,16 +6,17 @@
 #include "updater/TargetFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace veltrik {
 
 // What the window's value labels show.
 struct TUpdaterView {
-    std::string Version;        // `version`: the installed version
-    std::string Version2;       // `version2`: the server's version
-    std::string Update1;        // `update1`: "Yes", "No" or empty
-    bool UpdateVisible = false; // the "Update" label
+    std::string InstalledVersion; // shown by "version"
+    std::string ServerVersion;    // shown by "version2"
+    std::string UpdateAvailable;  // shown by "update1": "Yes", "No" or empty
+    bool UpdateVisible = false;   // the "Update" label
 };
 
 class IUpdaterPort {
@@ -34,11 +35,18 @@ public:
     virtual std::int64_t HeadTotalSize(const std::string& url) = 0;
     virtual void GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) = 0;
 
-    // The progress display: the bar's range for the file and the timer that
-    // shows the file's growing size, started after the file was created.
+    // The progress display of a file, told once the file was created: the
+    // bar's range, and the file's growing size shown from then on.
     virtual void TransferStarted(std::int64_t totalSize, const TargetFile& file) = 0;
-    // Stops the timer; `complete` shows "Done" and fills the bar.
+    // The file's end; `complete` shows "Done" and fills the bar.
     virtual void TransferEnded(bool complete) = 0;
+
+    // Runs `work`, the fetches of a whole download list, where the port's
+    // transfers are made, and returns when it has ended, throwing what it
+    // threw. `work` calls only HeadTotalSize, GetInto, TransferStarted and
+    // TransferEnded of the port; a port whose transfers run on a thread of
+    // their own runs it there, and then takes those calls on that thread.
+    virtual void RunTransfers(const std::function<void()>& work) { work(); }
 
     virtual void ShowError(const std::string& text) = 0;
     // A message that is no error, for the user to read.
@@ -108,9 +116,9 @@ private:
     IUpdaterPort& port_;
     std::string baseUrl_;
     TUpdaterView view_;
-    LineList settings_;  // ListBox1: the lines of "conf.ini"
-    LineList info_;      // ListBox2: the lines of "info.txt"
-    LineList downloads_; // ListBox3: the download list
+    LineList settings_;  // the lines of "conf.ini"
+    LineList info_;      // the lines of "info.txt"
+    LineList downloads_; // the download list
     bool busy_ = false;
     bool serverVersionKnown_ = false;
     bool lastRunUnfinished_ = false;

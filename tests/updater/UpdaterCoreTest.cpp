@@ -415,6 +415,7 @@ public:
     }
     std::int64_t HeadTotalSize(const std::string& url) override {
         calls.push_back("HEAD " + url);
+        OutsideWork("HEAD");
         if (Fails(url)) throw VeltrikError("HEAD failed " + url);
         if (heads.count(url)) return heads[url];
         return static_cast<std::int64_t>(files[url].size());
@@ -422,6 +423,7 @@ public:
     void GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) override {
         limits.push_back(maxBytes);
         calls.push_back("GET " + url);
+        OutsideWork("GET");
         if (updater) {
             updater->RunUpdate(); // must do nothing
             ++reentered;
@@ -434,12 +436,45 @@ public:
     }
     void TransferStarted(std::int64_t total, const TargetFile&) override {
         calls.push_back("start " + std::to_string(total));
+        OutsideWork("start");
     }
-    void TransferEnded(bool complete) override { calls.push_back(complete ? "done" : "stopped"); }
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    void ShowNotice(const std::string& text) override { notices.push_back(text); }
-    void ViewChanged(const TUpdaterView&) override {}
+    void TransferEnded(bool complete) override {
+        calls.push_back(complete ? "done" : "stopped");
+        OutsideWork("end");
+    }
+    void ShowError(const std::string& text) override {
+        errors.push_back(text);
+        InsideWork("error");
+    }
+    void ShowNotice(const std::string& text) override {
+        notices.push_back(text);
+        InsideWork("notice");
+    }
+    void ViewChanged(const TUpdaterView&) override { InsideWork("view"); }
     std::vector<std::string> notices;
+
+    // RunTransfers: how often it ran, and the calls made where they do not
+    // belong (transfers outside it, anything else inside it).
+    int works = 0;
+    bool inWork = false;
+    std::vector<std::string> misplaced;
+    void RunTransfers(const std::function<void()>& work) override {
+        ++works;
+        inWork = true;
+        try {
+            work();
+        } catch (...) {
+            inWork = false;
+            throw;
+        }
+        inWork = false;
+    }
+    void OutsideWork(const char* what) {
+        if (!inWork) misplaced.push_back(std::string(what) + " outside the work");
+    }
+    void InsideWork(const char* what) {
+        if (inWork) misplaced.push_back(std::string(what) + " inside the work");
+    }
 };
 
 const std::string kBase = "http://h/veltrik/";
@@ -465,9 +500,9 @@ TEST_F(UpdaterRun, CompleteRunRewritesOnlyLineThree) {
     port.files[kBase + "down.txt"] = "A.txt\r\n\r\nB.txt**x**y\n";
     Updater u(port, kBase);
     u.CheckForUpdate();
-    EXPECT_EQ(u.View().Version, "4.0.0");
-    EXPECT_EQ(u.View().Version2, "4.1.0");
-    EXPECT_EQ(u.View().Update1, "Yes");
+    EXPECT_EQ(u.View().InstalledVersion, "4.0.0");
+    EXPECT_EQ(u.View().ServerVersion, "4.1.0");
+    EXPECT_EQ(u.View().UpdateAvailable, "Yes");
     EXPECT_TRUE(u.View().UpdateVisible);
     port.calls.clear();
     port.updater = &u;
@@ -487,11 +522,55 @@ TEST_F(UpdaterRun, CompleteRunRewritesOnlyLineThree) {
     EXPECT_EQ(ReadWholeFile("A.txt"), "alpha");
     EXPECT_EQ(ReadWholeFile("other/B.txt"), "bravo!");
     EXPECT_EQ(ReadWholeFile("conf.ini"), "db\r\ndata\r\n1\r\n4.1.0\r\nline4\r\n\r\nline6\r\n");
-    EXPECT_EQ(u.View().Version, "4.1.0");
-    EXPECT_EQ(u.View().Update1, "No");
+    EXPECT_EQ(u.View().InstalledVersion, "4.1.0");
+    EXPECT_EQ(u.View().UpdateAvailable, "No");
     EXPECT_FALSE(u.View().UpdateVisible);
     EXPECT_TRUE(port.errors.empty());
     EXPECT_FALSE(u.Busy());
+}
+
+// The fetches of a list reach the port as one piece of work, whole or
+// failed: a port with a transfer thread hands over once per list, not once
+// per request, and nothing but transfers runs on that thread.
+TEST_F(UpdaterRun, TheFetchesOfAListAreOneWork) {
+    struct Case {
+        const char* name;
+        std::string list;
+        std::vector<std::string> failing;
+        std::vector<std::string> ends; // TransferEnded, in order
+        bool fails;
+    };
+    const Case cases[] = {
+        {"complete", "A.txt\r\nB.txt**\r\n", {}, {"done", "done"}, false},
+        {"GET fails", "A.txt\r\nB.txt\r\n", {"GET " + kBase + "B.txt"}, {"done", "stopped"}, true},
+        {"HEAD fails", "A.txt\r\nB.txt\r\n", {kBase + "B.txt"}, {"done"}, true},
+        {"empty list", "\r\n", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.files[kBase + "down.txt"] = c.list;
+        port.failing = c.failing;
+        port.works = 0;
+        port.misplaced.clear();
+        Updater u(port, kBase);
+        u.CheckForUpdate();
+        port.calls.clear();
+        bool failed = false;
+        try {
+            u.RunUpdate();
+        } catch (const VeltrikError&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, c.fails);
+        EXPECT_EQ(port.works, 1);
+        EXPECT_EQ(port.misplaced, std::vector<std::string>{});
+        std::vector<std::string> ends;
+        for (const std::string& call : port.calls)
+            if (call == "done" || call == "stopped") ends.push_back(call);
+        EXPECT_EQ(ends, c.ends);
+        EXPECT_EQ(ReadLineFile("conf.ini")[3], c.fails ? "4.0.0" : "4.1.0");
+        WriteFileAtomically("conf.ini", conf);
+    }
 }
 
 // The main program stored its folders while the update ran: they stay,
@@ -511,7 +590,7 @@ TEST_F(UpdaterRun, EmptyListStillRecordsTheVersion) {
     u.CheckForUpdate();
     u.RunUpdate();
     EXPECT_EQ(ReadLineFile("conf.ini")[3], "4.1.0");
-    EXPECT_EQ(u.View().Update1, "No");
+    EXPECT_EQ(u.View().UpdateAvailable, "No");
 }
 
 TEST_F(UpdaterRun, FailedEntryEndsTheRunAndKeepsEverything) {
@@ -548,7 +627,7 @@ TEST_F(UpdaterRun, FailedEntryEndsTheRunAndKeepsEverything) {
         EXPECT_EQ(ReadWholeFile("A.txt"), "alpha");
         // The third entry is never asked for.
         EXPECT_EQ(std::count(port.calls.begin(), port.calls.end(), "HEAD " + kBase + "A.txt"), 1);
-        EXPECT_EQ(u.View().Update1, "Yes");
+        EXPECT_EQ(u.View().UpdateAvailable, "Yes");
         for (const auto& e : Entries()) EXPECT_EQ(e.find(".part"), std::string::npos) << e;
     }
 }
@@ -603,19 +682,19 @@ TEST_F(UpdaterRun, AnUnfinishedRunIsOfferedAgainUntilItCompletes) {
     Updater u(port, kBase);
     u.CheckForUpdate();
     EXPECT_EQ(port.notices, std::vector<std::string>{kUnfinishedRunNotice});
-    EXPECT_EQ(u.View().Update1, "Yes");
+    EXPECT_EQ(u.View().UpdateAvailable, "Yes");
     EXPECT_TRUE(u.View().UpdateVisible);
     u.RunUpdate();
     EXPECT_TRUE(port.errors.empty());
     EXPECT_FALSE(fs::exists(kUnfinishedRunFileName));
     EXPECT_EQ(ReadWholeFile("A.txt"), "alpha");
-    EXPECT_EQ(u.View().Update1, "No");
+    EXPECT_EQ(u.View().UpdateAvailable, "No");
     EXPECT_FALSE(u.View().UpdateVisible);
     port.notices.clear();
     Updater next(port, kBase);
     next.CheckForUpdate();
     EXPECT_TRUE(port.notices.empty());
-    EXPECT_EQ(next.View().Update1, "No");
+    EXPECT_EQ(next.View().UpdateAvailable, "No");
 }
 
 // The whole list is checked before the first file is fetched: a bad entry
@@ -662,7 +741,7 @@ TEST_F(UpdaterRun, ABadEntryAnywhereRefusesTheRunBeforeAnyFetch) {
         EXPECT_EQ(ReadWholeFile("conf.ini"), conf);
         EXPECT_EQ(ReadWholeFile("update.ini"), "UpdateBaseUrl=http://h/veltrik/\r\n");
         EXPECT_FALSE(fs::exists("client.ini"));
-        EXPECT_EQ(u.View().Update1, "Yes");
+        EXPECT_EQ(u.View().UpdateAvailable, "Yes");
         EXPECT_FALSE(u.Busy());
     }
     // Cursor files and the settings' names in sub-folders are updated.
@@ -707,7 +786,7 @@ TEST_F(UpdaterRun, OversizedSettingsFileIsRefusedAndLeftAlone) {
     WriteFileAtomically("conf.ini", full);
     Updater u(port, kBase);
     u.CheckForUpdate();
-    EXPECT_EQ(u.View().Version, "4.0.0");
+    EXPECT_EQ(u.View().InstalledVersion, "4.0.0");
 }
 
 TEST_F(UpdaterRun, FailedDownloadListEndsTheRun) {
@@ -719,7 +798,7 @@ TEST_F(UpdaterRun, FailedDownloadListEndsTheRun) {
     ASSERT_EQ(port.errors.size(), 1u);
     EXPECT_NE(port.errors[0].find("down.txt"), std::string::npos);
     EXPECT_EQ(ReadWholeFile("conf.ini"), conf);
-    EXPECT_EQ(u.View().Update1, "Yes");
+    EXPECT_EQ(u.View().UpdateAvailable, "Yes");
     EXPECT_TRUE(u.View().UpdateVisible);
 }
 
@@ -731,9 +810,9 @@ TEST_F(UpdaterRun, SettingsAndInfoFailures) {
         EXPECT_THROW(u.CheckForUpdate(), VeltrikError);
         ASSERT_EQ(port.errors.size(), 1u);
         EXPECT_NE(port.errors[0].find("info.txt"), std::string::npos);
-        EXPECT_EQ(u.View().Version, "4.0.0");
-        EXPECT_EQ(u.View().Version2, "");
-        EXPECT_EQ(u.View().Update1, "");
+        EXPECT_EQ(u.View().InstalledVersion, "4.0.0");
+        EXPECT_EQ(u.View().ServerVersion, "");
+        EXPECT_EQ(u.View().UpdateAvailable, "");
         EXPECT_FALSE(u.View().UpdateVisible);
         EXPECT_FALSE(u.Busy());
         port.files[kBase + "info.txt"] = "4.1.0";
@@ -748,7 +827,7 @@ TEST_F(UpdaterRun, SettingsAndInfoFailures) {
         } catch (const VeltrikError& e) {
             EXPECT_NE(std::string(e.what()).find('3'), std::string::npos) << e.what();
         }
-        EXPECT_EQ(u.View().Version, "");
+        EXPECT_EQ(u.View().InstalledVersion, "");
         EXPECT_FALSE(u.View().UpdateVisible);
     }
     {
@@ -763,7 +842,7 @@ TEST_F(UpdaterRun, SettingsAndInfoFailures) {
             EXPECT_NE(std::string(e.what()).find("conf.ini"), std::string::npos) << e.what();
         }
         EXPECT_TRUE(port.calls.empty());
-        EXPECT_EQ(u.View().Update1, "");
+        EXPECT_EQ(u.View().UpdateAvailable, "");
         EXPECT_FALSE(fs::exists("conf.ini"));
     }
 }
@@ -775,9 +854,9 @@ TEST_F(UpdaterRun, InfoFailingInTheFinalCheckKeepsTheShownServerVersion) {
     port.files.erase(kBase + "info.txt");
     EXPECT_THROW(u.RunUpdate(), VeltrikError);
     EXPECT_EQ(ReadLineFile("conf.ini")[3], "4.1.0");
-    EXPECT_EQ(u.View().Version, "4.1.0");
-    EXPECT_EQ(u.View().Version2, "4.1.0");
-    EXPECT_EQ(u.View().Update1, "Yes");
+    EXPECT_EQ(u.View().InstalledVersion, "4.1.0");
+    EXPECT_EQ(u.View().ServerVersion, "4.1.0");
+    EXPECT_EQ(u.View().UpdateAvailable, "Yes");
     EXPECT_EQ(port.errors.size(), 1u);
 }
 
@@ -805,8 +884,8 @@ TEST_F(UpdaterRun, HostileServerVersionIsNeverRecorded) {
         } catch (const VeltrikError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
-        EXPECT_EQ(u.View().Version, "4.0.0");
-        EXPECT_EQ(u.View().Version2, "");
+        EXPECT_EQ(u.View().InstalledVersion, "4.0.0");
+        EXPECT_EQ(u.View().ServerVersion, "");
         EXPECT_FALSE(u.View().UpdateVisible);
         // Nothing can be run and recorded on that version.
         EXPECT_THROW(u.RunUpdate(), VeltrikError);
@@ -823,7 +902,7 @@ TEST_F(UpdaterRun, HostileServerVersionIsNeverRecorded) {
         port.files[kBase + "info.txt"] = std::string(100, 'v') + "\r\n";
         EXPECT_THROW(u.RunUpdate(), VeltrikError);
         EXPECT_EQ(ReadLineFile("conf.ini")[3], "4.1.0");
-        EXPECT_EQ(u.View().Version2, "4.1.0");
+        EXPECT_EQ(u.View().ServerVersion, "4.1.0");
     }
 }
 
@@ -1024,7 +1103,7 @@ TEST_F(UpdaterRun, LongEntryNamesAreReplacedAndTheirTemporaryFilesSwept) {
     EXPECT_TRUE(port.errors.empty());
     EXPECT_EQ(ReadWholeFile(longest), "new L");
     EXPECT_EQ(ReadWholeFile("other/" + longish), "new l");
-    EXPECT_EQ(u.View().Update1, "No");
+    EXPECT_EQ(u.View().UpdateAvailable, "No");
     for (const auto& e : Entries()) EXPECT_EQ(e.find(".part"), std::string::npos) << e;
 
     for (const std::string& target : {longest, "other/" + longish}) {

@@ -18,7 +18,7 @@ namespace {
 
 // The window after a run, its values as long as they get. It never checks
 // (no request leaves the test).
-void ShowValues(TfrmMain& window, const QString& speed, const QString& size) {
+void ShowValues(UpdaterWindow& window, const QString& speed, const QString& size) {
     const std::pair<const char*, QString> values[] = {{"version", QStringLiteral("4.0.0")},
                                                       {"version2", QStringLiteral("4.1.0")},
                                                       {"update1", QStringLiteral("Yes")},
@@ -49,7 +49,7 @@ private slots:
         QFETCH(QString, speed);
         QFETCH(QString, size);
         QVERIFY(QFile::exists(QString::fromLatin1(UpdaterBackground::kPictureResource)));
-        TfrmMain window("http://127.0.0.1:9/");
+        UpdaterWindow window("http://127.0.0.1:9/");
         ShowValues(window, speed, size);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -69,7 +69,7 @@ private slots:
         // The measure sees a label drawn on a light patch: white text on the
         // old khaki arrow's colour falls far short.
         QVERIFY(ContrastRatio(Qt::white, QColor(0xC8, 0xB0, 0x6A)) < 4.5);
-        TfrmMain window("http://127.0.0.1:9/");
+        UpdaterWindow window("http://127.0.0.1:9/");
         ShowValues(window, QStringLiteral("Done"), QStringLiteral("Done"));
         auto* value = window.findChild<QLabel*>(QStringLiteral("version2"));
         value->setAutoFillBackground(true);

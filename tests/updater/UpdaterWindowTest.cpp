@@ -240,13 +240,13 @@ private:
             out << (m.Kind == ui::PromptKind::Error ? m.Text : QStringLiteral("(not an error) ") + m.Text);
         return out;
     }
-    std::unique_ptr<TfrmMain> OpenWindow() { return OpenWindowAt(server_->BaseUrl()); }
-    std::unique_ptr<TfrmMain> OpenWindowAt(const std::string& base, const THttpLimits& limits = {}, bool check = true) {
-        auto w = std::make_unique<TfrmMain>(base);
+    std::unique_ptr<UpdaterWindow> OpenWindow() { return OpenWindowAt(server_->BaseUrl()); }
+    std::unique_ptr<UpdaterWindow> OpenWindowAt(const std::string& base, const THttpLimits& limits = {}, bool check = true) {
+        auto w = std::make_unique<UpdaterWindow>(base);
         w->SetDecimalSeparator('.');
         w->SetHttpLimits(limits);
         w->show();
-        if (check) w->FormCreate();
+        if (check) w->Start();
         return w;
     }
     // Waits until the raw server has finished every connection, so its
@@ -256,9 +256,9 @@ private:
         QTest::qWait(50);
         return raw.Sent(name) == before;
     }
-    static QString Text(TfrmMain& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
-    static bool UpdateShown(TfrmMain& w) { return !w.findChild<QLabel*>("Label7")->isHidden(); }
-    static void ClickUpdate(TfrmMain& w) { QTest::mouseClick(w.findChild<QLabel*>("Label7"), Qt::LeftButton); }
+    static QString Text(UpdaterWindow& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
+    static bool UpdateShown(UpdaterWindow& w) { return !w.findChild<QLabel*>("Label7")->isHidden(); }
+    static void ClickUpdate(UpdaterWindow& w) { QTest::mouseClick(w.findChild<QLabel*>("Label7"), Qt::LeftButton); }
     static QStringList PartFiles() {
         QStringList parts;
         for (const auto& e : fs::recursive_directory_iterator("."))
@@ -944,7 +944,7 @@ private slots:
             QTest::mouseClick(w->findChild<QLabel*>("Label1"), Qt::LeftButton);
         });
         watch.start();
-        w->FormCreate();
+        w->Start();
         if (target != "info.txt") {
             QVERIFY(UpdateShown(*w));
             ClickUpdate(*w);
@@ -1012,7 +1012,7 @@ private slots:
         auto w = OpenWindowAt(raw.BaseUrl());
         ClickUpdate(*w);
         if (message.isEmpty()) {
-            QCOMPARE(Shown(), QStringList());
+            QVERIFY2(Shown().isEmpty(), qPrintable(Shown().join(QStringLiteral("; "))));
             QCOMPARE(QString::fromStdString(ReadWholeFile("Bad.bin")), QStringLiteral("the real file"));
             QCOMPARE(QString::fromStdString(ReadWholeFile("C.bin")), QStringLiteral("charlie"));
             QCOMPARE(QString::fromStdString(ReadLineFile("conf.ini")[3]), QStringLiteral("4.1.0"));
@@ -1026,6 +1026,44 @@ private slots:
         QVERIFY(!Listed(raw.Sequence()).join(' ').contains("real.bin"));
         QCOMPARE(QString::fromStdString(ReadWholeFile("conf.ini")), QString::fromStdString(kConf));
         QCOMPARE(PartFiles(), QStringList());
+    }
+
+    // Chains of redirects whose every answer's connection the server closes,
+    // unanswered, at the next request on it: each hop is asked again on a
+    // new connection, and the files arrive, however often that happens in
+    // one list (libcurl gives up after five such retries on its handle, here
+    // in the middle of a chain).
+    void redirectsOverConnectionsClosedAtTheNextRequest() {
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        std::string list;
+        for (int f = 0; f < 3; ++f) list += "F" + std::to_string(f) + ".bin\r\n";
+        raw.Serve("down.txt", list);
+        const auto closingAfter = [](std::string answer) {
+            return [answer](RawServer::Conn& c) {
+                if (!c.Send(answer)) return;
+                char byte = 0;
+                ::recv(c.Fd, &byte, 1, 0);
+            };
+        };
+        for (int f = 0; f < 3; ++f) {
+            const std::string file = "F" + std::to_string(f);
+            for (int i = 0; i < 3; ++i) {
+                const std::string name = i == 0 ? file + ".bin" : file + "hop" + std::to_string(i);
+                const std::string next = i == 2 ? file + "real" : file + "hop" + std::to_string(i + 1);
+                raw.Route(name, closingAfter("HTTP/1.1 302 Found\r\nLocation: " + raw.BaseUrl() + next +
+                                             "\r\nContent-Length: 0\r\n\r\n"));
+            }
+            raw.Route(file + "real", closingAfter("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n" + file + "!!"));
+        }
+        auto w = OpenWindowAt(raw.BaseUrl());
+        ClickUpdate(*w);
+        QVERIFY2(Shown().isEmpty(), qPrintable(Shown().join(QStringLiteral("; "))));
+        for (int f = 0; f < 3; ++f) {
+            const std::string file = "F" + std::to_string(f);
+            QCOMPARE(QString::fromStdString(ReadWholeFile(file + ".bin")), QString::fromStdString(file + "!!"));
+        }
+        QCOMPARE(QString::fromStdString(ReadLineFile("conf.ini")[3]), QStringLiteral("4.1.0"));
     }
 
     // https: the certificate and the host name are checked (against the
@@ -1137,6 +1175,79 @@ private slots:
         QCOMPARE(filePorts.size(), std::size_t{1});
         QCOMPARE(textPorts.size(), std::size_t{1});
         QVERIFY(ReadWholeFile("k39.bin") == Pattern(1039, 'k'));
+    }
+
+    // A long list of small files: the display follows at its own pace, not
+    // once per file, so the bar and the size text are drawn a bounded number
+    // of times for the run's length however many files it has; the end
+    // shows the last file's state.
+    void longListIsShownAtABoundedPace() {
+        RawServer raw;
+        raw.Serve("info.txt", "4.1.0\r\n");
+        std::string list;
+        for (int i = 0; i < 400; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".bin";
+            raw.Serve(name, Pattern(100, 'p'));
+            list += name + "\r\n";
+        }
+        raw.Serve("down.txt", list);
+        auto w = OpenWindowAt(raw.BaseUrl());
+        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+        int barPaints = 0, textPaints = 0;
+        PaintWatch barWatch(bar, [&] { ++barPaints; });
+        PaintWatch textWatch(w->findChild<QLabel*>("Label8"), [&] { ++textPaints; });
+        QElapsedTimer clock;
+        clock.start();
+        ClickUpdate(*w);
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(Shown(), QStringList());
+        QVERIFY(ReadWholeFile("p399.bin") == Pattern(100, 'p'));
+        // One look every 40 ms at most, one at the end, and the paints
+        // after the click that are still pending.
+        const qint64 bound = elapsed / 40 + 4;
+        QVERIFY2(barPaints <= bound, qPrintable(QStringLiteral("%1 paints in %2 ms").arg(barPaints).arg(elapsed)));
+        QVERIFY2(textPaints <= bound, qPrintable(QStringLiteral("%1 paints in %2 ms").arg(textPaints).arg(elapsed)));
+        QCOMPARE(Text(*w, "Label8"), QStringLiteral("Done"));
+        QCOMPARE(Text(*w, "speed1"), QStringLiteral("Done"));
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 100);
+        QVERIFY(!w->findChild<QTimer*>("Timer1")->isActive());
+    }
+
+    // Work run on the client's thread makes its requests there, without a
+    // hand-over; what it throws reaches the caller unchanged, and work run
+    // from within such work runs in place.
+    void workOnTheClientsThread() {
+        Serve("A.bin", Pattern(3000, 'a'));
+        const std::string url = server_->BaseUrl() + "A.bin";
+        CurlClient client;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::set<std::thread::id> threads;
+        std::int64_t length = 0;
+        std::string body;
+        client.RunOnWorker([&] {
+            threads.insert(std::this_thread::get_id());
+            length = client.Head(url);
+            client.GetStreamed(url, [&](std::string_view piece) {
+                threads.insert(std::this_thread::get_id());
+                body.append(piece);
+            });
+            client.RunOnWorker([&] { threads.insert(std::this_thread::get_id()); });
+        });
+        QCOMPARE(threads.size(), std::size_t{1});
+        QVERIFY(*threads.begin() != caller);
+        QCOMPARE(length, std::int64_t{3000});
+        QVERIFY(body == Pattern(3000, 'a'));
+        QCOMPARE(Listed(server_->Sequence()), (QStringList{"HEAD /veltrik/A.bin", "GET /veltrik/A.bin"}));
+        QString text;
+        try {
+            client.RunOnWorker([&] { client.Head(server_->BaseUrl() + "missing.bin"); });
+        } catch (const VeltrikError& e) {
+            text = QString::fromLocal8Bit(e.what());
+        }
+        QVERIFY2(text.contains("404") && text.contains("missing.bin"), qPrintable(text));
+        // The client is whole after it: a request from this thread works.
+        QCOMPARE(client.Head(url), std::int64_t{3000});
     }
 
     // The fetch driver runs no update after a failed check.
@@ -1344,7 +1455,7 @@ private slots:
     }
 
     void windowLayout() {
-        auto w = std::make_unique<TfrmMain>(server_->BaseUrl());
+        auto w = std::make_unique<UpdaterWindow>(server_->BaseUrl());
         QCOMPARE(w->windowTitle(), QStringLiteral("Veltrik Updater"));
         QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(w->geometry(), QRect(214, 117, 300, 200));

@@ -39,7 +39,6 @@ struct CurlClient::Request {
     std::exception_ptr Failure;
     CURLcode Result = CURLE_OK;
     char ErrorText[CURL_ERROR_SIZE] = {};
-    bool Done = false;
 };
 
 namespace {
@@ -252,6 +251,7 @@ CurlClient::CurlClient() {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     worker_ = std::thread([this] { WorkerLoop(); });
+    workerId_ = worker_.get_id();
 }
 
 CurlClient::~CurlClient() {
@@ -296,11 +296,15 @@ std::string CurlClient::Get(const std::string& url, std::int64_t maxBytes) {
 void CurlClient::GetStreamed(const std::string& url, const std::function<void(std::string_view)>& sink,
                              std::int64_t maxBytes) {
     received_ = 0;
-    if (OnWorkBegin) OnWorkBegin();
     Request r;
     r.Url = &url;
     r.MaxBytes = maxBytes;
     r.Sink = &sink;
+    if (OnWorker()) {
+        Run(r);
+        return;
+    }
+    if (OnWorkBegin) OnWorkBegin();
     // The caller hears of the bytes received while it waits.
     QTimer work;
     std::int64_t reported = -1;
@@ -350,15 +354,21 @@ void CurlClient::Run(Request& r) {
     Perform(r);
     // A connection kept from the request before may turn out closed by the
     // server only once this one is sent; libcurl then asks again on a new
-    // one, but gives up when that happened too often on the handle. Nothing
-    // of the answer arrived then, so asking once more on a new connection
-    // is safe.
-    if (r.Result == CURLE_SEND_ERROR && !r.Failure && r.StatusLine.empty() && r.BodyBytes == 0 && !aborted_) {
-        r.Done = false;
+    // one, but gives up when that happened too often on the handle, also in
+    // the middle of a chain of redirects. Nothing of the file's body arrived
+    // then, so asking once more is safe; this time every request of the
+    // chain goes out on a new connection.
+    if (r.Result == CURLE_SEND_ERROR && !r.Failure && r.BodyBytes == 0 && !aborted_) {
         r.ErrorText[0] = '\0';
+        r.StatusLine.clear();
+        r.HeaderLines = 0;
+        r.HeaderBytes = 0;
+        r.Interim = 0;
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
         Perform(r);
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 0L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 0L);
     }
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
 
@@ -432,11 +442,39 @@ void CurlClient::Run(Request& r) {
     throw VeltrikError(WithUrl(text, url));
 }
 
+void CurlClient::RunOnWorker(const std::function<void()>& work) {
+    if (OnWorker()) {
+        work();
+        return;
+    }
+    std::exception_ptr failure;
+    const std::function<void()> task = [&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    HandOver(task);
+    if (failure) std::rethrow_exception(failure);
+}
+
 void CurlClient::Perform(Request& r) {
+    if (OnWorker()) {
+        Transfer(r);
+        return;
+    }
+    const std::function<void()> task = [&] { Transfer(r); };
+    HandOver(task);
+}
+
+void CurlClient::HandOver(const std::function<void()>& task) {
     QEventLoop loop;
+    bool done = false;
     {
         std::lock_guard lock(mutex_);
-        job_ = &r;
+        task_ = &task;
+        taskDone_ = &done;
         onDone_ = [&loop] {
             QMetaObject::invokeMethod(
                 &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
@@ -447,56 +485,63 @@ void CurlClient::Perform(Request& r) {
     // nested one of the window's, so the flag decides.
     const auto finished = [&] {
         std::lock_guard lock(mutex_);
-        return r.Done;
+        return done;
     };
     while (!finished()) loop.exec();
     std::lock_guard lock(mutex_);
     onDone_ = nullptr;
 }
 
-void CurlClient::WorkerLoop() {
+void CurlClient::Transfer(Request& r) {
     CURL* easy = Easy(easy_);
     CURLM* multi = Multi(multi_);
+    CURLcode result = CURLE_OK;
+    curl_multi_add_handle(multi, easy);
     for (;;) {
-        Request* r = nullptr;
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        bool done = false;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0) break;
+        if (aborted_) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (aborted_) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, easy);
+    r.Result = result;
+}
+
+void CurlClient::WorkerLoop() {
+    for (;;) {
+        const std::function<void()>* task = nullptr;
+        bool* done = nullptr;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return quit_ || job_; });
+            wake_.wait(lock, [&] { return quit_ || task_; });
             if (quit_) return;
-            r = job_;
-            job_ = nullptr;
+            task = task_;
+            done = taskDone_;
+            task_ = nullptr;
+            taskDone_ = nullptr;
         }
-        CURLcode result = CURLE_OK;
-        curl_multi_add_handle(multi, easy);
-        for (;;) {
-            int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
-                result = CURLE_FAILED_INIT;
-                break;
-            }
-            bool done = false;
-            int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-                if (message->msg == CURLMSG_DONE) {
-                    result = message->data.result;
-                    done = true;
-                }
-            }
-            if (done || running == 0) break;
-            if (aborted_) {
-                result = CURLE_ABORTED_BY_CALLBACK;
-                break;
-            }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-            if (aborted_) {
-                result = CURLE_ABORTED_BY_CALLBACK;
-                break;
-            }
-        }
-        curl_multi_remove_handle(multi, easy);
+        (*task)();
         std::lock_guard lock(mutex_);
-        r->Result = result;
-        r->Done = true;
+        *done = true;
         if (onDone_) onDone_();
     }
 }

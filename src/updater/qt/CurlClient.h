@@ -7,9 +7,11 @@
 //
 // One worker thread per client runs the transfers on one libcurl handle, so
 // one connection serves the requests of a run where the server keeps it
-// open. The calling (window) thread waits on a local event loop meanwhile,
-// so the windows keep painting and taking input; Abort ends a transfer at
-// once, also a stalled one.
+// open. A request made on another thread is handed to the worker, and the
+// calling (window) thread waits on a local event loop meanwhile, so the
+// windows keep painting and taking input; a whole series of requests can be
+// run on the worker at once (RunOnWorker), which saves the hand-over per
+// request. Abort ends a transfer at once, also a stalled one.
 //
 // Any answer but a 200 (RequireFileAnswer) ends a request at its headers, and
 // so does framing that could be read two ways (lengths that disagree, a
@@ -62,8 +64,16 @@ public:
     // the sink may throw, which ends the transfer and is thrown on
     // unchanged. A body longer than maxBytes (-1: any length) fails as soon
     // as that shows, at the headers when they give the length.
+    // OnWorkBegin and OnWork report only when it is called from outside the
+    // worker (the worker runs no event loop to report on).
     void GetStreamed(const std::string& url, const std::function<void(std::string_view)>& sink,
                      std::int64_t maxBytes = -1);
+
+    // Runs `work` on the worker thread, where the requests it makes run
+    // without a hand-over, and waits for its end as a request does (on a
+    // local event loop); what it throws is thrown on unchanged. Called from
+    // within such work, it runs `work` in place.
+    void RunOnWorker(const std::function<void()>& work);
 
     // Ends the running request at once ("request aborted"); every later
     // request fails the same way. For a window that is closing; may be
@@ -98,8 +108,15 @@ public:
 private:
     // Runs the request and turns its failure into VeltrikError.
     void Run(Request& request);
-    // Runs the request on the worker thread and waits for it.
+    // Runs the request on the worker thread, from outside it by a
+    // hand-over that waits for its end.
     void Perform(Request& request);
+    // The transfer itself, on the worker thread.
+    void Transfer(Request& request);
+    // Hands `task` to the worker and waits on a local event loop until it
+    // has run.
+    void HandOver(const std::function<void()>& task);
+    bool OnWorker() const { return std::this_thread::get_id() == workerId_; }
     void WorkerLoop();
 
     void* easy_ = nullptr;    // CURL*
@@ -112,11 +129,14 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    Request* job_ = nullptr;
-    // Tells the waiting thread that the job ended; under mutex_.
+    const std::function<void()>* task_ = nullptr;
+    // Set when the task has run, and tells the waiting thread so; under
+    // mutex_.
+    bool* taskDone_ = nullptr;
     std::function<void()> onDone_;
     bool quit_ = false;
     std::thread worker_;
+    std::thread::id workerId_;
 };
 
 } // namespace veltrik::ui

@@ -12,7 +12,6 @@
 //                               update run against the server at BASE.
 //                               A failed check ends it there (exit status 1),
 //                               as the window offers no update then.
-//
 // Prints the seconds and the peak resident memory; errors go to stderr.
 #include "common/Error.h"
 #include "common/Integer.h"
@@ -65,9 +64,9 @@ int RunWindow(const char* baseUrl) {
     using namespace veltrik::ui;
     StderrPrompt prompt;
     veltrik::ui::SetPrompt(&prompt);
-    TfrmMain window(baseUrl);
+    UpdaterWindow window(baseUrl);
     window.show();
-    window.FormCreate();
+    window.Start();
     if (prompt.shown > 0) {
         std::fprintf(stderr, "update-fetch: the check failed; no update run\n");
         veltrik::ui::SetPrompt(nullptr);

@@ -28,7 +28,7 @@ char LocaleSeparator() {
 
 } // namespace
 
-TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
+UpdaterWindow::UpdaterWindow(std::string baseUrl, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), download_(std::make_unique<TDownload>()),
       http_(std::make_unique<CurlClient>()), updater_(*this, std::move(baseUrl)), decimalSeparator_(LocaleSeparator()) {
     setObjectName(QStringLiteral("TfrmMain"));
@@ -41,16 +41,16 @@ TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    image1_ = new UpdaterBackground(this);
-    image1_->setObjectName(QStringLiteral("Image1"));
-    image1_->setGeometry(0, 0, 300, 200);
+    background_ = new UpdaterBackground(this);
+    background_->setObjectName(QStringLiteral("Image1"));
+    background_->setGeometry(0, 0, 300, 200);
     // Text over the picture is light; over the plain white it is black.
-    QPalette textPal = image1_->palette();
-    textPal.setColor(QPalette::WindowText, image1_->HasPicture() ? Qt::white : Qt::black);
-    image1_->setPalette(textPal);
+    QPalette textPal = background_->palette();
+    textPal.setColor(QPalette::WindowText, background_->HasPicture() ? Qt::white : Qt::black);
+    background_->setPalette(textPal);
 
     const auto makeLabel = [&](const char* name, const QString& text, int x, int y, int w) {
-        auto* label = new QLabel(text, image1_);
+        auto* label = new QLabel(text, background_);
         label->setObjectName(QString::fromLatin1(name));
         // The values come from the server (info.txt): plain text only.
         label->setTextFormat(Qt::PlainText);
@@ -59,81 +59,79 @@ TfrmMain::TfrmMain(std::string baseUrl, QWidget* parent)
         return label;
     };
 
-    label1_ = new ui::ClickLabel(QStringLiteral("X"), image1_);
-    label1_->setObjectName(QStringLiteral("Label1"));
-    QFont bold = label1_->font();
+    closeLabel_ = new ui::ClickLabel(QStringLiteral("X"), background_);
+    closeLabel_->setObjectName(QStringLiteral("Label1"));
+    QFont bold = closeLabel_->font();
     bold.setBold(true);
-    label1_->setFont(bold);
-    label1_->setAlignment(Qt::AlignCenter);
-    label1_->setGeometry(280, 2, 17, 17);
+    closeLabel_->setFont(bold);
+    closeLabel_->setAlignment(Qt::AlignCenter);
+    closeLabel_->setGeometry(280, 2, 17, 17);
 
     // The values reach to the window's edge, room for the longest size text
     // ("1023.99 MB/1023.99 GB").
     constexpr int kLeft = 24, kName = 116, kValue = 142, kWide = 156, kRow = 34, kStep = 20;
     makeLabel("Label2", QStringLiteral("Current Version:"), kLeft, kRow, kName);
-    version_ = makeLabel("version", QString(), kValue, kRow, kWide);
+    installedValue_ = makeLabel("version", QString(), kValue, kRow, kWide);
     makeLabel("Label3", QStringLiteral("Version on Server:"), kLeft, kRow + kStep, kName);
-    version2_ = makeLabel("version2", QString(), kValue, kRow + kStep, kWide);
+    serverValue_ = makeLabel("version2", QString(), kValue, kRow + kStep, kWide);
     makeLabel("Label4", QStringLiteral("Update Availble:"), kLeft, kRow + 2 * kStep, kName);
-    update1_ = makeLabel("update1", QString(), kValue, kRow + 2 * kStep, kWide);
+    availableValue_ = makeLabel("update1", QString(), kValue, kRow + 2 * kStep, kWide);
     makeLabel("Label5", QStringLiteral("Download Speed:"), kLeft, kRow + 3 * kStep, kName);
-    speed1_ = makeLabel("speed1", QString(), kValue, kRow + 3 * kStep, kWide);
+    speedValue_ = makeLabel("speed1", QString(), kValue, kRow + 3 * kStep, kWide);
     makeLabel("Label6", QStringLiteral("Transfer:"), kLeft, kRow + 4 * kStep, kName);
-    label8_ = makeLabel("Label8", QString(), kValue, kRow + 4 * kStep, kWide);
+    transferValue_ = makeLabel("Label8", QString(), kValue, kRow + 4 * kStep, kWide);
 
-    progressBar1_ = new QProgressBar(image1_);
-    progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
-    progressBar1_->setGeometry(kLeft, kRow + 5 * kStep + 4, 153, 17);
-    progressBar1_->setRange(0, 100);
-    progressBar1_->setValue(0);
-    progressBar1_->setTextVisible(false);
+    progressBar_ = new QProgressBar(background_);
+    progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar_->setGeometry(kLeft, kRow + 5 * kStep + 4, 153, 17);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
 
-    label7_ = new ui::ClickLabel(QStringLiteral("Update"), image1_);
-    label7_->setObjectName(QStringLiteral("Label7"));
+    updateLabel_ = new ui::ClickLabel(QStringLiteral("Update"), background_);
+    updateLabel_->setObjectName(QStringLiteral("Label7"));
     QFont deco(QStringLiteral("Ink Swipes BRK"));
     deco.setPixelSize(21);
-    label7_->setFont(deco);
-    label7_->setGeometry(kLeft, kRow + 6 * kStep + 6, 120, 28);
-    label7_->hide();
+    updateLabel_->setFont(deco);
+    updateLabel_->setGeometry(kLeft, kRow + 6 * kStep + 6, 120, 28);
+    updateLabel_->hide();
 
-    timer1_ = new QTimer(this);
-    timer1_->setObjectName(QStringLiteral("Timer1"));
-    timer1_->setInterval(1);
-    timer1_->setTimerType(Qt::PreciseTimer);
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setObjectName(QStringLiteral("Timer1"));
+    progressTimer_->setInterval(1);
+    progressTimer_->setTimerType(Qt::PreciseTimer);
 
     // The labels swap to the clickable cursor while the mouse is over them.
-    connect(label1_, &ui::ClickLabel::clicked, this, &TfrmMain::Label1Click);
-    connect(label7_, &ui::ClickLabel::clicked, this, &TfrmMain::Label7Click);
-    connect(timer1_, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
-
-    http_->OnWorkBegin = [this] { WorkBegin(); };
-    http_->OnWork = [this](std::int64_t received) { Work(received); };
+    // "Label1Click", "Label7Click" and "Timer1Timer".
+    connect(closeLabel_, &ui::ClickLabel::clicked, this, &UpdaterWindow::OnCloseClicked);
+    connect(updateLabel_, &ui::ClickLabel::clicked, this, &UpdaterWindow::OnUpdateClicked);
+    connect(progressTimer_, &QTimer::timeout, this, &UpdaterWindow::OnProgressTimer);
 }
 
-// FormDestroy: the download object goes with the window.
-TfrmMain::~TfrmMain() = default;
+// "FormDestroy": the download object goes with the window.
+UpdaterWindow::~UpdaterWindow() = default;
 
-void TfrmMain::SetHttpLimits(const THttpLimits& limits) {
+void UpdaterWindow::SetHttpLimits(const THttpLimits& limits) {
     http_->SetLimits(limits);
     download_->SetLimits(limits);
 }
 
-void TfrmMain::FormCreate() {
+void UpdaterWindow::Start() {
     ui::Guard(this, [] { ui::SetAppCursor(std::string(kNormalCursorFile)); });
     Handle([this] { updater_.CheckForUpdate(); });
     CloseIfAsked();
 }
 
-void TfrmMain::Label1Click() {
+void UpdaterWindow::OnCloseClicked() {
     ui::Guard(this, [this] { close(); });
 }
 
-void TfrmMain::Label7Click() {
+void UpdaterWindow::OnUpdateClicked() {
     Handle([this] { updater_.RunUpdate(); });
     CloseIfAsked();
 }
 
-void TfrmMain::Handle(const std::function<void()>& step) {
+void UpdaterWindow::Handle(const std::function<void()>& step) {
     try {
         step();
     } catch (const std::exception& e) {
@@ -141,7 +139,7 @@ void TfrmMain::Handle(const std::function<void()>& step) {
     }
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) {
+void UpdaterWindow::closeEvent(QCloseEvent* event) {
     // "X" during a check or a run cuts its request short: the file being
     // received is dropped (the old one stays), nothing more is fetched or
     // recorded, and the window closes as soon as the logic has unwound.
@@ -155,88 +153,149 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void TfrmMain::CloseIfAsked() {
+void UpdaterWindow::CloseIfAsked() {
     if (closeAsked_ && !updater_.Busy()) {
         closeAsked_ = false;
         close();
     }
 }
 
-void TfrmMain::Timer1Timer() {
+void UpdaterWindow::OnProgressTimer() {
     ui::Guard(this, [this] {
-        if (!receiving_) return;
-        // The bar and "Transfer:" show the same count of bytes: the file is
-        // written on the client's thread, and its count is shared. The bar
-        // is drawn at once: left to itself it would wait for a change of a
-        // whole chunk's width and trail the text in jumps.
-        const std::int64_t size = http_->Received();
-        label8_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
-        if (const int position = range_.Position(size); !range_.Busy && position != progressBar1_->value()) {
-            progressBar1_->setValue(position);
-            progressBar1_->repaint();
-        }
+        // Ticks every millisecond; the display follows at a pace that costs
+        // the transfer nothing visible.
+        if (TickCount() - shownTick_ >= kShowIntervalMs) ShowTransfer();
     });
 }
 
-void TfrmMain::WorkBegin() { speed_.Begin(TickCount()); }
-
-void TfrmMain::Work(std::int64_t received) {
-    // A failure of the speed display never stops the transfer.
+void UpdaterWindow::ShowTransfer() {
+    std::uint64_t begun = 0, ended = 0;
+    std::int64_t total = -1;
+    bool complete = false;
+    {
+        std::lock_guard lock(status_.Mutex);
+        begun = status_.Begun;
+        ended = status_.Ended;
+        total = status_.Total;
+        complete = status_.Complete;
+    }
+    // Read after the file's begin, so it is that file's count.
+    const std::int64_t size = status_.Received.load();
+    const std::uint32_t tick = TickCount();
+    shownTick_ = tick;
+    if (begun == 0) return;
+    const bool newFile = begun != shownFile_;
+    if (newFile) {
+        shownFile_ = begun;
+        totalSize_ = total;
+        range_ = ProgressRangeFor(total);
+        speed_.Begin(tick);
+    }
+    // The bar: busy while a file of unknown length comes, full for a file
+    // that is complete, else where the bytes are. Each look changes it at
+    // most once.
+    const bool receiving = ended != begun;
+    const int maximum = range_.Busy ? (receiving ? 0 : 1) : range_.Maximum;
+    int position = range_.Busy ? 0 : range_.Position(size);
+    if (!receiving && complete) position = maximum;
+    if (progressBar_->maximum() != maximum) progressBar_->setRange(0, maximum);
+    if (!receiving) {
+        // The file has ended: "Done", or the size it reached.
+        if (complete) {
+            transferValue_->setText(QStringLiteral("Done"));
+            speedValue_->setText(QStringLiteral("Done"));
+        } else {
+            transferValue_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
+        }
+        progressBar_->setValue(position);
+        return;
+    }
+    // The bar and "Transfer:" show the same count of bytes. The bar is
+    // drawn at once: left to itself it would wait for a change of a whole
+    // chunk's width and trail the text in jumps.
+    transferValue_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
+    if (!range_.Busy && position != progressBar_->value()) {
+        progressBar_->setValue(position);
+        progressBar_->repaint();
+    }
+    // The speed over the time since the last look; the file's first look
+    // only begins the measurement. A failure of the speed display never
+    // stops the transfer.
+    if (newFile) return;
     try {
-        const std::uint32_t tick = TickCount();
-        const auto text = speed_.Report(tick, received, tick, decimalSeparator_);
-        if (text) speed1_->setText(ui::FromBytes(*text));
+        if (const auto text = speed_.Report(tick, size, TickCount(), decimalSeparator_))
+            speedValue_->setText(ui::FromBytes(*text));
     } catch (...) {}
 }
 
-void TfrmMain::DownloadToStrings(const std::string& url, LineList& lines) { download_->DownloadToStrings(url, lines); }
+void UpdaterWindow::DownloadToStrings(const std::string& url, LineList& lines) {
+    download_->DownloadToStrings(url, lines);
+}
 
-std::int64_t TfrmMain::HeadTotalSize(const std::string& url) { return http_->Head(url); }
+std::int64_t UpdaterWindow::HeadTotalSize(const std::string& url) { return http_->Head(url); }
 
-void TfrmMain::GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) {
-    // The body is written on the client's thread as it arrives; the window
-    // reads only the client's count meanwhile.
+void UpdaterWindow::GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) {
+    // On the client's thread: the body is written as it arrives, and the
+    // window's timer reads only the count.
     http_->GetStreamed(
-        url, [&file](std::string_view piece) { file.Write(piece); }, maxBytes);
+        url,
+        [this, &file](std::string_view piece) {
+            file.Write(piece);
+            status_.Received.fetch_add(static_cast<std::int64_t>(piece.size()));
+        },
+        maxBytes);
 }
 
-void TfrmMain::TransferStarted(std::int64_t totalSize, const TargetFile& file) {
-    totalSize_ = totalSize;
-    range_ = ProgressRangeFor(totalSize);
-    progressBar1_->setRange(0, range_.Busy ? 0 : range_.Maximum);
-    progressBar1_->setValue(0);
-    receiving_ = &file;
-    timer1_->start();
+void UpdaterWindow::TransferStarted(std::int64_t totalSize, const TargetFile&) {
+    std::lock_guard lock(status_.Mutex);
+    status_.Total = totalSize;
+    status_.Received = 0;
+    ++status_.Begun;
 }
 
-void TfrmMain::TransferEnded(bool complete) {
-    timer1_->stop();
-    const std::int64_t size = receiving_ ? http_->Received() : 0;
-    receiving_ = nullptr;
-    if (range_.Busy) progressBar1_->setRange(0, 1);
-    if (complete) {
-        label8_->setText(QStringLiteral("Done"));
-        speed1_->setText(QStringLiteral("Done"));
-        progressBar1_->setValue(progressBar1_->maximum());
-    } else {
-        label8_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
-        if (range_.Busy) progressBar1_->setValue(0);
+void UpdaterWindow::TransferEnded(bool complete) {
+    std::lock_guard lock(status_.Mutex);
+    status_.Complete = complete;
+    ++status_.Ended;
+}
+
+void UpdaterWindow::RunTransfers(const std::function<void()>& work) {
+    {
+        std::lock_guard lock(status_.Mutex);
+        status_.Begun = status_.Ended = 0;
+        status_.Received = 0;
     }
+    shownFile_ = 0;
+    shownTick_ = TickCount() - kShowIntervalMs;
+    progressTimer_->start();
+    // The display ends on the state of the last file, also when the list
+    // failed on it.
+    const auto end = [this] {
+        progressTimer_->stop();
+        ShowTransfer();
+    };
+    try {
+        http_->RunOnWorker(work);
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
 }
 
-void TfrmMain::ShowError(const std::string& text) {
+void UpdaterWindow::ShowError(const std::string& text) {
     if (!closeAsked_) ui::ShowError(this, ui::FromBytes(text));
 }
 
-void TfrmMain::ShowNotice(const std::string& text) {
+void UpdaterWindow::ShowNotice(const std::string& text) {
     if (!closeAsked_) ui::ShowInformation(this, ui::FromBytes(text));
 }
 
-void TfrmMain::ViewChanged(const TUpdaterView& view) {
-    ui::SetPlainText(*version_, ui::FromBytes(view.Version));
-    ui::SetPlainText(*version2_, ui::FromBytes(view.Version2));
-    ui::SetPlainText(*update1_, ui::FromBytes(view.Update1));
-    label7_->setVisible(view.UpdateVisible);
+void UpdaterWindow::ViewChanged(const TUpdaterView& view) {
+    ui::SetPlainText(*installedValue_, ui::FromBytes(view.InstalledVersion));
+    ui::SetPlainText(*serverValue_, ui::FromBytes(view.ServerVersion));
+    ui::SetPlainText(*availableValue_, ui::FromBytes(view.UpdateAvailable));
+    updateLabel_->setVisible(view.UpdateVisible);
 }
 
 } // namespace veltrik::ui

@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class QProgressBar;
@@ -26,14 +28,15 @@ namespace veltrik::ui {
 
 class UpdaterBackground;
 
-class TfrmMain : public QWidget, private IUpdaterPort {
+class UpdaterWindow : public QWidget, private IUpdaterPort {
     Q_OBJECT
 public:
-    explicit TfrmMain(std::string baseUrl, QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    explicit UpdaterWindow(std::string baseUrl, QWidget* parent = nullptr);
+    ~UpdaterWindow() override;
 
-    // Sets the cursor and checks for an update; run once the window exists.
-    void FormCreate();
+    // Sets the cursor and checks for an update ("FormCreate"); run once the
+    // window exists.
+    void Start();
 
     Updater& Logic() { return updater_; }
     // The separator of the size and speed texts (the system's by default).
@@ -47,11 +50,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Label1Click();
-    void Label7Click();
-    void Timer1Timer();
-    void WorkBegin();
-    void Work(std::int64_t received);
+    void OnCloseClicked();
+    void OnUpdateClicked();
+    void OnProgressTimer();
+    // Brings the bar, the size and the speed text to what the transfer
+    // thread last told of.
+    void ShowTransfer();
     void CloseIfAsked();
     // Runs a step of the logic; its failure is shown unless the window is
     // closing (a request cut short by "X" is no error to report).
@@ -63,6 +67,7 @@ private:
     void GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) override;
     void TransferStarted(std::int64_t totalSize, const TargetFile& file) override;
     void TransferEnded(bool complete) override;
+    void RunTransfers(const std::function<void()>& work) override;
     void ShowError(const std::string& text) override;
     void ShowNotice(const std::string& text) override;
     void ViewChanged(const TUpdaterView& view) override;
@@ -73,20 +78,36 @@ private:
     SpeedMeter speed_;
     TProgressRange range_;
     std::int64_t totalSize_ = -1;
-    const TargetFile* receiving_ = nullptr;
+
+    // The files of a download list are fetched on the HTTP client's thread,
+    // which tells of them here; the window's timer reads it and shows it at
+    // most every kShowIntervalMs, so neither a file nor a read costs a
+    // hand-over between the threads or a repaint.
+    struct TransferStatus {
+        std::mutex Mutex;
+        std::uint64_t Begun = 0; // files begun in this run
+        std::uint64_t Ended = 0;
+        std::int64_t Total = -1; // of the file begun last
+        bool Complete = false;   // how the file that ended last ended
+        std::atomic<std::int64_t> Received{0};
+    };
+    static constexpr std::uint32_t kShowIntervalMs = 40;
+    TransferStatus status_;
+    std::uint64_t shownFile_ = 0; // the file of status_ that the bar's range is for
+    std::uint32_t shownTick_ = 0; // when the display was brought up to date
     char decimalSeparator_;
     bool closeAsked_ = false;
 
-    UpdaterBackground* image1_;
-    ui::ClickLabel* label1_;
-    QLabel* version_;
-    QLabel* version2_;
-    QLabel* update1_;
-    QLabel* speed1_;
-    QLabel* label8_;
-    QProgressBar* progressBar1_;
-    ui::ClickLabel* label7_;
-    QTimer* timer1_;
+    UpdaterBackground* background_;
+    ui::ClickLabel* closeLabel_;
+    QLabel* installedValue_;
+    QLabel* serverValue_;
+    QLabel* availableValue_;
+    QLabel* speedValue_;
+    QLabel* transferValue_;
+    QProgressBar* progressBar_;
+    ui::ClickLabel* updateLabel_;
+    QTimer* progressTimer_;
 };
 
 } // namespace veltrik::ui

@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         veltrik::ui::ShowError(nullptr, veltrik::ui::FromBytes(e.what()));
     }
-    veltrik::ui::TfrmMain window(baseUrl);
+    veltrik::ui::UpdaterWindow window(baseUrl);
     window.show();
-    QTimer::singleShot(0, &window, &veltrik::ui::TfrmMain::FormCreate);
+    // "FormCreate", once the event loop runs.
+    QTimer::singleShot(0, &window, &veltrik::ui::UpdaterWindow::Start);
     return app.exec();
 }
