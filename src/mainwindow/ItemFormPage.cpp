@@ -14,6 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace veltrik::ui {
 namespace {
@@ -57,6 +63,28 @@ const std::array<ChoiceField, 5> kChoiceFields{{
 
 // Form order of group "Item Konstruktion:": text field index, or ~choice.
 const std::array<int, 18> kFormOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, ~0, 9, ~1, ~2, ~3, 10, 11, 12, ~4};
+
+// A choice box as wide as its minimum contents length and an icon, whatever
+// its entries, as QComboBox::AdjustToMinimumContentsLengthWithIcon sizes it:
+// setting that policy would make the box's popup list at once, which
+// otherwise waits for the first click on the box.
+class ChoiceBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    QSize sizeHint() const override { return Hint(); }
+    QSize minimumSizeHint() const override { return Hint(); }
+
+private:
+    QSize Hint() const {
+        const QFontMetrics& metrics = fontMetrics();
+        const QSize icon = iconSize();
+        const QSize content(minimumContentsLength() * metrics.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4,
+                            std::max(std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2, icon.height() + 2));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, this);
+    }
+};
 
 // The choice of the text in a choice box; a character Windows-1252 lacks is
 // in no entry either.
@@ -102,16 +130,19 @@ void ItemFormPage::Build() {
         } else {
             const auto index = static_cast<std::size_t>(~kFormOrder[i]);
             const auto& f = kChoiceFields[index];
-            auto* combo = new QComboBox(construction);
+            auto* combo = new ChoiceBox(construction);
             combo->setObjectName(QString::fromUtf8(f.Control));
+            // The entries first, in one insertion, before the line edit's
+            // completer watches the list.
+            QStringList entries;
+            for (std::size_t e = 0; e < TableSize(f.Table); ++e)
+                entries << FromBytes(*TableEntry(f.Table, static_cast<int>(e)));
+            combo->addItems(entries);
             // Editable through its own line edit: setEditable would also make
             // the list's popup now, which the first click on the box makes.
             combo->setLineEdit(new QLineEdit(combo));
             combo->setInsertPolicy(QComboBox::NoInsert);
-            for (std::size_t e = 0; e < TableSize(f.Table); ++e)
-                combo->addItem(FromBytes(*TableEntry(f.Table, static_cast<int>(e))));
             combo->setMinimumContentsLength(4);
-            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             combos_[index] = combo;
             field = combo;
             label = QString::fromUtf8(f.Label);

@@ -19,7 +19,9 @@
 #include <deque>
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QScreen>
 #include <QGuiApplication>
@@ -591,6 +593,35 @@ private slots:
         }
         QCOMPARE(tabTitles(), titles);
         QVERIFY(prompt.Messages.empty());
+    }
+
+    void choiceBoxesKeepTheirSizeAndMakeTheirListAtTheFirstClick() {
+        // The form's choice boxes are as wide as four characters and an icon,
+        // as a box of the minimum-contents policy, yet without the popup list
+        // that policy makes at once.
+        StartedProgram program;
+        MainWindow& main = *program.Windows.Main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        for (const char* name : {"ComboBox6", "ComboBox7", "ComboBox8", "ComboBox9", "ComboBox10"}) {
+            auto* box = Child<QComboBox>(&main, name);
+            QVERIFY2(!box->findChild<QAbstractItemView*>(), name);
+            QComboBox reference(box->parentWidget());
+            reference.setFont(box->font());
+            for (int i = 0; i < box->count(); ++i) reference.addItem(box->itemText(i));
+            reference.setLineEdit(new QLineEdit(&reference));
+            reference.setMinimumContentsLength(4);
+            reference.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            QCOMPARE(box->sizeHint(), reference.sizeHint());
+            QCOMPARE(box->minimumSizeHint(), reference.minimumSizeHint());
+            QVERIFY(box->isEditable());
+            QCOMPARE(box->lineEdit()->text(), box->itemText(box->currentIndex()));
+            box->showPopup();
+            auto* list = box->findChild<QAbstractItemView*>();
+            QVERIFY2(list, name);
+            QTRY_VERIFY(list->isVisible());
+            box->hidePopup();
+        }
     }
 
     void placedIntoASmallScreen() {
