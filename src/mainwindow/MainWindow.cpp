@@ -360,6 +360,7 @@ void MainWindow::AttachAmountDialog(AmountDialog* dialog) {
 // ---------------------------------------------------------------- handlers
 
 void MainWindow::Label2Click() {
+    windows_.MakeDeferred();
     if (!windows_.SettingsBox) throw VeltrikError("Das Fenster \"Ordner Einstellungen\" fehlt.");
     windows_.SettingsBox->ShowSettings();
     ExecDialog(*windows_.SettingsBox);

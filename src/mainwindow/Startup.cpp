@@ -88,25 +88,47 @@ void CreateWindows(Session& session, AppWindows& w, bool defer) {
                          [&w](bool bordered) { FollowBorderLook(w, bordered); });
 
     // 2. The two folder pickers, the "Info" dialog, the item_db list.
-    Guard(parent, [&] { w.DbPicker = std::make_unique<FolderPicker>(FolderKind::Db, session.Config); });
-    Guard(parent, [&] { w.DataPicker = std::make_unique<FolderPicker>(FolderKind::Data, session.Config); });
+    const auto makePickers = [&session, &w, parent] {
+        Guard(parent, [&] { w.DbPicker = std::make_unique<FolderPicker>(FolderKind::Db, session.Config); });
+        Guard(parent, [&] { w.DataPicker = std::make_unique<FolderPicker>(FolderKind::Data, session.Config); });
+    };
     const auto makeInfoAndItemDb = [&session, &w, main, parent] {
         Guard(parent, [&] { w.Info = std::make_unique<InfoDialog>(); });
         Guard(parent, [&] { w.ItemDb = MakeListWindow(ListKind::ItemDb, session, main); });
     };
-    if (!defer) makeInfoAndItemDb();
-
-    // 3. The settings dialog reads conf.ini and may ask at once. A conf.ini
-    // that cannot be read whole (too short, unreadable) is reported, and the
-    // dialog asks as it does without a file.
-    Guard(parent, [&] {
+    const auto makeSettingsBox = [&session, &w, main] {
         w.SettingsBox = std::make_unique<SettingsDialog>(session.Config, w.DbPicker.get(), w.DataPicker.get());
         if (main) w.SettingsBox->SetBorderLook(main->Bordered());
         if (main) w.SettingsBox->SetClientCodePageHook([main](CodePage page) { main->ChangeClientCodePage(page); });
+    };
+
+    // 3. The settings dialog reads conf.ini and may ask at once. A conf.ini
+    // that cannot be read whole (too short, unreadable) is reported, and the
+    // dialog asks as it does without a file. Deferred, the settings are read
+    // all the same, and the dialog and its pickers are made now only to ask.
+    bool settingsMade = !defer;
+    if (!defer) {
+        makePickers();
+        makeInfoAndItemDb();
+        Guard(parent, [&] {
+            makeSettingsBox();
+            bool ask = true;
+            Guard(parent, [&] { ask = w.SettingsBox->LoadAtStart(); });
+            if (ask) w.SettingsBox->ExecAtStart();
+        });
+    } else {
         bool ask = true;
-        Guard(parent, [&] { ask = w.SettingsBox->LoadAtStart(); });
-        if (ask) w.SettingsBox->ExecAtStart();
-    });
+        Guard(parent, [&] { ask = SettingsDialog::LoadSettingsAtStart(session.Config, parent); });
+        if (ask) {
+            settingsMade = true;
+            makePickers();
+            Guard(parent, [&] {
+                makeSettingsBox();
+                w.SettingsBox->ShowSettings();
+                w.SettingsBox->ExecAtStart();
+            });
+        }
+    }
     // "Ja" to ending without folders: nothing more is made, and nothing shown.
     if (w.SettingsBox && w.SettingsBox->EndChosen()) {
         w.EndedAtStart = true;
@@ -137,8 +159,17 @@ void CreateWindows(Session& session, AppWindows& w, bool defer) {
         // The look is the main window's own and shows at its first paint;
         // the windows come later, in their order.
         setBorder();
-        w.Deferred = [makeInfoAndItemDb, makeRest] {
+        w.Deferred = [makePickers, makeInfoAndItemDb, makeSettingsBox, makeRest, settingsMade, &w, main, parent] {
+            if (!settingsMade) {
+                makePickers();
+                FollowBorderLook(w, main && main->Bordered());
+            }
             makeInfoAndItemDb();
+            if (!settingsMade)
+                Guard(parent, [&] {
+                    makeSettingsBox();
+                    w.SettingsBox->ShowSettings();
+                });
             makeRest();
         };
         return;

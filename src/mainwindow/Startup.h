@@ -49,8 +49,10 @@ struct AppWindows {
 // with "Ja" to ending without folders, the creation stops there
 // (EndedAtStart). The main window is not shown; the caller shows it.
 // With `defer`, the "Info" dialog, the three lists and the amount dialog are
-// not made yet but left in windows.Deferred, for after the first paint; the
-// main window's look is set from the option code all the same.
+// not made yet but left in windows.Deferred, for after the first paint; so
+// are the settings dialog and its two folder pickers unless the settings
+// ask at start (conf.ini is read at once either way). The main window's
+// look is set from the option code all the same.
 void CreateWindows(Session& session, AppWindows& windows, bool defer = false);
 
 // Ends the event loop once the main window has closed. The other windows are

@@ -178,19 +178,25 @@ private slots:
         QTest::addColumn<QString>("data");
         QTest::addColumn<bool>("keepWithBorder"); // how the dialog is answered
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("empty") << QByteArray() << " ist leer: Zeile 1 (Pfad zum DB Ordner) fehlt."
-                               << ""
-                               << "" << false << QByteArray();
-        QTest::newRow("one line") << QByteArray("db\r\n") << " hat nur 1 Zeile: Zeile 2 (Pfad zum Data Ordner) fehlt."
-                                  << "db"
-                                  << "" << false << QByteArray("db\r\n");
-        QTest::newRow("two lines") << QByteArray("db\ndata") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt."
-                                   << "db"
-                                   << "data" << false << QByteArray("db\ndata");
-        QTest::newRow("two lines, kept with Border")
-            << QByteArray("db\r\ndata\r\n") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt."
-            << "db"
-            << "data" << true << QByteArray("db\r\ndata\r\n2\r\n4.0.0\r\n");
+        QTest::addColumn<bool>("defer"); // as the program starts: the rest after the first paint
+        for (const bool defer : {false, true}) {
+            const auto row = [defer](const char* name) -> QTestData& {
+                return QTest::addRow("%s%s", name, defer ? ", deferred" : "");
+            };
+            row("empty") << QByteArray() << " ist leer: Zeile 1 (Pfad zum DB Ordner) fehlt."
+                         << ""
+                         << "" << false << QByteArray() << defer;
+            row("one line") << QByteArray("db\r\n") << " hat nur 1 Zeile: Zeile 2 (Pfad zum Data Ordner) fehlt."
+                            << "db"
+                            << "" << false << QByteArray("db\r\n") << defer;
+            row("two lines") << QByteArray("db\ndata") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt."
+                             << "db"
+                             << "data" << false << QByteArray("db\ndata") << defer;
+            row("two lines, kept with Border")
+                << QByteArray("db\r\ndata\r\n") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt."
+                << "db"
+                << "data" << true << QByteArray("db\r\ndata\r\n2\r\n4.0.0\r\n") << defer;
+        }
     }
 
     void shortSettingsFileIsReportedOnceAndAsks() {
@@ -200,6 +206,7 @@ private slots:
         QFETCH(QString, data);
         QFETCH(bool, keepWithBorder);
         QFETCH(QByteArray, after);
+        QFETCH(bool, defer);
         TempDir work;
         work.EnterAsCurrentDirectory();
         PutFile(work / "conf.ini", file.toStdString());
@@ -218,7 +225,7 @@ private slots:
             Child<QCheckBox>(&dialog, "CheckBox2")->setChecked(keepWithBorder);
             Child<QPushButton>(&dialog, "OKButton")->click();
         };
-        CreateWindows(session, w);
+        CreateWindows(session, w, defer);
         // One box naming the file, then the dialog as without a file.
         QCOMPARE(prompt.Texts(PromptKind::Error),
                  QStringList{QStringLiteral("Die Einstellungsdatei \"conf.ini\"") + missing});
@@ -230,7 +237,11 @@ private slots:
         QCOMPARE(edit2, data);
         // Start-up goes on with every window; the Border box follows an
         // option code only once one is stored.
-        QVERIFY(w.Created && w.Amount && w.ItemDb2);
+        QCOMPARE(!w.Created, defer);
+        w.MakeDeferred();
+        QVERIFY(w.Created && w.Amount && w.ItemDb2 && w.Info && w.ItemDb);
+        QVERIFY(w.SettingsBox && w.DbPicker && w.DataPicker);
+        QCOMPARE(prompt.Dialogs, QStringList{QStringLiteral("TAboutBox3")});
         QCOMPARE(BorderChecked(w), keepWithBorder);
         QCOMPARE(QByteArray::fromStdString(GetFile(work / "conf.ini")), after);
     }
@@ -516,6 +527,7 @@ private slots:
         QTest::newRow("click on a tab") << "tab";
         QTest::newRow("page chosen by the program") << "current";
         QTest::newRow("label item_db") << "label";
+        QTest::newRow("label Konfiguration") << "settings";
         QTest::newRow("menu entry item_db2") << "menu";
         QTest::newRow("new item shortcut") << "new";
         QTest::newRow("minimise label") << "minimise";
@@ -551,8 +563,12 @@ private slots:
         QVERIFY(!main->findChild<ExtrasPage*>());
         QVERIFY(!main->findChild<CreatePage*>());
         QVERIFY(!w.Info && !w.ItemDb && !w.ItemDb2 && !w.Created && !w.Amount);
-        QVERIFY(w.SettingsBox && w.DbPicker && w.DataPicker);
+        // conf.ini is read: the settings ask nothing, so their dialog waits too.
+        QVERIFY(!w.SettingsBox && !w.DbPicker && !w.DataPicker);
+        QCOMPARE(session.Config.DbFolder, std::string("db"));
         QVERIFY(!main->findChild<QSystemTrayIcon*>());
+        QString settingsShown = QStringLiteral("unset");
+        prompt.OnExec = [&](QDialog& dialog) { settingsShown = Child<QLineEdit>(&dialog, "Edit1")->text(); };
 
         const auto pagesMade = [&] {
             return qobject_cast<ScriptPage*>(notebook->widget(1)) && qobject_cast<ExtrasPage*>(notebook->widget(2)) &&
@@ -563,6 +579,13 @@ private slots:
             QTRY_VERIFY(w.Amount);
             QVERIFY(pagesMade());
             QVERIFY(w.Info && w.ItemDb && w.ItemDb2 && w.Created);
+            QVERIFY(w.SettingsBox && w.DbPicker && w.DataPicker);
+            // Made after the option code switched the look, they wear it.
+            const QColor face = QApplication::palette().color(QPalette::Button);
+            for (QWidget* window :
+                 std::initializer_list<QWidget*>{w.SettingsBox.get(), w.DbPicker.get(), w.DataPicker.get()})
+                QCOMPARE(window->palette().color(QPalette::Window), face);
+            QCOMPARE(Child<QLineEdit>(w.SettingsBox.get(), "Edit1")->text(), QStringLiteral("db"));
             QVERIFY(main->findChild<QSystemTrayIcon*>());
             QCOMPARE(CurrentCursorFile(), std::string("cur\\cursor.anis"));
         } else if (use == "tab") {
@@ -579,6 +602,11 @@ private slots:
             QTest::mouseClick(Child<QLabel>(main, "Label4"), Qt::LeftButton);
             QVERIFY(w.ItemDb && w.ItemDb->isVisible());
             QVERIFY(w.Info && w.ItemDb2 && w.Created && w.Amount);
+        } else if (use == "settings") {
+            QTest::mouseClick(Child<QLabel>(main, "Label2"), Qt::LeftButton);
+            QCOMPARE(prompt.Dialogs, QStringList{QStringLiteral("TAboutBox3")});
+            QCOMPARE(settingsShown, QStringLiteral("db"));
+            QVERIFY(w.DbPicker && w.DataPicker && w.Amount);
         } else if (use == "menu") {
             Child<QAction>(main, "itemdb2Fenster1")->trigger();
             QVERIFY(w.ItemDb2 && w.ItemDb2->isVisible());
