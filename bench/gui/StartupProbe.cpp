@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     veltrik::ui::BackgroundStep fonts(veltrik::ui::ReadFontConfiguration);
     QApplication app(argc, argv);
     fonts.Wait();
-    veltrik::ui::BackgroundStep pictures(veltrik::ui::LoadPictureReaders);
+    veltrik::ui::BackgroundStep painting(veltrik::ui::PrepareFirstPaint);
     FirstPaint watch(fd);
     veltrik::ui::Session session;
     veltrik::ui::AppWindows windows;

@@ -12,9 +12,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QColor>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
@@ -215,13 +220,25 @@ void BackgroundStep::Wait() {
 
 void ReadFontConfiguration() { FcInit(); }
 
-void LoadPictureReaders() {
+void PrepareFirstPaint() {
     // Asked for a format, the toolkit first loads every reader of its
     // plugins to ask whether it reads that format too.
     QBuffer nothing;
-    if (!nothing.open(QIODevice::ReadOnly)) return;
-    QImageReader reader(&nothing, "png");
-    reader.canRead();
+    if (nothing.open(QIODevice::ReadOnly)) {
+        QImageReader reader(&nothing, "png");
+        reader.canRead();
+    }
+    // The group boxes are drawn from the style's one picture, which the
+    // first paint reads, keyed by its time (the time zone is read for it).
+    const QString groupBox = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    QFileInfo(groupBox).lastModified();
+    QImage(groupBox).isNull();
+    // A translucent fill this tall is split among the painter's helper
+    // threads, which the first such fill of the window (the notebook's
+    // frame) would otherwise start.
+    QImage canvas(64, 512, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    painter.fillRect(canvas.rect(), QColor(0, 0, 0, 128));
 }
 
 bool StartProgram(Session& session, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow) {

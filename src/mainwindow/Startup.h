@@ -82,10 +82,12 @@ private:
 // first window is built, so that the toolkit finds it read.
 void ReadFontConfiguration();
 
-// Loads the toolkit's picture readers, which the first picture read from a
-// file loads all of (the style's pictures at the first paint). Needs the
-// QApplication; its step must end before the QApplication does.
-void LoadPictureReaders();
+// Does ahead what the first paint of the main window would do first: loads
+// the toolkit's picture readers, which the first picture read from a file
+// loads all of, reads the style's group-box picture, and starts the
+// painter's helper threads. Needs the QApplication; its step must end
+// before the QApplication does.
+void PrepareFirstPaint();
 
 // The program's start: the application icon, the windows, the end with the
 // main window, and the main window shown (`beforeShow` sees it first).
