@@ -72,7 +72,7 @@ MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent, b
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), session_(session), windows_(windows) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(Caption());
-    setWindowIcon(ProgramIcon());
+    if (!deferHidden) setWindowIcon(ProgramIcon());
     setAutoFillBackground(true);
     setMouseTracking(true);
     // The fixed place, moved into a screen too small for it.
@@ -101,6 +101,7 @@ MainWindow::MainWindow(Session& session, AppWindows& windows, QWidget* parent, b
 }
 
 void MainWindow::FinishStart() {
+    if (!testAttribute(Qt::WA_SetWindowIcon)) setWindowIcon(ProgramIcon());
     MakePages();
     if (!cursorSet_) {
         cursorSet_ = true;

@@ -126,6 +126,7 @@ void CreateWindows(Session& session, AppWindows& w, bool defer) {
         Guard(parent, [&] { ask = SettingsDialog::LoadSettingsAtStart(session.Config, parent); });
         if (ask) {
             settingsMade = true;
+            QApplication::setWindowIcon(ProgramIcon());
             makePickers();
             Guard(parent, [&] {
                 makeSettingsBox();
@@ -242,7 +243,8 @@ void PrepareFirstPaint() {
 }
 
 bool StartProgram(Session& session, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow) {
-    QApplication::setWindowIcon(ProgramIcon());
+    // The windows take the program's icon from the application, which gets
+    // it after the main window's first paint (or before the settings ask).
     CreateWindows(session, windows, true);
     if (!windows.Main || windows.EndedAtStart) {
         windows.Deferred = nullptr;
@@ -252,6 +254,7 @@ bool StartProgram(Session& session, AppWindows& windows, const std::function<voi
     // Filters installed later see the paint first.
     new AfterFirstPaint(windows.Main.get(), [&windows] {
         Guard(windows.Main.get(), [&] { windows.Main->FinishStart(); });
+        QApplication::setWindowIcon(ProgramIcon());
         windows.MakeDeferred();
     });
     if (beforeShow) beforeShow(*windows.Main);

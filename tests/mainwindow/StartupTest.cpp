@@ -6,6 +6,7 @@
 #include "common/CursorFiles.h"
 #include "common/qt/AppCursor.h"
 #include "lists/qt/ListWindow.h"
+#include "mainwindow/Artwork.h"
 #include "mainwindow/CreatePage.h"
 #include "mainwindow/ExtrasPage.h"
 #include "mainwindow/MainWindow.h"
@@ -567,6 +568,7 @@ private slots:
         QVERIFY(!w.SettingsBox && !w.DbPicker && !w.DataPicker);
         QCOMPARE(session.Config.DbFolder, std::string("db"));
         QVERIFY(!main->findChild<QSystemTrayIcon*>());
+        QVERIFY(!main->testAttribute(Qt::WA_SetWindowIcon));
         QString settingsShown = QStringLiteral("unset");
         prompt.OnExec = [&](QDialog& dialog) { settingsShown = Child<QLineEdit>(&dialog, "Edit1")->text(); };
 
@@ -587,6 +589,11 @@ private slots:
                 QCOMPARE(window->palette().color(QPalette::Window), face);
             QCOMPARE(Child<QLineEdit>(w.SettingsBox.get(), "Edit1")->text(), QStringLiteral("db"));
             QVERIFY(main->findChild<QSystemTrayIcon*>());
+            // The program's icon, in every size drawn, on the main window
+            // and for the windows to come.
+            QVERIFY(main->testAttribute(Qt::WA_SetWindowIcon));
+            for (const QIcon& icon : {main->windowIcon(), QApplication::windowIcon()})
+                QCOMPARE(icon.availableSizes(), ProgramIcon().availableSizes());
             QCOMPARE(CurrentCursorFile(), std::string("cur\\cursor.anis"));
         } else if (use == "tab") {
             auto* bar = notebook->findChild<QTabBar*>();
