@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -67,12 +68,37 @@ const std::array<int, 18> kFormOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, ~0, 9, ~1, ~2, ~
 // A choice box as wide as its minimum contents length and an icon, whatever
 // its entries, as QComboBox::AdjustToMinimumContentsLengthWithIcon sizes it:
 // setting that policy would make the box's popup list at once, which
-// otherwise waits for the first click on the box.
+// otherwise waits for the first click on the box. Editable, it completes
+// typed text inline from its entries, ignoring case, as an editable box
+// does; the completer is made when the box first takes the focus, before
+// anything can be typed into it.
 class ChoiceBox final : public QComboBox {
 public:
     using QComboBox::QComboBox;
     QSize sizeHint() const override { return Hint(); }
     QSize minimumSizeHint() const override { return Hint(); }
+
+    // Editable through `edit`, without the completer QComboBox::setLineEdit
+    // would make now: it is kept from that by the stand-in `placeholder`,
+    // which the line edit lets go of again.
+    void SetLineEdit(QLineEdit* edit, QCompleter& placeholder) {
+        edit->setCompleter(&placeholder);
+        setLineEdit(edit);
+        edit->setCompleter(nullptr);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        if (lineEdit() && !completer()) {
+            // As QComboBox::setLineEdit makes it.
+            auto* completion = new QCompleter(model(), lineEdit());
+            completion->setCaseSensitivity(Qt::CaseInsensitive);
+            completion->setCompletionMode(QCompleter::InlineCompletion);
+            completion->setCompletionColumn(modelColumn());
+            setCompleter(completion);
+        }
+        QComboBox::focusInEvent(event);
+    }
 
 private:
     QSize Hint() const {
@@ -113,6 +139,7 @@ void ItemFormPage::Build() {
     Compact(grid);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(1);
+    QCompleter placeholder;
     for (std::size_t i = 0; i < kFormOrder.size(); ++i) {
         // Rows of three pairs; the last row holds the type alone.
         const bool typeRow = i + 1 == kFormOrder.size();
@@ -140,7 +167,7 @@ void ItemFormPage::Build() {
             combo->addItems(entries);
             // Editable through its own line edit: setEditable would also make
             // the list's popup now, which the first click on the box makes.
-            combo->setLineEdit(new QLineEdit(combo));
+            combo->SetLineEdit(new QLineEdit(combo), placeholder);
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->setMinimumContentsLength(4);
             combos_[index] = combo;

@@ -23,6 +23,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QScreen>
 #include <QGuiApplication>
@@ -40,6 +41,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <tuple>
 
 using namespace veltrik::ui;
 using namespace veltrik::test;
@@ -657,6 +659,56 @@ private slots:
             QTRY_VERIFY(list->isVisible());
             box->hidePopup();
         }
+    }
+
+    void choiceBoxesCompleteTypedTextAsEditableBoxesDo_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("type, lower case") << "ComboBox10"
+                                          << "wea";
+        QTest::newRow("type, whole entry") << "ComboBox10"
+                                           << "Armor";
+        QTest::newRow("type, no entry") << "ComboBox10"
+                                        << "xyz";
+        QTest::newRow("gender") << "ComboBox7"
+                                << "b";
+        QTest::newRow("slots, a digit") << "ComboBox6"
+                                        << "3";
+    }
+
+    void choiceBoxesCompleteTypedTextAsEditableBoxesDo() {
+        // The completer comes with the focus, and completes as the one an
+        // editable box makes at once: beside a box made so, the same keys
+        // give the same text, selection and entry.
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        StartedProgram program;
+        MainWindow& main = *program.Windows.Main;
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto* ours = Child<QComboBox>(&main, box.toUtf8().constData());
+        QVERIFY(!ours->completer());
+        QComboBox reference(ours->parentWidget());
+        for (int i = 0; i < ours->count(); ++i) reference.addItem(ours->itemText(i));
+        reference.setLineEdit(new QLineEdit(&reference));
+        reference.setInsertPolicy(QComboBox::NoInsert);
+        reference.setCurrentIndex(ours->currentIndex());
+        reference.show();
+        const auto type = [&](QComboBox* into) {
+            into->setFocus(Qt::TabFocusReason);
+            QTest::qWait(0);
+            into->lineEdit()->selectAll();
+            QTest::keyClicks(into, typed);
+            return std::tuple(into->hasFocus(), into->currentText(), into->lineEdit()->selectedText(),
+                              into->currentIndex());
+        };
+        const auto expected = type(&reference);
+        QVERIFY(std::get<0>(expected));
+        QCOMPARE(type(ours), expected);
+        QVERIFY(ours->completer());
+        QCOMPARE(ours->completer()->caseSensitivity(), Qt::CaseInsensitive);
+        QCOMPARE(ours->completer()->completionMode(), QCompleter::InlineCompletion);
     }
 
     void placedIntoASmallScreen() {
