@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
     // As main.cpp.
     veltrik::ui::BackgroundStep fonts(veltrik::ui::ReadFontConfiguration);
     QApplication app(argc, argv);
-    fonts.Wait();
     veltrik::ui::BackgroundStep painting(veltrik::ui::PrepareFirstPaint);
+    fonts.Wait();
     FirstPaint watch(fd);
     veltrik::ui::Session session;
     veltrik::ui::AppWindows windows;

@@ -1,5 +1,7 @@
 #include "mainwindow/Startup.h"
 
+#include "common/Encoding.h"
+#include "common/Error.h"
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "lists/qt/ListWindow.h"
@@ -222,6 +224,14 @@ void BackgroundStep::Wait() {
 void ReadFontConfiguration() { FcInit(); }
 
 void PrepareFirstPaint() {
+    // The C library's converters of Windows-1252, which the form's first
+    // caption loads; a failure is the main thread's to report when it
+    // converts.
+    try {
+        Cp1252ToUtf8("\xE4");
+        Utf8ToCp1252("\xC3\xA4");
+    } catch (const VeltrikError&) {
+    }
     // Asked for a format, the toolkit first loads every reader of its
     // plugins to ask whether it reads that format too.
     QBuffer nothing;

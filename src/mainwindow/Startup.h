@@ -82,11 +82,12 @@ private:
 // first window is built, so that the toolkit finds it read.
 void ReadFontConfiguration();
 
-// Does ahead what the first paint of the main window would do first: loads
-// the toolkit's picture readers, which the first picture read from a file
-// loads all of, reads the style's group-box picture, and starts the
-// painter's helper threads. Needs the QApplication; its step must end
-// before the QApplication does.
+// Does ahead what building and first painting the main window would do
+// first: loads the text converters and the toolkit's picture readers
+// (which the first picture read from a file loads all of), reads the
+// style's group-box picture, and starts the painter's helper threads. Uses
+// no font. Needs the QApplication; its step must end before the
+// QApplication does.
 void PrepareFirstPaint();
 
 // The program's start: the application icon, the windows, the end with the

@@ -7,8 +7,8 @@
 int main(int argc, char** argv) {
     veltrik::ui::BackgroundStep fonts(veltrik::ui::ReadFontConfiguration);
     QApplication app(argc, argv);
-    fonts.Wait();
     veltrik::ui::BackgroundStep painting(veltrik::ui::PrepareFirstPaint);
+    fonts.Wait();
     veltrik::ui::Session session;
     veltrik::ui::AppWindows windows;
     if (!veltrik::ui::StartProgram(session, windows)) return windows.EndedAtStart ? 0 : 1;
