@@ -8,7 +8,9 @@
 //                             with text pays: the font set-up and one shaped,
 //                             drawn word.
 // Each writes one byte to the file descriptor FD once the first paint of its
-// window is done, and ends at once.
+// window is done, and ends at once. veltrik_startup_probe FD PNG also saves
+// the main window as that first paint drew it into the file PNG, to compare
+// the look of the start before and after a change.
 #ifndef VELTRIK_BARE_PROBE
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
@@ -17,10 +19,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QPixmap>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -29,14 +34,16 @@ namespace {
 // flush runs; the byte goes out from the next round of the event loop.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(int fd) : fd_(fd) {}
+    explicit FirstPaint(int fd, QString png = {}) : fd_(fd), png_(std::move(png)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !seen_) {
             seen_ = true;
             const int fd = fd_;
-            QTimer::singleShot(0, [fd] {
+            auto* window = qobject_cast<QWidget*>(watched);
+            QTimer::singleShot(0, [fd, window, png = png_] {
+                if (!png.isEmpty() && window && !window->grab().save(png)) _exit(4);
                 const char done = 'p';
                 if (write(fd, &done, 1) != 1) _exit(3);
                 _exit(0);
@@ -47,13 +54,18 @@ protected:
 
 private:
     int fd_;
+    QString png_;
     bool seen_ = false;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef VELTRIK_BARE_PROBE
     if (argc != 2) return 2;
+#else
+    if (argc != 2 && argc != 3) return 2;
+#endif
     const int fd = std::atoi(argv[1]);
 #ifdef VELTRIK_BARE_PROBE
     QApplication app(argc, argv);
@@ -71,9 +83,9 @@ int main(int argc, char** argv) {
     // As main.cpp.
     veltrik::ui::BackgroundStep fonts(veltrik::ui::ReadFontConfiguration);
     QApplication app(argc, argv);
+    veltrik::ui::BackgroundStep painting(veltrik::ui::PrepareFirstPaint);
     fonts.Wait();
-    veltrik::ui::BackgroundStep pictures(veltrik::ui::LoadPictureReaders);
-    FirstPaint watch(fd);
+    FirstPaint watch(fd, argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString());
     veltrik::Workspace workspace;
     veltrik::ui::AppWindows windows;
     if (!veltrik::ui::StartProgram(workspace, windows,

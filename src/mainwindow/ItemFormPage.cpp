@@ -11,17 +11,71 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace veltrik::ui {
 namespace {
 
 // Form order of group "Item Konstruktion:": text field index, or ~choice.
 const std::array<int, 18> kFormOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, ~0, 9, ~1, ~2, ~3, 10, 11, 12, ~4};
+
+// A choice box as wide as its minimum contents length and an icon, whatever
+// its entries, as QComboBox::AdjustToMinimumContentsLengthWithIcon sizes it:
+// setting that policy would make the box's popup list at once, which
+// otherwise waits for the first click on the box. Editable, it completes
+// typed text inline from its entries, ignoring case, as an editable box
+// does; the completer is made when the box first takes the focus, before
+// anything can be typed into it.
+class ChoiceBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    QSize sizeHint() const override { return Hint(); }
+    QSize minimumSizeHint() const override { return Hint(); }
+
+    // Editable through `edit`, without the completer QComboBox::setLineEdit
+    // would make now: it is kept from that by the stand-in `placeholder`,
+    // which the line edit lets go of again.
+    void SetLineEdit(QLineEdit* edit, QCompleter& placeholder) {
+        edit->setCompleter(&placeholder);
+        setLineEdit(edit);
+        edit->setCompleter(nullptr);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        if (lineEdit() && !completer()) {
+            // As QComboBox::setLineEdit makes it.
+            auto* completion = new QCompleter(model(), lineEdit());
+            completion->setCaseSensitivity(Qt::CaseInsensitive);
+            completion->setCompletionMode(QCompleter::InlineCompletion);
+            completion->setCompletionColumn(modelColumn());
+            setCompleter(completion);
+        }
+        QComboBox::focusInEvent(event);
+    }
+
+private:
+    QSize Hint() const {
+        const QFontMetrics& metrics = fontMetrics();
+        const QSize icon = iconSize();
+        const QSize content(minimumContentsLength() * metrics.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4,
+                            std::max(std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2, icon.height() + 2));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, this);
+    }
+};
 
 // The choice of the text in a choice box; a character Windows-1252 lacks is
 // in no entry either.
@@ -50,6 +104,7 @@ void ItemFormPage::Build() {
     Compact(grid);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(1);
+    QCompleter placeholder;
     for (std::size_t i = 0; i < kFormOrder.size(); ++i) {
         // Rows of three pairs; the last row holds the type alone.
         const bool typeRow = i + 1 == kFormOrder.size();
@@ -67,16 +122,19 @@ void ItemFormPage::Build() {
         } else {
             const auto index = static_cast<std::size_t>(~kFormOrder[i]);
             const auto& f = kFormChoiceFields[index];
-            auto* combo = new QComboBox(construction);
+            auto* combo = new ChoiceBox(construction);
             combo->setObjectName(QString::fromLatin1(f.ObjectName));
+            // The entries first, in one insertion, before the line edit's
+            // completer watches the list.
+            QStringList entries;
+            for (std::size_t e = 0; e < TableSize(f.Table); ++e)
+                entries << FromBytes(*TableEntry(f.Table, static_cast<int>(e)));
+            combo->addItems(entries);
             // Editable through its own line edit: setEditable would also make
             // the list's popup now, which the first click on the box makes.
-            combo->setLineEdit(new QLineEdit(combo));
+            combo->SetLineEdit(new QLineEdit(combo), placeholder);
             combo->setInsertPolicy(QComboBox::NoInsert);
-            for (std::size_t e = 0; e < TableSize(f.Table); ++e)
-                combo->addItem(FromBytes(*TableEntry(f.Table, static_cast<int>(e))));
             combo->setMinimumContentsLength(4);
-            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             combos_[index] = combo;
             field = combo;
             label = FromBytes(ColumnOf(f.Field).Caption);

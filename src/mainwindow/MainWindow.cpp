@@ -71,7 +71,7 @@ MainWindow::MainWindow(Workspace& workspace, AppWindows& windows, QWidget* paren
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), workspace_(workspace), windows_(windows) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(Caption());
-    setWindowIcon(ProgramIcon());
+    if (!deferHidden) setWindowIcon(ProgramIcon());
     setAutoFillBackground(true);
     setMouseTracking(true);
     // The fixed place, moved into a screen too small for it.
@@ -104,6 +104,7 @@ MainWindow::MainWindow(Workspace& workspace, AppWindows& windows, QWidget* paren
 }
 
 void MainWindow::FinishStart() {
+    if (!testAttribute(Qt::WA_SetWindowIcon)) setWindowIcon(ProgramIcon());
     MakePages();
     if (!cursorSet_) {
         cursorSet_ = true;
@@ -357,6 +358,7 @@ void MainWindow::AttachAmountDialog(AmountDialog* dialog) {
 // ---------------------------------------------------------------- handlers
 
 void MainWindow::OnSettingsClicked() {
+    windows_.MakeDeferred();
     if (!windows_.SettingsBox) throw VeltrikError("Das Fenster \"Ordner Einstellungen\" fehlt.");
     windows_.SettingsBox->ShowSettings();
     ExecDialog(*windows_.SettingsBox);

@@ -33,8 +33,10 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // With `deferHidden` the pages "Itemscript", "Extras" and "Erstellen",
-    // the application cursor and the tray icon wait for FinishStart (or their first use), so that
-    // the window paints the sooner.
+    // the application cursor, the tray icon and the window icon (which the
+    // window system would otherwise take in all its sizes before the window
+    // shows) wait for FinishStart (or their first use), so that the window
+    // paints the sooner.
     MainWindow(Workspace& workspace, AppWindows& windows, QWidget* parent = nullptr, bool deferHidden = false);
     ~MainWindow() override;
 
@@ -70,7 +72,7 @@ public:
         return tray_;
     }
     // Makes what the start left for later: the three pages, the application
-    // cursor and the tray icon.
+    // cursor, the tray icon and the window icon.
     void FinishStart();
 
     // Starts the program file given (tests replace it); default:

@@ -1,5 +1,7 @@
 #include "mainwindow/Startup.h"
 
+#include "common/Encoding.h"
+#include "common/Error.h"
 #include "common/qt/ErrorGuard.h"
 #include "common/qt/Prompt.h"
 #include "lists/qt/ListWindow.h"
@@ -12,9 +14,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QColor>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
@@ -73,25 +80,48 @@ void CreateWindows(Workspace& workspace, AppWindows& w, bool defer) {
                          [&w](bool bordered) { FollowBorderLook(w, bordered); });
 
     // 2. The two folder pickers, the "Info" dialog, the item_db list.
-    Guard(parent, [&] { w.DbPicker = std::make_unique<FolderPicker>(FolderKind::Db, workspace.Config); });
-    Guard(parent, [&] { w.DataPicker = std::make_unique<FolderPicker>(FolderKind::Data, workspace.Config); });
+    const auto makePickers = [&workspace, &w, parent] {
+        Guard(parent, [&] { w.DbPicker = std::make_unique<FolderPicker>(FolderKind::Db, workspace.Config); });
+        Guard(parent, [&] { w.DataPicker = std::make_unique<FolderPicker>(FolderKind::Data, workspace.Config); });
+    };
     const auto makeInfoAndItemDb = [&workspace, &w, main, parent] {
         Guard(parent, [&] { w.Info = std::make_unique<InfoDialog>(); });
         Guard(parent, [&] { w.ItemDb = MakeListWindow(ListKind::ItemDb, workspace, main); });
     };
-    if (!defer) makeInfoAndItemDb();
-
-    // 3. The settings dialog reads conf.ini and may ask at once. A conf.ini
-    // that cannot be read whole (too short, unreadable) is reported, and the
-    // dialog asks as it does without a file.
-    Guard(parent, [&] {
+    const auto makeSettingsBox = [&workspace, &w, main] {
         w.SettingsBox = std::make_unique<SettingsDialog>(workspace.Config, w.DbPicker.get(), w.DataPicker.get());
         if (main) w.SettingsBox->SetBorderLook(main->Bordered());
         if (main) w.SettingsBox->SetClientCodePageHook([main](CodePage page) { main->ChangeClientCodePage(page); });
+    };
+
+    // 3. The settings dialog reads conf.ini and may ask at once. A conf.ini
+    // that cannot be read whole (too short, unreadable) is reported, and the
+    // dialog asks as it does without a file. Deferred, the settings are read
+    // all the same, and the dialog and its pickers are made now only to ask.
+    bool settingsMade = !defer;
+    if (!defer) {
+        makePickers();
+        makeInfoAndItemDb();
+        Guard(parent, [&] {
+            makeSettingsBox();
+            bool ask = true;
+            Guard(parent, [&] { ask = w.SettingsBox->LoadAtStart(); });
+            if (ask) w.SettingsBox->ExecAtStart();
+        });
+    } else {
         bool ask = true;
-        Guard(parent, [&] { ask = w.SettingsBox->LoadAtStart(); });
-        if (ask) w.SettingsBox->ExecAtStart();
-    });
+        Guard(parent, [&] { ask = SettingsDialog::LoadSettingsAtStart(workspace.Config, parent); });
+        if (ask) {
+            settingsMade = true;
+            QApplication::setWindowIcon(ProgramIcon());
+            makePickers();
+            Guard(parent, [&] {
+                makeSettingsBox();
+                w.SettingsBox->ShowSettings();
+                w.SettingsBox->ExecAtStart();
+            });
+        }
+    }
     // "Ja" to ending without folders: nothing more is made, and nothing shown.
     if (w.SettingsBox && w.SettingsBox->EndChosen()) {
         w.EndedAtStart = true;
@@ -122,8 +152,17 @@ void CreateWindows(Workspace& workspace, AppWindows& w, bool defer) {
         // The look is the main window's own and shows at its first paint;
         // the windows come later, in their order.
         setBorder();
-        w.Deferred = [makeInfoAndItemDb, makeRest] {
+        w.Deferred = [makePickers, makeInfoAndItemDb, makeSettingsBox, makeRest, settingsMade, &w, main, parent] {
+            if (!settingsMade) {
+                makePickers();
+                FollowBorderLook(w, main && main->Bordered());
+            }
             makeInfoAndItemDb();
+            if (!settingsMade)
+                Guard(parent, [&] {
+                    makeSettingsBox();
+                    w.SettingsBox->ShowSettings();
+                });
             makeRest();
         };
         return;
@@ -169,17 +208,38 @@ void BackgroundStep::Wait() {
 
 void ReadFontConfiguration() { FcInit(); }
 
-void LoadPictureReaders() {
+void PrepareFirstPaint() {
+    // The C library's converters of Windows-1252, which the form's first
+    // caption loads; a failure is the main thread's to report when it
+    // converts.
+    try {
+        Cp1252ToUtf8("\xE4");
+        Utf8ToCp1252("\xC3\xA4");
+    } catch (const VeltrikError&) {
+    }
     // Asked for a format, the toolkit first loads every reader of its
     // plugins to ask whether it reads that format too.
     QBuffer nothing;
-    if (!nothing.open(QIODevice::ReadOnly)) return;
-    QImageReader reader(&nothing, "png");
-    reader.canRead();
+    if (nothing.open(QIODevice::ReadOnly)) {
+        QImageReader reader(&nothing, "png");
+        reader.canRead();
+    }
+    // The group boxes are drawn from the style's one picture, which the
+    // first paint reads, keyed by its time (the time zone is read for it).
+    const QString groupBox = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    QFileInfo(groupBox).lastModified();
+    QImage(groupBox).isNull();
+    // A translucent fill this tall is split among the painter's helper
+    // threads, which the first such fill of the window (the notebook's
+    // frame) would otherwise start.
+    QImage canvas(64, 512, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    painter.fillRect(canvas.rect(), QColor(0, 0, 0, 128));
 }
 
 bool StartProgram(Workspace& workspace, AppWindows& windows, const std::function<void(MainWindow&)>& beforeShow) {
-    QApplication::setWindowIcon(ProgramIcon());
+    // The windows take the program's icon from the application, which gets
+    // it after the main window's first paint (or before the settings ask).
     CreateWindows(workspace, windows, true);
     if (!windows.Main || windows.EndedAtStart) {
         windows.Deferred = nullptr;
@@ -189,6 +249,7 @@ bool StartProgram(Workspace& workspace, AppWindows& windows, const std::function
     // Filters installed later see the paint first.
     new AfterFirstPaint(windows.Main.get(), [&windows] {
         Guard(windows.Main.get(), [&] { windows.Main->FinishStart(); });
+        QApplication::setWindowIcon(ProgramIcon());
         windows.MakeDeferred();
     });
     if (beforeShow) beforeShow(*windows.Main);

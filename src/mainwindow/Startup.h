@@ -49,8 +49,10 @@ struct AppWindows {
 // with "Ja" to ending without folders, the creation stops there
 // (EndedAtStart). The main window is not shown; the caller shows it.
 // With `defer`, the "Info" dialog, the three lists and the amount dialog are
-// not made yet but left in windows.Deferred, for after the first paint; the
-// main window's look is set from the option code all the same.
+// not made yet but left in windows.Deferred, for after the first paint; so
+// are the settings dialog and its two folder pickers unless the settings
+// ask at start (conf.ini is read at once either way). The main window's
+// look is set from the option code all the same.
 void CreateWindows(Workspace& workspace, AppWindows& windows, bool defer = false);
 
 // Ends the event loop once the main window has closed. The other windows are
@@ -80,10 +82,13 @@ private:
 // first window is built, so that the toolkit finds it read.
 void ReadFontConfiguration();
 
-// Loads the toolkit's picture readers, which the first picture read from a
-// file loads all of (the style's pictures at the first paint). Needs the
-// QApplication; its step must end before the QApplication does.
-void LoadPictureReaders();
+// Does ahead what building and first painting the main window would do
+// first: loads the text converters and the toolkit's picture readers
+// (which the first picture read from a file loads all of), reads the
+// style's group-box picture, and starts the painter's helper threads. Uses
+// no font. Needs the QApplication; its step must end before the
+// QApplication does.
+void PrepareFirstPaint();
 
 // The program's start: the application icon, the windows, the end with the
 // main window, and the main window shown (`beforeShow` sees it first).

@@ -7,8 +7,8 @@
 int main(int argc, char** argv) {
     veltrik::ui::BackgroundStep fonts(veltrik::ui::ReadFontConfiguration);
     QApplication app(argc, argv);
+    veltrik::ui::BackgroundStep painting(veltrik::ui::PrepareFirstPaint);
     fonts.Wait();
-    veltrik::ui::BackgroundStep pictures(veltrik::ui::LoadPictureReaders);
     veltrik::Workspace workspace;
     veltrik::ui::AppWindows windows;
     if (!veltrik::ui::StartProgram(workspace, windows)) return windows.EndedAtStart ? 0 : 1;

@@ -6,6 +6,7 @@
 #include "common/CursorFiles.h"
 #include "common/qt/AppCursor.h"
 #include "lists/qt/ListWindow.h"
+#include "mainwindow/Artwork.h"
 #include "mainwindow/CreatePage.h"
 #include "mainwindow/ExtrasPage.h"
 #include "mainwindow/MainWindow.h"
@@ -19,7 +20,10 @@
 #include <deque>
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QScreen>
 #include <QGuiApplication>
@@ -37,6 +41,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <tuple>
 
 using namespace veltrik::ui;
 using namespace veltrik::test;
@@ -176,19 +181,25 @@ private slots:
         QTest::addColumn<QString>("data");
         QTest::addColumn<bool>("keepWithBorder"); // how the dialog is answered
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("empty") << QByteArray() << " ist leer: Zeile 1 (Pfad zum DB Ordner) fehlt."
-                               << ""
-                               << "" << false << QByteArray();
-        QTest::newRow("one line") << QByteArray("db\r\n") << " hat nur 1 Zeile: Zeile 2 (Pfad zum Data Ordner) fehlt."
-                                  << "db"
-                                  << "" << false << QByteArray("db\r\n");
-        QTest::newRow("two lines") << QByteArray("db\ndata") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt."
-                                   << "db"
-                                   << "data" << false << QByteArray("db\ndata");
-        QTest::newRow("two lines, kept with Border")
-            << QByteArray("db\r\ndata\r\n") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt."
-            << "db"
-            << "data" << true << QByteArray("db\r\ndata\r\n2\r\n4.0.0\r\n");
+        QTest::addColumn<bool>("defer"); // as the program starts: the rest after the first paint
+        for (const bool defer : {false, true}) {
+            const auto row = [defer](const char* name) -> QTestData& {
+                return QTest::addRow("%s%s", name, defer ? ", deferred" : "");
+            };
+            row("empty") << QByteArray() << " ist leer: Zeile 1 (Pfad zum DB Ordner) fehlt."
+                         << ""
+                         << "" << false << QByteArray() << defer;
+            row("one line") << QByteArray("db\r\n") << " hat nur 1 Zeile: Zeile 2 (Pfad zum Data Ordner) fehlt."
+                            << "db"
+                            << "" << false << QByteArray("db\r\n") << defer;
+            row("two lines") << QByteArray("db\ndata") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt."
+                             << "db"
+                             << "data" << false << QByteArray("db\ndata") << defer;
+            row("two lines, kept with Border")
+                << QByteArray("db\r\ndata\r\n") << " hat nur 2 Zeilen: Zeile 3 (Optionscode) fehlt."
+                << "db"
+                << "data" << true << QByteArray("db\r\ndata\r\n2\r\n4.0.0\r\n") << defer;
+        }
     }
 
     void shortSettingsFileIsReportedOnceAndAsks() {
@@ -198,6 +209,7 @@ private slots:
         QFETCH(QString, data);
         QFETCH(bool, keepWithBorder);
         QFETCH(QByteArray, after);
+        QFETCH(bool, defer);
         TempDir work;
         work.EnterAsCurrentDirectory();
         PutFile(work / "conf.ini", file.toStdString());
@@ -216,7 +228,7 @@ private slots:
             Child<QCheckBox>(&dialog, "CheckBox2")->setChecked(keepWithBorder);
             Child<QPushButton>(&dialog, "OKButton")->click();
         };
-        CreateWindows(workspace, w);
+        CreateWindows(workspace, w, defer);
         // One box naming the file, then the dialog as without a file.
         QCOMPARE(prompt.Texts(PromptKind::Error),
                  QStringList{QStringLiteral("Die Einstellungsdatei \"conf.ini\"") + missing});
@@ -228,7 +240,11 @@ private slots:
         QCOMPARE(edit2, data);
         // Start-up goes on with every window; the Border box follows an
         // option code only once one is stored.
-        QVERIFY(w.Created && w.Amount && w.ItemDb2);
+        QCOMPARE(!w.Created, defer);
+        w.MakeDeferred();
+        QVERIFY(w.Created && w.Amount && w.ItemDb2 && w.Info && w.ItemDb);
+        QVERIFY(w.SettingsBox && w.DbPicker && w.DataPicker);
+        QCOMPARE(prompt.Dialogs, QStringList{QStringLiteral("TAboutBox3")});
         QCOMPARE(BorderChecked(w), keepWithBorder);
         QCOMPARE(QByteArray::fromStdString(GetFile(work / "conf.ini")), after);
     }
@@ -471,6 +487,7 @@ private slots:
         QTest::newRow("click on a tab") << "tab";
         QTest::newRow("page chosen by the program") << "current";
         QTest::newRow("label item_db") << "label";
+        QTest::newRow("label Konfiguration") << "settings";
         QTest::newRow("menu entry item_db2") << "menu";
         QTest::newRow("new item shortcut") << "new";
         QTest::newRow("minimise label") << "minimise";
@@ -506,8 +523,13 @@ private slots:
         QVERIFY(!main->findChild<ExtrasPage*>());
         QVERIFY(!main->findChild<CreatePage*>());
         QVERIFY(!w.Info && !w.ItemDb && !w.ItemDb2 && !w.Created && !w.Amount);
-        QVERIFY(w.SettingsBox && w.DbPicker && w.DataPicker);
+        // conf.ini is read: the settings ask nothing, so their dialog waits too.
+        QVERIFY(!w.SettingsBox && !w.DbPicker && !w.DataPicker);
+        QCOMPARE(workspace.Config.DbFolder, std::string("db"));
         QVERIFY(!main->findChild<QSystemTrayIcon*>());
+        QVERIFY(!main->testAttribute(Qt::WA_SetWindowIcon));
+        QString settingsShown = QStringLiteral("unset");
+        prompt.OnExec = [&](QDialog& dialog) { settingsShown = Child<QLineEdit>(&dialog, "Edit1")->text(); };
 
         const auto pagesMade = [&] {
             return qobject_cast<ScriptPage*>(notebook->widget(1)) && qobject_cast<ExtrasPage*>(notebook->widget(2)) &&
@@ -518,7 +540,19 @@ private slots:
             QTRY_VERIFY(w.Amount);
             QVERIFY(pagesMade());
             QVERIFY(w.Info && w.ItemDb && w.ItemDb2 && w.Created);
+            QVERIFY(w.SettingsBox && w.DbPicker && w.DataPicker);
+            // Made after the option code switched the look, they wear it.
+            const QColor face = QApplication::palette().color(QPalette::Button);
+            for (QWidget* window :
+                 std::initializer_list<QWidget*>{w.SettingsBox.get(), w.DbPicker.get(), w.DataPicker.get()})
+                QCOMPARE(window->palette().color(QPalette::Window), face);
+            QCOMPARE(Child<QLineEdit>(w.SettingsBox.get(), "Edit1")->text(), QStringLiteral("db"));
             QVERIFY(main->findChild<QSystemTrayIcon*>());
+            // The program's icon, in every size drawn, on the main window
+            // and for the windows to come.
+            QVERIFY(main->testAttribute(Qt::WA_SetWindowIcon));
+            for (const QIcon& icon : {main->windowIcon(), QApplication::windowIcon()})
+                QCOMPARE(icon.availableSizes(), ProgramIcon().availableSizes());
             QCOMPARE(CurrentCursorFile(), std::string("cur\\cursor.anis"));
         } else if (use == "tab") {
             auto* bar = notebook->findChild<QTabBar*>();
@@ -534,6 +568,11 @@ private slots:
             QTest::mouseClick(Child<QLabel>(main, "Label4"), Qt::LeftButton);
             QVERIFY(w.ItemDb && w.ItemDb->isVisible());
             QVERIFY(w.Info && w.ItemDb2 && w.Created && w.Amount);
+        } else if (use == "settings") {
+            QTest::mouseClick(Child<QLabel>(main, "Label2"), Qt::LeftButton);
+            QCOMPARE(prompt.Dialogs, QStringList{QStringLiteral("TAboutBox3")});
+            QCOMPARE(settingsShown, QStringLiteral("db"));
+            QVERIFY(w.DbPicker && w.DataPicker && w.Amount);
         } else if (use == "menu") {
             Child<QAction>(main, "itemdb2Fenster1")->trigger();
             QVERIFY(w.ItemDb2 && w.ItemDb2->isVisible());
@@ -548,6 +587,85 @@ private slots:
         }
         QCOMPARE(tabTitles(), titles);
         QVERIFY(prompt.Messages.empty());
+    }
+
+    void choiceBoxesKeepTheirSizeAndMakeTheirListAtTheFirstClick() {
+        // The form's choice boxes are as wide as four characters and an icon,
+        // as a box of the minimum-contents policy, yet without the popup list
+        // that policy makes at once.
+        StartedProgram program;
+        MainWindow& main = *program.Windows.Main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        for (const char* name : {"ComboBox6", "ComboBox7", "ComboBox8", "ComboBox9", "ComboBox10"}) {
+            auto* box = Child<QComboBox>(&main, name);
+            QVERIFY2(!box->findChild<QAbstractItemView*>(), name);
+            QComboBox reference(box->parentWidget());
+            reference.setFont(box->font());
+            for (int i = 0; i < box->count(); ++i) reference.addItem(box->itemText(i));
+            reference.setLineEdit(new QLineEdit(&reference));
+            reference.setMinimumContentsLength(4);
+            reference.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            QCOMPARE(box->sizeHint(), reference.sizeHint());
+            QCOMPARE(box->minimumSizeHint(), reference.minimumSizeHint());
+            QVERIFY(box->isEditable());
+            QCOMPARE(box->lineEdit()->text(), box->itemText(box->currentIndex()));
+            box->showPopup();
+            auto* list = box->findChild<QAbstractItemView*>();
+            QVERIFY2(list, name);
+            QTRY_VERIFY(list->isVisible());
+            box->hidePopup();
+        }
+    }
+
+    void choiceBoxesCompleteTypedTextAsEditableBoxesDo_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("type, lower case") << "ComboBox10"
+                                          << "wea";
+        QTest::newRow("type, whole entry") << "ComboBox10"
+                                           << "Armor";
+        QTest::newRow("type, no entry") << "ComboBox10"
+                                        << "xyz";
+        QTest::newRow("gender") << "ComboBox7"
+                                << "b";
+        QTest::newRow("slots, a digit") << "ComboBox6"
+                                        << "3";
+    }
+
+    void choiceBoxesCompleteTypedTextAsEditableBoxesDo() {
+        // The completer comes with the focus, and completes as the one an
+        // editable box makes at once: beside a box made so, the same keys
+        // give the same text, selection and entry.
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        StartedProgram program;
+        MainWindow& main = *program.Windows.Main;
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto* ours = Child<QComboBox>(&main, box.toUtf8().constData());
+        QVERIFY(!ours->completer());
+        QComboBox reference(ours->parentWidget());
+        for (int i = 0; i < ours->count(); ++i) reference.addItem(ours->itemText(i));
+        reference.setLineEdit(new QLineEdit(&reference));
+        reference.setInsertPolicy(QComboBox::NoInsert);
+        reference.setCurrentIndex(ours->currentIndex());
+        reference.show();
+        const auto type = [&](QComboBox* into) {
+            into->setFocus(Qt::TabFocusReason);
+            QTest::qWait(0);
+            into->lineEdit()->selectAll();
+            QTest::keyClicks(into, typed);
+            return std::tuple(into->hasFocus(), into->currentText(), into->lineEdit()->selectedText(),
+                              into->currentIndex());
+        };
+        const auto expected = type(&reference);
+        QVERIFY(std::get<0>(expected));
+        QCOMPARE(type(ours), expected);
+        QVERIFY(ours->completer());
+        QCOMPARE(ours->completer()->caseSensitivity(), Qt::CaseInsensitive);
+        QCOMPARE(ours->completer()->completionMode(), QCompleter::InlineCompletion);
     }
 
     void placedIntoASmallScreen() {

@@ -121,23 +121,32 @@ SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPick
 }
 
 bool SettingsDialog::LoadAtStart() {
+    try {
+        const bool ask = LoadSettingsAtStart(settings_, this);
+        ShowSettings();
+        return ask;
+    } catch (...) {
+        ShowSettings();
+        throw;
+    }
+}
+
+bool SettingsDialog::LoadSettingsAtStart(veltrik::Settings& settings, QWidget* parent) {
     // client.ini is reported on its own; conf.ini is read whatever it holds.
     std::optional<VeltrikError> clientFailure;
     try {
-        settings_.LoadClientSettings();
+        settings.LoadClientSettings();
     } catch (const VeltrikError& e) {
         clientFailure = e;
     }
     const auto reportClient = [&] {
-        if (clientFailure) ShowError(this, FromBytes(clientFailure->what()));
+        if (clientFailure) ShowError(parent, FromBytes(clientFailure->what()));
     };
     try {
-        const bool ask = settings_.LoadSettings();
-        ShowSettings();
+        const bool ask = settings.LoadSettings();
         reportClient();
         return ask;
     } catch (...) {
-        ShowSettings();
         reportClient();
         throw;
     }

@@ -22,9 +22,15 @@ public:
     SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPicker, FolderPicker* dataPicker,
                    QWidget* parent = nullptr);
 
-    // The creation step: LoadSettings, fields filled from what it read (also
-    // when it failed part-way; the failure is rethrown). Returns AskAtStart.
+    // The creation step: LoadSettingsAtStart, fields filled from what it
+    // read (also when it failed part-way; the failure is rethrown). Returns
+    // AskAtStart.
     bool LoadAtStart();
+    // The creation step's reading, for a start that makes the dialog only
+    // when it asks or is first opened: client.ini, whose failure is shown
+    // (over `parent`) and passed over, then LoadSettings, whose failure is
+    // thrown after that. Returns AskAtStart.
+    static bool LoadSettingsAtStart(veltrik::Settings& settings, QWidget* parent);
     // Fields and the hidden list from the settings in force.
     void ShowSettings();
     // What OK runs when "Client:" names another code page than the one in
