@@ -8,6 +8,9 @@
 #include "generate/ItemLine.h"
 #include "lists/ServerReading.h"
 
+#include <simdjson.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +62,91 @@ std::optional<std::string> ElementLine(const nlohmann::json& element, const std:
         throw InputError(where + ".Line: no comment or blank line; an item goes in \"Item\"");
     return line;
 }
+
+namespace dom = simdjson::dom;
+
+// What ElementLine and ElementItem read from an element as simdjson parsed
+// it; false where they would throw or the nlohmann parser would refuse the
+// element, which then goes to them.
+class FastElement {
+public:
+    explicit FastElement(CodePage client) : client_(client) {}
+
+    // A comment or blank line ({"Line": ...}) into `line`, or an item into
+    // `item`; `isLine` tells which.
+    bool Read(const dom::element& element, bool& isLine, std::string& line, TItemDefinition& item) const {
+        dom::object object;
+        if (element.get_object().get(object) != simdjson::SUCCESS) return false;
+        std::optional<dom::element> lineValue, itemValue;
+        std::size_t keys = 0;
+        for (const dom::key_value_pair field : object) {
+            ++keys;
+            if (field.key == "Line") {
+                if (lineValue) return false;
+                lineValue = field.value;
+            } else if (field.key == "Item") {
+                if (itemValue) return false;
+                itemValue = field.value;
+            }
+        }
+        if (lineValue) {
+            isLine = true;
+            return ReadLine(object, *lineValue, itemValue, line);
+        }
+        isLine = false;
+        if (!itemValue) return ItemFromDom(element, item, client_);
+        // {"Item": {...}, "PickBuffer": "...", "CodeScratch": "..."}
+        bool pick = false, scratch = false;
+        for (const dom::key_value_pair field : object) {
+            bool& seen = field.key == "PickBuffer" ? pick : scratch;
+            if (field.key == "Item") continue;
+            if ((field.key != "PickBuffer" && field.key != "CodeScratch") || seen || !field.value.is_string())
+                return false;
+            seen = true;
+        }
+        return ItemFromDom(*itemValue, item, client_);
+    }
+
+private:
+    static bool ReadLine(const dom::object& object, const dom::element& value, const std::optional<dom::element>& item,
+                         std::string& line) {
+        if (object.size() != (item ? 2u : 1u)) return false;
+        if (item && !PlainValue(*item, 1)) return false;
+        std::string_view utf8;
+        if (value.get_string().get(utf8) != simdjson::SUCCESS) return false;
+        try {
+            line = EncodeText(CodePage::Cp1252, utf8);
+        } catch (const VeltrikError&) {
+            return false;
+        }
+        const ServerVerdict verdict = ReadAsServer(line).Verdict;
+        return verdict == ServerVerdict::Comment || verdict == ServerVerdict::Blank;
+    }
+
+    // A value that is passed over: the nlohmann parser takes it when no
+    // object in it gives a key twice and it nests no deeper than it allows
+    // (`depth`: the levels around it inside the element).
+    static bool PlainValue(const dom::element& value, int depth) {
+        if (depth + 1 >= kMaxJsonDepth) return false;
+        dom::array array;
+        if (value.get_array().get(array) == simdjson::SUCCESS) {
+            for (const dom::element item : array)
+                if (!PlainValue(item, depth + 1)) return false;
+            return true;
+        }
+        dom::object object;
+        if (value.get_object().get(object) != simdjson::SUCCESS) return true;
+        std::vector<std::string_view> keys;
+        for (const dom::key_value_pair field : object) {
+            if (std::find(keys.begin(), keys.end(), field.key) != keys.end()) return false;
+            keys.push_back(field.key);
+            if (!PlainValue(field.value, depth + 1)) return false;
+        }
+        return true;
+    }
+
+    CodePage client_;
+};
 
 // The results, held back until the whole input is read, so that bad input
 // leaves standard output empty: in memory while they are small, then in a
@@ -151,37 +239,58 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
             input = &opened;
         }
         spool.Write("[");
-        ForEachJsonElement(*input, source, [&](const nlohmann::json& element, const std::string& where) {
+        // The line as it came, also where item results hold theirs; the
+        // generation's state and texts stay for the next item.
+        const auto writeLine = [&](const std::string& line) {
             result = count++ ? ",\n" : "\n";
-            if (const std::optional<std::string> line = ElementLine(element, where)) {
-                // The line as it came, also where item results hold theirs;
-                // the generation's state and texts stay for the next item.
-                const std::string utf8 = Cp1252ToUtf8(*line);
-                result += "{\"Error\":null,\"ItemLine\":";
-                AppendJsonString(result, utf8);
-                result += ",\"Line\":";
-                AppendJsonString(result, utf8);
-                result += '}';
-                spool.Write(result);
-                return;
-            }
-            std::optional<std::string> error;
-            try {
-                const TItemDefinition item = ElementItem(element, where, client);
+            const std::string utf8 = Cp1252ToUtf8(line);
+            result += "{\"Error\":null,\"ItemLine\":";
+            AppendJsonString(result, utf8);
+            result += ",\"Line\":";
+            AppendJsonString(result, utf8);
+            result += '}';
+            spool.Write(result);
+        };
+        // The item generated, or `error` when its text could not be read.
+        const auto writeItem = [&](const TItemDefinition* item, std::optional<std::string> error) {
+            result = count++ ? ",\n" : "\n";
+            if (item) {
                 try {
-                    GenerateItemTexts(item, state, texts, client);
+                    GenerateItemTexts(*item, state, texts, client);
                 } catch (const VeltrikError& e) {
                     error = Cp1252ToUtf8(e.what());
-                    failed = true;
                 }
-            } catch (const UnwritableText& e) {
-                // A text the code page cannot hold fails this item alone.
-                error = std::string(e.what());
-                failed = true;
             }
+            if (error) failed = true;
             AppendResultJson(result, texts, state, error, client);
             spool.Write(result);
-        });
+        };
+        const FastElement fast(client);
+        bool isLine = false;
+        std::string line;
+        TItemDefinition item;
+        ForEachJsonElement(
+            *input, source,
+            [&](const simdjson::dom::element& element) {
+                item = TItemDefinition{};
+                if (!fast.Read(element, isLine, line, item)) return false;
+                if (isLine)
+                    writeLine(line);
+                else
+                    writeItem(&item, std::nullopt);
+                return true;
+            },
+            [&](const nlohmann::json& element, const std::string& where) {
+                if (const std::optional<std::string> line = ElementLine(element, where)) return writeLine(*line);
+                std::optional<TItemDefinition> read;
+                try {
+                    read = ElementItem(element, where, client);
+                } catch (const UnwritableText& e) {
+                    // A text the code page cannot hold fails this item alone.
+                    return writeItem(nullptr, std::string(e.what()));
+                }
+                writeItem(&*read, std::nullopt);
+            });
         if (input->bad()) throw InputError(source + ": cannot be read");
         spool.Write(count == 0 ? "]\n" : "\n]\n");
     } catch (const InputError& e) {

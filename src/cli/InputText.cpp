@@ -2,8 +2,12 @@
 
 #include "cli/ItemJson.h"
 
+#include <simdjson.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -130,7 +134,11 @@ using nlohmann::json;
 class ElementSax {
 public:
     using Each = std::function<void(const json&, const std::string&)>;
-    ElementSax(const std::string& source, const Each& each) : source_(source), each_(each) {}
+    // The first element handed on is items[first]; with skipFirst, the
+    // first element is passed over (it only puts the parser where the
+    // input given goes on) and the next one is items[first + 1].
+    ElementSax(const std::string& source, const Each& each, std::size_t first = 0, bool skipFirst = false)
+        : source_(source), each_(each), index_(first), skip_(skipFirst) {}
 
     bool null() { return Value(nullptr); }
     bool boolean(bool v) { return Value(v); }
@@ -229,7 +237,10 @@ private:
     }
 
     void Hand(json&& element) {
-        each_(element, Where());
+        if (skip_)
+            skip_ = false;
+        else
+            each_(element, Where());
         Passed();
     }
 
@@ -247,16 +258,26 @@ private:
     json* slot_ = nullptr; // the value of the last key
     std::string key_;
     std::size_t index_ = 0;
+    bool skip_ = false;
     int depth_ = 0;
     bool topIsArray_ = false;
     const char* topType_ = "null";
 };
 
 // The bytes of a stream, read in large blocks, as an input iterator for the
-// parser (which reads a stream a character at a time otherwise).
+// parser (which reads a stream a character at a time otherwise); `first`
+// comes before them.
 class BlockReader {
 public:
-    explicit BlockReader(std::istream& in) : in_(in) { Fill(); }
+    explicit BlockReader(std::istream& in, std::string first = {}) : in_(in) {
+        if (first.empty()) {
+            Fill();
+            return;
+        }
+        buffer_.assign(first.begin(), first.end());
+        at_ = buffer_.data();
+        end_ = at_ + buffer_.size();
+    }
     bool AtEnd() const { return at_ == end_; }
     char Current() const { return *at_; }
     void Next() {
@@ -265,12 +286,13 @@ public:
 
 private:
     void Fill() {
+        buffer_.resize(1 << 16);
         in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         at_ = buffer_.data();
         end_ = at_ + in_.gcount();
     }
     std::istream& in_;
-    std::vector<char> buffer_ = std::vector<char>(1 << 16);
+    std::vector<char> buffer_;
     const char* at_ = nullptr;
     const char* end_ = nullptr;
 };
@@ -307,6 +329,224 @@ void ForEachJsonElement(std::istream& in, const std::string& source,
     json::sax_parse(BlockIterator(reader), BlockIterator(), &sax);
     if (std::string_view(sax.TopType()) != "array")
         throw InputError(source + ": expected a JSON array of item objects, got " + sax.TopType());
+}
+
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The input in a buffer that holds what is not yet passed over, read in
+// blocks, with the padding simdjson reads past a document. Places are
+// offsets from the start of the input; the lines and columns of the bytes
+// dropped are counted, as the nlohmann parser counts them in its messages.
+class InputWindow {
+public:
+    explicit InputWindow(std::istream& in) : in_(in), buffer_(kStartSize + simdjson::SIMDJSON_PADDING) {}
+
+    // The byte at `at`, which More has read.
+    char operator[](std::size_t at) const { return buffer_[at - base_]; }
+    const char* Data(std::size_t at) const { return buffer_.data() + (at - base_); }
+    std::size_t End() const { return base_ + size_; }
+
+    // Reads on; false at the end of the input.
+    bool More() {
+        while (!ended_) {
+            Room();
+            in_.read(buffer_.data() + size_, static_cast<std::streamsize>(kReadSize));
+            const auto got = static_cast<std::size_t>(in_.gcount());
+            size_ += got;
+            if (got < kReadSize) ended_ = true;
+            if (got > 0) return true;
+        }
+        return false;
+    }
+
+    // The bytes before `at` are not needed any more.
+    void Pass(std::size_t at) { passed_ = at; }
+
+    // The first byte from `at` on that is no JSON white space; kNone at the
+    // end of the input.
+    std::size_t SkipSpace(std::size_t at) {
+        for (;;) {
+            for (; at < End(); ++at)
+                if (!IsJsonSpace((*this)[at])) return at;
+            if (!More()) return kNone;
+        }
+    }
+
+    // The end of the object or array that starts at `at`: the place after
+    // its closing bracket; kNone when the input ends before, when it nests
+    // deeper than the limit, or when a string holds a control character
+    // (no JSON then, which the parser names).
+    std::size_t ContainerEnd(std::size_t at) {
+        int depth = 0;
+        bool inString = false;
+        std::size_t i = at - base_; // at, in the buffer (which More may move)
+        for (;;) {
+            const char* const data = buffer_.data();
+            for (; i < size_; ++i) {
+                const auto c = static_cast<unsigned char>(data[i]);
+                if (inString) {
+                    if (c == '"') {
+                        inString = false;
+                    } else if (c == '\\') {
+                        if (i + 1 == size_) break; // the escaped byte is not read yet
+                        ++i;
+                    } else if (c < 0x20) {
+                        return kNone;
+                    }
+                } else if (c == '"') {
+                    inString = true;
+                } else if (c == '{' || c == '[') {
+                    if (++depth > kMaxJsonDepth) return kNone;
+                } else if (c == '}' || c == ']') {
+                    if (--depth == 0) return base_ + i + 1;
+                }
+            }
+            const std::size_t place = base_ + i;
+            if (!More()) return kNone;
+            i = place - base_;
+        }
+    }
+
+    // The input from `at` on that is still in the buffer; the lines and the
+    // column before it.
+    std::string_view From(std::size_t at) const { return {Data(at), End() - at}; }
+    std::pair<std::size_t, std::size_t> LineAndColumn(std::size_t at) const {
+        std::size_t lines = lines_;
+        std::size_t column = column_;
+        Count(std::string_view(buffer_.data(), at - base_), lines, column);
+        return {lines, column};
+    }
+
+private:
+    static constexpr std::size_t kStartSize = 1 << 20;
+    static constexpr std::size_t kReadSize = 1 << 18;
+
+    static void Count(std::string_view bytes, std::size_t& lines, std::size_t& column) {
+        const std::size_t last = bytes.rfind('\n');
+        if (last == std::string_view::npos) {
+            column += bytes.size();
+            return;
+        }
+        lines += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        column = bytes.size() - last - 1;
+    }
+
+    // Space for one more read: the bytes passed over go, and the buffer
+    // grows when what is left fills it.
+    void Room() {
+        const std::size_t capacity = buffer_.size() - simdjson::SIMDJSON_PADDING;
+        if (capacity - size_ >= kReadSize) return;
+        const std::size_t drop = passed_ - base_;
+        if (drop > 0) {
+            Count(std::string_view(buffer_.data(), drop), lines_, column_);
+            std::memmove(buffer_.data(), buffer_.data() + drop, size_ - drop);
+            base_ += drop;
+            size_ -= drop;
+        }
+        if (capacity - size_ < kReadSize) buffer_.resize(2 * capacity + simdjson::SIMDJSON_PADDING);
+    }
+
+    std::istream& in_;
+    std::vector<char> buffer_;
+    std::size_t base_ = 0;   // the place of buffer_[0]
+    std::size_t size_ = 0;   // the bytes read into buffer_
+    std::size_t passed_ = 0; // before this place, nothing is needed
+    std::size_t lines_ = 0;  // line ends before base_
+    std::size_t column_ = 0; // bytes after the last of them
+    bool ended_ = false;
+};
+
+// Where the nlohmann parser takes the input over: what it has seen before,
+// as far as its state goes.
+enum class Seen {
+    Nothing,      // the input from its start
+    ArrayStart,   // "[": the first element or "]" comes
+    Comma,        // "[...,": an element comes
+    WholeArray,   // "[...]": only white space may come
+};
+
+// The nlohmann parser reads the rest of the input from `at` on, after text
+// that puts it into the state `seen` at the line and column the bytes before
+// `at` end on, so that its messages read as if it had parsed the input from
+// its start. `index` is the element that starts at `at`.
+void TakeOver(InputWindow& window, std::size_t at, Seen seen, std::size_t index, std::istream& in,
+              const std::string& source, const std::function<void(const json&, const std::string&)>& each) {
+    std::string first;
+    if (seen != Seen::Nothing) {
+        // A dummy element before a comma, skipped as the input's are.
+        const std::string_view state = seen == Seen::ArrayStart ? "[" : seen == Seen::Comma ? "[[]," : "[]";
+        const auto [lines, column] = window.LineAndColumn(at);
+        if (lines == 0) {
+            // The bytes before hold as many at least (an element is "{}").
+            first.assign(column - std::min(column, state.size()), ' ');
+            first += state;
+        } else {
+            first = state;
+            first.append(lines, '\n');
+            first.append(column, ' ');
+        }
+    }
+    first += window.From(at);
+    const bool comma = seen == Seen::Comma;
+    ElementSax sax(source, each, comma ? index - 1 : index, comma);
+    BlockReader reader(in, std::move(first));
+    json::sax_parse(BlockIterator(reader), BlockIterator(), &sax);
+    if (std::string_view(sax.TopType()) != "array")
+        throw InputError(source + ": expected a JSON array of item objects, got " + sax.TopType());
+}
+
+// One element, which simdjson took as JSON, through the nlohmann parser.
+void OneElement(std::string_view element, std::size_t index, const std::string& source,
+                const std::function<void(const json&, const std::string&)>& each) {
+    std::string text;
+    text.reserve(element.size() + 2);
+    text += '[';
+    text += element;
+    text += ']';
+    ElementSax sax(source, each, index);
+    json::sax_parse(text.begin(), text.end(), &sax);
+}
+
+} // namespace
+
+void ForEachJsonElement(std::istream& in, const std::string& source, const FastJsonElement& fast,
+                        const std::function<void(const json&, const std::string&)>& each) {
+    InputWindow window(in);
+    std::size_t at = window.SkipSpace(0);
+    if (at == kNone || window[at] != '[') return TakeOver(window, 0, Seen::Nothing, 0, in, source, each);
+    std::size_t resume = at + 1; // where the parser would take over
+    Seen seen = Seen::ArrayStart;
+    std::size_t index = 0;
+    simdjson::dom::parser parser;
+    at = window.SkipSpace(resume);
+    if (at != kNone && window[at] == ']') {
+        resume = at + 1;
+        seen = Seen::WholeArray;
+    }
+    while (seen != Seen::WholeArray) {
+        // An object element, then a comma or the end of the array; any
+        // other element is no item, which the parser names.
+        if (at == kNone || window[at] != '{') return TakeOver(window, resume, seen, index, in, source, each);
+        const std::size_t end = window.ContainerEnd(at);
+        if (end == kNone) return TakeOver(window, resume, seen, index, in, source, each);
+        const std::size_t after = window.SkipSpace(end);
+        if (after == kNone || (window[after] != ',' && window[after] != ']'))
+            return TakeOver(window, resume, seen, index, in, source, each);
+        simdjson::dom::element element;
+        if (parser.parse(window.Data(at), end - at, false).get(element) != simdjson::SUCCESS)
+            return TakeOver(window, resume, seen, index, in, source, each);
+        if (!fast(element)) OneElement(std::string_view(window.Data(at), end - at), index, source, each);
+        ++index;
+        resume = after + 1;
+        seen = window[after] == ',' ? Seen::Comma : Seen::WholeArray;
+        window.Pass(resume);
+        if (seen == Seen::Comma) at = window.SkipSpace(resume);
+    }
+    if (window.SkipSpace(resume) != kNone) TakeOver(window, resume, seen, index, in, source, each);
 }
 
 void AppendJsonString(std::string& out, std::string_view utf8) {

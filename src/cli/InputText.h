@@ -2,6 +2,10 @@
 // Reading the input of a subcommand.
 #include <nlohmann/json.hpp>
 
+namespace simdjson::dom {
+class element;
+} // namespace simdjson::dom
+
 #include <fstream>
 #include <functional>
 #include <string_view>
@@ -46,6 +50,20 @@ inline constexpr int kMaxJsonDepth = 64;
 // twice, naming the source and the place; throws InputError "<source>: expected a JSON array of item
 // objects, got object" when the top value is no array (once it is parsed).
 void ForEachJsonElement(std::istream& in, const std::string& source,
+                        const std::function<void(const nlohmann::json&, const std::string&)>& each);
+
+// An element as simdjson parsed it, for a reader that takes it without
+// building a nlohmann::json: true when it took the element, false when the
+// element goes to `each` instead (it then must have changed nothing).
+using FastJsonElement = std::function<bool(const simdjson::dom::element&)>;
+
+// As the overload above, with the same elements, places and messages, but
+// each object element is first offered to `fast`. The input is read in
+// blocks into a buffer that holds the element being read (memory does not
+// grow with the number of elements); an element simdjson refuses, and
+// anything else the array holds, goes to the nlohmann parser from there on,
+// which names the fault as it would from the start.
+void ForEachJsonElement(std::istream& in, const std::string& source, const FastJsonElement& fast,
                         const std::function<void(const nlohmann::json&, const std::string&)>& each);
 
 // A JSON string value of the UTF-8 text, escaped as nlohmann::json::dump
