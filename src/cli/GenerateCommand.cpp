@@ -10,8 +10,13 @@
 
 #include <simdjson.h>
 
+#include <sys/sendfile.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -151,26 +156,12 @@ private:
 // The results, held back until the whole input is read, so that bad input
 // leaves standard output empty: in memory while they are small, then in a
 // temporary file, removed from its folder at once, so that memory does not
-// grow with the number of items.
+// grow with the number of items. They go into the file in large blocks.
 class Spool {
 public:
     void Write(std::string_view text) {
-        if (!file_) {
-            memory_ += text;
-            if (memory_.size() < kInMemory) return;
-            file_ = std::tmpfile();
-            if (!file_) throw VeltrikError("cannot create a temporary file for the results");
-            std::setvbuf(file_, nullptr, _IOFBF, kInMemory);
-            const std::string held = std::exchange(memory_, std::string());
-            Put(held);
-            return;
-        }
-        Put(text);
-    }
-
-    void Put(std::string_view text) {
-        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-            throw VeltrikError("cannot write the results into a temporary file");
+        memory_ += text;
+        if (memory_.size() >= kInMemory) Flush();
     }
 
     // Everything written, onto out.
@@ -179,13 +170,20 @@ public:
             out << memory_;
             return;
         }
-        if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
-            throw VeltrikError("cannot read the results back from a temporary file");
+        Flush();
+        if (&out == &std::cout && SendToStandardOutput()) return;
+        const int fd = ::fileno(file_);
+        if (::lseek(fd, 0, SEEK_SET) != 0) throw VeltrikError("cannot read the results back from a temporary file");
         std::vector<char> buffer(1 << 16);
-        std::size_t got;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0)
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw VeltrikError("cannot read the results back from a temporary file");
+            }
             out.write(buffer.data(), static_cast<std::streamsize>(got));
-        if (std::ferror(file_)) throw VeltrikError("cannot read the results back from a temporary file");
+        }
     }
 
     Spool() = default;
@@ -196,6 +194,39 @@ public:
     }
 
 private:
+    // What is held in memory, onto the end of the temporary file.
+    void Flush() {
+        if (!file_) {
+            file_ = std::tmpfile();
+            if (!file_) throw VeltrikError("cannot create a temporary file for the results");
+        }
+        const int fd = ::fileno(file_);
+        for (std::size_t at = 0; at < memory_.size();) {
+            const ssize_t put = ::write(fd, memory_.data() + at, memory_.size() - at);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) throw VeltrikError("cannot write the results into a temporary file");
+            at += static_cast<std::size_t>(put);
+        }
+        memory_.clear();
+    }
+
+    // The file onto the process's standard output by the kernel, without
+    // passing through this process; false, with nothing written, when the
+    // kernel cannot send it there.
+    bool SendToStandardOutput() {
+        std::cout.flush();
+        const int from = ::fileno(file_);
+        off_t at = 0;
+        for (;;) {
+            const ssize_t sent = ::sendfile(STDOUT_FILENO, from, &at, 1 << 30);
+            if (sent == 0) return true;
+            if (sent > 0) continue;
+            if (errno == EINTR) continue;
+            if (at == 0 && (errno == EINVAL || errno == ENOSYS)) return false;
+            throw VeltrikError("cannot write standard output");
+        }
+    }
+
     static constexpr std::size_t kInMemory = 1 << 20;
     std::string memory_;
     std::FILE* file_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -335,6 +336,30 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+// The first byte from `at` on that a JSON string cannot hold as it is (a
+// quote, a backslash, a control character); `end` when there is none.
+// Eight bytes are looked at at once: a word has a byte below n when
+// (w - n * ones) & ~w has a high bit set (not telling which one).
+const char* FirstSpecial(const char* at, const char* end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    while (end - at >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        const std::uint64_t quote = word ^ (kOnes * '"');
+        const std::uint64_t backslash = word ^ (kOnes * '\\');
+        const std::uint64_t below = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                                    ((word - kOnes * 0x20) & ~word);
+        if (below & kHigh) break;
+        at += 8;
+    }
+    for (; at < end; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (c < 0x20 || c == '"' || c == '\\') break;
+    }
+    return at;
+}
+
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The input in a buffer that holds what is not yet passed over, read in
@@ -387,6 +412,11 @@ public:
         for (;;) {
             const char* const data = buffer_.data();
             for (; i < size_; ++i) {
+                if (inString) {
+                    // The text of the string is passed over in one go.
+                    i = static_cast<std::size_t>(FirstSpecial(data + i, data + size_) - data);
+                    if (i == size_) break;
+                }
                 const auto c = static_cast<unsigned char>(data[i]);
                 if (inString) {
                     if (c == '"') {
@@ -409,6 +439,29 @@ public:
             if (!More()) return kNone;
             i = place - base_;
         }
+    }
+
+    // The place after the object that starts at `at` where it ends the line
+    // it is on (as "read --each-line" prints one element a line): before the
+    // comma and white space that end the line; kNone when the line end is
+    // not read yet or the line does not end in a closing brace.
+    std::size_t LineEnd(std::size_t at) {
+        if (newline_ == kNone || newline_ < at) {
+            // The bytes searched already hold no line end.
+            const std::size_t from = std::max(at, searched_);
+            const void* found = std::memchr(Data(from), '\n', End() - from);
+            if (!found) {
+                searched_ = End();
+                return kNone;
+            }
+            newline_ = base_ + static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+            searched_ = newline_ + 1;
+        }
+        std::size_t end = newline_;
+        while (end > at && IsJsonSpace((*this)[end - 1])) --end;
+        if (end > at && (*this)[end - 1] == ',') --end;
+        while (end > at && IsJsonSpace((*this)[end - 1])) --end;
+        return end > at + 1 && (*this)[end - 1] == '}' ? end : kNone;
     }
 
     // The input from `at` on that is still in the buffer; the lines and the
@@ -457,6 +510,8 @@ private:
     std::size_t passed_ = 0; // before this place, nothing is needed
     std::size_t lines_ = 0;  // line ends before base_
     std::size_t column_ = 0; // bytes after the last of them
+    std::size_t newline_ = kNone; // the last line end LineEnd found
+    std::size_t searched_ = 0;    // LineEnd looked for one before this place
     bool ended_ = false;
 };
 
@@ -531,13 +586,19 @@ void ForEachJsonElement(std::istream& in, const std::string& source, const FastJ
         // An object element, then a comma or the end of the array; any
         // other element is no item, which the parser names.
         if (at == kNone || window[at] != '{') return TakeOver(window, resume, seen, index, in, source, each);
-        const std::size_t end = window.ContainerEnd(at);
-        if (end == kNone) return TakeOver(window, resume, seen, index, in, source, each);
-        const std::size_t after = window.SkipSpace(end);
-        if (after == kNone || (window[after] != ',' && window[after] != ']'))
-            return TakeOver(window, resume, seen, index, in, source, each);
+        // An element on a line of its own is tried first as the whole line:
+        // when it parses, it is the element, and no byte is looked at twice.
         simdjson::dom::element element;
-        if (parser.parse(window.Data(at), end - at, false).get(element) != simdjson::SUCCESS)
+        std::size_t end = window.LineEnd(at);
+        if (end == kNone || parser.parse(window.Data(at), end - at, false).get(element) != simdjson::SUCCESS) {
+            end = window.ContainerEnd(at);
+            if (end == kNone || parser.parse(window.Data(at), end - at, false).get(element) != simdjson::SUCCESS)
+                end = kNone;
+        }
+        // (The parsed element holds copies of its strings: reading on, which
+        // may move the buffer, leaves it whole.)
+        const std::size_t after = end == kNone ? kNone : window.SkipSpace(end);
+        if (after == kNone || (window[after] != ',' && window[after] != ']'))
             return TakeOver(window, resume, seen, index, in, source, each);
         if (!fast(element)) OneElement(std::string_view(window.Data(at), end - at), index, source, each);
         ++index;
@@ -552,12 +613,13 @@ void ForEachJsonElement(std::istream& in, const std::string& source, const FastJ
 void AppendJsonString(std::string& out, std::string_view utf8) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(utf8.data() + plain, i - plain);
-        plain = i + 1;
+    const char* const end = utf8.data() + utf8.size();
+    for (const char* at = utf8.data();;) {
+        const char* const special = FirstSpecial(at, end);
+        out.append(at, static_cast<std::size_t>(special - at));
+        if (special == end) break;
+        at = special + 1;
+        const auto c = static_cast<unsigned char>(*special);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -572,7 +634,6 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
             out += kHex[c & 0xF];
         }
     }
-    out.append(utf8.data() + plain, utf8.size() - plain);
     out += '"';
 }
 

@@ -279,6 +279,38 @@ void AppendBytes(std::string& out, std::string_view bytes, CodePage page) {
     AppendJsonString(out, DecodeText(page, bytes));
 }
 
+// What the dump of CaptionsTo prints.
+template <typename Rows, std::size_t N>
+void AppendCaptions(std::string& out, const std::bitset<N>& set, const Rows& rows) {
+    out += '[';
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (!set.test(row)) continue;
+        if (out.back() != '[') out += ',';
+        AppendBytes(out, rows[row].Caption, CodePage::Cp1252);
+    }
+    out += ']';
+}
+
+// What the dump of OriginTo prints: the keys in the order of their names.
+void AppendOrigin(std::string& out, const std::optional<TLineOrigin>& origin) {
+    if (!origin) {
+        out += "null";
+        return;
+    }
+    const auto number = [&out](const char* key, int value) {
+        out += key;
+        out += std::to_string(value);
+    };
+    number("{\"Choices\":{\"Gender\":", origin->Gender);
+    number(",\"ItemType\":", origin->ItemType);
+    number(",\"Refineable\":", origin->Refineable);
+    number(",\"Slots\":", origin->Slots);
+    number(",\"WeaponLevel\":", origin->WeaponLevel);
+    out += "},\"Line\":";
+    AppendBytes(out, origin->Line, CodePage::Cp1252);
+    out += '}';
+}
+
 TField Text(std::string TItemDefinition::*member, TextTarget of = TextTarget::Server) {
     return {[member, of](TItemDefinition& item, const json& v, const std::string& w, CodePage client) {
                 item.*member = StringFrom(v, w, PageOf(of, client));
@@ -371,7 +403,9 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
                                               CaptionsFrom<decltype(JobMaskTable), JobSet().size()>(v, JobMaskTable, w);
                                       },
                                       [](const D& item, CodePage) { return CaptionsTo(item.Jobs, JobMaskTable); },
-                                      {},
+                                      [](std::string& out, const D& item, CodePage) {
+                                          AppendCaptions(out, item.Jobs, JobMaskTable);
+                                      },
                                       [](D& item, const dom::element& v, CodePage) {
                                           item.Jobs = DomCaptions<decltype(JobMaskTable), JobSet().size()>(
                                               v, JobMaskTable);
@@ -384,7 +418,9 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
                                       v, EquipLocationTable, w);
                               },
                               [](const D& item, CodePage) { return CaptionsTo(item.Locations, EquipLocationTable); },
-                              {},
+                              [](std::string& out, const D& item, CodePage) {
+                                  AppendCaptions(out, item.Locations, EquipLocationTable);
+                              },
                               [](D& item, const dom::element& v, CodePage) {
                                   item.Locations = DomCaptions<decltype(EquipLocationTable), LocationSet().size()>(
                                       v, EquipLocationTable);
@@ -444,7 +480,9 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
                                               item.FromFile = OriginFrom(v, w);
                                           },
                                           [](const D& item, CodePage) { return OriginTo(item.FromFile); },
-                                          {},
+                                          [](std::string& out, const D& item, CodePage) {
+                                              AppendOrigin(out, item.FromFile);
+                                          },
                                           [](D& item, const dom::element& v, CodePage) {
                                               item.FromFile = DomOrigin(v);
                                           }});
