@@ -135,11 +135,11 @@ using nlohmann::json;
 class ElementSax {
 public:
     using Each = std::function<void(const json&, const std::string&)>;
-    // The first element handed on is items[first]; with skipFirst, the
-    // first element is passed over (it only puts the parser where the
-    // input given goes on) and the next one is items[first + 1].
-    ElementSax(const std::string& source, const Each& each, std::size_t first = 0, bool skipFirst = false)
-        : source_(source), each_(each), index_(first), skip_(skipFirst) {}
+    // The first element is items[first]; the first `skip` elements are
+    // parsed but not handed on (they were, or they only put the parser
+    // where the input goes on).
+    ElementSax(const std::string& source, const Each& each, std::size_t first = 0, std::size_t skip = 0)
+        : source_(source), each_(each), index_(first), skip_(skip) {}
 
     bool null() { return Value(nullptr); }
     bool boolean(bool v) { return Value(v); }
@@ -238,8 +238,8 @@ private:
     }
 
     void Hand(json&& element) {
-        if (skip_)
-            skip_ = false;
+        if (skip_ > 0)
+            --skip_;
         else
             each_(element, Where());
         Passed();
@@ -259,7 +259,7 @@ private:
     json* slot_ = nullptr; // the value of the last key
     std::string key_;
     std::size_t index_ = 0;
-    bool skip_ = false;
+    std::size_t skip_ = 0;
     int depth_ = 0;
     bool topIsArray_ = false;
     const char* topType_ = "null";
@@ -518,37 +518,39 @@ private:
 // Where the nlohmann parser takes the input over: what it has seen before,
 // as far as its state goes.
 enum class Seen {
-    Nothing,      // the input from its start
-    ArrayStart,   // "[": the first element or "]" comes
-    Comma,        // "[...,": an element comes
-    WholeArray,   // "[...]": only white space may come
+    Nothing,    // the input from its start
+    ArrayStart, // "[": the first element or "]" comes
+    Comma,      // "[...,": an element comes
 };
 
-// The nlohmann parser reads the rest of the input from `at` on, after text
-// that puts it into the state `seen` at the line and column the bytes before
-// `at` end on, so that its messages read as if it had parsed the input from
-// its start. `index` is the element that starts at `at`.
-void TakeOver(InputWindow& window, std::size_t at, Seen seen, std::size_t index, std::istream& in,
+// The nlohmann parser reads the rest of the input from `at` on, the start of
+// items[first] (or of the input), after text that puts it into the state
+// `seen` at the line and column the bytes before `at` end on, so that its
+// messages read as if it had parsed the input from its start. The elements
+// before items[next] were handed on already: they are parsed again, which
+// gives its messages the text they quote ("last read: ..." goes back to the
+// last string or number), and not handed on.
+void TakeOver(InputWindow& window, std::size_t at, Seen seen, std::size_t first, std::size_t next, std::istream& in,
               const std::string& source, const std::function<void(const json&, const std::string&)>& each) {
-    std::string first;
+    std::string text;
     if (seen != Seen::Nothing) {
-        // A dummy element before a comma, skipped as the input's are.
-        const std::string_view state = seen == Seen::ArrayStart ? "[" : seen == Seen::Comma ? "[[]," : "[]";
+        // After a comma, a dummy element comes first, passed over as well.
+        const std::string_view state = seen == Seen::ArrayStart ? "[" : "[[],";
         const auto [lines, column] = window.LineAndColumn(at);
         if (lines == 0) {
-            // The bytes before hold as many at least (an element is "{}").
-            first.assign(column - std::min(column, state.size()), ' ');
-            first += state;
+            // The bytes before hold as many at least ("[" or "[{...},").
+            text.assign(column - std::min(column, state.size()), ' ');
+            text += state;
         } else {
-            first = state;
-            first.append(lines, '\n');
-            first.append(column, ' ');
+            text = state;
+            text.append(lines, '\n');
+            text.append(column, ' ');
         }
     }
-    first += window.From(at);
+    text += window.From(at);
     const bool comma = seen == Seen::Comma;
-    ElementSax sax(source, each, comma ? index - 1 : index, comma);
-    BlockReader reader(in, std::move(first));
+    ElementSax sax(source, each, comma ? first - 1 : first, next - first + (comma ? 1 : 0));
+    BlockReader reader(in, std::move(text));
     json::sax_parse(BlockIterator(reader), BlockIterator(), &sax);
     if (std::string_view(sax.TopType()) != "array")
         throw InputError(source + ": expected a JSON array of item objects, got " + sax.TopType());
@@ -571,21 +573,24 @@ void OneElement(std::string_view element, std::size_t index, const std::string& 
 void ForEachJsonElement(std::istream& in, const std::string& source, const FastJsonElement& fast,
                         const std::function<void(const json&, const std::string&)>& each) {
     InputWindow window(in);
+    // Where the nlohmann parser takes over: the start of the last element
+    // handed on that holds a string or a number (no "{}"), or of the input.
+    std::size_t replay = 0;
+    Seen replaySeen = Seen::Nothing;
+    std::size_t replayIndex = 0;
+    std::size_t index = 0; // of the element read next
+    const auto takeOver = [&] { TakeOver(window, replay, replaySeen, replayIndex, index, in, source, each); };
+
     std::size_t at = window.SkipSpace(0);
-    if (at == kNone || window[at] != '[') return TakeOver(window, 0, Seen::Nothing, 0, in, source, each);
-    std::size_t resume = at + 1; // where the parser would take over
+    if (at == kNone || window[at] != '[') return takeOver();
     Seen seen = Seen::ArrayStart;
-    std::size_t index = 0;
+    at = window.SkipSpace(at + 1);
+    bool closed = at != kNone && window[at] == ']';
     simdjson::dom::parser parser;
-    at = window.SkipSpace(resume);
-    if (at != kNone && window[at] == ']') {
-        resume = at + 1;
-        seen = Seen::WholeArray;
-    }
-    while (seen != Seen::WholeArray) {
+    while (!closed) {
         // An object element, then a comma or the end of the array; any
         // other element is no item, which the parser names.
-        if (at == kNone || window[at] != '{') return TakeOver(window, resume, seen, index, in, source, each);
+        if (at == kNone || window[at] != '{') return takeOver();
         // An element on a line of its own is tried first as the whole line:
         // when it parses, it is the element, and no byte is looked at twice.
         simdjson::dom::element element;
@@ -593,21 +598,26 @@ void ForEachJsonElement(std::istream& in, const std::string& source, const FastJ
         if (end == kNone || parser.parse(window.Data(at), end - at, false).get(element) != simdjson::SUCCESS) {
             end = window.ContainerEnd(at);
             if (end == kNone || parser.parse(window.Data(at), end - at, false).get(element) != simdjson::SUCCESS)
-                end = kNone;
+                return takeOver();
         }
         // (The parsed element holds copies of its strings: reading on, which
         // may move the buffer, leaves it whole.)
-        const std::size_t after = end == kNone ? kNone : window.SkipSpace(end);
-        if (after == kNone || (window[after] != ',' && window[after] != ']'))
-            return TakeOver(window, resume, seen, index, in, source, each);
+        const std::size_t after = window.SkipSpace(end);
+        if (after == kNone || (window[after] != ',' && window[after] != ']')) return takeOver();
         if (!fast(element)) OneElement(std::string_view(window.Data(at), end - at), index, source, each);
+        if (window.SkipSpace(at + 1) != end - 1) {
+            replay = at;
+            replaySeen = seen;
+            replayIndex = index;
+            window.Pass(at);
+        }
         ++index;
-        resume = after + 1;
-        seen = window[after] == ',' ? Seen::Comma : Seen::WholeArray;
-        window.Pass(resume);
-        if (seen == Seen::Comma) at = window.SkipSpace(resume);
+        seen = Seen::Comma;
+        closed = window[after] == ']';
+        if (!closed) at = window.SkipSpace(after + 1);
+        else if (window.SkipSpace(after + 1) != kNone) return takeOver();
     }
-    if (window.SkipSpace(resume) != kNone) TakeOver(window, resume, seen, index, in, source, each);
+    if (seen == Seen::ArrayStart && window.SkipSpace(at + 1) != kNone) return takeOver();
 }
 
 void AppendJsonString(std::string& out, std::string_view utf8) {
