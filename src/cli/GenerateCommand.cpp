@@ -10,6 +10,7 @@
 
 #include <simdjson.h>
 
+#include <fcntl.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
 
@@ -232,6 +233,8 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+constexpr int kPipeSize = 1 << 20;
+
 struct TGenerateOptions {
     std::string File = "-";
     CodePage Client = CodePage::Cp1252;
@@ -261,6 +264,10 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
         std::ifstream opened;
         std::istream* input = &in;
         std::string source = "standard input";
+        // A pipe into the process's standard input holds 64 KiB unless it
+        // is asked for more: the writer and this process take turns less
+        // often with a larger one (where the system allows it).
+        if (file == "-" && &in == &std::cin) ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, kPipeSize);
         if (file != "-") {
             source = file;
             std::error_code ec;
