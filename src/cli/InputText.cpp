@@ -457,12 +457,17 @@ public:
             newline_ = base_ + static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
             searched_ = newline_ + 1;
         }
+        if (newline_ == refused_) return kNone;
         std::size_t end = newline_;
         while (end > at && IsJsonSpace((*this)[end - 1])) --end;
         if (end > at && (*this)[end - 1] == ',') --end;
         while (end > at && IsJsonSpace((*this)[end - 1])) --end;
         return end > at + 1 && (*this)[end - 1] == '}' ? end : kNone;
     }
+
+    // The line LineEnd gave last holds more than one element (or none): the
+    // other elements on it are not tried as the whole line again.
+    void RefuseLine() { refused_ = newline_; }
 
     // The input from `at` on that is still in the buffer; the lines and the
     // column before it.
@@ -512,6 +517,7 @@ private:
     std::size_t column_ = 0; // bytes after the last of them
     std::size_t newline_ = kNone; // the last line end LineEnd found
     std::size_t searched_ = 0;    // LineEnd looked for one before this place
+    std::size_t refused_ = kNone; // the line end of a line RefuseLine refused
     bool ended_ = false;
 };
 
@@ -596,6 +602,7 @@ void ForEachJsonElement(std::istream& in, const std::string& source, const FastJ
         simdjson::dom::element element;
         std::size_t end = window.LineEnd(at);
         if (end == kNone || parser.parse(window.Data(at), end - at, false).get(element) != simdjson::SUCCESS) {
+            if (end != kNone) window.RefuseLine();
             end = window.ContainerEnd(at);
             if (end == kNone || parser.parse(window.Data(at), end - at, false).get(element) != simdjson::SUCCESS)
                 return takeOver();
