@@ -17,10 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -84,9 +84,7 @@ public:
         dom::object object;
         if (element.get_object().get(object) != simdjson::SUCCESS) return false;
         std::optional<dom::element> lineValue, itemValue;
-        std::size_t keys = 0;
         for (const dom::key_value_pair field : object) {
-            ++keys;
             if (field.key == "Line") {
                 if (lineValue) return false;
                 lineValue = field.value;

@@ -2,15 +2,15 @@
 // Reading the input of a subcommand.
 #include <nlohmann/json.hpp>
 
-namespace simdjson::dom {
-class element;
-} // namespace simdjson::dom
-
 #include <fstream>
 #include <functional>
 #include <string_view>
 #include <istream>
 #include <string>
+
+namespace simdjson::dom {
+class element;
+} // namespace simdjson::dom
 
 namespace veltrik::cli {
 
@@ -59,10 +59,12 @@ using FastJsonElement = std::function<bool(const simdjson::dom::element&)>;
 
 // As the overload above, with the same elements, places and messages, but
 // each object element is first offered to `fast`. The input is read in
-// blocks into a buffer that holds the element being read (memory does not
-// grow with the number of elements); an element simdjson refuses, and
-// anything else the array holds, goes to the nlohmann parser from there on,
-// which names the fault as it would from the start.
+// blocks into a buffer that holds the element being read and the one before
+// (with the empty objects between them), so memory does not grow with the
+// number of elements; an element simdjson refuses, and anything else the
+// array holds that is no object, goes to the nlohmann parser from there on,
+// started so that it names the fault and quotes the text as it would have
+// from the start.
 void ForEachJsonElement(std::istream& in, const std::string& source, const FastJsonElement& fast,
                         const std::function<void(const nlohmann::json&, const std::string&)>& each);
 
