@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Peak memory of veltrik-cli on a large input next to a hundredth of it:
-#   generate on 400,000 items, read --each-line on 200,000 lines.
+#   generate on 400,000 items, read --each-line on 200,000 lines. The IDs
+#   start at 1: the server takes none below, and a failed item would end
+#   the script with generate's exit status.
 # Usage: bench/cli/peak_memory.sh [path/to/veltrik-cli]   (a release build)
 set -euo pipefail
 cli=${1:-build/release/src/cli/veltrik-cli}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-items() { python3 -c "import sys; n=int(sys.argv[1]); sys.stdout.write('[' + ','.join(['{\"Id\":\"%d\"}' % i for i in range(n)]) + ']')" "$1"; }
+items() { python3 -c "import sys; n=int(sys.argv[1]); sys.stdout.write('[' + ','.join(['{\"Id\":\"%d\"}' % (i + 1) for i in range(n)]) + ']')" "$1"; }
 lines() {
   python3 -c "import sys; n=int(sys.argv[1]); sys.stdout.write(''.join('%d,Item_%d,Item %d,5,10,,100,,1,,1,0xFFFFFFFF,7,2,256,,1,1,0,{ bonus bStr,1; },{},{}\r\n' % (i, i, i) for i in range(n)))" "$1"
 }

@@ -8,10 +8,19 @@
 #include "generate/ItemLine.h"
 #include "lists/ServerReading.h"
 
+#include <simdjson.h>
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -60,29 +69,98 @@ std::optional<std::string> ElementLine(const nlohmann::json& element, const std:
     return line;
 }
 
+namespace dom = simdjson::dom;
+
+// What ElementLine and ElementItem read from an element as simdjson parsed
+// it; false where they would throw or the nlohmann parser would refuse the
+// element, which then goes to them.
+class FastElement {
+public:
+    explicit FastElement(CodePage client) : client_(client) {}
+
+    // A comment or blank line ({"Line": ...}) into `line`, or an item into
+    // `item`; `isLine` tells which.
+    bool Read(const dom::element& element, bool& isLine, std::string& line, TItemDefinition& item) const {
+        dom::object object;
+        if (element.get_object().get(object) != simdjson::SUCCESS) return false;
+        std::optional<dom::element> lineValue, itemValue;
+        for (const dom::key_value_pair field : object) {
+            if (field.key == "Line") {
+                if (lineValue) return false;
+                lineValue = field.value;
+            } else if (field.key == "Item") {
+                if (itemValue) return false;
+                itemValue = field.value;
+            }
+        }
+        if (lineValue) {
+            isLine = true;
+            return ReadLine(object, *lineValue, itemValue, line);
+        }
+        isLine = false;
+        if (!itemValue) return ItemFromDom(element, item, client_);
+        // {"Item": {...}, "PickBuffer": "...", "CodeScratch": "..."}
+        bool pick = false, scratch = false;
+        for (const dom::key_value_pair field : object) {
+            bool& seen = field.key == "PickBuffer" ? pick : scratch;
+            if (field.key == "Item") continue;
+            if ((field.key != "PickBuffer" && field.key != "CodeScratch") || seen || !field.value.is_string())
+                return false;
+            seen = true;
+        }
+        return ItemFromDom(*itemValue, item, client_);
+    }
+
+private:
+    static bool ReadLine(const dom::object& object, const dom::element& value, const std::optional<dom::element>& item,
+                         std::string& line) {
+        if (object.size() != (item ? 2u : 1u)) return false;
+        if (item && !PlainValue(*item, 1)) return false;
+        std::string_view utf8;
+        if (value.get_string().get(utf8) != simdjson::SUCCESS) return false;
+        try {
+            line = EncodeText(CodePage::Cp1252, utf8);
+        } catch (const VeltrikError&) {
+            return false;
+        }
+        const ServerVerdict verdict = ReadAsServer(line).Verdict;
+        return verdict == ServerVerdict::Comment || verdict == ServerVerdict::Blank;
+    }
+
+    // A value that is passed over: the nlohmann parser takes it when no
+    // object in it gives a key twice and it nests no deeper than it allows
+    // (`depth`: the levels around it inside the element).
+    static bool PlainValue(const dom::element& value, int depth) {
+        if (depth + 1 >= kMaxJsonDepth) return false;
+        dom::array array;
+        if (value.get_array().get(array) == simdjson::SUCCESS) {
+            for (const dom::element item : array)
+                if (!PlainValue(item, depth + 1)) return false;
+            return true;
+        }
+        dom::object object;
+        if (value.get_object().get(object) != simdjson::SUCCESS) return true;
+        std::vector<std::string_view> keys;
+        for (const dom::key_value_pair field : object) {
+            if (std::find(keys.begin(), keys.end(), field.key) != keys.end()) return false;
+            keys.push_back(field.key);
+            if (!PlainValue(field.value, depth + 1)) return false;
+        }
+        return true;
+    }
+
+    CodePage client_;
+};
+
 // The results, held back until the whole input is read, so that bad input
 // leaves standard output empty: in memory while they are small, then in a
 // temporary file, removed from its folder at once, so that memory does not
-// grow with the number of items.
+// grow with the number of items. They go into the file in large blocks.
 class Spool {
 public:
     void Write(std::string_view text) {
-        if (!file_) {
-            memory_ += text;
-            if (memory_.size() < kInMemory) return;
-            file_ = std::tmpfile();
-            if (!file_) throw VeltrikError("cannot create a temporary file for the results");
-            std::setvbuf(file_, nullptr, _IOFBF, kInMemory);
-            const std::string held = std::exchange(memory_, std::string());
-            Put(held);
-            return;
-        }
-        Put(text);
-    }
-
-    void Put(std::string_view text) {
-        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-            throw VeltrikError("cannot write the results into a temporary file");
+        memory_ += text;
+        if (memory_.size() >= kInMemory) Flush();
     }
 
     // Everything written, onto out.
@@ -91,13 +169,20 @@ public:
             out << memory_;
             return;
         }
-        if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
-            throw VeltrikError("cannot read the results back from a temporary file");
+        Flush();
+        if (&out == &std::cout && SendToStandardOutput()) return;
+        const int fd = ::fileno(file_);
+        if (::lseek(fd, 0, SEEK_SET) != 0) throw VeltrikError("cannot read the results back from a temporary file");
         std::vector<char> buffer(1 << 16);
-        std::size_t got;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0)
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw VeltrikError("cannot read the results back from a temporary file");
+            }
             out.write(buffer.data(), static_cast<std::streamsize>(got));
-        if (std::ferror(file_)) throw VeltrikError("cannot read the results back from a temporary file");
+        }
     }
 
     Spool() = default;
@@ -108,10 +193,45 @@ public:
     }
 
 private:
+    // What is held in memory, onto the end of the temporary file.
+    void Flush() {
+        if (!file_) {
+            file_ = std::tmpfile();
+            if (!file_) throw VeltrikError("cannot create a temporary file for the results");
+        }
+        const int fd = ::fileno(file_);
+        for (std::size_t at = 0; at < memory_.size();) {
+            const ssize_t put = ::write(fd, memory_.data() + at, memory_.size() - at);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) throw VeltrikError("cannot write the results into a temporary file");
+            at += static_cast<std::size_t>(put);
+        }
+        memory_.clear();
+    }
+
+    // The file onto the process's standard output by the kernel, without
+    // passing through this process; false, with nothing written, when the
+    // kernel cannot send it there.
+    bool SendToStandardOutput() {
+        std::cout.flush();
+        const int from = ::fileno(file_);
+        off_t at = 0;
+        for (;;) {
+            const ssize_t sent = ::sendfile(STDOUT_FILENO, from, &at, 1 << 30);
+            if (sent == 0) return true;
+            if (sent > 0) continue;
+            if (errno == EINTR) continue;
+            if (at == 0 && (errno == EINVAL || errno == ENOSYS)) return false;
+            throw VeltrikError("cannot write standard output");
+        }
+    }
+
     static constexpr std::size_t kInMemory = 1 << 20;
     std::string memory_;
     std::FILE* file_ = nullptr;
 };
+
+constexpr int kPipeSize = 1 << 20;
 
 struct TGenerateOptions {
     std::string File = "-";
@@ -142,6 +262,10 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
         std::ifstream opened;
         std::istream* input = &in;
         std::string source = "standard input";
+        // A pipe into the process's standard input holds 64 KiB unless it
+        // is asked for more: the writer and this process take turns less
+        // often with a larger one (where the system allows it).
+        if (file == "-" && &in == &std::cin) ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, kPipeSize);
         if (file != "-") {
             source = file;
             std::error_code ec;
@@ -151,37 +275,58 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
             input = &opened;
         }
         spool.Write("[");
-        ForEachJsonElement(*input, source, [&](const nlohmann::json& element, const std::string& where) {
+        // The line as it came, also where item results hold theirs; the
+        // generation's state and texts stay for the next item.
+        const auto writeLine = [&](const std::string& line) {
             result = count++ ? ",\n" : "\n";
-            if (const std::optional<std::string> line = ElementLine(element, where)) {
-                // The line as it came, also where item results hold theirs;
-                // the generation's state and texts stay for the next item.
-                const std::string utf8 = Cp1252ToUtf8(*line);
-                result += "{\"Error\":null,\"ItemLine\":";
-                AppendJsonString(result, utf8);
-                result += ",\"Line\":";
-                AppendJsonString(result, utf8);
-                result += '}';
-                spool.Write(result);
-                return;
-            }
-            std::optional<std::string> error;
-            try {
-                const TItemDefinition item = ElementItem(element, where, client);
+            const std::string utf8 = Cp1252ToUtf8(line);
+            result += "{\"Error\":null,\"ItemLine\":";
+            AppendJsonString(result, utf8);
+            result += ",\"Line\":";
+            AppendJsonString(result, utf8);
+            result += '}';
+            spool.Write(result);
+        };
+        // The item generated, or `error` when its text could not be read.
+        const auto writeItem = [&](const TItemDefinition* item, std::optional<std::string> error) {
+            result = count++ ? ",\n" : "\n";
+            if (item) {
                 try {
-                    GenerateItemTexts(item, state, texts, client);
+                    GenerateItemTexts(*item, state, texts, client);
                 } catch (const VeltrikError& e) {
                     error = Cp1252ToUtf8(e.what());
-                    failed = true;
                 }
-            } catch (const UnwritableText& e) {
-                // A text the code page cannot hold fails this item alone.
-                error = std::string(e.what());
-                failed = true;
             }
+            if (error) failed = true;
             AppendResultJson(result, texts, state, error, client);
             spool.Write(result);
-        });
+        };
+        const FastElement fast(client);
+        bool isLine = false;
+        std::string line;
+        TItemDefinition item;
+        ForEachJsonElement(
+            *input, source,
+            [&](const simdjson::dom::element& element) {
+                item = TItemDefinition{};
+                if (!fast.Read(element, isLine, line, item)) return false;
+                if (isLine)
+                    writeLine(line);
+                else
+                    writeItem(&item, std::nullopt);
+                return true;
+            },
+            [&](const nlohmann::json& element, const std::string& where) {
+                if (const std::optional<std::string> line = ElementLine(element, where)) return writeLine(*line);
+                std::optional<TItemDefinition> read;
+                try {
+                    read = ElementItem(element, where, client);
+                } catch (const UnwritableText& e) {
+                    // A text the code page cannot hold fails this item alone.
+                    return writeItem(nullptr, std::string(e.what()));
+                }
+                writeItem(&*read, std::nullopt);
+            });
         if (input->bad()) throw InputError(source + ": cannot be read");
         spool.Write(count == 0 ? "]\n" : "\n]\n");
     } catch (const InputError& e) {

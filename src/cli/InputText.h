@@ -8,6 +8,10 @@
 #include <istream>
 #include <string>
 
+namespace simdjson::dom {
+class element;
+} // namespace simdjson::dom
+
 namespace veltrik::cli {
 
 // The whole of file ("-": the command's standard input) as bytes; throws
@@ -46,6 +50,22 @@ inline constexpr int kMaxJsonDepth = 64;
 // twice, naming the source and the place; throws InputError "<source>: expected a JSON array of item
 // objects, got object" when the top value is no array (once it is parsed).
 void ForEachJsonElement(std::istream& in, const std::string& source,
+                        const std::function<void(const nlohmann::json&, const std::string&)>& each);
+
+// An element as simdjson parsed it, for a reader that takes it without
+// building a nlohmann::json: true when it took the element, false when the
+// element goes to `each` instead (it then must have changed nothing).
+using FastJsonElement = std::function<bool(const simdjson::dom::element&)>;
+
+// As the overload above, with the same elements, places and messages, but
+// each object element is first offered to `fast`. The input is read in
+// blocks into a buffer that holds the element being read and the one before
+// (with the empty objects between them), so memory does not grow with the
+// number of elements; an element simdjson refuses, and anything else the
+// array holds that is no object, goes to the nlohmann parser from there on,
+// started so that it names the fault and quotes the text as it would have
+// from the start.
+void ForEachJsonElement(std::istream& in, const std::string& source, const FastJsonElement& fast,
                         const std::function<void(const nlohmann::json&, const std::string&)>& each);
 
 // A JSON string value of the UTF-8 text, escaped as nlohmann::json::dump

@@ -6,7 +6,10 @@
 #include "common/Error.h"
 #include "generate/ClientTables.h"
 
+#include <simdjson.h>
+
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <functional>
@@ -77,6 +80,90 @@ json CaptionsTo(const std::bitset<N>& set, const Rows& rows) {
     return out;
 }
 
+// ---- the same reading from simdjson's values: any value ItemFromJson
+// would refuse throws Decline (or the VeltrikError of a text the page cannot
+// hold), and ItemFromDom gives up.
+namespace dom = simdjson::dom;
+struct Decline {};
+
+std::string_view DomString(const dom::element& value) {
+    std::string_view text;
+    if (value.get_string().get(text) != simdjson::SUCCESS) throw Decline{};
+    return text;
+}
+
+bool DomBool(const dom::element& value) {
+    bool flag = false;
+    if (value.get_bool().get(flag) != simdjson::SUCCESS) throw Decline{};
+    return flag;
+}
+
+dom::object DomObject(const dom::element& value) {
+    dom::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS) throw Decline{};
+    return object;
+}
+
+// A list index in the list, as the parser gives 0 for "-0" too.
+int DomChoice(const dom::element& value, CodeTable table) {
+    std::int64_t index = 0;
+    if (value.type() != dom::element_type::INT64 || value.get_int64().get(index) != simdjson::SUCCESS)
+        throw Decline{};
+    if (index < -1 || index > static_cast<std::int64_t>(TableSize(table)) - 1) throw Decline{};
+    return static_cast<int>(index);
+}
+
+// Marks key number `which` of an object as read; a key given twice declines.
+template <std::size_t N>
+void Seen(std::bitset<N>& seen, std::size_t which) {
+    if (seen.test(which)) throw Decline{};
+    seen.set(which);
+}
+
+template <typename Rows, std::size_t N>
+std::bitset<N> DomCaptions(const dom::element& value, const Rows& rows) {
+    dom::array array;
+    if (value.get_array().get(array) != simdjson::SUCCESS) throw Decline{};
+    std::bitset<N> set;
+    for (const dom::element caption : array) {
+        const std::string bytes = EncodeText(CodePage::Cp1252, DomString(caption));
+        std::size_t row = 0;
+        while (row < rows.size() && rows[row].Caption != bytes) ++row;
+        if (row == rows.size()) throw Decline{};
+        set.set(row);
+    }
+    return set;
+}
+
+TDetailLine DomDetail(const dom::element& value, TDetailLine base, CodePage client) {
+    std::bitset<2> seen;
+    for (const dom::key_value_pair field : DomObject(value)) {
+        if (field.key == "Enabled") {
+            Seen(seen, 0);
+            base.Enabled = DomBool(field.value);
+        } else if (field.key == "Text") {
+            Seen(seen, 1);
+            base.Text = EncodeText(client, DomString(field.value));
+        } else {
+            throw Decline{};
+        }
+    }
+    return base;
+}
+
+void DomDetails(TItemDefinition& item, const dom::element& value, CodePage client) {
+    std::bitset<kDetailCount> seen;
+    for (const dom::key_value_pair field : DomObject(value)) {
+        std::size_t k = 0;
+        while (k < DetailTable.size() && DetailTable[k].Name != field.key) ++k;
+        if (k == DetailTable.size()) throw Decline{};
+        Seen(seen, k);
+        item.Details[k] = DomDetail(field.value, item.Details[k], client);
+    }
+}
+
+std::optional<TLineOrigin> DomOrigin(const dom::element& value);
+
 TDetailLine DetailFrom(const json& value, TDetailLine base, const std::string& where, CodePage client) {
     if (!value.is_object())
         Bad(where, "expected an object {\"Enabled\": bool, \"Text\": string}, got " + TypeName(value));
@@ -144,20 +231,84 @@ std::optional<TLineOrigin> OriginFrom(const json& value, const std::string& wher
     return origin;
 }
 
+std::optional<TLineOrigin> DomOrigin(const dom::element& value) {
+    if (value.is_null()) return std::nullopt;
+    TLineOrigin origin;
+    std::bitset<2> seen;
+    for (const dom::key_value_pair field : DomObject(value)) {
+        if (field.key == "Line") {
+            Seen(seen, 0);
+            origin.Line = EncodeText(CodePage::Cp1252, DomString(field.value));
+        } else if (field.key == "Choices") {
+            Seen(seen, 1);
+            std::bitset<kOriginChoices.size()> choices;
+            for (const dom::key_value_pair choice : DomObject(field.value)) {
+                std::size_t c = 0;
+                while (c < kOriginChoices.size() && kOriginChoices[c].Key != choice.key) ++c;
+                if (c == kOriginChoices.size()) throw Decline{};
+                Seen(choices, c);
+                origin.*kOriginChoices[c].Member = DomChoice(choice.value, kOriginChoices[c].Table);
+            }
+            if (!choices.all()) throw Decline{};
+        } else {
+            throw Decline{};
+        }
+    }
+    if (!seen.all()) throw Decline{};
+    return origin;
+}
+
 using TReader = std::function<void(TItemDefinition&, const json&, const std::string&, CodePage)>;
 using TWriter = std::function<json(const TItemDefinition&, CodePage)>;
 // Appends what the writer's value prints, without building it; when it is
 // left empty the value is built and printed.
 using TAppender = std::function<void(std::string&, const TItemDefinition&, CodePage)>;
 
+// Reads a value as simdjson parsed it as Read reads it, throwing Decline
+// (or VeltrikError) where Read would throw.
+using TDomReader = std::function<void(TItemDefinition&, const dom::element&, CodePage)>;
+
 struct TField {
     TReader Read;
     TWriter Write;
     TAppender Append = {};
+    TDomReader ReadDom = {};
 };
 
 void AppendBytes(std::string& out, std::string_view bytes, CodePage page) {
     AppendJsonString(out, DecodeText(page, bytes));
+}
+
+// What the dump of CaptionsTo prints.
+template <typename Rows, std::size_t N>
+void AppendCaptions(std::string& out, const std::bitset<N>& set, const Rows& rows) {
+    out += '[';
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (!set.test(row)) continue;
+        if (out.back() != '[') out += ',';
+        AppendBytes(out, rows[row].Caption, CodePage::Cp1252);
+    }
+    out += ']';
+}
+
+// What the dump of OriginTo prints: the keys in the order of their names.
+void AppendOrigin(std::string& out, const std::optional<TLineOrigin>& origin) {
+    if (!origin) {
+        out += "null";
+        return;
+    }
+    const auto number = [&out](const char* key, int value) {
+        out += key;
+        out += std::to_string(value);
+    };
+    number("{\"Choices\":{\"Gender\":", origin->Gender);
+    number(",\"ItemType\":", origin->ItemType);
+    number(",\"Refineable\":", origin->Refineable);
+    number(",\"Slots\":", origin->Slots);
+    number(",\"WeaponLevel\":", origin->WeaponLevel);
+    out += "},\"Line\":";
+    AppendBytes(out, origin->Line, CodePage::Cp1252);
+    out += '}';
 }
 
 TField Text(std::string TItemDefinition::*member, TextTarget of = TextTarget::Server) {
@@ -169,6 +320,9 @@ TField Text(std::string TItemDefinition::*member, TextTarget of = TextTarget::Se
             },
             [member, of](std::string& out, const TItemDefinition& item, CodePage client) {
                 AppendBytes(out, item.*member, PageOf(of, client));
+            },
+            [member, of](TItemDefinition& item, const dom::element& v, CodePage client) {
+                item.*member = EncodeText(PageOf(of, client), DomString(v));
             }};
 }
 
@@ -193,6 +347,9 @@ TField DisplayNameField() {
             [](std::string& out, const TItemDefinition& item, CodePage client) {
                 const TDisplayNameBytes name = DisplayNameFor(item, client);
                 AppendBytes(out, name.Bytes, name.Page);
+            },
+            [](TItemDefinition& item, const dom::element& v, CodePage client) {
+                SetDisplayName(item, DomString(v), client);
             }};
 }
 
@@ -201,7 +358,10 @@ TField Choice(int TItemDefinition::*member, CodeTable table) {
                 item.*member = ChoiceFrom(v, table, w);
             },
             [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
-            [member](std::string& out, const TItemDefinition& item, CodePage) { out += std::to_string(item.*member); }};
+            [member](std::string& out, const TItemDefinition& item, CodePage) { out += std::to_string(item.*member); },
+            [member, table](TItemDefinition& item, const dom::element& v, CodePage) {
+                item.*member = DomChoice(v, table);
+            }};
 }
 
 TField Flag(bool TItemDefinition::*member) {
@@ -211,7 +371,8 @@ TField Flag(bool TItemDefinition::*member) {
             [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
             [member](std::string& out, const TItemDefinition& item, CodePage) {
                 out += item.*member ? "true" : "false";
-            }};
+            },
+            [member](TItemDefinition& item, const dom::element& v, CodePage) { item.*member = DomBool(v); }};
 }
 
 // Every field in the order of the record; the keys are the field names.
@@ -241,7 +402,14 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
                                           item.Jobs =
                                               CaptionsFrom<decltype(JobMaskTable), JobSet().size()>(v, JobMaskTable, w);
                                       },
-                                      [](const D& item, CodePage) { return CaptionsTo(item.Jobs, JobMaskTable); }});
+                                      [](const D& item, CodePage) { return CaptionsTo(item.Jobs, JobMaskTable); },
+                                      [](std::string& out, const D& item, CodePage) {
+                                          AppendCaptions(out, item.Jobs, JobMaskTable);
+                                      },
+                                      [](D& item, const dom::element& v, CodePage) {
+                                          item.Jobs = DomCaptions<decltype(JobMaskTable), JobSet().size()>(
+                                              v, JobMaskTable);
+                                      }});
         f.emplace_back("UseJobMaskFromFile", Flag(&D::UseJobMaskFromFile));
         f.emplace_back("JobMaskFromFile", Text(&D::JobMaskFromFile));
         f.emplace_back("Locations",
@@ -249,7 +417,14 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
                                   item.Locations = CaptionsFrom<decltype(EquipLocationTable), LocationSet().size()>(
                                       v, EquipLocationTable, w);
                               },
-                              [](const D& item, CodePage) { return CaptionsTo(item.Locations, EquipLocationTable); }});
+                              [](const D& item, CodePage) { return CaptionsTo(item.Locations, EquipLocationTable); },
+                              [](std::string& out, const D& item, CodePage) {
+                                  AppendCaptions(out, item.Locations, EquipLocationTable);
+                              },
+                              [](D& item, const dom::element& v, CodePage) {
+                                  item.Locations = DomCaptions<decltype(EquipLocationTable), LocationSet().size()>(
+                                      v, EquipLocationTable);
+                              }});
         f.emplace_back("UseLocationMaskFromFile", Flag(&D::UseLocationMaskFromFile));
         f.emplace_back("LocationMaskFromFile", Text(&D::LocationMaskFromFile));
         f.emplace_back("JobsAsHex", Flag(&D::JobsAsHex));
@@ -299,11 +474,18 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
                            out += '}';
                        }
                        out += '}';
-                   }});
+                   },
+                   [](D& item, const dom::element& v, CodePage client) { DomDetails(item, v, client); }});
         f.emplace_back("FromFile", TField{[](D& item, const json& v, const std::string& w, CodePage) {
                                               item.FromFile = OriginFrom(v, w);
                                           },
-                                          [](const D& item, CodePage) { return OriginTo(item.FromFile); }});
+                                          [](const D& item, CodePage) { return OriginTo(item.FromFile); },
+                                          [](std::string& out, const D& item, CodePage) {
+                                              AppendOrigin(out, item.FromFile);
+                                          },
+                                          [](D& item, const dom::element& v, CodePage) {
+                                              item.FromFile = DomOrigin(v);
+                                          }});
         return f;
     }();
     return fields;
@@ -368,6 +550,37 @@ TItemDefinition ItemFromJson(const json& j, TItemDefinition base, const std::str
         found->second->Read(base, value, at, client);
     }
     return base;
+}
+
+bool ItemFromDom(const dom::element& j, TItemDefinition& item, CodePage client) {
+    // The keys by name, with their place in Fields(); an item as "read"
+    // prints it gives them in this order, so the next one is tried first.
+    static const std::vector<std::pair<std::string_view, std::size_t>> byName = [] {
+        std::vector<std::pair<std::string_view, std::size_t>> names;
+        for (std::size_t i = 0; i < Fields().size(); ++i) names.emplace_back(Fields()[i].first, i);
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    try {
+        std::bitset<64> seen;
+        std::size_t next = 0;
+        for (const dom::key_value_pair field : DomObject(j)) {
+            if (next >= byName.size() || byName[next].first != field.key) {
+                const auto found = std::lower_bound(byName.begin(), byName.end(),
+                                                    std::pair<std::string_view, std::size_t>(field.key, 0));
+                if (found == byName.end() || found->first != field.key) return false;
+                next = static_cast<std::size_t>(found - byName.begin());
+            }
+            const std::size_t which = byName[next++].second;
+            Seen(seen, which);
+            Fields()[which].second.ReadDom(item, field.value, client);
+        }
+    } catch (const Decline&) {
+        return false;
+    } catch (const VeltrikError&) {
+        return false; // a text the page cannot hold: ItemFromJson names it
+    }
+    return true;
 }
 
 json StateToJson(const TGeneratorState& state) {

@@ -11,6 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace simdjson::dom {
+class element;
+} // namespace simdjson::dom
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +53,12 @@ void AppendItemJson(std::string& out, const TItemDefinition& item, CodePage clie
 // prefixes the message.
 TItemDefinition ItemFromJson(const nlohmann::json& j, TItemDefinition base, const std::string& where,
                              CodePage client = CodePage::Cp1252);
+
+// ItemFromJson's reading of the object j as simdjson parsed it, into `item`
+// (keys left out keep their value). False, with `item` changed in any way,
+// where ItemFromJson would throw, or the parser that builds its value would
+// refuse j (a key given twice), so that they can name the fault.
+bool ItemFromDom(const simdjson::dom::element& j, TItemDefinition& item, CodePage client = CodePage::Cp1252);
 
 // The TGeneratorState fields by name, masks as numbers.
 nlohmann::json StateToJson(const TGeneratorState& state);

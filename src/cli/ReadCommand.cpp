@@ -61,6 +61,9 @@ TItemDefinition BaseItem(const ReadOptions& options, std::istream& in) {
     return ItemFromJson(j, TItemDefinition{}, source, options.ClientPage());
 }
 
+// The size of the blocks --each-line writes.
+constexpr std::size_t kWriteBlock = 1 << 20;
+
 // One line end at the very end of the input is not part of the buffer.
 void DropTrailingLineEnd(std::string& text) {
     if (text.ends_with("\r\n"))
@@ -69,28 +72,29 @@ void DropTrailingLineEnd(std::string& text) {
         text.pop_back();
 }
 
-// {"Item": ..., "PickBuffer": ..., "CodeScratch": ...} in that order, pretty
-// or on one line.
-std::string ReadOne(const TItemDefinition& base, std::string pickBuffer, bool pretty, CodePage client) {
-    TItemDefinition item = base;
-    std::string codeScratch;
-    ReadItemLine(item, pickBuffer, codeScratch);
-    if (pretty) {
-        const nlohmann::json itemJson = ItemToJson(item, client);
-        nlohmann::ordered_json out = nlohmann::ordered_json::object();
-        out["Item"] = nlohmann::ordered_json::parse(itemJson.dump());
-        out["PickBuffer"] = TextToJson(pickBuffer).get<std::string>();
-        out["CodeScratch"] = TextToJson(codeScratch).get<std::string>();
-        return out.dump(2);
-    }
-    std::string out = "{\"Item\":";
+// {"Item": ..., "PickBuffer": ..., "CodeScratch": ...} on one line.
+void AppendReadObject(std::string& out, const TItemDefinition& item, const std::string& pickBuffer,
+                      const std::string& codeScratch, CodePage client) {
+    out += "{\"Item\":";
     AppendItemJson(out, item, client);
     out += ",\"PickBuffer\":";
     AppendJsonString(out, Cp1252ToUtf8(pickBuffer));
     out += ",\"CodeScratch\":";
     AppendJsonString(out, Cp1252ToUtf8(codeScratch));
     out += '}';
-    return out;
+}
+
+// {"Item": ..., "PickBuffer": ..., "CodeScratch": ...} in that order, pretty.
+std::string ReadOne(const TItemDefinition& base, std::string pickBuffer, CodePage client) {
+    TItemDefinition item = base;
+    std::string codeScratch;
+    ReadItemLine(item, pickBuffer, codeScratch);
+    const nlohmann::json itemJson = ItemToJson(item, client);
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out["Item"] = nlohmann::ordered_json::parse(itemJson.dump());
+    out["PickBuffer"] = TextToJson(pickBuffer).get<std::string>();
+    out["CodeScratch"] = TextToJson(codeScratch).get<std::string>();
+    return out.dump(2);
 }
 
 // Hands every line of standard input to `each` as it is read, split as a
@@ -114,34 +118,47 @@ int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ost
     const std::optional<ReadOptions> parsed = ParseReadArguments(args, out, err, status);
     if (!parsed) return status;
     const ReadOptions& options = *parsed;
+    // What --each-line prints, written in large blocks.
+    std::string pending;
+    const auto write = [&out, &pending] {
+        out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+        pending.clear();
+    };
     try {
         base = BaseItem(options, in);
         if (!options.EachLine) {
             std::string input = ReadInput("-", in);
             DropTrailingLineEnd(input);
-            out << ReadOne(base, std::move(input), true, options.ClientPage()) << '\n';
+            out << ReadOne(base, std::move(input), options.ClientPage()) << '\n';
         } else {
             // Each line is printed as soon as it is read, so memory does not
             // grow with the number of lines.
             std::size_t count = 0;
-            out << '[';
+            pending += '[';
+            TItemDefinition item;
+            std::string codeScratch;
             ForEachInputLine(in, [&](std::string line) {
-                out << (count++ ? ",\n" : "\n");
+                pending += count++ ? ",\n" : "\n";
                 // A comment or blank line is no item: it stays the line it
                 // is, so that no edit of the items can change it.
                 const ServerVerdict verdict = ReadAsServer(line).Verdict;
-                if (verdict == ServerVerdict::Comment || verdict == ServerVerdict::Blank)
-                {
-                    std::string object = "{\"Line\":";
-                    AppendJsonString(object, Cp1252ToUtf8(line));
-                    out << object << '}';
+                if (verdict == ServerVerdict::Comment || verdict == ServerVerdict::Blank) {
+                    pending += "{\"Line\":";
+                    AppendJsonString(pending, Cp1252ToUtf8(line));
+                    pending += '}';
+                } else {
+                    item = base;
+                    codeScratch.clear();
+                    ReadItemLine(item, line, codeScratch);
+                    AppendReadObject(pending, item, line, codeScratch, options.ClientPage());
                 }
-                else
-                    out << ReadOne(base, std::move(line), false, options.ClientPage());
+                if (pending.size() >= kWriteBlock) write();
             });
-            out << (count == 0 ? "]\n" : "\n]\n");
+            pending += count == 0 ? "]\n" : "\n]\n";
+            write();
         }
     } catch (const InputError& e) {
+        write();
         out.flush();
         err << "veltrik-cli read: " << e.what() << '\n';
         return 2;

@@ -1,11 +1,15 @@
 #include "CliRun.h"
 
+#include "common/LineFile.h"
+#include "support/Corpus.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace veltrik {
@@ -343,6 +347,73 @@ TEST(GenerateCommand, OneEditOfAReadItemChangesOneField) {
     EXPECT_EQ(results[0]["ItemLine"], line);
     for (std::size_t i = 0; i < edits.size(); ++i)
         EXPECT_EQ(results[i + 1]["ItemLine"], std::get<2>(edits[i])) << std::get<0>(edits[i]);
+}
+
+// ------------------------------------------- the fast reading of the input
+
+// The elements as one array, one a line; first, an element that the nlohmann
+// parser alone reads: simdjson refuses an integer past 64 bits (in an "Item"
+// beside a comment line, which is passed over), so the nlohmann parser reads
+// the input from its start, as it read every input before.
+std::string AsArray(const std::vector<std::string>& elements, bool nlohmannAlone) {
+    std::string text = nlohmannAlone ? "[{\"Line\":\"//\",\"Item\":{\"x\":18446744073709551616}}"
+                                     : "[{\"Line\":\"//\"}";
+    for (const std::string& element : elements) text += ",\n" + element;
+    return text + "\n]\n";
+}
+
+// Each stream generated with the fast reading and with the nlohmann parser
+// alone: the same bytes on both streams, the same status. The streams mix
+// what the fast reading takes with what it hands to the parser on the way
+// (an object it would refuse, a text the client cannot hold).
+TEST(GenerateCommand, FastReadingGivesWhatTheParserAloneGives) {
+    const std::string item = kRedRibbon.dump();
+    const std::string unwritable = R"({"Id":"7","Description":"\u00e4\u0100"})";
+    const std::vector<std::pair<const char*, std::vector<std::string>>> streams = {
+        {"items and lines",
+         {item, R"({"Line":"// x"})", R"({"Line":"","Item":{"Id":"1","a":[1,{"b":null}]}})",
+          R"({"Item":{"Id":"2","Slots":-1},"PickBuffer":"}","CodeScratch":""})", R"({"Id":"3","Jobs":["Novice"]})"}},
+        {"a failed generation between",
+         {item, R"({"UseLocationMaskFromFile":true,"LocationMaskFromFile":"12 "})", R"({"Id":"4"})"}},
+        {"a text the client cannot hold between", {item, unwritable, R"({"Id":"5"})"}},
+        {"an object given to the parser between",
+         {item, R"({"Line":"//","Item":{"a":1,"a":2}})", R"({"Id":"6"})"}},
+        {"bad input at the end", {item, R"({"Id":"8"})", R"({"Slots":9})"}},
+        {"a key twice at the end", {item, R"({"Id":"8","Id":"9"})"}},
+        {"an item line as a comment", {item, R"({"Line":"1,a,b"})"}},
+    };
+    for (const auto& [name, elements] : streams)
+        for (const char* client : {"1252", "949"}) {
+            SCOPED_TRACE(std::string(name) + ", " + client);
+            const auto alone = RunCommand({"generate", "--client-codepage", client}, AsArray(elements, true));
+            const auto fast = RunCommand({"generate", "--client-codepage", client}, AsArray(elements, false));
+            EXPECT_EQ(fast.Status, alone.Status);
+            EXPECT_EQ(fast.Out, alone.Out);
+            EXPECT_EQ(fast.Err, alone.Err);
+        }
+    // The streams are not all taken alike.
+    const auto unwritableRun = RunCommand({"generate", "--client-codepage", "949"}, AsArray({unwritable}, false));
+    EXPECT_EQ(unwritableRun.Status, 1);
+    EXPECT_EQ(RunCommand({"generate"}, AsArray({item, R"({"Slots":9})"}, false)).Status, 2);
+}
+
+// Every item of the real file as read prints it, both ways.
+TEST(GenerateCommandCorpus, FastReadingGivesWhatTheParserAloneGives) {
+    const std::string file = test::CorpusItemDb();
+    if (!FileExists(file)) GTEST_SKIP() << "corpus not present";
+    const auto read = RunCommand({"read", "--each-line"}, ReadWholeFile(file));
+    ASSERT_EQ(read.Status, 0) << read.Err;
+    const json elements = json::parse(read.Out);
+    std::vector<std::string> texts;
+    for (const json& element : elements) texts.push_back(element.dump());
+    for (const char* client : {"1252", "949"}) {
+        SCOPED_TRACE(client);
+        const auto alone = RunCommand({"generate", "--client-codepage", client}, AsArray(texts, true));
+        const auto fast = RunCommand({"generate", "--client-codepage", client}, AsArray(texts, false));
+        EXPECT_EQ(fast.Status, alone.Status);
+        EXPECT_TRUE(fast.Out == alone.Out);
+        EXPECT_EQ(fast.Err, alone.Err);
+    }
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 #include "cli/InputText.h"
 
 #include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <optional>
+#include <string>
 
 namespace veltrik {
 namespace {
@@ -140,5 +144,80 @@ TEST(ItemJson, WrittenJsonIsWhatTheValuePrints) {
         }
 }
 
+// Reading an item object as simdjson parsed it gives the item ItemFromJson
+// reads, and gives up exactly where ItemFromJson throws or the object gives a
+// key twice (which the nlohmann parser of the commands refuses).
+TEST(ItemJson, ReadingFromSimdjsonAgreesWithItemFromJson) {
+    const std::string full = cli::ItemToJson(FullItem()).dump();
+    const struct {
+        const char* Name;
+        std::string Json;
+        bool KeyTwice = false;
+    } cases[] = {
+        {"full item", full},
+        {"empty", "{}"},
+        {"choices at both ends", R"({"Slots":-1,"Gender":2,"ItemType":-0,"WeaponLevel":4,"Refineable":0})"},
+        {"details merge into the base", R"({"Details":{"DetailClass":{"Text":"x"},"DetailAttack":{}}})"},
+        {"no line read", R"({"FromFile":null,"Jobs":[],"Locations":["Upper","Upper"]})"},
+        {"escapes", R"({"Script":"a\"b\\c\u00e4\ud83d\ude00","DisplayName":"\u20ac"})"},
+        {"no object", "[1]"},
+        {"unknown key", R"({"Id":"1","Name":"x"})"},
+        {"text as number", R"({"Id":1})"},
+        {"text as null", R"({"Script":null})"},
+        {"index past the list", R"({"Slots":5})"},
+        {"index below -1", R"({"Gender":-2})"},
+        {"index as float", R"({"Refineable":1.0})"},
+        {"index huge", R"({"ItemType":18446744073709551615})"},
+        {"index as text", R"({"WeaponLevel":"1"})"},
+        {"flag as number", R"({"JobsAsHex":1})"},
+        {"unknown caption", R"({"Jobs":["Novice","Paladin"]})"},
+        {"captions no array", R"({"Locations":"Upper"})"},
+        {"caption no text", R"({"Jobs":[1]})"},
+        {"unknown detail", R"({"Details":{"DetailColour":{}}})"},
+        {"detail no object", R"({"Details":{"DetailClass":true}})"},
+        {"detail unknown key", R"({"Details":{"DetailClass":{"On":true}}})"},
+        {"detail text outside the page", R"({"Details":{"DetailClass":{"Text":"\u0100"}}})"},
+        {"origin without choices", R"({"FromFile":{"Line":"1"}})"},
+        {"origin without line",
+         R"({"FromFile":{"Choices":{"ItemType":0,"Slots":0,"Gender":0,"Refineable":0,"WeaponLevel":0}}})"},
+        {"origin choice missing", R"({"FromFile":{"Line":"","Choices":{"ItemType":0,"Slots":0,"Gender":0,"Refineable":0}}})"},
+        {"origin choice unknown",
+         R"({"FromFile":{"Line":"","Choices":{"ItemType":0,"Slots":0,"Gender":0,"Refineable":0,"WeaponLevel":0,"X":0}}})"},
+        {"origin unknown key", R"({"FromFile":{"Line":"","Text":""}})"},
+        {"origin no object", R"({"FromFile":[]})"},
+        {"character outside the page", R"({"DisplayName":"\u4e00"})"},
+        {"key twice", R"({"Id":"1","Id":"2"})", true},
+        {"key twice apart", R"({"Id":"1","Script":"","Id":"2"})", true},
+        {"detail twice", R"({"Details":{"DetailClass":{},"DetailClass":{}}})", true},
+        {"detail key twice", R"({"Details":{"DetailClass":{"Text":"a","Text":"b"}}})", true},
+        {"origin key twice", R"({"FromFile":{"Line":"","Line":"","Choices":{}}})", true},
+        {"choice twice",
+         R"({"FromFile":{"Line":"","Choices":{"ItemType":0,"ItemType":1,"Slots":0,"Gender":0,"Refineable":0,"WeaponLevel":0}}})",
+         true},
+    };
+    TItemDefinition base = FullItem();
+    base.FromFile.reset();
+    simdjson::dom::parser parser;
+    for (const auto& c : cases)
+        for (const CodePage client : {CodePage::Cp1252, CodePage::Cp949}) {
+            SCOPED_TRACE(std::string(c.Name) + (client == CodePage::Cp949 ? ", CP949" : ""));
+            std::optional<TItemDefinition> expected;
+            try {
+                expected = cli::ItemFromJson(nlohmann::json::parse(c.Json), base, "x", client);
+            } catch (const cli::InputError&) {
+            }
+            if (c.KeyTwice) expected.reset();
+            simdjson::dom::element element;
+            ASSERT_EQ(parser.parse(c.Json).get(element), simdjson::SUCCESS);
+            TItemDefinition got = base;
+            const bool read = cli::ItemFromDom(element, got, client);
+            ASSERT_EQ(read, expected.has_value());
+            if (read) {
+                EXPECT_EQ(got, *expected);
+            }
+        }
+}
+
 } // namespace
 } // namespace veltrik
+
