@@ -128,7 +128,7 @@ std::bitset<N> DomCaptions(const dom::element& value, const Rows& rows) {
     for (const dom::element caption : array) {
         const std::string bytes = EncodeText(CodePage::Cp1252, DomString(caption));
         std::size_t row = 0;
-        while (row < rows.size() && rows[row].Caption != bytes) ++row;
+        while (row < rows.size() && rows[row].Name != bytes) ++row;
         if (row == rows.size()) throw Decline{};
         set.set(row);
     }
@@ -286,7 +286,7 @@ void AppendCaptions(std::string& out, const std::bitset<N>& set, const Rows& row
     for (std::size_t row = 0; row < rows.size(); ++row) {
         if (!set.test(row)) continue;
         if (out.back() != '[') out += ',';
-        AppendBytes(out, rows[row].Caption, CodePage::Cp1252);
+        AppendBytes(out, rows[row].Name, CodePage::Cp1252);
     }
     out += ']';
 }
