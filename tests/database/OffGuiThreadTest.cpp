@@ -330,7 +330,8 @@ private slots:
         QVERIFY(test::DatabaseWorkEnded());
         const QStringList errors = f.prompt.Texts(PromptKind::Error);
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].contains(QStringLiteral("127.0.0.1")), qPrintable(errors[0]));
+        // Refused or reset, as the connector had reached the queue or not.
+        QVERIFY2(errors[0].startsWith(QStringLiteral("Keine Verbindung zur Datenbank")), qPrintable(errors[0]));
         QCOMPARE(f.window->List().Lines(), std::vector<std::string>{line});
         QVERIFY(!f.window->List().Unsaved());
         QVERIFY(f.window->isEnabled());
