@@ -41,7 +41,7 @@ QPoint StartPlace() { return FitOnScreen(QPoint(447, 127), QSize(601, 681)); }
 struct Program : StartedProgram {
     explicit Program(const std::string& settings = kStartedSettingsFile) : StartedProgram(settings) {
         Windows.Main->show();
-        QTest::qWaitForWindowExposed(Windows.Main.get());
+        (void)QTest::qWaitForWindowExposed(Windows.Main.get()); // the looks compare what is drawn
     }
     template <typename T>
     T* Get(const char* name) {
@@ -63,7 +63,7 @@ void ForEachView(Program& p, const std::function<void(QWidget*, const QString&)>
     auto* notebook = p.Get<QTabWidget>("TabbedNotebook1");
     for (const bool bordered : {false, true}) {
         main->SetBorderBox(bordered);
-        QTest::qWaitForWindowExposed(main);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
         const QString lookName = bordered ? QStringLiteral("bordered ") : QString();
         for (int i = 0; i < notebook->count(); ++i) {
             notebook->setCurrentIndex(i);
@@ -90,7 +90,7 @@ void ForEachView(Program& p, const std::function<void(QWidget*, const QString&)>
         for (const auto& [window, name] : others) {
             QVERIFY(window);
             window->show();
-            QTest::qWaitForWindowExposed(window);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
             look(window, lookName + QString::fromLatin1(name));
             window->hide();
         }
