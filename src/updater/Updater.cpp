@@ -95,11 +95,12 @@ void Updater::RunUpdate() {
     }
     // The whole list is checked before the first file is fetched: a bad
     // entry late in it leaves the folder as it was, not half updated.
-    const std::vector<TDownloadEntry> entries = ResolveDownloadList(downloads_.Lines(), ".");
+    TargetFolders folders(".");
+    const std::vector<TDownloadEntry> entries = ResolveDownloadList(downloads_.Lines(), folders);
     WriteFileAtomically(BuildPath(kUnfinishedRunFileName),
                         "Ein Update auf " + view_.ServerVersion + " hat begonnen und ist nicht zu Ende gekommen.\r\n");
     port_.RunTransfers([&] {
-        for (const TDownloadEntry& entry : entries) FetchEntry(entry);
+        for (const TDownloadEntry& entry : entries) FetchEntry(entry, folders);
     });
     // The run may have taken long; the main program may have stored its
     // folders since the check read the file.
@@ -111,17 +112,21 @@ void Updater::RunUpdate() {
     const std::string marker = BuildPath(kUnfinishedRunFileName);
     if (std::remove(marker.c_str()) != 0 && FileExists(marker))
         port_.ShowError("\"" + marker +
-                        "\" l\xE4sst sich nicht l\xF6schen: der n\xE4" "chste Start meldet das Update als "
+                        "\" l\xE4sst sich nicht l\xF6schen: der n\xE4"
+                        "chste Start meldet das Update als "
                         "abgebrochen.");
     lastRunUnfinished_ = false;
     Check();
 }
 
-void Updater::FetchEntry(const TDownloadEntry& entry) {
+void Updater::FetchEntry(const TDownloadEntry& entry, TargetFolders& folders) {
     // Checked again: the folders may have changed since the list was.
-    CheckTargetInside(entry.TargetPath, ".");
+    folders.Check(entry.TargetPath);
     const std::string url = baseUrl_ + EntryUrlPath(entry.Name);
     const std::int64_t total = port_.HeadTotalSize(url);
+    // And once more right before the file is made: a link may have been
+    // made while the server answered.
+    folders.Check(entry.TargetPath);
     TargetFile file(entry.TargetPath, kDownloadTempTag);
     port_.TransferStarted(total, file);
     try {

@@ -111,7 +111,7 @@ private:
     void Check();
     void SetView(std::string TUpdaterView::*field, std::string text);
     void SetUpdateVisible(bool visible);
-    void FetchEntry(const TDownloadEntry& entry);
+    void FetchEntry(const TDownloadEntry& entry, TargetFolders& folders);
 
     IUpdaterPort& port_;
     std::string baseUrl_;
