@@ -100,7 +100,8 @@ void Updater::RunUpdate() {
     WriteFileAtomically(BuildPath(kUnfinishedRunFileName),
                         "Ein Update auf " + view_.ServerVersion + " hat begonnen und ist nicht zu Ende gekommen.\r\n");
     port_.RunTransfers([&] {
-        for (const TDownloadEntry& entry : entries) FetchEntry(entry, folders);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            FetchEntry(entries[i], i + 1 < entries.size() ? &entries[i + 1] : nullptr, folders);
     });
     // The run may have taken long; the main program may have stored its
     // folders since the check read the file.
@@ -119,8 +120,9 @@ void Updater::RunUpdate() {
     Check();
 }
 
-void Updater::FetchEntry(const TDownloadEntry& entry, TargetFolders& folders) {
-    // Checked again: the folders may have changed since the list was.
+void Updater::FetchEntry(const TDownloadEntry& entry, const TDownloadEntry* next, TargetFolders& folders) {
+    // Checked again: the folders may have changed since the list was (its
+    // HEAD may be under way already, see HeadAhead; nothing is written yet).
     folders.Check(entry.TargetPath);
     const std::string url = baseUrl_ + EntryUrlPath(entry.Name);
     const std::int64_t total = port_.HeadTotalSize(url);
@@ -132,6 +134,8 @@ void Updater::FetchEntry(const TDownloadEntry& entry, TargetFolders& folders) {
     try {
         port_.GetInto(url, file, total >= 0 ? total : maxUnsizedBody_);
         CheckReceivedSize(url, file.Size(), total, maxUnsizedBody_);
+        // The next file's length is asked for while this one is stored.
+        if (next) port_.HeadAhead(baseUrl_ + EntryUrlPath(next->Name));
         file.Commit();
     } catch (...) {
         file.Discard();

@@ -234,6 +234,8 @@ void UpdaterWindow::DownloadToStrings(const std::string& url, LineList& lines) {
 
 std::int64_t UpdaterWindow::HeadTotalSize(const std::string& url) { return http_->Head(url); }
 
+void UpdaterWindow::HeadAhead(const std::string& url) { http_->HeadAhead(url); }
+
 void UpdaterWindow::GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) {
     // On the client's thread: the body is written as it arrives, and the
     // window's timer reads only the count.

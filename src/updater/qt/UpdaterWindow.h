@@ -2,10 +2,10 @@
 // The updater's one window: versions, speed, size and progress of a run, and
 // the "Update" action. All rules are in Updater; this class binds them to
 // the controls and to the HTTP clients (libcurl, on worker threads).
-#include "updater/qt/Download.h"
-#include "updater/qt/CurlClient.h"
 #include "updater/UpdateText.h"
 #include "updater/Updater.h"
+#include "updater/qt/CurlClient.h"
+#include "updater/qt/Download.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -64,6 +64,7 @@ private:
     // IUpdaterPort
     void DownloadToStrings(const std::string& url, LineList& lines) override;
     std::int64_t HeadTotalSize(const std::string& url) override;
+    void HeadAhead(const std::string& url) override;
     void GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) override;
     void TransferStarted(std::int64_t totalSize, const TargetFile& file) override;
     void TransferEnded(bool complete) override;
