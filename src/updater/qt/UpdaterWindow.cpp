@@ -215,7 +215,11 @@ void UpdaterWindow::ShowTransfer() {
     // chunk's width and trail the text in jumps.
     transferValue_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
     if (!range_.Busy && position != progressBar_->value()) {
+        // One paint per look: setValue paints on its own where the change
+        // is wide enough, and the repaint would paint once more.
+        progressBar_->setUpdatesEnabled(false);
         progressBar_->setValue(position);
+        progressBar_->setUpdatesEnabled(true);
         progressBar_->repaint();
     }
     // The speed over the time since the last look; the file's first look
