@@ -121,13 +121,10 @@ void Updater::RunUpdate() {
 }
 
 void Updater::FetchEntry(const TDownloadEntry& entry, const TDownloadEntry* next, TargetFolders& folders) {
-    // Checked again: the folders may have changed since the list was (its
-    // HEAD may be under way already, see HeadAhead; nothing is written yet).
-    folders.Check(entry.TargetPath);
     const std::string url = baseUrl_ + EntryUrlPath(entry.Name);
     const std::int64_t total = port_.HeadTotalSize(url);
-    // And once more right before the file is made: a link may have been
-    // made while the server answered.
+    // Checked again right before the file is made: the folders may have
+    // changed since the list was, also while the server answered.
     folders.Check(entry.TargetPath);
     TargetFile file(entry.TargetPath, kDownloadTempTag);
     port_.TransferStarted(total, file);
