@@ -49,8 +49,9 @@ public:
     // Runs `work`, the fetches of a whole download list, where the port's
     // transfers are made, and returns when it has ended, throwing what it
     // threw. `work` calls only HeadTotalSize, HeadAhead, GetInto,
-    // TransferStarted and TransferEnded of the port; a port whose transfers run on a thread of
-    // their own runs it there, and then takes those calls on that thread.
+    // TransferStarted and TransferEnded of the port; a port whose transfers
+    // run on a thread of their own runs it there, and then takes those calls
+    // on that thread.
     virtual void RunTransfers(const std::function<void()>& work) { work(); }
 
     virtual void ShowError(const std::string& text) = 0;
