@@ -113,8 +113,7 @@ void Updater::RunUpdate() {
     const std::string marker = BuildPath(kUnfinishedRunFileName);
     if (std::remove(marker.c_str()) != 0 && FileExists(marker))
         port_.ShowError("\"" + marker +
-                        "\" l\xE4sst sich nicht l\xF6schen: der n\xE4"
-                        "chste Start meldet das Update als "
+                        "\" l\xE4sst sich nicht l\xF6schen: der n\xE4" "chste Start meldet das Update als "
                         "abgebrochen.");
     lastRunUnfinished_ = false;
     Check();

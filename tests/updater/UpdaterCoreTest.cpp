@@ -1,13 +1,15 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
-#include "support/TempDir.h"
 #include "updater/DownloadList.h"
 #include "updater/HttpResponse.h"
 #include "updater/TargetFile.h"
 #include "updater/UpdateText.h"
 #include "updater/Updater.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // The updater window against an HTTP server run inside the test.
-#include "updater/qt/UpdaterWindow.h"
-
 #include "common/DisplayCut.h"
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "common/qt/Prompt.h"
+#include "updater/qt/UpdaterWindow.h"
+
 #include "support/HttpServers.h"
 #include "support/TempDir.h"
 #include "support/qt/PlainText.h"
@@ -21,14 +21,14 @@
 #include <sys/socket.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <filesystem>
+#include <chrono>
 #include <functional>
+#include <set>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -241,8 +241,7 @@ private:
         return out;
     }
     std::unique_ptr<UpdaterWindow> OpenWindow() { return OpenWindowAt(server_->BaseUrl()); }
-    std::unique_ptr<UpdaterWindow> OpenWindowAt(const std::string& base, const THttpLimits& limits = {},
-                                                bool check = true) {
+    std::unique_ptr<UpdaterWindow> OpenWindowAt(const std::string& base, const THttpLimits& limits = {}, bool check = true) {
         auto w = std::make_unique<UpdaterWindow>(base);
         w->SetDecimalSeparator('.');
         w->SetHttpLimits(limits);
@@ -1510,8 +1509,7 @@ private slots:
         QTest::addColumn<QString>("text");
         for (const char* place : {"server version", "current version", "reason phrase", "download entry"})
             for (const auto& h : test::HostileTexts())
-                QTest::newRow(
-                    qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(place), QString::fromUtf8(h.Name))))
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(place), QString::fromUtf8(h.Name))))
                     << QString::fromUtf8(place) << h.Text;
     }
     void outsideTextIsPlain() {

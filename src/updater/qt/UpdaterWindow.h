@@ -2,10 +2,10 @@
 // The updater's one window: versions, speed, size and progress of a run, and
 // the "Update" action. All rules are in Updater; this class binds them to
 // the controls and to the HTTP clients (libcurl, on worker threads).
+#include "updater/qt/Download.h"
+#include "updater/qt/CurlClient.h"
 #include "updater/UpdateText.h"
 #include "updater/Updater.h"
-#include "updater/qt/CurlClient.h"
-#include "updater/qt/Download.h"
 
 #include <QLabel>
 #include <QWidget>
