@@ -7,6 +7,8 @@
 #include "common/SettingsFile.h"
 #include "common/UpdateServer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -117,30 +119,68 @@ std::string EntryUrlPath(const std::string& name) {
 }
 
 void CheckTargetInside(const std::string& targetPath, const std::string& root) {
-    fs::path folder = fs::path(targetPath).parent_path();
-    if (folder.empty()) folder = ".";
+    TargetFolders(root).Check(targetPath);
+}
+
+TargetFolders::TargetFolders(std::string root) : root_(std::move(root)) {}
+
+const std::string& TargetFolders::Base() {
+    if (base_.empty()) {
+        std::error_code ec;
+        const fs::path base = fs::canonical(root_, ec);
+        if (ec) throw VeltrikError("cannot resolve the folder \"" + PathText(root_) + "\": " + ec.message());
+        base_ = base.string();
+        struct stat st {};
+        if (::stat(base_.c_str(), &st) == 0) rootFolder_ = Folder{st.st_dev, st.st_ino};
+    }
+    return base_;
+}
+
+void TargetFolders::Check(const std::string& targetPath) {
+    const std::size_t slash = targetPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : targetPath.substr(0, slash);
+    const std::string_view fileName =
+        slash == std::string::npos ? std::string_view(targetPath) : std::string_view(targetPath).substr(slash + 1);
+    const auto refuseSettings = [&] {
+        throw VeltrikError("download target \"" + ShownText(PathText(targetPath)) +
+                           "\" refused: an update never replaces the settings files of \"" + PathText(Base()) + "\"");
+    };
+    // The folder the name leads to now, through whatever links it has.
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return; // left to the file's creation
+    if (inside_.contains(Folder{st.st_dev, st.st_ino})) {
+        if (rootFolder_ == Folder{st.st_dev, st.st_ino} && IsSettingsFileName(fileName)) refuseSettings();
+        return;
+    }
     std::error_code ec;
     const fs::path real = fs::canonical(folder, ec);
     if (ec) return;
-    const fs::path base = fs::canonical(root, ec);
-    if (ec) throw VeltrikError("cannot resolve the folder \"" + PathText(root) + "\": " + ec.message());
+    const fs::path base = Base();
     if (std::mismatch(base.begin(), base.end(), real.begin(), real.end()).first != base.end())
         throw VeltrikError("download target \"" + ShownText(PathText(targetPath)) + "\" refused: its folder \"" +
                            PathText(real.string()) + "\" lies outside \"" + PathText(base.string()) + "\"");
-    if (real == base && IsSettingsFileName(fs::path(targetPath).filename().string()))
-        throw VeltrikError("download target \"" + ShownText(PathText(targetPath)) +
-                           "\" refused: an update never replaces the settings files of \"" + PathText(base.string()) +
-                           "\"");
+    if (real == base && IsSettingsFileName(fileName)) refuseSettings();
+    // Known by the folder the resolved name leads to, not by the name's
+    // look earlier: a link changed in between is not taken for the folder.
+    if (::stat(real.c_str(), &st) == 0) inside_.insert(Folder{st.st_dev, st.st_ino});
 }
 
 std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& lines, const std::string& root) {
+    TargetFolders folders(root);
+    return ResolveDownloadList(lines, folders);
+}
+
+std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& lines, TargetFolders& folders) {
     std::vector<TDownloadEntry> entries;
+    entries.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         try {
             TDownloadEntry entry = ResolveEntry(lines[i]);
             // No write through a link that leads out of the updater's folder.
-            CheckTargetInside(entry.TargetPath, root);
+            folders.Check(entry.TargetPath);
             entries.push_back(std::move(entry));
         } catch (const VeltrikError& e) {
             throw VeltrikError(std::string(e.what()) + " (line " + std::to_string(i + 1) +

@@ -1,9 +1,11 @@
 #pragma once
 // Entries of the update server's download list and the updater's settings.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace veltrik {
@@ -43,11 +45,16 @@ bool IsSettingsFileName(std::string_view fileName);
 // reads (a game folder may hold a "client.ini" of its own).
 bool NamesSettingsFile(std::string_view name);
 
+class TargetFolders;
+
 // Every entry of the download list, resolved (ResolveEntry) and its target
 // checked (CheckTargetInside) before any of them is fetched, so a bad entry
 // anywhere refuses the whole run with nothing replaced. Empty lines are no
 // entries. Throws VeltrikError naming the bad entry and its line (from 1).
 std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& lines, const std::string& root);
+// The same, checked with the folders of a run, which go on checking the
+// targets as they are fetched.
+std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& lines, TargetFolders& folders);
 
 // The entry as part of a URL path, in ASCII: the name the file is stored
 // under (its UTF-8 text, see BuildPath) with a backslash as "/", so a
@@ -63,6 +70,37 @@ std::string EntryUrlPath(const std::string& name);
 // file is a settings file (IsSettingsFileName). A folder that does not
 // exist is left to the file's creation to report.
 void CheckTargetInside(const std::string& targetPath, const std::string& root);
+
+// CheckTargetInside for the many targets of one run, at the cost of one
+// look at the target's folder: `root` is resolved once, and a folder whose
+// links were all resolved once is known by its device and inode number from
+// then on. A name that leads to another folder than before (a link made or
+// changed in between) is resolved anew, so it is refused as at its first
+// check when it now leads out of `root`.
+class TargetFolders {
+public:
+    explicit TargetFolders(std::string root);
+    void Check(const std::string& targetPath);
+
+private:
+    struct Folder {
+        unsigned long long Device;
+        unsigned long long Inode;
+        bool operator==(const Folder&) const = default;
+    };
+    struct FolderHash {
+        std::size_t operator()(const Folder& f) const noexcept {
+            return std::hash<unsigned long long>()(f.Inode ^ (f.Device << 40));
+        }
+    };
+    const std::string& Base();
+
+    std::string root_;
+    std::string base_; // root_ with every link resolved; empty until needed
+    std::optional<Folder> rootFolder_;
+    // Folders found inside root_, every link of their names resolved.
+    std::unordered_set<Folder, FolderHash> inside_;
+};
 
 // The temporary files of downloads are named target + this + 8 hex digits.
 inline constexpr const char* kDownloadTempTag = ".update.part";

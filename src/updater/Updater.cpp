@@ -95,11 +95,13 @@ void Updater::RunUpdate() {
     }
     // The whole list is checked before the first file is fetched: a bad
     // entry late in it leaves the folder as it was, not half updated.
-    const std::vector<TDownloadEntry> entries = ResolveDownloadList(downloads_.Lines(), ".");
+    TargetFolders folders(".");
+    const std::vector<TDownloadEntry> entries = ResolveDownloadList(downloads_.Lines(), folders);
     WriteFileAtomically(BuildPath(kUnfinishedRunFileName),
                         "Ein Update auf " + view_.ServerVersion + " hat begonnen und ist nicht zu Ende gekommen.\r\n");
     port_.RunTransfers([&] {
-        for (const TDownloadEntry& entry : entries) FetchEntry(entry);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            FetchEntry(entries[i], i + 1 < entries.size() ? &entries[i + 1] : nullptr, folders);
     });
     // The run may have taken long; the main program may have stored its
     // folders since the check read the file.
@@ -117,16 +119,19 @@ void Updater::RunUpdate() {
     Check();
 }
 
-void Updater::FetchEntry(const TDownloadEntry& entry) {
-    // Checked again: the folders may have changed since the list was.
-    CheckTargetInside(entry.TargetPath, ".");
+void Updater::FetchEntry(const TDownloadEntry& entry, const TDownloadEntry* next, TargetFolders& folders) {
     const std::string url = baseUrl_ + EntryUrlPath(entry.Name);
     const std::int64_t total = port_.HeadTotalSize(url);
+    // Checked again right before the file is made: the folders may have
+    // changed since the list was, also while the server answered.
+    folders.Check(entry.TargetPath);
     TargetFile file(entry.TargetPath, kDownloadTempTag);
     port_.TransferStarted(total, file);
     try {
         port_.GetInto(url, file, total >= 0 ? total : maxUnsizedBody_);
         CheckReceivedSize(url, file.Size(), total, maxUnsizedBody_);
+        // The next file's length is asked for while this one is stored.
+        if (next) port_.HeadAhead(baseUrl_ + EntryUrlPath(next->Name));
         file.Commit();
     } catch (...) {
         file.Discard();

@@ -34,6 +34,11 @@ public:
     // as it grows beyond maxBytes, or when the request is cut short.
     virtual std::int64_t HeadTotalSize(const std::string& url) = 0;
     virtual void GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) = 0;
+    // A hint within RunTransfers: HeadTotalSize of `url` comes next, after
+    // the file before is stored. A port may send the request now, so that
+    // storing the file overlaps the server's answer; the requests reach the
+    // server in the same order either way.
+    virtual void HeadAhead(const std::string& /*url*/) {}
 
     // The progress display of a file, told once the file was created: the
     // bar's range, and the file's growing size shown from then on.
@@ -43,9 +48,10 @@ public:
 
     // Runs `work`, the fetches of a whole download list, where the port's
     // transfers are made, and returns when it has ended, throwing what it
-    // threw. `work` calls only HeadTotalSize, GetInto, TransferStarted and
-    // TransferEnded of the port; a port whose transfers run on a thread of
-    // their own runs it there, and then takes those calls on that thread.
+    // threw. `work` calls only HeadTotalSize, HeadAhead, GetInto,
+    // TransferStarted and TransferEnded of the port; a port whose transfers
+    // run on a thread of their own runs it there, and then takes those calls
+    // on that thread.
     virtual void RunTransfers(const std::function<void()>& work) { work(); }
 
     virtual void ShowError(const std::string& text) = 0;
@@ -111,7 +117,8 @@ private:
     void Check();
     void SetView(std::string TUpdaterView::*field, std::string text);
     void SetUpdateVisible(bool visible);
-    void FetchEntry(const TDownloadEntry& entry);
+    // `next`: the entry fetched after it, if any.
+    void FetchEntry(const TDownloadEntry& entry, const TDownloadEntry* next, TargetFolders& folders);
 
     IUpdaterPort& port_;
     std::string baseUrl_;

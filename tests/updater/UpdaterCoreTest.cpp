@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -413,9 +414,12 @@ public:
         if (Fails(url)) throw VeltrikError("HTTP/1.1 404 Not Found (" + url + ")");
         lines.Assign(SplitLines(files[url]));
     }
+    // Called at every HEAD, before its answer: the folder changing meanwhile.
+    std::function<void(const std::string&)> onHead;
     std::int64_t HeadTotalSize(const std::string& url) override {
         calls.push_back("HEAD " + url);
         OutsideWork("HEAD");
+        if (onHead) onHead(url);
         if (Fails(url)) throw VeltrikError("HEAD failed " + url);
         if (heads.count(url)) return heads[url];
         return static_cast<std::int64_t>(files[url].size());
@@ -1066,6 +1070,67 @@ TEST_F(UpdaterRun, NoWriteThroughALinkOutOfTheFolder) {
     EXPECT_EQ(outsideNames, std::vector<std::string>{"target.txt"});
     EXPECT_EQ(ReadWholeFile(out + "/target.txt"), "outside");
     EXPECT_FALSE(fs::exists(fs::path(here).parent_path() / "x.txt"));
+}
+
+// The folders are checked once per run and then known by what they are: a
+// folder that another program turns into a link while the run waits for the
+// server (here at the first entry's HEAD) is checked anew, right before the
+// file is made in it.
+TEST_F(UpdaterRun, ALinkMadeDuringTheRunIsCheckedAnew) {
+    veltrik::test::TempDir outside;
+    const std::string out = outside.Path();
+    fs::create_directory("real");
+    struct Case {
+        const char* name;
+        std::string link; // what "sub" becomes at the first entry's HEAD
+        const char* second;
+        const char* refused; // the entry refused, nullptr for none
+        const char* refusal;
+        std::vector<std::string> stored; // where the entries' bytes went
+    };
+    const Case cases[] = {
+        {"a link out of the folder", out, "sub/y.txt", "sub/x.txt", "outside", {}},
+        {"a link to the folder itself", ".", "sub/conf.ini", "sub/conf.ini", "settings files", {"x.txt"}},
+        {"a link to another folder inside", "real", "sub/y.txt", nullptr, nullptr, {"real/x.txt", "real/y.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directory("sub");
+        WriteFileAtomically("conf.ini", conf);
+        const std::string second = c.second;
+        port.files[kBase + "down.txt"] = "sub/x.txt\r\n" + second + "\r\n";
+        port.files[kBase + "sub/x.txt"] = "new";
+        port.files[kBase + second] = "new";
+        port.onHead = [&](const std::string& url) {
+            if (url != kBase + "sub/x.txt") return;
+            fs::rename("sub", "sub.old");
+            fs::create_directory_symlink(c.link, "sub");
+        };
+        Updater u(port, kBase);
+        u.CheckForUpdate();
+        port.calls.clear();
+        if (c.refused) {
+            try {
+                u.RunUpdate();
+                ADD_FAILURE() << "written";
+            } catch (const VeltrikError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.refused), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(ReadWholeFile("conf.ini"), conf);
+            EXPECT_EQ(std::count(port.calls.begin(), port.calls.end(), "GET " + kBase + c.refused), 0);
+        } else {
+            u.RunUpdate();
+            EXPECT_TRUE(port.errors.empty());
+        }
+        for (const auto& name : c.stored) EXPECT_EQ(ReadWholeFile(name), "new") << name;
+        EXPECT_TRUE(fs::is_empty("sub.old"));
+        EXPECT_TRUE(fs::is_empty(out));
+        port.onHead = nullptr;
+        fs::remove("sub");
+        fs::remove("sub.old");
+        for (const auto& name : c.stored) fs::remove(name);
+    }
 }
 
 TEST_F(UpdaterRun, StaleDownloadsOfAKilledRunGoAtTheStart) {

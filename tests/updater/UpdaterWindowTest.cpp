@@ -580,6 +580,100 @@ private slots:
         }
     }
 
+    // A HEAD sent ahead is the HEAD that follows: its answer read then, its
+    // failure thrown then; any other request in between drops it, and so
+    // does the end of the work, and the requests after it are answered as
+    // without it. Off the worker, sending ahead does nothing.
+    void headSentAhead_data() {
+        QTest::addColumn<QStringList>("steps"); // "ahead NAME", "head NAME", "get NAME"
+        QTest::addColumn<QStringList>("results");
+        QTest::addColumn<QStringList>("sequence");
+        QTest::addColumn<bool>("onWorker");
+        QTest::newRow("answered ahead") << QStringList{"ahead a.txt", "head a.txt", "get b.txt"}
+                                        << QStringList{"5", "bbb"}
+                                        << QStringList{"HEAD /veltrik/a.txt", "GET /veltrik/b.txt"} << true;
+        QTest::newRow("dropped by another request")
+            << QStringList{"ahead c.txt", "get b.txt", "head a.txt"} << QStringList{"bbb", "5"}
+            << QStringList{"?HEAD /veltrik/c.txt", "GET /veltrik/b.txt", "HEAD /veltrik/a.txt"} << true;
+        QTest::newRow("dropped by a HEAD of another name")
+            << QStringList{"ahead c.txt", "head b.txt", "head a.txt"} << QStringList{"3", "5"}
+            << QStringList{"?HEAD /veltrik/c.txt", "HEAD /veltrik/b.txt", "HEAD /veltrik/a.txt"} << true;
+        QTest::newRow("an error answer ahead")
+            << QStringList{"ahead none.txt", "head none.txt", "head a.txt"} << QStringList{"error 404", "5"}
+            << QStringList{"HEAD /veltrik/none.txt", "HEAD /veltrik/a.txt"} << true;
+        QTest::newRow("no answer ahead") << QStringList{"ahead gone.txt", "head gone.txt", "get b.txt"}
+                                         << QStringList{"error gone.txt", "bbb"}
+                                         << QStringList{"HEAD /veltrik/gone.txt", "GET /veltrik/b.txt"} << true;
+        QTest::newRow("closed at the next request")
+            << QStringList{"get k.txt", "ahead k.txt", "head k.txt", "ahead k.txt", "head k.txt"}
+            << QStringList{"ok", "2", "2"}
+            << QStringList{"GET /veltrik/k.txt", "HEAD /veltrik/k.txt", "HEAD /veltrik/k.txt"} << true;
+        QTest::newRow("off the worker") << QStringList{"ahead a.txt", "get b.txt", "head a.txt"}
+                                        << QStringList{"bbb", "5"}
+                                        << QStringList{"GET /veltrik/b.txt", "HEAD /veltrik/a.txt"} << false;
+    }
+    void headSentAhead() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, results);
+        QFETCH(QStringList, sequence);
+        QFETCH(bool, onWorker);
+        RawServer raw;
+        raw.Serve("a.txt", "aaaaa");
+        raw.Serve("b.txt", "bbb");
+        raw.Serve("c.txt", "cccc");
+        raw.Route("gone.txt", [](RawServer::Conn&) {}); // closed unanswered
+        raw.Route("k.txt", [](RawServer::Conn& c) {
+            if (!c.Send(c.Head() ? "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"
+                                 : "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"))
+                return;
+            char byte = 0;
+            ::recv(c.Fd, &byte, 1, 0); // the next request: closed unanswered
+        });
+        CurlClient client;
+        QStringList got;
+        const auto run = [&] {
+            for (const QString& step : steps) {
+                const std::string name = step.section(' ', 1).toStdString();
+                const std::string url = raw.BaseUrl() + name;
+                try {
+                    if (step.startsWith("ahead"))
+                        client.HeadAhead(url);
+                    else if (step.startsWith("head"))
+                        got << QString::number(client.Head(url));
+                    else
+                        got << QString::fromStdString(client.Get(url, -1));
+                } catch (const VeltrikError& e) {
+                    const QString text = QString::fromLocal8Bit(e.what());
+                    QVERIFY2(text.contains(QString::fromStdString(url)), qPrintable(text));
+                    got << (text.contains("404") ? QStringLiteral("error 404")
+                                                 : QStringLiteral("error ") + QString::fromStdString(name));
+                }
+            }
+        };
+        if (onWorker)
+            client.RunOnWorker(run);
+        else
+            run();
+        QCOMPARE(got, results);
+        // What follows the work finds the handle free.
+        QCOMPARE(QString::fromStdString(client.Get(raw.BaseUrl() + "b.txt", -1)), QStringLiteral("bbb"));
+        QStringList seen = Listed(raw.Sequence());
+        QCOMPARE(seen.takeLast(), QStringLiteral("GET /veltrik/b.txt"));
+        // A HEAD dropped before its answer ("?" in the table) may or may not
+        // have reached the server, on a connection of its own; every other
+        // request did, once, in order.
+        // A connection dropped before its request went out shows as " ".
+        seen.removeAll(QStringLiteral(" "));
+        QStringList required;
+        for (const QString& request : sequence) {
+            if (request.startsWith('?'))
+                seen.removeOne(request.mid(1));
+            else
+                required << request;
+        }
+        QCOMPARE(seen, required);
+    }
+
     // A server that keeps each connection open after its answer but closes
     // it, unanswered, once the next request arrives on it: every request is
     // asked again on a new connection and succeeds, however often.

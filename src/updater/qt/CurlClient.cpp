@@ -20,6 +20,8 @@ namespace veltrik::ui {
 // One request as the worker runs it and the callbacks see it.
 struct CurlClient::Request {
     const std::string* Url = nullptr;
+    // The URL of a HEAD sent ahead (HeadAhead), which outlives the call.
+    std::string OwnUrl;
     bool HeadOnly = false;
     std::int64_t MaxBytes = -1;
     long DeadlineMs = 0;
@@ -261,6 +263,7 @@ CurlClient::~CurlClient() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
+    DropAhead();
     curl_multi_cleanup(Multi(multi_));
     curl_easy_cleanup(Easy(easy_));
     curl_slist_free_all(static_cast<curl_slist*>(headers_));
@@ -271,11 +274,49 @@ void CurlClient::Abort() {
     curl_multi_wakeup(Multi(multi_));
 }
 
+void CurlClient::HeadAhead(const std::string& url) {
+    if (!OnWorker() || aborted_) return;
+    DropAhead();
+    const std::string scheme = Scheme(url);
+    if (scheme != "http" && scheme != "https") return; // Head reports it
+    auto r = std::make_unique<Request>();
+    r->OwnUrl = url;
+    r->Url = &r->OwnUrl;
+    r->HeadOnly = true;
+    Prepare(*r, scheme);
+    // Sent now; the answer is read when Head asks for it.
+    CURLM* multi = Multi(multi_);
+    curl_multi_add_handle(multi, Easy(easy_));
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    ahead_ = std::move(r);
+}
+
+void CurlClient::DropAhead() {
+    if (!ahead_) return;
+    // Mid-answer, libcurl closes the connection; the next request opens one.
+    curl_multi_remove_handle(Multi(multi_), Easy(easy_));
+    curl_easy_setopt(Easy(easy_), CURLOPT_ERRORBUFFER, nullptr);
+    ahead_.reset();
+}
+
 std::int64_t CurlClient::Head(const std::string& url) {
-    Request r;
-    r.Url = &url;
-    r.HeadOnly = true;
-    Run(r);
+    Request local;
+    Request* r = &local;
+    // The HEAD sent ahead for this URL, when it was.
+    std::unique_ptr<Request> ahead;
+    if (ahead_ && ahead_->OwnUrl == url && OnWorker() && !aborted_)
+        ahead = std::move(ahead_);
+    else
+        DropAhead();
+    if (ahead) {
+        r = ahead.get();
+        RunSent(*r);
+    } else {
+        local.Url = &url;
+        local.HeadOnly = true;
+        Run(local);
+    }
     curl_off_t length = -1;
     curl_easy_getinfo(Easy(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     return length;
@@ -323,10 +364,23 @@ void CurlClient::GetStreamed(const std::string& url, const std::function<void(st
 
 void CurlClient::Run(Request& r) {
     const std::string& url = *r.Url;
+    if (OnWorker()) DropAhead();
     if (aborted_) throw VeltrikError(WithUrl("request aborted", url));
     const std::string scheme = Scheme(url);
     if (scheme != "http" && scheme != "https") throw VeltrikError(WithUrl("not an http or https address", url));
+    Prepare(r, scheme);
+    Perform(r);
+    Finish(r);
+}
 
+void CurlClient::RunSent(Request& r) {
+    // On the worker: the request is on the multi handle already.
+    Transfer(r, true);
+    Finish(r);
+}
+
+void CurlClient::Prepare(Request& r, const std::string& scheme) {
+    const std::string& url = *r.Url;
     CURL* easy = Easy(easy_);
     r.Client = this;
     r.Easy = easy_;
@@ -350,8 +404,11 @@ void CurlClient::Run(Request& r) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &r);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.ErrorText);
+}
 
-    Perform(r);
+void CurlClient::Finish(Request& r) {
+    const std::string& url = *r.Url;
+    CURL* easy = Easy(easy_);
     // A connection kept from the request before may turn out closed by the
     // server only once this one is sent; libcurl then asks again on a new
     // one, but gives up when that happened too often on the handle, also in
@@ -454,6 +511,9 @@ void CurlClient::RunOnWorker(const std::function<void()>& work) {
         } catch (...) {
             failure = std::current_exception();
         }
+        // Nothing sent ahead outlives the work: the requests from outside it
+        // take the handle as they find it.
+        DropAhead();
     };
     HandOver(task);
     if (failure) std::rethrow_exception(failure);
@@ -492,11 +552,11 @@ void CurlClient::HandOver(const std::function<void()>& task) {
     onDone_ = nullptr;
 }
 
-void CurlClient::Transfer(Request& r) {
+void CurlClient::Transfer(Request& r, bool sent) {
     CURL* easy = Easy(easy_);
     CURLM* multi = Multi(multi_);
     CURLcode result = CURLE_OK;
-    curl_multi_add_handle(multi, easy);
+    if (!sent) curl_multi_add_handle(multi, easy);
     for (;;) {
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -57,6 +58,13 @@ public:
 
     // The length the server gives in its answer to HEAD; -1 without one.
     std::int64_t Head(const std::string& url);
+    // Sends the HEAD of `url` and returns without waiting for its answer,
+    // which the next call of Head for the same URL reads; any other request
+    // drops it first (its connection is closed if the answer was under way).
+    // So the caller's work meanwhile (storing the file before) overlaps the
+    // server's. Only on the worker (within RunOnWorker); elsewhere it does
+    // nothing.
+    void HeadAhead(const std::string& url);
     // The whole body of a GET, at most maxBytes (-1: any length), within
     // the limits' TextDeadlineMs.
     std::string Get(const std::string& url, std::int64_t maxBytes);
@@ -108,11 +116,20 @@ public:
 private:
     // Runs the request and turns its failure into VeltrikError.
     void Run(Request& request);
+    // Run for the request HeadAhead sent.
+    void RunSent(Request& request);
+    // The handle's options for the request.
+    void Prepare(Request& request, const std::string& scheme);
+    // After the transfer: once more on a new connection where a kept one
+    // failed at the send, and the failure thrown as VeltrikError.
+    void Finish(Request& request);
+    void DropAhead();
     // Runs the request on the worker thread, from outside it by a
     // hand-over that waits for its end.
     void Perform(Request& request);
-    // The transfer itself, on the worker thread.
-    void Transfer(Request& request);
+    // The transfer itself, on the worker thread; `sent`: the handle is on
+    // the multi handle already.
+    void Transfer(Request& request, bool sent = false);
     // Hands `task` to the worker and waits on a local event loop until it
     // has run.
     void HandOver(const std::function<void()>& task);
@@ -122,6 +139,8 @@ private:
     void* easy_ = nullptr;    // CURL*
     void* multi_ = nullptr;   // CURLM*
     void* headers_ = nullptr; // curl_slist*
+    // The HEAD that HeadAhead sent, on the worker only.
+    std::unique_ptr<Request> ahead_;
     THttpLimits limits_;
     std::string certificateFile_;
     std::atomic<bool> aborted_{false};

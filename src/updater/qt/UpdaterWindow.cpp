@@ -215,7 +215,11 @@ void UpdaterWindow::ShowTransfer() {
     // chunk's width and trail the text in jumps.
     transferValue_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
     if (!range_.Busy && position != progressBar_->value()) {
+        // One paint per look: setValue paints on its own where the change
+        // is wide enough, and the repaint would paint once more.
+        progressBar_->setUpdatesEnabled(false);
         progressBar_->setValue(position);
+        progressBar_->setUpdatesEnabled(true);
         progressBar_->repaint();
     }
     // The speed over the time since the last look; the file's first look
@@ -233,6 +237,8 @@ void UpdaterWindow::DownloadToStrings(const std::string& url, LineList& lines) {
 }
 
 std::int64_t UpdaterWindow::HeadTotalSize(const std::string& url) { return http_->Head(url); }
+
+void UpdaterWindow::HeadAhead(const std::string& url) { http_->HeadAhead(url); }
 
 void UpdaterWindow::GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) {
     // On the client's thread: the body is written as it arrives, and the

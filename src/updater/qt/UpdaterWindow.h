@@ -64,6 +64,7 @@ private:
     // IUpdaterPort
     void DownloadToStrings(const std::string& url, LineList& lines) override;
     std::int64_t HeadTotalSize(const std::string& url) override;
+    void HeadAhead(const std::string& url) override;
     void GetInto(const std::string& url, TargetFile& file, std::int64_t maxBytes) override;
     void TransferStarted(std::int64_t totalSize, const TargetFile& file) override;
     void TransferEnded(bool complete) override;
