@@ -7,6 +7,7 @@
 #include "common/FileLock.h"
 #include "common/LineFile.h"
 #include "generate/ItemLine.h"
+#include "TestItemLine.h"
 #include "lists/DataFiles.h"
 #include "lists/ItemList.h"
 #include "support/Files.h"
@@ -68,8 +69,7 @@ struct Folder {
         dir.EnterAsCurrentDirectory();
         PutFile(path, file);
         list.LoadList(dir.Path());
-        item.Id = "30001";
-        item.ItemName = "Red_Ribbon";
+        test::MakeRedRibbon(item);
     }
     // "überschreiben" of the line at `position`: the generated line replaces
     // it and the list is saved.
@@ -77,12 +77,7 @@ struct Folder {
         list.Select(position);
         list.OverwriteSelected(item, state, texts, dir.Path());
     }
-    std::string Generated() {
-        TGeneratorState s;
-        TItemTexts t;
-        GenerateItemTexts(item, s, t);
-        return t.ItemLine;
-    }
+    std::string Generated() const { return test::ItemLineOf(item); }
 };
 
 // The list's save after another program changed the file since the load:

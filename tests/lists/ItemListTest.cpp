@@ -5,6 +5,7 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
 #include "generate/ItemLine.h"
+#include "TestItemLine.h"
 
 #include <gtest/gtest.h>
 
@@ -528,15 +529,9 @@ protected:
     void SetUp() override {
         PutFile(dir / "item_db.txt", "first\nsecond\nlast");
         list.LoadList(dir.Path());
-        item.Id = "30001";
-        item.ItemName = "Red_Ribbon";
+        test::MakeRedRibbon(item);
     }
-    std::string Generated() {
-        TGeneratorState s;
-        TItemTexts t;
-        GenerateItemTexts(item, s, t);
-        return t.ItemLine;
-    }
+    std::string Generated() const { return test::ItemLineOf(item); }
 
     TempDir dir;
     ItemList list{ListKind::ItemDb};

@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 #include "common/Error.h"
 #include "generate/ItemLine.h"
+#include "TestItemLine.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,9 @@ struct UndoFixture : ::testing::Test {
     void SetUp() override {
         PutFile(dir / "item_db2.txt", kFile);
         list.OpenList(dir.Path());
-        item.Id = "30001";
-        item.ItemName = "Red_Ribbon";
+        test::MakeRedRibbon(item);
     }
-    std::string Generated() {
-        TGeneratorState s;
-        TItemTexts t;
-        GenerateItemTexts(item, s, t);
-        return t.ItemLine;
-    }
+    std::string Generated() const { return test::ItemLineOf(item); }
     void Overwrite(std::optional<std::size_t> line) {
         list.Select(line);
         list.OverwriteSelected(item, state, texts, dir.Path());

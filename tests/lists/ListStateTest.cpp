@@ -6,6 +6,7 @@
 
 #include "common/LineFile.h"
 #include "generate/ItemLine.h"
+#include "TestItemLine.h"
 #include "lists/ListLines.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -69,12 +70,8 @@ struct StateFixture : ::testing::Test {
 
     std::string Path() const { return dir / "item_db.txt"; }
     std::string Generated() {
-        TGeneratorState s;
-        TItemTexts t;
-        item.Id = "30001";
-        item.ItemName = "Red_Ribbon";
-        GenerateItemTexts(item, s, t);
-        return t.ItemLine;
+        test::MakeRedRibbon(item);
+        return test::ItemLineOf(item);
     }
     void Run(const std::vector<TTransition>& steps) {
         for (const TTransition& t : steps) {
