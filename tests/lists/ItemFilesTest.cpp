@@ -193,11 +193,13 @@ TEST(ItemListMerge, AConflictWithoutAResolverRefusesTheSave) {
     EXPECT_EQ(GetFile(f.path), "1,a\n2,B\n3,c\n4,d\n5,e\n");
 }
 
-// The lock holds a second program's save back while the first one reads,
-// changes and replaces the file: the waiting save (a process of its own)
-// reads the file only after the first has replaced it.
-TEST(ItemListMerge, TheLockHoldsTwoProcessesApart) {
-    Folder f;
+// Two programs writing `path`: `second` runs in a process of its own once
+// this one holds the file's lock, and gets the call its wait for the lock
+// makes (that tells this process it waits); `first`, this process's write,
+// runs while the lock is held, then the lock is given up. The second's exit
+// code goes to `code`, whether it waited for the lock to `waited`.
+void RaceForTheLock(const std::string& path, const std::function<int(const std::function<void()>& waiting)>& second,
+                    const std::function<void()>& first, int& code, bool& waited) {
     int toParent[2], toChild[2];
     ASSERT_EQ(pipe(toParent), 0);
     ASSERT_EQ(pipe(toChild), 0);
@@ -208,35 +210,50 @@ TEST(ItemListMerge, TheLockHoldsTwoProcessesApart) {
         close(toChild[1]);
         char go = 0;
         if (read(toChild[0], &go, 1) != 1) _exit(4);
-        int code = 0;
-        try {
-            f.list.SetLockWaiting([&] {
-                if (write(toParent[1], "w", 1) != 1) _exit(3);
-            });
-            f.Overwrite(1);
-        } catch (const std::exception&) {
-            code = 2;
-        }
-        _exit(code);
+        _exit(second([&] {
+            if (write(toParent[1], "w", 1) != 1) _exit(3);
+        }));
     }
     close(toParent[1]);
     close(toChild[0]);
     // Taken after the fork: a lock the child inherited would be its own too.
-    std::optional<FileLock> held(std::in_place, f.path);
+    std::optional<FileLock> held(std::in_place, path);
     ASSERT_TRUE(held->Held());
     ASSERT_EQ(write(toChild[1], "g", 1), 1);
     close(toChild[1]);
     // The child is waiting for the lock (or, without one, already done).
     char got = 0;
-    const bool waited = read(toParent[0], &got, 1) == 1;
+    waited = read(toParent[0], &got, 1) == 1;
     close(toParent[0]);
-    // The first program's write, while it holds the lock.
-    PutFile(f.path, "1,a\n2,b\n3,c\n4,D\n5,e\n");
+    first();
     held.reset();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    code = WEXITSTATUS(status);
+}
+
+// The lock holds a second program's save back while the first one reads,
+// changes and replaces the file: the waiting save (a process of its own)
+// reads the file only after the first has replaced it.
+TEST(ItemListMerge, TheLockHoldsTwoProcessesApart) {
+    Folder f;
+    int code = -1;
+    bool waited = false;
+    ASSERT_NO_FATAL_FAILURE(RaceForTheLock(
+        f.path,
+        [&](const std::function<void()>& waiting) {
+            try {
+                f.list.SetLockWaiting(waiting);
+                f.Overwrite(1);
+            } catch (const std::exception&) {
+                return 2;
+            }
+            return 0;
+        },
+        // The first program's write, while it holds the lock.
+        [&] { PutFile(f.path, "1,a\n2,b\n3,c\n4,D\n5,e\n"); }, code, waited));
+    EXPECT_EQ(code, 0);
     EXPECT_TRUE(waited) << "the second save did not wait for the lock";
     EXPECT_EQ(GetFile(f.path), "1,a\n" + f.Generated() + "\n3,c\n4,D\n5,e\n");
 }
@@ -248,38 +265,18 @@ TEST(ItemFiles, TheDataFilesAppendWaitsForTheLock) {
     Folder f;
     const std::string path = f.dir / "item_db2.txt";
     PutFile(path, "1,a\n");
-    int toParent[2], toChild[2];
-    ASSERT_EQ(pipe(toParent), 0);
-    ASSERT_EQ(pipe(toChild), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(toParent[0]);
-        close(toChild[1]);
-        char go = 0;
-        if (read(toChild[0], &go, 1) != 1) _exit(4);
-        TItemTexts texts;
-        texts.ItemLine = "30001,appended";
-        const TDataFilesResult result = WriteDataFiles(texts, DataFileChoice().set(0), f.dir.Path(), f.dir.Path(), [&] {
-            if (write(toParent[1], "w", 1) != 1) _exit(3);
-        });
-        _exit(result.Ok ? 0 : 2);
-    }
-    close(toParent[1]);
-    close(toChild[0]);
-    std::optional<FileLock> held(std::in_place, path);
-    ASSERT_EQ(write(toChild[1], "g", 1), 1);
-    close(toChild[1]);
-    char got = 0;
-    const bool waited = read(toParent[0], &got, 1) == 1;
-    close(toParent[0]);
-    // A save replacing the file while it holds the lock.
-    WriteFileAtomically(path, "1,A\n");
-    held.reset();
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    int code = -1;
+    bool waited = false;
+    ASSERT_NO_FATAL_FAILURE(RaceForTheLock(
+        path,
+        [&](const std::function<void()>& waiting) {
+            TItemTexts texts;
+            texts.ItemLine = "30001,appended";
+            return WriteDataFiles(texts, DataFileChoice().set(0), f.dir.Path(), f.dir.Path(), waiting).Ok ? 0 : 2;
+        },
+        // A save replacing the file while it holds the lock.
+        [&] { WriteFileAtomically(path, "1,A\n"); }, code, waited));
+    EXPECT_EQ(code, 0);
     EXPECT_TRUE(waited) << "the append did not wait for the lock";
     EXPECT_EQ(GetFile(path), "1,A\n30001,appended\n");
 }
