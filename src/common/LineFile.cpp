@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -242,26 +243,20 @@ bool FileExists(const std::string& path) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-    FilePtr f = OpenToRead(path);
-    struct stat st {};
-    ::fstat(fileno(f.get()), &st);
-    std::string data;
-    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, got);
-    if (std::ferror(f.get())) Fail(kCannotRead, path, errno ? errno : EIO);
-    return data;
+    // No file comes near this limit: what a string can hold.
+    return *ReadWholeFileUpTo(path, std::numeric_limits<std::size_t>::max() - 1);
 }
 
 std::optional<std::string> ReadWholeFileUpTo(const std::string& path, std::size_t maxBytes) {
     FilePtr f = OpenToRead(path);
     struct stat st {};
-    if (::fstat(fileno(f.get()), &st) == 0 && st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes)
-        return std::nullopt;
+    std::string data;
+    if (::fstat(fileno(f.get()), &st) == 0 && st.st_size > 0) {
+        if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return std::nullopt;
+        data.reserve(static_cast<std::size_t>(st.st_size));
+    }
     // The size may change while the file is read: the reading stops one byte
     // past the limit whatever the size said.
-    std::string data;
     char buf[1 << 16];
     while (data.size() <= maxBytes) {
         const std::size_t want = std::min(sizeof buf, maxBytes + 1 - data.size());
