@@ -3,7 +3,6 @@
 #include "common/AtomicFile.h"
 #include "common/Error.h"
 #include "common/FileLock.h"
-#include "common/Integer.h"
 #include "common/LineFile.h"
 #include "common/Path.h"
 
@@ -36,16 +35,6 @@ BackupStore BackupsOf(const std::string& path) {
     return BackupStore(std::move(naming));
 }
 
-// Keeps the file's current bytes as a new backup; returns its path. A name
-// taken already (within the same second) is never written over. Without
-// `copy` the backup is a second name of the file: the write replaces the
-// file by a new one, so the old one stays as it is.
-std::string MakeBackup(const std::string& path, const std::string& bytes, bool copy = false) {
-    return BackupsOf(path).Keep(bytes, path, !copy);
-}
-
-void PruneBackups(const std::string& path) { BackupsOf(path).Prune(); }
-
 // Removes the backup of a write that failed: the file is still what it holds.
 struct BackupOfFailedWrite {
     std::optional<std::string> Path;
@@ -66,8 +55,11 @@ bool ReplaceItemFile(const std::string& path, const ComposeItemFile& compose,
     if (!bytes) return false;
     // A target that may not be written is refused before the backup.
     AtomicFile file(path);
+    // The backup is a second name of the file where it can be: the write
+    // replaces the file by a new one, so the old one stays as it is.
+    const BackupStore backups = BackupsOf(path);
     BackupOfFailedWrite backup;
-    if (current) backup.Path = MakeBackup(path, *current);
+    if (current) backup.Path = backups.Keep(*current, path);
     file.Write(*bytes);
     file.Commit();
     backup.Written = true;
@@ -77,9 +69,9 @@ bool ReplaceItemFile(const std::string& path, const ComposeItemFile& compose,
     if (backup.Path && ::stat(backup.Path->c_str(), &kept) == 0 && ::stat(path.c_str(), &now) == 0 &&
         kept.st_dev == now.st_dev && kept.st_ino == now.st_ino) {
         ::unlink(backup.Path->c_str());
-        backup.Path = MakeBackup(path, *current, /*copy=*/true);
+        backup.Path = backups.Keep(*current, path, /*linkFile=*/false);
     }
-    if (backup.Path) PruneBackups(path);
+    if (backup.Path) backups.Prune();
     return true;
 }
 
