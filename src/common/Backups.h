@@ -15,6 +15,10 @@
 
 namespace veltrik {
 
+// The backup folder of the working folder, beside conf.ini: where the item
+// database files' backups and the rows a replacing push overwrote are kept.
+inline constexpr std::string_view kBackupFolder = "backup";
+
 struct TBackup {
     std::string Path;    // in the backup folder
     std::string Stamp;   // "YYYYmmdd-HHMMSS" of the name

@@ -1064,7 +1064,7 @@ std::string PushDoneText(const TPushOutcome& outcome) {
 
 std::string WriteReplaceBackup(const std::string& folder, const std::vector<std::string>& lines) {
     TBackupNaming naming;
-    naming.Folder = BuildPath(folder, "backup");
+    naming.Folder = BuildPath(folder, kBackupFolder);
     naming.Name = "item_db2-table";
     naming.NumberMark = '_';
     naming.Extension = ".txt";

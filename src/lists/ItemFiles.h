@@ -4,9 +4,9 @@
 // Every write takes the file's lock (FileLock), reads the file as it is now,
 // lets the caller compose the new bytes from it and, before the new file
 // replaces the old one, keeps the old one in the backup folder of the
-// working folder as "<name>.<YYYYmmdd-HHMMSS>" (with "-2", "-3" ... when
-// that name is taken within the same second); the newest kBackupsKept of a
-// file stay. No backup, no write.
+// working folder (kBackupFolder) as "<name>.<YYYYmmdd-HHMMSS>" (with "-2",
+// "-3" ... when that name is taken within the same second); the newest
+// kBackupsKept of a file stay. No backup, no write.
 #include "common/Backups.h"
 
 #include <cstdint>
@@ -18,8 +18,6 @@
 
 namespace veltrik {
 
-// Beside conf.ini, in the working folder.
-inline constexpr std::string_view kBackupFolder = "backup";
 inline constexpr std::size_t kBackupsKept = 20;
 
 // Gets the file's bytes as they are under the lock (none when it is
