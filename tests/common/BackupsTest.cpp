@@ -172,7 +172,7 @@ TEST_F(BackupsTest, ASecondNameOfTheFileOrACopy) {
 TEST_F(BackupsTest, FilesOfOtherNamesAreNoBackups) {
     const TNamingCase& c = NamingCases()[0];
     fs::create_directories(dir_ / "backup");
-    for (const std::string& other : {
+    for (const char* other : {
              "item_db2.txt",                         // no stamp
              "item_db2.txt.2026122-134510",          // stamp too short
              "item_db2.txt.20261221_134510",         // stamp without its dash
@@ -183,7 +183,7 @@ TEST_F(BackupsTest, FilesOfOtherNamesAreNoBackups) {
              ".item_db2.txt.20261221-134510.1.part", // a backup being written
              "item_db.txt.20261221-134510",          // another file's
          })
-        test::PutFile(dir_ / ("backup/" + other), "other\n");
+        test::PutFile(dir_ / (std::string("backup/") + other), "other\n");
     fs::create_directories(dir_ / "backup/item_db2.txt.20261221-134509"); // a folder
     test::PutFile(Kept("item_db2.txt.20261221-134508-2"), "backup\n");
     const std::vector<TBackup> listed = BackupStore(Naming(c)).List();
@@ -259,7 +259,9 @@ TEST_F(BackupsTest, FailuresSayWhyAndLeaveNothing) {
         } catch (const VeltrikError& e) {
             EXPECT_EQ(std::string(e.what()), k.Message);
         }
-        if (fs::is_directory(folder)) EXPECT_EQ(Folder(), before);
+        if (fs::is_directory(folder)) {
+            EXPECT_EQ(Folder(), before);
+        }
     }
 }
 

@@ -132,7 +132,9 @@ TEST(DuplicateLookup, LongIdsCompareByTheirWholeNumber) {
         SCOPED_TRACE(c.Id);
         const std::vector<TClash> clashes = FindClashes(std::string(c.Id) + ",Other", index, dir.Path(), nullptr);
         ASSERT_EQ(clashes.size(), c.ClashLine ? 1u : 0u);
-        if (c.ClashLine) EXPECT_EQ(clashes[0].Line, c.ClashLine);
+        if (c.ClashLine) {
+            EXPECT_EQ(clashes[0].Line, c.ClashLine);
+        }
     }
 }
 
