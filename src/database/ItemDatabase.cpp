@@ -1062,6 +1062,19 @@ std::string PushDoneText(const TPushOutcome& outcome) {
            ReplacedRowsKeptText(outcome);
 }
 
+std::string PushProblemsText(const TPushOutcome& outcome) {
+    std::string message = "Nichts geschrieben:";
+    for (const TPushProblem& p : outcome.Problems) message += "\nZeile " + std::to_string(p.Line) + ": " + p.Message;
+    return message;
+}
+
+std::string PushClashQuestion(const TPushOutcome& outcome) {
+    std::string question = "\xDC"
+                           "berschreiben?";
+    for (const std::string& clash : outcome.Clashes) question += "\n" + clash;
+    return question;
+}
+
 std::string WriteReplaceBackup(const std::string& folder, const std::vector<std::string>& lines) {
     TBackupNaming naming;
     naming.Folder = BuildPath(folder, kBackupFolder);

@@ -150,6 +150,12 @@ struct TPushOutcome {
 // blank; empty when none was replaced).
 std::string PushDoneText(const TPushOutcome& outcome);
 std::string ReplacedRowsKeptText(const TPushOutcome& outcome);
+// The message of a push that refused lines: "Nichts geschrieben:", then a
+// line "Zeile <n>: <why>" for each.
+std::string PushProblemsText(const TPushOutcome& outcome);
+// The question before a push replaces rows: "Überschreiben?", then a line
+// for each of the clashes.
+std::string PushClashQuestion(const TPushOutcome& outcome);
 
 // Where a replacing push first keeps the rows it replaces: in the folder
 // "backup" of `Folder` (a folder text as BuildPath takes it, ending in its

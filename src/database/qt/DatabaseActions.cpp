@@ -263,17 +263,9 @@ void PushToDatabase(QWidget* parent, std::vector<std::string> lines, std::functi
     WithDatabase(
         parent, [pushed, outcome](ItemDatabase& db) { *outcome = PushLines(db, *pushed, false); },
         OrError([parent, pushed, outcome, done = std::move(done)] {
-            if (!outcome->Problems.empty()) {
-                std::string message = "Nichts geschrieben:";
-                for (const TPushProblem& p : outcome->Problems)
-                    message += "\nZeile " + std::to_string(p.Line) + ": " + p.Message;
-                throw VeltrikError(message);
-            }
+            if (!outcome->Problems.empty()) throw VeltrikError(PushProblemsText(*outcome));
             if (outcome->Clashes.empty()) return done(*outcome);
-            std::string question = "\xDC"
-                                   "berschreiben?";
-            for (const std::string& clash : outcome->Clashes) question += "\n" + clash;
-            if (!AskYesNo(parent, FromBytes(question))) return done(TPushOutcome{});
+            if (!AskYesNo(parent, FromBytes(PushClashQuestion(*outcome)))) return done(TPushOutcome{});
             // The rows replaced are kept in backup/ of the working folder first.
             const auto backup = std::make_shared<const TReplaceBackup>();
             WithDatabase(
