@@ -35,6 +35,19 @@ TItemDefinition ReadInto(TItemDefinition item, const std::string& line) {
     return item;
 }
 
+// The generation of the item's texts refuses it with a message holding
+// `named`, and the texts keep the line they held before.
+void ExpectRefused(const TItemDefinition& item, TGeneratorState& state, TItemTexts& texts, const std::string& named) {
+    texts.ItemLine = "before";
+    try {
+        GenerateItemTexts(item, state, texts);
+        ADD_FAILURE() << "accepted";
+    } catch (const VeltrikError& e) {
+        EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(texts.ItemLine, "before"); // nothing changed
+}
+
 std::string Generated(const TItemDefinition& item, TGeneratorState& state) {
     TItemTexts texts;
     GenerateItemTexts(item, state, texts);
@@ -232,14 +245,7 @@ TEST(RoundTrip, TypedValuesThatWouldBreakALineAreRefused) {
         r.Apply(item);
         TGeneratorState state;
         TItemTexts texts;
-        texts.ItemLine = "before";
-        try {
-            GenerateItemTexts(item, state, texts);
-            ADD_FAILURE() << "accepted";
-        } catch (const VeltrikError& e) {
-            EXPECT_NE(std::string(e.what()).find(r.Named), std::string::npos) << e.what();
-        }
-        EXPECT_EQ(texts.ItemLine, "before"); // nothing changed
+        ExpectRefused(item, state, texts, r.Named);
         EXPECT_EQ(state, TGeneratorState{});
     }
     {
@@ -258,14 +264,7 @@ TEST(RoundTrip, TypedValuesThatWouldBreakALineAreRefused) {
         TItemDefinition item = ReadInto(TItemDefinition{}, line);
         TGeneratorState state;
         TItemTexts texts;
-        texts.ItemLine = "before";
-        try {
-            GenerateItemTexts(item, state, texts);
-            ADD_FAILURE() << "accepted";
-        } catch (const VeltrikError& e) {
-            EXPECT_NE(std::string(e.what()).find("(Id): \"#\""), std::string::npos) << e.what();
-        }
-        EXPECT_EQ(texts.ItemLine, "before");
+        ExpectRefused(item, state, texts, "(Id): \"#\"");
         GenerateItemLine(item, state, texts);
         EXPECT_EQ(texts.ItemLine, line);
         EXPECT_EQ(texts.IdNum2ItemDisplayNameTable, "");
