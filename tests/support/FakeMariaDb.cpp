@@ -1,7 +1,5 @@
 #include "support/FakeMariaDb.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,16 +25,6 @@ constexpr std::uint32_t kCapabilities = 0x00000001    // CLIENT_LONG_PASSWORD
                                         | 0x00020000  // CLIENT_MULTI_RESULTS
                                         | 0x00080000  // CLIENT_PLUGIN_AUTH
                                         | 0x00200000; // CLIENT_PLUGIN_AUTH_LENENC_CLIENT_DATA
-
-bool SendAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-}
 
 bool SendPacket(int fd, unsigned char sequence, const std::string& payload) {
     std::string packet;

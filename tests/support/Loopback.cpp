@@ -27,6 +27,16 @@ TLoopbackListener ListenOnLoopback(int backlog) {
     return listener;
 }
 
+bool SendAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
 LoopbackServer::LoopbackServer(const Serve& serve) {
     if (::pipe(wake_) != 0) {
         error_ = std::string("pipe: ") + std::strerror(errno);

@@ -3,6 +3,7 @@
 // tests' own servers, and such a socket served by a thread of its own.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace veltrik::test {
@@ -14,6 +15,9 @@ struct TLoopbackListener {
 };
 
 TLoopbackListener ListenOnLoopback(int backlog = 8);
+
+// Sends every byte on the socket; false when the peer is gone.
+bool SendAll(int fd, std::string_view bytes);
 
 // Listens on 127.0.0.1 and runs `serve(listenFd, wakeFd)` on a thread of its
 // own; `serve` returns once `wakeFd` (the read end of a pipe) is readable,
