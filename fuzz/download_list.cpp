@@ -110,7 +110,7 @@ void CheckEntry(const std::string& line) {
     // The target's folder, every link resolved.
     const fs::path inRoot = Root() / target;
     try {
-        CheckTargetInside(inRoot.string(), Root().string());
+        TargetFolders(Root().string()).Check(inRoot.string());
     } catch (const VeltrikError&) {
         return;
     }

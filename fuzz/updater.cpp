@@ -356,7 +356,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : updater.DownloadLines().Lines()) {
         if (line.empty()) continue;
         try {
-            CheckTargetInside(ResolveEntry(line).TargetPath, ".");
+            TargetFolders(".").Check(ResolveEntry(line).TargetPath);
         } catch (const VeltrikError&) {
             VELTRIK_FUZZ_CHECK(port.Requests() == 0 && done.empty());
             break;

@@ -118,10 +118,6 @@ std::string EntryUrlPath(const std::string& name) {
     return out;
 }
 
-void CheckTargetInside(const std::string& targetPath, const std::string& root) {
-    TargetFolders(root).Check(targetPath);
-}
-
 TargetFolders::TargetFolders(std::string root) : root_(std::move(root)) {}
 
 const std::string& TargetFolders::Base() {
@@ -165,11 +161,6 @@ void TargetFolders::Check(const std::string& targetPath) {
     // Known by the folder the resolved name leads to, not by the name's
     // look earlier: a link changed in between is not taken for the folder.
     if (::stat(real.c_str(), &st) == 0) inside_.insert(Folder{st.st_dev, st.st_ino});
-}
-
-std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& lines, const std::string& root) {
-    TargetFolders folders(root);
-    return ResolveDownloadList(lines, folders);
 }
 
 std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& lines, TargetFolders& folders) {

@@ -45,17 +45,6 @@ bool IsSettingsFileName(std::string_view fileName);
 // reads (a game folder may hold a "client.ini" of its own).
 bool NamesSettingsFile(std::string_view name);
 
-class TargetFolders;
-
-// Every entry of the download list, resolved (ResolveEntry) and its target
-// checked (CheckTargetInside) before any of them is fetched, so a bad entry
-// anywhere refuses the whole run with nothing replaced. Empty lines are no
-// entries. Throws VeltrikError naming the bad entry and its line (from 1).
-std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& lines, const std::string& root);
-// The same, checked with the folders of a run, which go on checking the
-// targets as they are fetched.
-std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& lines, TargetFolders& folders);
-
 // The entry as part of a URL path, in ASCII: the name the file is stored
 // under (its UTF-8 text, see BuildPath) with a backslash as "/", so a
 // sub-folder here is one on the server too. "%", "#", "?", blanks, the
@@ -64,22 +53,20 @@ std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& 
 // is a folder named "%2e%2e", "a b" is "a%20b").
 std::string EntryUrlPath(const std::string& name);
 
-// Throws VeltrikError naming the target unless its folder, with every
-// symbolic link resolved, lies inside `root` (the updater's folder), and
-// when it is `root` itself (through a link such as "cur" -> ".") and the
-// file is a settings file (IsSettingsFileName). A folder that does not
-// exist is left to the file's creation to report.
-void CheckTargetInside(const std::string& targetPath, const std::string& root);
-
-// CheckTargetInside for the many targets of one run, at the cost of one
-// look at the target's folder: `root` is resolved once, and a folder whose
-// links were all resolved once is known by its device and inode number from
-// then on. A name that leads to another folder than before (a link made or
-// changed in between) is resolved anew, so it is refused as at its first
-// check when it now leads out of `root`.
+// The check of the download targets of one run against `root` (the
+// updater's folder), at the cost of one look at the target's folder: `root`
+// is resolved once, and a folder whose links were all resolved once is known
+// by its device and inode number from then on. A name that leads to another
+// folder than before (a link made or changed in between) is resolved anew,
+// so it is refused as at its first check when it now leads out of `root`.
 class TargetFolders {
 public:
     explicit TargetFolders(std::string root);
+    // Throws VeltrikError naming the target unless its folder, with every
+    // symbolic link resolved, lies inside `root`, and when it is `root`
+    // itself (through a link such as "cur" -> ".") and the file is a
+    // settings file (IsSettingsFileName). A folder that does not exist is
+    // left to the file's creation to report.
     void Check(const std::string& targetPath);
 
 private:
@@ -101,6 +88,13 @@ private:
     // Folders found inside root_, every link of their names resolved.
     std::unordered_set<Folder, FolderHash> inside_;
 };
+
+// Every entry of the download list, resolved (ResolveEntry) and its target
+// checked with the folders of the run (which go on checking the targets as
+// they are fetched) before any of them is fetched, so a bad entry anywhere
+// refuses the whole run with nothing replaced. Empty lines are no entries.
+// Throws VeltrikError naming the bad entry and its line (from 1).
+std::vector<TDownloadEntry> ResolveDownloadList(const std::vector<std::string>& lines, TargetFolders& folders);
 
 // The temporary files of downloads are named target + this + 8 hex digits.
 inline constexpr const char* kDownloadTempTag = ".update.part";

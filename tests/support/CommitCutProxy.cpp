@@ -1,9 +1,5 @@
 #include "support/CommitCutProxy.h"
 
-#include "support/Loopback.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -21,16 +17,6 @@ namespace {
 // continues it.
 constexpr std::size_t kFullPacket = 0xFFFFFF;
 constexpr unsigned char kComQuery = 0x03;
-
-bool SendAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-}
 
 bool IsCommit(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
@@ -78,36 +64,14 @@ struct TLink {
 
 } // namespace
 
-CommitCutProxy::CommitCutProxy(std::filesystem::path socket) : socket_(std::move(socket)) {
-    if (::pipe(wake_) != 0) {
-        error_ = std::string("pipe: ") + std::strerror(errno);
-        return;
-    }
-    const TLoopbackListener listener = ListenOnLoopback();
-    listen_ = listener.Fd;
-    if (!listener.Error.empty()) {
-        error_ = listener.Error;
-        return;
-    }
-    port_ = listener.Port;
-    thread_ = std::thread([this] { Run(); });
-}
+CommitCutProxy::CommitCutProxy(std::filesystem::path socket)
+    : socket_(std::move(socket)), server_([this](int listenFd, int wakeFd) { Run(listenFd, wakeFd); }) {}
 
-CommitCutProxy::~CommitCutProxy() {
-    if (thread_.joinable()) {
-        const char stop = 0;
-        while (::write(wake_[1], &stop, 1) < 0 && errno == EINTR) {}
-        thread_.join();
-    }
-    for (const int fd : {listen_, wake_[0], wake_[1]})
-        if (fd >= 0) ::close(fd);
-}
-
-void CommitCutProxy::Run() {
+void CommitCutProxy::Run(int listenFd, int wakeFd) {
     std::vector<TLink> links;
     char buffer[64 * 1024];
     for (;;) {
-        std::vector<pollfd> fds = {{wake_[0], POLLIN, 0}, {listen_, POLLIN, 0}};
+        std::vector<pollfd> fds = {{wakeFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
         // Per link: its client (unless waiting for the COMMIT's answer) and its server.
         std::vector<std::pair<std::size_t, bool>> owners; // link, is the client
         for (std::size_t i = 0; i < links.size(); ++i) {
@@ -124,7 +88,7 @@ void CommitCutProxy::Run() {
         }
         if (fds[0].revents) break;
         if (fds[1].revents & POLLIN) {
-            const int client = ::accept(listen_, nullptr, nullptr);
+            const int client = ::accept(listenFd, nullptr, nullptr);
             if (client >= 0) {
                 const int server = ConnectUnix(socket_);
                 if (server < 0) {

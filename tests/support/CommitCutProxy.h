@@ -11,10 +11,11 @@
 //     server's answer (so the commit has happened) and closes the client's
 //     connection instead of passing that answer on.
 // One thread serves every connection; a cut disarms the proxy again.
+#include "support/Loopback.h"
+
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace veltrik::test {
 
@@ -24,13 +25,10 @@ public:
 
     // Listens on a free port of 127.0.0.1 for connections to `socket`.
     explicit CommitCutProxy(std::filesystem::path socket);
-    ~CommitCutProxy();
-    CommitCutProxy(const CommitCutProxy&) = delete;
-    CommitCutProxy& operator=(const CommitCutProxy&) = delete;
 
     // Empty when the proxy listens; otherwise why it does not.
-    const std::string& Error() const { return error_; }
-    int Port() const { return port_; }
+    const std::string& Error() const { return server_.Error(); }
+    int Port() const { return server_.Port(); }
 
     // What to do at the next COMMIT of any connection.
     void Arm(Cut cut) { cut_ = static_cast<int>(cut); }
@@ -38,16 +36,12 @@ public:
     int Cuts() const { return cuts_; }
 
 private:
-    void Run();
+    void Run(int listenFd, int wakeFd);
 
     std::filesystem::path socket_;
-    std::string error_;
-    int port_ = 0;
-    int listen_ = -1;
-    int wake_[2] = {-1, -1};
     std::atomic<int> cut_{0};
     std::atomic<int> cuts_{0};
-    std::thread thread_;
+    LoopbackServer server_; // last: its thread uses the members above
 };
 
 } // namespace veltrik::test

@@ -1,9 +1,5 @@
 #include "support/FakeMariaDb.h"
 
-#include "support/Loopback.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,16 +25,6 @@ constexpr std::uint32_t kCapabilities = 0x00000001    // CLIENT_LONG_PASSWORD
                                         | 0x00020000  // CLIENT_MULTI_RESULTS
                                         | 0x00080000  // CLIENT_PLUGIN_AUTH
                                         | 0x00200000; // CLIENT_PLUGIN_AUTH_LENENC_CLIENT_DATA
-
-bool SendAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-}
 
 bool SendPacket(int fd, unsigned char sequence, const std::string& payload) {
     std::string packet;
@@ -110,30 +96,8 @@ std::string AccessDenied() {
 
 } // namespace
 
-FakeMariaDb::FakeMariaDb(std::string plugin) : plugin_(std::move(plugin)) {
-    if (::pipe(wake_) != 0) {
-        error_ = std::string("pipe: ") + std::strerror(errno);
-        return;
-    }
-    const TLoopbackListener listener = ListenOnLoopback();
-    listen_ = listener.Fd;
-    if (!listener.Error.empty()) {
-        error_ = listener.Error;
-        return;
-    }
-    port_ = listener.Port;
-    thread_ = std::thread([this] { Run(); });
-}
-
-FakeMariaDb::~FakeMariaDb() {
-    if (wake_[1] >= 0) {
-        const char byte = 0;
-        [[maybe_unused]] const ssize_t written = ::write(wake_[1], &byte, 1);
-    }
-    if (thread_.joinable()) thread_.join();
-    for (const int fd : {listen_, wake_[0], wake_[1]})
-        if (fd >= 0) ::close(fd);
-}
+FakeMariaDb::FakeMariaDb(std::string plugin)
+    : plugin_(std::move(plugin)), server_([this](int listenFd, int wakeFd) { Run(listenFd, wakeFd); }) {}
 
 std::string FakeMariaDb::Received() const {
     const std::lock_guard lock(mutex_);
@@ -145,16 +109,16 @@ std::vector<std::string> FakeMariaDb::AfterSwitch() const {
     return afterSwitch_;
 }
 
-void FakeMariaDb::Run() {
+void FakeMariaDb::Run(int listenFd, int wakeFd) {
     for (;;) {
-        pollfd p[2] = {{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        pollfd p[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (p[1].revents) return;
         if (!(p[0].revents & POLLIN)) continue;
-        const int fd = ::accept(listen_, nullptr, nullptr);
+        const int fd = ::accept(listenFd, nullptr, nullptr);
         if (fd < 0) continue;
         ++connections_;
         Serve(fd);

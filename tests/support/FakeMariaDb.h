@@ -6,10 +6,11 @@
 // password question) and records whatever the client sends next, then
 // refuses the login (1045). One thread serves one connection after the
 // other.
+#include "support/Loopback.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace veltrik::test {
@@ -18,13 +19,10 @@ class FakeMariaDb {
 public:
     // `plugin`: "mysql_clear_password" or "dialog".
     explicit FakeMariaDb(std::string plugin = "mysql_clear_password");
-    ~FakeMariaDb();
-    FakeMariaDb(const FakeMariaDb&) = delete;
-    FakeMariaDb& operator=(const FakeMariaDb&) = delete;
 
     // Empty when it listens; otherwise why it does not.
-    const std::string& Error() const { return error_; }
-    int Port() const { return port_; }
+    const std::string& Error() const { return server_.Error(); }
+    int Port() const { return server_.Port(); }
 
     // How many clients connected so far.
     int Connections() const { return connections_; }
@@ -35,19 +33,15 @@ public:
     std::vector<std::string> AfterSwitch() const;
 
 private:
-    void Run();
+    void Run(int listenFd, int wakeFd);
     void Serve(int fd);
 
     std::string plugin_;
-    std::string error_;
-    int port_ = 0;
-    int listen_ = -1;
-    int wake_[2] = {-1, -1};
     std::atomic<int> connections_{0};
     mutable std::mutex mutex_;
     std::string received_;
     std::vector<std::string> afterSwitch_;
-    std::thread thread_;
+    LoopbackServer server_; // last: its thread uses the members above
 };
 
 } // namespace veltrik::test

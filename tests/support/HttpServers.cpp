@@ -1,11 +1,10 @@
 #include "support/HttpServers.h"
 
 #include "common/LineFile.h"
+#include "support/Loopback.h"
 
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -243,17 +242,9 @@ void RawServer::Conn::Endless(std::int64_t cap) {
 }
 
 RawServer::RawServer() {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listen_, 16);
-    socklen_t len = sizeof addr;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    const TLoopbackListener listener = ListenOnLoopback(16);
+    listen_ = listener.Fd;
+    port_ = listener.Port;
     accepter_ = std::thread([this] { AcceptLoop(); });
 }
 

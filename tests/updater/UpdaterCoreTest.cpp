@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -494,6 +495,20 @@ protected:
         port.files[kBase + "A.txt"] = "alpha";
         port.files[kBase + "B.txt"] = "bravo!";
     }
+    // The error of a run after a check (port.calls then holds the run's
+    // calls alone); none, and a failure, when the run succeeds.
+    std::optional<std::string> FailedRun(Updater& u) {
+        u.CheckForUpdate();
+        port.calls.clear();
+        try {
+            u.RunUpdate();
+            ADD_FAILURE() << "no error";
+        } catch (const VeltrikError& e) {
+            return e.what();
+        }
+        return std::nullopt;
+    }
+
     FakePort port;
     std::string conf;
 };
@@ -617,13 +632,8 @@ TEST_F(UpdaterRun, FailedEntryEndsTheRunAndKeepsEverything) {
         port.files[kBase + "down.txt"] = c.list;
         port.failing = {c.fail};
         Updater u(port, kBase);
-        u.CheckForUpdate();
-        port.calls.clear();
-        try {
-            u.RunUpdate();
-            ADD_FAILURE() << "no error";
-        } catch (const VeltrikError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        if (const auto text = FailedRun(u)) {
+            EXPECT_NE(text->find(c.message), std::string::npos) << *text;
         }
         EXPECT_FALSE(u.Busy());
         EXPECT_EQ(ReadWholeFile("conf.ini"), conf);
@@ -729,15 +739,9 @@ TEST_F(UpdaterRun, ABadEntryAnywhereRefusesTheRunBeforeAnyFetch) {
         SCOPED_TRACE(entry);
         port.files[kBase + "down.txt"] = good + "\r\n" + entry + "\r\n";
         Updater u(port, kBase);
-        u.CheckForUpdate();
-        port.calls.clear();
-        try {
-            u.RunUpdate();
-            ADD_FAILURE() << "no error";
-        } catch (const VeltrikError& e) {
-            const std::string text = e.what();
-            EXPECT_NE(text.find(message), std::string::npos) << text;
-            EXPECT_NE(text.find("line 5002"), std::string::npos) << text;
+        if (const auto text = FailedRun(u)) {
+            EXPECT_NE(text->find(message), std::string::npos) << *text;
+            EXPECT_NE(text->find("line 5002"), std::string::npos) << *text;
         }
         EXPECT_EQ(port.calls, std::vector<std::string>{"GET " + kBase + "down.txt"});
         EXPECT_EQ(ReadWholeFile("f0.txt"), "old f0");

@@ -257,6 +257,18 @@ private:
         return raw.Sent(name) == before;
     }
     static QString Text(UpdaterWindow& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
+    // A run whose entry "Bad.bin" the test makes fail: the folder holds an
+    // old "Bad.bin" (returned), the raw server the version 4.1.0, the list
+    // and the files "A.bin" and "C.bin"; "Bad.bin" is left to the test.
+    static std::string ServeFailingRun(RawServer& raw, const std::string& list) {
+        const std::string old = Pattern(5000, 'o');
+        WriteFileAtomically("Bad.bin", old);
+        raw.Serve("info.txt", "4.1.0\r\n");
+        raw.Serve("down.txt", list);
+        raw.Serve("A.bin", "alpha");
+        raw.Serve("C.bin", "charlie");
+        return old;
+    }
     static bool UpdateShown(UpdaterWindow& w) { return !w.findChild<QLabel*>("Label7")->isHidden(); }
     static void ClickUpdate(UpdaterWindow& w) { QTest::mouseClick(w.findChild<QLabel*>("Label7"), Qt::LeftButton); }
     static QStringList PartFiles() {
@@ -821,13 +833,8 @@ private slots:
         QFETCH(QString, target);
         QFETCH(int, kind);
         QFETCH(QString, message);
-        const std::string old = Pattern(5000, 'o');
-        WriteFileAtomically("Bad.bin", old);
         RawServer raw;
-        raw.Serve("info.txt", "4.1.0\r\n");
-        raw.Serve("down.txt", "A.bin\r\nBad.bin\r\nC.bin\r\n");
-        raw.Serve("A.bin", "alpha");
-        raw.Serve("C.bin", "charlie");
+        const std::string old = ServeFailingRun(raw, "A.bin\r\nBad.bin\r\nC.bin\r\n");
         raw.Route(target.toStdString(), HostileHandler(static_cast<Hostile>(kind)));
         auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{5000, 1024, 1, 60000});
         w->Logic().SetMaxUnsizedBody(1 << 20);
@@ -893,12 +900,8 @@ private slots:
     void brokenAnswers() {
         QFETCH(QByteArray, answer);
         QFETCH(QString, message);
-        const std::string old = Pattern(5000, 'o');
-        WriteFileAtomically("Bad.bin", old);
         RawServer raw;
-        raw.Serve("info.txt", "4.1.0\r\n");
-        raw.Serve("down.txt", "Bad.bin\r\nC.bin\r\n");
-        raw.Serve("C.bin", "charlie");
+        const std::string old = ServeFailingRun(raw, "Bad.bin\r\nC.bin\r\n");
         raw.Route("Bad.bin", [get = answer.toStdString()](RawServer::Conn& c) {
             c.Send(c.Head() ? std::string("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n") : get);
         });
@@ -1014,14 +1017,9 @@ private slots:
     void closeDuringRun() {
         QFETCH(QString, target);
         QFETCH(int, kind);
-        const std::string old = Pattern(5000, 'o');
-        WriteFileAtomically("Bad.bin", old);
-        WriteFileAtomically("Bad.bin.update.part0badf00d", "left by a killed run");
         RawServer raw;
-        raw.Serve("info.txt", "4.1.0\r\n");
-        raw.Serve("down.txt", "A.bin\r\nBad.bin\r\nC.bin\r\n");
-        raw.Serve("A.bin", "alpha");
-        raw.Serve("C.bin", "charlie");
+        const std::string old = ServeFailingRun(raw, "A.bin\r\nBad.bin\r\nC.bin\r\n");
+        WriteFileAtomically("Bad.bin.update.part0badf00d", "left by a killed run");
         raw.Route(target.toStdString(), HostileHandler(static_cast<Hostile>(kind)));
         // Limits far beyond the test's patience: only "X" can end the drip.
         auto w = OpenWindowAt(raw.BaseUrl(), THttpLimits{60000, 1, 600, 600000}, false);
@@ -1087,12 +1085,8 @@ private slots:
         QFETCH(int, hops);
         QFETCH(QString, last);
         QFETCH(QString, message);
-        const std::string old = Pattern(5000, 'o');
-        WriteFileAtomically("Bad.bin", old);
         RawServer raw;
-        raw.Serve("info.txt", "4.1.0\r\n");
-        raw.Serve("down.txt", "Bad.bin\r\nC.bin\r\n");
-        raw.Serve("C.bin", "charlie");
+        const std::string old = ServeFailingRun(raw, "Bad.bin\r\nC.bin\r\n");
         raw.Serve("real.bin", "the real file");
         for (int i = 0; i < hops; ++i) {
             const std::string name = i == 0 ? "Bad.bin" : "hop" + std::to_string(i);
@@ -1387,12 +1381,8 @@ private slots:
         QFETCH(QString, status);
         QFETCH(bool, onHead);
         QFETCH(QString, message);
-        const std::string old = Pattern(5000, 'o');
-        WriteFileAtomically("Bad.bin", old);
         RawServer raw;
-        raw.Serve("info.txt", "4.1.0\r\n");
-        raw.Serve("down.txt", "Bad.bin\r\nC.bin\r\n");
-        raw.Serve("C.bin", "charlie");
+        const std::string old = ServeFailingRun(raw, "Bad.bin\r\nC.bin\r\n");
         const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n";
         // A 206 answers with two of the file's 14 bytes, a 204 with none.
         const std::string odd = status.toStdString() + "\r\nContent-Length: 2\r\nContent-Range: bytes 0-1/14\r\n\r\n";

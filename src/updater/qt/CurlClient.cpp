@@ -520,12 +520,7 @@ void CurlClient::RunOnWorker(const std::function<void()>& work) {
 }
 
 void CurlClient::Perform(Request& r) {
-    if (OnWorker()) {
-        Transfer(r);
-        return;
-    }
-    const std::function<void()> task = [&] { Transfer(r); };
-    HandOver(task);
+    RunOnWorker([&] { Transfer(r); });
 }
 
 void CurlClient::HandOver(const std::function<void()>& task) {

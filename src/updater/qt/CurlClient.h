@@ -89,8 +89,6 @@ public:
     void Abort();
     bool Aborted() const { return aborted_; }
 
-    // Body bytes GetStreamed received so far; may be read at any time.
-    std::int64_t Received() const { return received_; }
     // Progress reports of GetStreamed on the calling thread: the transfer's
     // begin, and the bytes received so far at most every kWorkIntervalMs.
     std::function<void()> OnWorkBegin;
@@ -144,6 +142,7 @@ private:
     THttpLimits limits_;
     std::string certificateFile_;
     std::atomic<bool> aborted_{false};
+    // Body bytes GetStreamed received so far, for OnWork.
     std::atomic<std::int64_t> received_{0};
 
     std::mutex mutex_;

@@ -7,10 +7,9 @@
 
 namespace veltrik::ui {
 
-void TDownload::DownloadToMemory(const std::string& url) {
-    buffer_.clear();
+std::string TDownload::DownloadToMemory(const std::string& url) {
     try {
-        buffer_ = client_.Get(url, maxSize_);
+        return client_.Get(url, kMaxTextSize);
     } catch (const VeltrikError&) {
         throw;
     } catch (const std::exception& e) {
@@ -19,8 +18,7 @@ void TDownload::DownloadToMemory(const std::string& url) {
 }
 
 void TDownload::DownloadToStrings(const std::string& url, LineList& lines) {
-    DownloadToMemory(url);
-    lines.Assign(SplitLines(buffer_));
+    lines.Assign(SplitLines(DownloadToMemory(url)));
 }
 
 } // namespace veltrik::ui

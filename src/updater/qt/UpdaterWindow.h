@@ -43,8 +43,6 @@ public:
     void SetDecimalSeparator(char sep) { decimalSeparator_ = sep; }
     // Timeouts and the low-speed limit of both HTTP clients.
     void SetHttpLimits(const THttpLimits& limits);
-    // The most bytes "info.txt" and "down.txt" may hold.
-    void SetMaxTextSize(std::int64_t bytes) { download_->SetMaxSize(bytes); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
