@@ -348,8 +348,6 @@ void MainWindow::SyncForm() {
     if (pagesMade_) scriptPage_->SyncScripts();
 }
 
-void MainWindow::ChangeClientCodePage(CodePage page) { workspace_.ChangeClientCodePage(page); }
-
 void MainWindow::AttachAmountDialog(AmountDialog* dialog) {
     amount_ = dialog;
     if (scriptPage_) scriptPage_->SetAmountDialog(dialog);

@@ -58,10 +58,6 @@ public:
     void ApplyBorderLook(bool bordered);
 
     void AttachAmountDialog(AmountDialog* dialog);
-    // The settings dialog's "Client:" changed: the form's client texts go
-    // over to the new code page. A text the new page cannot hold throws
-    // VeltrikError naming the field; the old page then stays in force.
-    void ChangeClientCodePage(CodePage page);
 
     ScriptPage* Scripts() {
         MakePages();
