@@ -72,16 +72,12 @@ public:
 
     ItemList& List(ListKind kind);
     const ItemList& List(ListKind kind) const;
-    // The three lists in their order: item_db, item_db2, "Erstellte Items".
-    std::array<ItemList*, 3> Lists();
 
     // Carries what was typed into the form into the item; run before every
     // operation that reads the item. May throw VeltrikError naming a field.
     void SetFormSync(std::function<void()> sync) { formSync_ = std::move(sync); }
     void SetWatch(TWorkspaceWatch watch) { watch_ = std::move(watch); }
     void SetListWatch(ListKind kind, TListWatch watch);
-    // Runs the form's sync (nothing without one).
-    void SyncForm();
     // Appends a line to a list, its window told.
     void AddLine(ListKind kind, std::string line);
 
@@ -147,6 +143,10 @@ public:
     TQuestion RestoreQuestion(ListKind kind, const TBackup& backup) const;
 
 private:
+    // The three lists in their order: item_db, item_db2, "Erstellte Items".
+    std::array<ItemList*, 3> Lists();
+    // Runs the form's sync (nothing without one).
+    void SyncForm();
     // The duplicate warning of `line` against the db folder's files and
     // `target`; true goes on.
     bool ConfirmNoClash(const std::string& line, const ItemList* target, const Asker& ask);
