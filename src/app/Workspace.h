@@ -105,6 +105,11 @@ public:
     // the new page cannot hold throws VeltrikError naming the field).
     void ChangeClientCodePage(CodePage page);
 
+    // A detail box of page "Extras" switched: the form carried over first,
+    // then the line proposed from the item's texts in the client's code
+    // page (SetDetailEnabled). A refused field throws, the line unswitched.
+    void SetDetailEnabled(DetailKind kind, bool on);
+
     // A line picked in a list (a click, the find's Enter, a problem): the
     // list selects it and its text becomes the picked line.
     void PickLine(ListKind kind, std::size_t position);

@@ -236,13 +236,12 @@ void MainWindow::MakePages() {
     if (pagesMade_) return;
     pagesMade_ = true;
     scriptPage_ = new ScriptPage(workspace_.Item, workspace_.Script, workspace_.Heal);
-    extrasPage_ = new ExtrasPage(workspace_.Item, workspace_.State, [this] { SyncForm(); });
+    extrasPage_ = new ExtrasPage(workspace_);
     createPage_ = new CreatePage(workspace_, {[this] { return extrasPage_->ChosenDataFiles(); },
                                               [this] {
                                                   formPage_->ResetCommands();
                                                   ShowItem();
                                               }});
-    extrasPage_->SetClientCodePage(&workspace_.Config.ClientCodePage);
     scriptPage_->SetAmountDialog(amount_);
     scriptPage_->SetBeforeAmount([this] { windows_.MakeDeferred(); });
     connect(createPage_, &CreatePage::UpdateCheckClicked, this, &MainWindow::StartUpdater);
