@@ -121,6 +121,7 @@ bool Workspace::ResetItem(const Asker& ask) {
     }
     if (!fresh && !Yes(ask, kResetFormQuestion)) return false;
     Item = TItemDefinition{};
+    ItemChanged();
     return true;
 }
 

@@ -98,7 +98,7 @@ public:
     std::optional<TNotice> WriteChosenDataFiles(const DataFileChoice& chosen, const Asker& ask);
     // "NEU": the item back to its start, after kResetFormQuestion when the
     // form differs from it (a field the item cannot take differs anyway).
-    // Returns whether the item was put back.
+    // Returns whether the item was put back (and the watch was told).
     bool ResetItem(const Asker& ask);
     // The settings dialog's "Client:" changed: the item's client texts and
     // the generated tables go over to the new code page, all or none (a text

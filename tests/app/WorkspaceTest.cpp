@@ -315,6 +315,7 @@ TEST_F(WorkspaceTest, ResetAsksOnlyWhenTheFormDiffers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        told.clear();
         ws.Item = TItemDefinition{};
         if (c.Changed) Example();
         ws.SetFormSync([&c] {
@@ -325,6 +326,8 @@ TEST_F(WorkspaceTest, ResetAsksOnlyWhenTheFormDiffers) {
         EXPECT_EQ(ws.ResetItem(asked.Ask()), c.Reset);
         EXPECT_EQ(asked.Texts(), c.Asks ? Lines{question} : Lines{});
         EXPECT_EQ(ws.Item == TItemDefinition{}, c.Reset || before == TItemDefinition{});
+        // The pages learn of the item put back as of one read from a line.
+        EXPECT_EQ(told, c.Reset ? Lines{"item"} : Lines{});
     }
 }
 
