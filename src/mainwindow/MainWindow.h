@@ -54,8 +54,6 @@ public:
     // The "Border" box; a change applies the look at once.
     void SetBorderBox(bool bordered);
     bool Bordered() const { return bordered_; }
-    // The look switch: frame, sizes, banner, notebook and colours.
-    void ApplyBorderLook(bool bordered);
 
     void AttachAmountDialog(AmountDialog* dialog);
 
@@ -84,8 +82,6 @@ public:
     // Starts a program file detached in the current folder; one that is
     // missing or does not start throws VeltrikError naming it.
     static void LaunchProgram(const QString& program);
-    // Throws VeltrikError naming a program file that is not there.
-    static void RequireProgram(const QString& program);
     // "UPDATE CHECK": close (writes conf.ini), start the updater, end.
     void StartUpdater();
 
@@ -103,6 +99,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The look switch: frame, sizes, banner, notebook and colours.
+    void ApplyBorderLook(bool bordered);
+    // Throws VeltrikError naming a program file that is not there.
+    static void RequireProgram(const QString& program);
     void BuildChrome();
     void BuildNotebook();
     void BuildMenu();
