@@ -200,12 +200,11 @@ void MainWindow::BuildNotebook() {
     notebook_ = new QTabWidget(this);
     notebook_->setObjectName(QStringLiteral("TabbedNotebook1"));
     notebook_->setGeometry(12, 176, 577, 497);
-    formPage_ = new ItemFormPage(workspace_.Item, workspace_.State);
+    formPage_ = new ItemFormPage(workspace_);
     notebook_->addTab(formPage_, QStringLiteral("Haupteigenschaften"));
     // Stand-ins for the pages not shown at start, until MakePages.
     for (const char* title : {"Itemscript", "Extras", "Erstellen"})
         notebook_->addTab(new QWidget, QString::fromUtf8(title));
-    formPage_->SetClientCodePage(&workspace_.Config.ClientCodePage);
     // A click on a tab makes the pages before the page changes; a change by
     // the keyboard makes them right after.
     connect(notebook_, &QTabWidget::tabBarClicked, this, [this](int index) {
