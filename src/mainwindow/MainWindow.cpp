@@ -236,8 +236,8 @@ void MainWindow::MakePages() {
     pagesMade_ = true;
     scriptPage_ = new ScriptPage(workspace_.Item, workspace_.Script, workspace_.Heal);
     extrasPage_ = new ExtrasPage(workspace_);
-    createPage_ = new CreatePage(workspace_, {[this] { return extrasPage_->ChosenDataFiles(); },
-                                              [this] { formPage_->ResetCommands(); }});
+    createPage_ = new CreatePage(
+        workspace_, {[this] { return extrasPage_->ChosenDataFiles(); }, [this] { formPage_->ResetCommands(); }});
     scriptPage_->SetAmountDialog(amount_);
     scriptPage_->SetBeforeAmount([this] { windows_.MakeDeferred(); });
     connect(createPage_, &CreatePage::UpdateCheckClicked, this, &MainWindow::StartUpdater);

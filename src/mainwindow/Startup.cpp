@@ -94,8 +94,7 @@ void CreateWindows(Workspace& workspace, AppWindows& w, bool defer) {
         // The item's client texts and the generated tables go over to the
         // new page, shown on the main window's pages.
         if (main)
-            w.SettingsBox->SetClientCodePageHook(
-                [&workspace](CodePage page) { workspace.ChangeClientCodePage(page); });
+            w.SettingsBox->SetClientCodePageHook([&workspace](CodePage page) { workspace.ChangeClientCodePage(page); });
     };
 
     // 3. The settings dialog reads conf.ini and may ask at once. A conf.ini
