@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/Path.h"
 #include "generate/ClientTables.h"
+#include "generate/DetailLines.h"
 #include "generate/ItemLine.h"
 #include "lists/LineReader.h"
 
@@ -120,6 +121,7 @@ bool Workspace::ResetItem(const Asker& ask) {
     }
     if (!fresh && !Yes(ask, kResetFormQuestion)) return false;
     Item = TItemDefinition{};
+    ItemChanged();
     return true;
 }
 
@@ -131,6 +133,11 @@ void Workspace::ChangeClientCodePage(CodePage page) {
     Config.ClientCodePage = page;
     ItemChanged();
     TextsChanged();
+}
+
+void Workspace::SetDetailEnabled(DetailKind kind, bool on) {
+    SyncForm();
+    veltrik::SetDetailEnabled(Item, State, kind, on, Config.ClientCodePage);
 }
 
 void Workspace::PickLine(ListKind kind, std::size_t position) {

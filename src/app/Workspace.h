@@ -72,16 +72,12 @@ public:
 
     ItemList& List(ListKind kind);
     const ItemList& List(ListKind kind) const;
-    // The three lists in their order: item_db, item_db2, "Erstellte Items".
-    std::array<ItemList*, 3> Lists();
 
     // Carries what was typed into the form into the item; run before every
     // operation that reads the item. May throw VeltrikError naming a field.
     void SetFormSync(std::function<void()> sync) { formSync_ = std::move(sync); }
     void SetWatch(TWorkspaceWatch watch) { watch_ = std::move(watch); }
     void SetListWatch(ListKind kind, TListWatch watch);
-    // Runs the form's sync (nothing without one).
-    void SyncForm();
     // Appends a line to a list, its window told.
     void AddLine(ListKind kind, std::string line);
 
@@ -102,12 +98,17 @@ public:
     std::optional<TNotice> WriteChosenDataFiles(const DataFileChoice& chosen, const Asker& ask);
     // "NEU": the item back to its start, after kResetFormQuestion when the
     // form differs from it (a field the item cannot take differs anyway).
-    // Returns whether the item was put back.
+    // Returns whether the item was put back (and the watch was told).
     bool ResetItem(const Asker& ask);
     // The settings dialog's "Client:" changed: the item's client texts and
     // the generated tables go over to the new code page, all or none (a text
     // the new page cannot hold throws VeltrikError naming the field).
     void ChangeClientCodePage(CodePage page);
+
+    // A detail box of page "Extras" switched: the form carried over first,
+    // then the line proposed from the item's texts in the client's code
+    // page (SetDetailEnabled). A refused field throws, the line unswitched.
+    void SetDetailEnabled(DetailKind kind, bool on);
 
     // A line picked in a list (a click, the find's Enter, a problem): the
     // list selects it and its text becomes the picked line.
@@ -147,6 +148,10 @@ public:
     TQuestion RestoreQuestion(ListKind kind, const TBackup& backup) const;
 
 private:
+    // The three lists in their order: item_db, item_db2, "Erstellte Items".
+    std::array<ItemList*, 3> Lists();
+    // Runs the form's sync (nothing without one).
+    void SyncForm();
     // The duplicate warning of `line` against the db folder's files and
     // `target`; true goes on.
     bool ConfirmNoClash(const std::string& line, const ItemList* target, const Asker& ask);

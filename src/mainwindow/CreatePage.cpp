@@ -187,7 +187,7 @@ void CreatePage::ShowTexts() {
 
 void CreatePage::NewItem() {
     Guard(this, [&] {
-        if (workspace_.ResetItem(PromptAsker(this)) && hooks_.ItemChanged) hooks_.ItemChanged();
+        if (workspace_.ResetItem(PromptAsker(this)) && hooks_.ItemReset) hooks_.ItemReset();
     });
 }
 

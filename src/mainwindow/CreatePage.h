@@ -20,13 +20,13 @@ class CreatePage : public QWidget {
     Q_OBJECT
 public:
     // What the page uses of the rest of the main window (the form's sync and
-    // the showing of new texts go through the workspace).
+    // the showing of the item and of new texts go through the workspace).
     struct THooks {
         // The data files chosen on page "Extras".
         std::function<DataFileChoice()> ChosenDataFiles;
-        // The item was put back to its start ("NEU"): every page shows it
-        // anew, and the form's command boxes are as at start.
-        std::function<void()> ItemChanged = {};
+        // The item was put back to its start ("NEU"): the form's command
+        // boxes go back to their start too.
+        std::function<void()> ItemReset = {};
     };
 
     CreatePage(Workspace& workspace, THooks hooks, QWidget* parent = nullptr);

@@ -67,8 +67,9 @@ QString DataFileCaption(const TDataFileRow& row) {
 
 } // namespace
 
-ExtrasPage::ExtrasPage(TItemDefinition& item, TGeneratorState& state, std::function<void()> formToItem, QWidget* parent)
-    : QWidget(parent), item_(item), state_(state), formToItem_(std::move(formToItem)) {
+ExtrasPage::ExtrasPage(Workspace& workspace, QWidget* parent)
+    : QWidget(parent), workspace_(workspace), item_(workspace.Item) {
+    fieldSync_.SetClientCodePage(&workspace_.Config.ClientCodePage);
     Build();
     Bind();
 }
@@ -149,8 +150,7 @@ void ExtrasPage::Bind() {
     for (std::size_t i = 0; i < kDetailCount; ++i) {
         connect(detailBoxes_[i], &QCheckBox::toggled, this, [this, i](bool on) {
             const bool done = Guard(this, [&] {
-                if (formToItem_) formToItem_();
-                SetDetailEnabled(item_, state_, DetailTable[i].Kind, on, fieldSync_.ClientPage());
+                workspace_.SetDetailEnabled(DetailTable[i].Kind, on);
                 ShowDetail(i);
             });
             // A refused field of the form stopped the switch: the box shows

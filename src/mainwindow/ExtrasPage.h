@@ -2,6 +2,7 @@
 // Page "Extras" of the main window: the unidentified description and name,
 // the description detail lines of the data tables, the files "IN TXT DATEN
 // EINFÜGEN" writes, the job field in hex, and the hidden SQL statement field.
+#include "app/Workspace.h"
 #include "common/qt/FieldSync.h"
 #include "lists/DataFiles.h"
 #include "model/ItemDefinition.h"
@@ -10,7 +11,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class QCheckBox;
 class QLineEdit;
@@ -20,10 +20,9 @@ namespace veltrik::ui {
 class ExtrasPage : public QWidget {
     Q_OBJECT
 public:
-    // `formToItem` carries the whole form into the item before a detail box
-    // proposes its line from it; it may throw VeltrikError.
-    ExtrasPage(TItemDefinition& item, TGeneratorState& state, std::function<void()> formToItem,
-               QWidget* parent = nullptr);
+    // Shows workspace.Item, its client texts in the client's code page in
+    // force; a detail box runs the workspace's SetDetailEnabled.
+    explicit ExtrasPage(Workspace& workspace, QWidget* parent = nullptr);
 
     // The item's fields of this page; the boxes' handlers do not run.
     void ShowItem();
@@ -32,8 +31,6 @@ public:
     // Carries what was typed since into the item (FieldSync::Sync): every
     // field is carried, the first refused one is thrown.
     void SyncFields();
-    // The client's code page in force, for the fields of the client's texts.
-    void SetClientCodePage(const CodePage* page) { fieldSync_.SetClientCodePage(page); }
     // The rows of DataFileTable whose boxes are checked.
     DataFileChoice ChosenDataFiles() const;
 
@@ -42,9 +39,8 @@ private:
     void Bind();
     void ShowDetail(std::size_t row);
 
+    Workspace& workspace_;
     TItemDefinition& item_;
-    TGeneratorState& state_;
-    std::function<void()> formToItem_;
     FieldSync fieldSync_;
 
     QLineEdit* unidentifiedDescription_ = nullptr;

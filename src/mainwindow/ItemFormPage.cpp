@@ -89,8 +89,9 @@ int TypedChoice(CodeTable table, const QString& text) {
 
 } // namespace
 
-ItemFormPage::ItemFormPage(TItemDefinition& item, TGeneratorState& state, QWidget* parent)
-    : QWidget(parent), item_(item), state_(state) {
+ItemFormPage::ItemFormPage(Workspace& workspace, QWidget* parent)
+    : QWidget(parent), item_(workspace.Item), state_(workspace.State) {
+    fieldSync_.SetClientCodePage(&workspace.Config.ClientCodePage);
     Build();
     Bind();
 }

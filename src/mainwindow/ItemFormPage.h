@@ -2,6 +2,7 @@
 // Page "Haupteigenschaften" of the main window: the item's texts and choices
 // (group "Item Konstruktion:"), its jobs, its equipment positions and its
 // description.
+#include "app/Workspace.h"
 #include "common/qt/FieldSync.h"
 #include "model/ItemDefinition.h"
 
@@ -18,7 +19,9 @@ namespace veltrik::ui {
 class ItemFormPage : public QWidget {
     Q_OBJECT
 public:
-    ItemFormPage(TItemDefinition& item, TGeneratorState& state, QWidget* parent = nullptr);
+    // Shows workspace.Item, its client texts in the client's code page in
+    // force.
+    explicit ItemFormPage(Workspace& workspace, QWidget* parent = nullptr);
 
     // The item's fields of this page; the boxes' handlers do not run.
     // "All Jobs" is no field and stays as it is.
@@ -28,8 +31,6 @@ public:
     // Carries what was typed since into the item (FieldSync::Sync): every
     // field is carried, the first refused one is thrown.
     void SyncFields();
-    // The client's code page in force, for the fields of the client's texts.
-    void SetClientCodePage(const CodePage* page) { fieldSync_.SetClientCodePage(page); }
 
 private:
     void Build();

@@ -200,12 +200,11 @@ void MainWindow::BuildNotebook() {
     notebook_ = new QTabWidget(this);
     notebook_->setObjectName(QStringLiteral("TabbedNotebook1"));
     notebook_->setGeometry(12, 176, 577, 497);
-    formPage_ = new ItemFormPage(workspace_.Item, workspace_.State);
+    formPage_ = new ItemFormPage(workspace_);
     notebook_->addTab(formPage_, QStringLiteral("Haupteigenschaften"));
     // Stand-ins for the pages not shown at start, until MakePages.
     for (const char* title : {"Itemscript", "Extras", "Erstellen"})
         notebook_->addTab(new QWidget, QString::fromUtf8(title));
-    formPage_->SetClientCodePage(&workspace_.Config.ClientCodePage);
     // A click on a tab makes the pages before the page changes; a change by
     // the keyboard makes them right after.
     connect(notebook_, &QTabWidget::tabBarClicked, this, [this](int index) {
@@ -236,13 +235,9 @@ void MainWindow::MakePages() {
     if (pagesMade_) return;
     pagesMade_ = true;
     scriptPage_ = new ScriptPage(workspace_.Item, workspace_.Script, workspace_.Heal);
-    extrasPage_ = new ExtrasPage(workspace_.Item, workspace_.State, [this] { SyncForm(); });
-    createPage_ = new CreatePage(workspace_, {[this] { return extrasPage_->ChosenDataFiles(); },
-                                              [this] {
-                                                  formPage_->ResetCommands();
-                                                  ShowItem();
-                                              }});
-    extrasPage_->SetClientCodePage(&workspace_.Config.ClientCodePage);
+    extrasPage_ = new ExtrasPage(workspace_);
+    createPage_ = new CreatePage(
+        workspace_, {[this] { return extrasPage_->ChosenDataFiles(); }, [this] { formPage_->ResetCommands(); }});
     scriptPage_->SetAmountDialog(amount_);
     scriptPage_->SetBeforeAmount([this] { windows_.MakeDeferred(); });
     connect(createPage_, &CreatePage::UpdateCheckClicked, this, &MainWindow::StartUpdater);
@@ -347,8 +342,6 @@ void MainWindow::SyncForm() {
     if (refused) throw *refused;
     if (pagesMade_) scriptPage_->SyncScripts();
 }
-
-void MainWindow::ChangeClientCodePage(CodePage page) { workspace_.ChangeClientCodePage(page); }
 
 void MainWindow::AttachAmountDialog(AmountDialog* dialog) {
     amount_ = dialog;

@@ -54,14 +54,8 @@ public:
     // The "Border" box; a change applies the look at once.
     void SetBorderBox(bool bordered);
     bool Bordered() const { return bordered_; }
-    // The look switch: frame, sizes, banner, notebook and colours.
-    void ApplyBorderLook(bool bordered);
 
     void AttachAmountDialog(AmountDialog* dialog);
-    // The settings dialog's "Client:" changed: the form's client texts go
-    // over to the new code page. A text the new page cannot hold throws
-    // VeltrikError naming the field; the old page then stays in force.
-    void ChangeClientCodePage(CodePage page);
 
     ScriptPage* Scripts() {
         MakePages();
@@ -88,8 +82,6 @@ public:
     // Starts a program file detached in the current folder; one that is
     // missing or does not start throws VeltrikError naming it.
     static void LaunchProgram(const QString& program);
-    // Throws VeltrikError naming a program file that is not there.
-    static void RequireProgram(const QString& program);
     // "UPDATE CHECK": close (writes conf.ini), start the updater, end.
     void StartUpdater();
 
@@ -107,6 +99,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The look switch: frame, sizes, banner, notebook and colours.
+    void ApplyBorderLook(bool bordered);
+    // Throws VeltrikError naming a program file that is not there.
+    static void RequireProgram(const QString& program);
     void BuildChrome();
     void BuildNotebook();
     void BuildMenu();

@@ -91,7 +91,10 @@ void CreateWindows(Workspace& workspace, AppWindows& w, bool defer) {
     const auto makeSettingsBox = [&workspace, &w, main] {
         w.SettingsBox = std::make_unique<SettingsDialog>(workspace.Config, w.DbPicker.get(), w.DataPicker.get());
         if (main) w.SettingsBox->SetBorderLook(main->Bordered());
-        if (main) w.SettingsBox->SetClientCodePageHook([main](CodePage page) { main->ChangeClientCodePage(page); });
+        // The item's client texts and the generated tables go over to the
+        // new page, shown on the main window's pages.
+        if (main)
+            w.SettingsBox->SetClientCodePageHook([&workspace](CodePage page) { workspace.ChangeClientCodePage(page); });
     };
 
     // 3. The settings dialog reads conf.ini and may ask at once. A conf.ini

@@ -315,6 +315,7 @@ TEST_F(WorkspaceTest, ResetAsksOnlyWhenTheFormDiffers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        told.clear();
         ws.Item = TItemDefinition{};
         if (c.Changed) Example();
         ws.SetFormSync([&c] {
@@ -325,7 +326,28 @@ TEST_F(WorkspaceTest, ResetAsksOnlyWhenTheFormDiffers) {
         EXPECT_EQ(ws.ResetItem(asked.Ask()), c.Reset);
         EXPECT_EQ(asked.Texts(), c.Asks ? Lines{question} : Lines{});
         EXPECT_EQ(ws.Item == TItemDefinition{}, c.Reset || before == TItemDefinition{});
+        // The pages learn of the item put back as of one read from a line.
+        EXPECT_EQ(told, c.Reset ? Lines{"item"} : Lines{});
     }
+}
+
+// A detail box of page "Extras": what is typed reaches the item before the
+// line is proposed from it, in the client's code page; a refused field
+// leaves the line off.
+TEST_F(WorkspaceTest, DetailSwitchTakesTheFormFirstAndProposesInTheClientsPage) {
+    ws.Config.ClientCodePage = CodePage::Cp1251;
+    ws.SetFormSync([this] {
+        told.push_back("sync");
+        ws.Item.Attack = "Caf\xE9"; // typed since: CP1251 has no 0xE9 character
+    });
+    ws.SetDetailEnabled(DetailKind::DetailAttack, true);
+    EXPECT_TRUE(ws.Item.Detail(DetailKind::DetailAttack).Enabled);
+    EXPECT_EQ(ws.Item.Detail(DetailKind::DetailAttack).Text, "Caf?");
+    EXPECT_EQ(told, Lines{"sync"});
+
+    ws.SetFormSync([] { throw VeltrikError("Feld \"Name:\""); });
+    EXPECT_THROW(ws.SetDetailEnabled(DetailKind::DetailDefense, true), VeltrikError);
+    EXPECT_FALSE(ws.Item.Detail(DetailKind::DetailDefense).Enabled);
 }
 
 // A pick copies the line; "Einfügen" reads it into the item after the form's

@@ -332,8 +332,7 @@ void ListWindow::UndoChange() {
     Guard(this, [&] {
         if (!list_.CanUndo()) return;
         list_.Undo();
-        AfterListChanged();
-        ShowSelection();
+        Refresh();
     });
 }
 
@@ -341,8 +340,7 @@ void ListWindow::RedoChange() {
     Guard(this, [&] {
         if (!list_.CanRedo()) return;
         list_.Redo();
-        AfterListChanged();
-        ShowSelection();
+        Refresh();
     });
 }
 
@@ -500,8 +498,7 @@ void ListWindow::ShowBackups() {
                 if (model_->Filtered()) model_->SetRows(FoundRows());
                 model_->MeasureWidth(view_->fontMetrics());
             });
-            AfterListChanged();
-            ShowSelection();
+            Refresh();
             if (restored) dialog.accept();
         });
         ExecDialog(dialog);
