@@ -605,10 +605,6 @@ constexpr std::pair<const char*, std::string TItemTexts::*> kTexts[] = {
         {"ItemSlotCountTable", &TItemTexts::ItemSlotCountTable},
 };
 
-void AppendText(std::string& out, std::string_view bytes, CodePage page) {
-    AppendJsonString(out, DecodeText(page, bytes));
-}
-
 } // namespace
 
 void AppendResultJson(std::string& out, const TItemTexts& texts, const TGeneratorState& state,
@@ -639,7 +635,7 @@ void AppendResultJson(std::string& out, const TItemTexts& texts, const TGenerato
             // StateToJson's keys, in their order.
             const auto text = [&out](const char* key, const std::string& bytes) {
                 out += key;
-                AppendText(out, bytes, CodePage::Cp1252);
+                AppendBytes(out, bytes, CodePage::Cp1252);
             };
             text("{\"ClassText\":", state.ClassText);
             text(",\"GenderCode\":", state.GenderCode);
@@ -654,7 +650,7 @@ void AppendResultJson(std::string& out, const TItemTexts& texts, const TGenerato
             out += '}';
         } else {
             const auto member = kTexts[which].second;
-            AppendText(out, texts.*member, PageOfText(member, client));
+            AppendBytes(out, texts.*member, PageOfText(member, client));
         }
     }
     out += '}';
