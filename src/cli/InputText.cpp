@@ -321,15 +321,21 @@ private:
     BlockReader* reader_ = nullptr;
 };
 
+// The elements of the top array that the reader holds, through the sax;
+// refuses a top value that is no array.
+void ParseArray(BlockReader& reader, ElementSax& sax, const std::string& source) {
+    json::sax_parse(BlockIterator(reader), BlockIterator(), &sax);
+    if (std::string_view(sax.TopType()) != "array")
+        throw InputError(source + ": expected a JSON array of item objects, got " + sax.TopType());
+}
+
 } // namespace
 
 void ForEachJsonElement(std::istream& in, const std::string& source,
                         const std::function<void(const json&, const std::string&)>& each) {
     ElementSax sax(source, each);
     BlockReader reader(in);
-    json::sax_parse(BlockIterator(reader), BlockIterator(), &sax);
-    if (std::string_view(sax.TopType()) != "array")
-        throw InputError(source + ": expected a JSON array of item objects, got " + sax.TopType());
+    ParseArray(reader, sax, source);
 }
 
 namespace {
@@ -557,9 +563,7 @@ void TakeOver(InputWindow& window, std::size_t at, Seen seen, std::size_t first,
     const bool comma = seen == Seen::Comma;
     ElementSax sax(source, each, comma ? first - 1 : first, next - first + (comma ? 1 : 0));
     BlockReader reader(in, std::move(text));
-    json::sax_parse(BlockIterator(reader), BlockIterator(), &sax);
-    if (std::string_view(sax.TopType()) != "array")
-        throw InputError(source + ": expected a JSON array of item objects, got " + sax.TopType());
+    ParseArray(reader, sax, source);
 }
 
 // One element, which simdjson took as JSON, through the nlohmann parser.
