@@ -21,11 +21,6 @@
 namespace veltrik::cli {
 namespace {
 
-void CheckNotFolder(const std::string& file) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) throw InputError(file + ": is a folder, not a file");
-}
-
 // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
 std::string WithoutExceptionTag(std::string what) {
     if (const auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos)
@@ -59,6 +54,13 @@ private:
 
 } // namespace
 
+void OpenInputFile(std::fstream& stream, const std::string& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw InputError(file + ": is a folder, not a file");
+    stream.open(file, std::ios::in | std::ios::binary);
+    if (!stream) throw InputError(file + ": cannot open the file");
+}
+
 std::string ReadInput(const std::string& file, std::istream& standardInput) {
     if (file == "-") {
         std::ostringstream buffer;
@@ -66,9 +68,8 @@ std::string ReadInput(const std::string& file, std::istream& standardInput) {
         if (standardInput.bad()) throw InputError("standard input: cannot be read");
         return buffer.str();
     }
-    CheckNotFolder(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputError(file + ": cannot open the file");
+    std::fstream in;
+    OpenInputFile(in, file);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw InputError(file + ": cannot read the file");
     return text;
@@ -92,9 +93,7 @@ nlohmann::json ParseJsonInput(const std::string& file, const std::string& source
 InputStream::InputStream(const std::string& file, std::istream& standardInput) {
     if (file != "-") {
         source_ = file;
-        CheckNotFolder(file);
-        stream_.open(file, std::ios::in | std::ios::binary);
-        if (!stream_) throw InputError(file + ": cannot open the file");
+        OpenInputFile(stream_, file);
         return;
     }
     source_ = "standard input";

@@ -14,6 +14,10 @@ class element;
 
 namespace veltrik::cli {
 
+// The file opened for reading its bytes; throws InputError naming it when
+// it is a folder or cannot be opened.
+void OpenInputFile(std::fstream& stream, const std::string& file);
+
 // The whole of file ("-": the command's standard input) as bytes; throws
 // InputError naming the file when it cannot be read.
 std::string ReadInput(const std::string& file, std::istream& standardInput);
