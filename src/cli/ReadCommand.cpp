@@ -23,8 +23,7 @@ namespace {
 struct ReadOptions {
     std::optional<std::string> ItemFile;
     bool EachLine = false;
-    std::optional<CodePage> Client;
-    CodePage ClientPage() const { return Client.value_or(CodePage::Cp1252); }
+    CodePage Client = CodePage::Cp1252;
 };
 
 // [--item FILE] [--each-line] [--client-codepage NAME]; none when the
@@ -33,19 +32,17 @@ std::optional<ReadOptions> ParseReadArguments(const Arguments& args, std::ostrea
                                               int& status) {
     ReadOptions options;
     std::string itemFile;
-    CodePage client = CodePage::Cp1252;
     CommandLine line("read", "Reads an item database line (with --each-line: every line) from standard input back "
                              "into an item and writes it as JSON.");
     CLI::Option* item = line.AddOption(line.App(), "--item", itemFile, "FILE",
                                        "the JSON item object the lines are read into (default: the form as it starts)");
     line.AddFlag(line.App(), "--each-line", options.EachLine, "every line of standard input, as a JSON array");
-    CLI::Option* page = line.AddClientCodePage(line.App(), client);
+    line.AddClientCodePage(line.App(), options.Client);
     if (const std::optional<int> parsed = line.Parse(args, out, err)) {
         status = *parsed;
         return std::nullopt;
     }
     if (item->count() > 0) options.ItemFile = itemFile;
-    if (page->count() > 0) options.Client = client;
     return options;
 }
 
@@ -58,7 +55,7 @@ TItemDefinition BaseItem(const ReadOptions& options, std::istream& in) {
     const std::string& source = file;
     const nlohmann::json j = ParseJsonInput(file, source, in);
     if (!j.is_object()) throw InputError(source + ": expected a JSON item object, got " + j.type_name());
-    return ItemFromJson(j, TItemDefinition{}, source, options.ClientPage());
+    return ItemFromJson(j, TItemDefinition{}, source, options.Client);
 }
 
 // The size of the blocks --each-line writes.
@@ -129,7 +126,7 @@ int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ost
         if (!options.EachLine) {
             std::string input = ReadInput("-", in);
             DropTrailingLineEnd(input);
-            out << ReadOne(base, std::move(input), options.ClientPage()) << '\n';
+            out << ReadOne(base, std::move(input), options.Client) << '\n';
         } else {
             // Each line is printed as soon as it is read, so memory does not
             // grow with the number of lines.
@@ -150,7 +147,7 @@ int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ost
                     item = base;
                     codeScratch.clear();
                     ReadItemLine(item, line, codeScratch);
-                    AppendReadObject(pending, item, line, codeScratch, options.ClientPage());
+                    AppendReadObject(pending, item, line, codeScratch, options.Client);
                 }
                 if (pending.size() >= kWriteBlock) write();
             });
