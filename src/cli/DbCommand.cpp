@@ -7,7 +7,6 @@
 
 #include "common/AtomicFile.h"
 #include "common/Encoding.h"
-#include "common/LineFile.h"
 #include "database/ItemDatabase.h"
 
 #include <termios.h>
@@ -90,32 +89,17 @@ std::optional<TDbArguments> ParseArguments(const Arguments& args, std::ostream& 
     return a;
 }
 
-// The input of a push, read from its start for each pass: lines end at
-// LF, CR LF or a lone CR, as SplitLines splits them.
+// The input of a push, read from its start for each pass.
 class InputLines : public PushLineSource {
 public:
     explicit InputLines(InputStream& input) : input_(input) {}
     void ForEachLine(const std::function<void(std::size_t, std::string_view)>& each) override {
-        std::istream& in = input_.FromStart();
         std::size_t number = 0;
-        while (std::getline(in, buffer_)) {
-            // Ended by LF (CR LF when a CR stands before it), else by the
-            // end of the input, where an empty rest is no line.
-            const bool ended = !in.eof();
-            std::string_view rest = buffer_;
-            if (ended && rest.ends_with('\r')) rest.remove_suffix(1);
-            for (std::size_t cr; (cr = rest.find('\r')) != std::string_view::npos;) {
-                each(++number, rest.substr(0, cr));
-                rest.remove_prefix(cr + 1);
-            }
-            if (ended || !rest.empty()) each(++number, rest);
-        }
-        if (in.bad()) throw InputError(input_.Source() + ": cannot be read");
+        ForEachInputLine(input_.FromStart(), input_.Source(), [&](std::string_view line) { each(++number, line); });
     }
 
 private:
     InputStream& input_;
-    std::string buffer_;
 };
 
 } // namespace

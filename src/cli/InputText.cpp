@@ -2,6 +2,8 @@
 
 #include "cli/ItemJson.h"
 
+#include "common/LineFile.h"
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -88,6 +90,16 @@ nlohmann::json ParseJsonInput(const std::string& file, const std::string& source
     } catch (const nlohmann::json::out_of_range& e) {
         throw InputError(source + ": " + WithoutExceptionTag(e.what()));
     }
+}
+
+void ForEachInputLine(std::istream& in, const std::string& source,
+                      const std::function<void(std::string_view line)>& each) {
+    LineSplitter splitter;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(in.gcount())), each);
+    if (in.bad()) throw InputError(source + ": cannot be read");
+    splitter.Finish(each);
 }
 
 InputStream::InputStream(const std::string& file, std::istream& standardInput) {

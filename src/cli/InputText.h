@@ -27,6 +27,12 @@ std::string ReadInput(const std::string& file, std::istream& standardInput);
 // twice.
 nlohmann::json ParseJsonInput(const std::string& file, const std::string& source, std::istream& standardInput);
 
+// Hands every line of `in` to `each` as it is read, split as SplitLines
+// splits a file: CR LF, LF and CR each end a line, and a break at the very
+// end adds no empty line. Throws InputError "<source>: cannot be read".
+void ForEachInputLine(std::istream& in, const std::string& source,
+                      const std::function<void(std::string_view line)>& each);
+
 // A command's input that can be read more than once without being held in
 // memory: the file itself, or standard input ("-") copied into a temporary
 // file that is gone as soon as the command ends. Throws InputError naming

@@ -6,7 +6,6 @@
 #include "cli/ItemJson.h"
 
 #include "common/Encoding.h"
-#include "common/LineFile.h"
 #include "lists/LineReader.h"
 #include "lists/ServerReading.h"
 
@@ -94,19 +93,6 @@ std::string ReadOne(const TItemDefinition& base, std::string pickBuffer, CodePag
     return out.dump(2);
 }
 
-// Hands every line of standard input to `each` as it is read, split as a
-// list window splits a file: CR LF, LF and CR each end a line, and a break
-// at the very end adds no empty line.
-void ForEachInputLine(std::istream& in, const std::function<void(std::string)>& each) {
-    LineSplitter splitter;
-    const LineSplitter::Each take = [&each](std::string_view line) { each(std::string(line)); };
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(in.gcount())), take);
-    if (in.bad()) throw InputError("standard input: cannot be read");
-    splitter.Finish(take);
-}
-
 } // namespace
 
 int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -134,7 +120,8 @@ int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ost
             pending += '[';
             TItemDefinition item;
             std::string codeScratch;
-            ForEachInputLine(in, [&](std::string line) {
+            ForEachInputLine(in, "standard input", [&](std::string_view text) {
+                std::string line(text);
                 pending += count++ ? ",\n" : "\n";
                 // A comment or blank line is no item: it stays the line it
                 // is, so that no edit of the items can change it.
