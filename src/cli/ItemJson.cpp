@@ -92,7 +92,8 @@ struct JsonIn {
         }
         const auto index = Value.get<std::int64_t>();
         if (index < -1) Refuse("index " + Value.dump() + " is below -1");
-        if (index > last) Refuse("index " + Value.dump() + " is past the list (last index " + std::to_string(last) + ")");
+        if (index > last)
+            Refuse("index " + Value.dump() + " is past the list (last index " + std::to_string(last) + ")");
         return static_cast<int>(index);
     }
 
@@ -280,17 +281,18 @@ std::optional<TLineOrigin> OriginFrom(const In& in) {
     if (in.IsNull()) return std::nullopt;
     TLineOrigin origin;
     std::bitset<2> seen;
-    in.Members("null or an object {\"Line\": string, \"Choices\": {...}}", [&](std::string_view key, const auto& value) {
-        if (key == "Line") {
-            Seen(in, seen, 0, key);
-            origin.Line = value.Text(CodePage::Cp1252);
-        } else if (key == "Choices") {
-            Seen(in, seen, 1, key);
-            OriginChoicesFrom(origin, value);
-        } else {
-            in.Refuse("unknown key " + Quote(std::string(key)) + " (expected \"Line\" or \"Choices\")");
-        }
-    });
+    in.Members("null or an object {\"Line\": string, \"Choices\": {...}}",
+               [&](std::string_view key, const auto& value) {
+                   if (key == "Line") {
+                       Seen(in, seen, 0, key);
+                       origin.Line = value.Text(CodePage::Cp1252);
+                   } else if (key == "Choices") {
+                       Seen(in, seen, 1, key);
+                       OriginChoicesFrom(origin, value);
+                   } else {
+                       in.Refuse("unknown key " + Quote(std::string(key)) + " (expected \"Line\" or \"Choices\")");
+                   }
+               });
     if (!seen.test(0)) in.Refuse("the key \"Line\" is missing");
     if (!seen.test(1)) in.Refuse("the key \"Choices\" is missing");
     return origin;
@@ -390,20 +392,17 @@ TField DisplayNameField() {
 }
 
 TField Choice(int TItemDefinition::*member, CodeTable table) {
-    return Field([member, table](TItemDefinition& item, const auto& in,
-                                 CodePage) { item.*member = in.Choice(table); },
-                 [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
-                 [member](std::string& out, const TItemDefinition& item, CodePage) {
-                     out += std::to_string(item.*member);
-                 });
+    return Field(
+        [member, table](TItemDefinition& item, const auto& in, CodePage) { item.*member = in.Choice(table); },
+        [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
+        [member](std::string& out, const TItemDefinition& item, CodePage) { out += std::to_string(item.*member); });
 }
 
 TField Flag(bool TItemDefinition::*member) {
-    return Field([member](TItemDefinition& item, const auto& in, CodePage) { item.*member = in.Flag(); },
-                 [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
-                 [member](std::string& out, const TItemDefinition& item, CodePage) {
-                     out += item.*member ? "true" : "false";
-                 });
+    return Field(
+        [member](TItemDefinition& item, const auto& in, CodePage) { item.*member = in.Flag(); },
+        [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
+        [member](std::string& out, const TItemDefinition& item, CodePage) { out += item.*member ? "true" : "false"; });
 }
 
 // A set of table rows, as the array of their captions.
@@ -485,11 +484,10 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
                       }
                       out += '}';
                   }));
-        f.emplace_back("FromFile", Field([](D& item, const auto& in, CodePage) { item.FromFile = OriginFrom(in); },
-                                         [](const D& item, CodePage) { return OriginTo(item.FromFile); },
-                                         [](std::string& out, const D& item, CodePage) {
-                                             AppendOrigin(out, item.FromFile);
-                                         }));
+        f.emplace_back("FromFile",
+                       Field([](D& item, const auto& in, CodePage) { item.FromFile = OriginFrom(in); },
+                             [](const D& item, CodePage) { return OriginTo(item.FromFile); },
+                             [](std::string& out, const D& item, CodePage) { AppendOrigin(out, item.FromFile); }));
         return f;
     }();
     return fields;

@@ -30,7 +30,8 @@ TElements Read(const std::string& input, bool withFastReader) {
     };
     try {
         if (withFastReader)
-            cli::ForEachJsonElement(in, "in", [](const simdjson::dom::element&) { return false; }, hand);
+            cli::ForEachJsonElement(
+                in, "in", [](const simdjson::dom::element&) { return false; }, hand);
         else
             cli::ForEachJsonElement(in, "in", hand);
     } catch (const cli::InputError& e) {
