@@ -7,7 +7,6 @@
 
 #include "common/AtomicFile.h"
 #include "common/Encoding.h"
-#include "common/LineFile.h"
 #include "database/ItemDatabase.h"
 
 #include <termios.h>
@@ -90,32 +89,17 @@ std::optional<TDbArguments> ParseArguments(const Arguments& args, std::ostream& 
     return a;
 }
 
-// The input of a push, read from its start for each pass: lines end at
-// LF, CR LF or a lone CR, as SplitLines splits them.
+// The input of a push, read from its start for each pass.
 class InputLines : public PushLineSource {
 public:
     explicit InputLines(InputStream& input) : input_(input) {}
     void ForEachLine(const std::function<void(std::size_t, std::string_view)>& each) override {
-        std::istream& in = input_.FromStart();
         std::size_t number = 0;
-        while (std::getline(in, buffer_)) {
-            // Ended by LF (CR LF when a CR stands before it), else by the
-            // end of the input, where an empty rest is no line.
-            const bool ended = !in.eof();
-            std::string_view rest = buffer_;
-            if (ended && rest.ends_with('\r')) rest.remove_suffix(1);
-            for (std::size_t cr; (cr = rest.find('\r')) != std::string_view::npos;) {
-                each(++number, rest.substr(0, cr));
-                rest.remove_prefix(cr + 1);
-            }
-            if (ended || !rest.empty()) each(++number, rest);
-        }
-        if (in.bad()) throw InputError(input_.Source() + ": cannot be read");
+        ForEachInputLine(input_.FromStart(), input_.Source(), [&](std::string_view line) { each(++number, line); });
     }
 
 private:
     InputStream& input_;
-    std::string buffer_;
 };
 
 } // namespace
@@ -160,32 +144,28 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
         // A push reads it twice (the check, then the writing), standard
         // input from a copy.
         std::optional<InputStream> input;
-        std::string source;
-        if (a.Action == "push") {
-            source = a.Input == "-" ? "standard input" : a.Input;
-            input.emplace(a.Input, in);
-        }
+        if (a.Action == "push") input.emplace(a.Input, in);
         // A bare "password" line asks before connecting; without any, the
         // connection goes without one, and asks once when the server wants one.
+        const auto ask = [&] { return askPassword ? askPassword(AccountText(settings)) : std::nullopt; };
+        const auto noPassword = [&] {
+            err << prefix << "no password in " << a.OptionFile
+                << " and no terminal to ask for it (put password= into the option file)\n";
+            return 2;
+        };
         std::optional<std::string> password;
         if (settings.AskPassword) {
-            password = askPassword ? askPassword(AccountText(settings)) : std::nullopt;
-            if (!password) {
-                err << prefix << "no password in " << a.OptionFile
-                    << " and no terminal to ask for it (put password= into the option file)\n";
-                return 2;
-            }
+            password = ask();
+            if (!password) return noPassword();
         }
         std::optional<ItemDatabase> connection;
         try {
             connection.emplace(settings, password);
         } catch (const PasswordWanted& e) {
-            password = askPassword ? askPassword(AccountText(settings)) : std::nullopt;
+            password = ask();
             if (!password) {
-                err << prefix << MessageText(e.what(), names) << "\n"
-                    << prefix << "no password in " << a.OptionFile
-                    << " and no terminal to ask for it (put password= into the option file)\n";
-                return 2;
+                err << prefix << MessageText(e.what(), names) << "\n";
+                return noPassword();
             }
             connection.emplace(settings, password);
         }
@@ -223,7 +203,7 @@ int RunDb(const Arguments& args, std::istream& in, std::ostream& out, std::ostre
         InputLines lines(*input);
         const TPushOutcome outcome = PushLines(db, lines, a.Replace, {}, &backup);
         for (const TPushProblem& p : outcome.Problems)
-            err << source << ":" << p.Line << ": " << Cp1252ToUtf8(p.Message) << "\n"; // source: as given
+            err << input->Source() << ":" << p.Line << ": " << Cp1252ToUtf8(p.Message) << "\n"; // as given
         for (const std::string& clash : outcome.Clashes) err << MessageText(clash, names) << "\n";
         if (!outcome.Problems.empty() || !outcome.Clashes.empty()) {
             err << prefix << "nothing written" << (outcome.Clashes.empty() ? "" : " (--replace updates those rows)")

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -259,7 +258,7 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
     Spool spool;
     std::string result;
     try {
-        std::ifstream opened;
+        std::fstream opened;
         std::istream* input = &in;
         std::string source = "standard input";
         // A pipe into the process's standard input holds 64 KiB unless it
@@ -268,10 +267,7 @@ int RunGenerate(const Arguments& args, std::istream& in, std::ostream& out, std:
         if (file == "-" && &in == &std::cin) ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, kPipeSize);
         if (file != "-") {
             source = file;
-            std::error_code ec;
-            if (std::filesystem::is_directory(file, ec)) throw InputError(file + ": is a folder, not a file");
-            opened.open(file, std::ios::binary);
-            if (!opened) throw InputError(file + ": cannot open the file");
+            OpenInputFile(opened, file);
             input = &opened;
         }
         spool.Write("[");

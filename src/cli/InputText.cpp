@@ -2,6 +2,8 @@
 
 #include "cli/ItemJson.h"
 
+#include "common/LineFile.h"
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -20,11 +22,6 @@
 
 namespace veltrik::cli {
 namespace {
-
-void CheckNotFolder(const std::string& file) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) throw InputError(file + ": is a folder, not a file");
-}
 
 // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
 std::string WithoutExceptionTag(std::string what) {
@@ -59,6 +56,13 @@ private:
 
 } // namespace
 
+void OpenInputFile(std::fstream& stream, const std::string& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw InputError(file + ": is a folder, not a file");
+    stream.open(file, std::ios::in | std::ios::binary);
+    if (!stream) throw InputError(file + ": cannot open the file");
+}
+
 std::string ReadInput(const std::string& file, std::istream& standardInput) {
     if (file == "-") {
         std::ostringstream buffer;
@@ -66,9 +70,8 @@ std::string ReadInput(const std::string& file, std::istream& standardInput) {
         if (standardInput.bad()) throw InputError("standard input: cannot be read");
         return buffer.str();
     }
-    CheckNotFolder(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputError(file + ": cannot open the file");
+    std::fstream in;
+    OpenInputFile(in, file);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw InputError(file + ": cannot read the file");
     return text;
@@ -89,12 +92,20 @@ nlohmann::json ParseJsonInput(const std::string& file, const std::string& source
     }
 }
 
+void ForEachInputLine(std::istream& in, const std::string& source,
+                      const std::function<void(std::string_view line)>& each) {
+    LineSplitter splitter;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(in.gcount())), each);
+    if (in.bad()) throw InputError(source + ": cannot be read");
+    splitter.Finish(each);
+}
+
 InputStream::InputStream(const std::string& file, std::istream& standardInput) {
     if (file != "-") {
         source_ = file;
-        CheckNotFolder(file);
-        stream_.open(file, std::ios::in | std::ios::binary);
-        if (!stream_) throw InputError(file + ": cannot open the file");
+        OpenInputFile(stream_, file);
         return;
     }
     source_ = "standard input";
@@ -321,15 +332,21 @@ private:
     BlockReader* reader_ = nullptr;
 };
 
+// The elements of the top array that the reader holds, through the sax;
+// refuses a top value that is no array.
+void ParseArray(BlockReader& reader, ElementSax& sax, const std::string& source) {
+    json::sax_parse(BlockIterator(reader), BlockIterator(), &sax);
+    if (std::string_view(sax.TopType()) != "array")
+        throw InputError(source + ": expected a JSON array of item objects, got " + sax.TopType());
+}
+
 } // namespace
 
 void ForEachJsonElement(std::istream& in, const std::string& source,
                         const std::function<void(const json&, const std::string&)>& each) {
     ElementSax sax(source, each);
     BlockReader reader(in);
-    json::sax_parse(BlockIterator(reader), BlockIterator(), &sax);
-    if (std::string_view(sax.TopType()) != "array")
-        throw InputError(source + ": expected a JSON array of item objects, got " + sax.TopType());
+    ParseArray(reader, sax, source);
 }
 
 namespace {
@@ -557,9 +574,7 @@ void TakeOver(InputWindow& window, std::size_t at, Seen seen, std::size_t first,
     const bool comma = seen == Seen::Comma;
     ElementSax sax(source, each, comma ? first - 1 : first, next - first + (comma ? 1 : 0));
     BlockReader reader(in, std::move(text));
-    json::sax_parse(BlockIterator(reader), BlockIterator(), &sax);
-    if (std::string_view(sax.TopType()) != "array")
-        throw InputError(source + ": expected a JSON array of item objects, got " + sax.TopType());
+    ParseArray(reader, sax, source);
 }
 
 // One element, which simdjson took as JSON, through the nlohmann parser.

@@ -14,6 +14,10 @@ class element;
 
 namespace veltrik::cli {
 
+// The file opened for reading its bytes; throws InputError naming it when
+// it is a folder or cannot be opened.
+void OpenInputFile(std::fstream& stream, const std::string& file);
+
 // The whole of file ("-": the command's standard input) as bytes; throws
 // InputError naming the file when it cannot be read.
 std::string ReadInput(const std::string& file, std::istream& standardInput);
@@ -22,6 +26,12 @@ std::string ReadInput(const std::string& file, std::istream& standardInput);
 // with the line and column of the fault, or naming a key an object gives
 // twice.
 nlohmann::json ParseJsonInput(const std::string& file, const std::string& source, std::istream& standardInput);
+
+// Hands every line of `in` to `each` as it is read, split as SplitLines
+// splits a file: CR LF, LF and CR each end a line, and a break at the very
+// end adds no empty line. Throws InputError "<source>: cannot be read".
+void ForEachInputLine(std::istream& in, const std::string& source,
+                      const std::function<void(std::string_view line)>& each);
 
 // A command's input that can be read more than once without being held in
 // memory: the file itself, or standard input ("-") copied into a temporary

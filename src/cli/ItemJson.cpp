@@ -22,6 +22,7 @@ namespace veltrik::cli {
 namespace {
 
 using nlohmann::json;
+namespace dom = simdjson::dom;
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
@@ -29,46 +30,171 @@ std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
 std::string TypeName(const json& value) { return value.type_name(); }
 
-std::string StringFrom(const json& value, const std::string& where, CodePage page = CodePage::Cp1252) {
-    if (!value.is_string()) Bad(where, "expected a string, got " + TypeName(value));
-    return TextFromJson(value.get_ref<const std::string&>(), where, page);
+// Runs `encode`, which turns UTF-8 into bytes of a code page, with its
+// fault named at `where`: UnwritableText for a client's code page, else
+// InputError.
+template <typename Encode>
+auto EncodedAt(const std::string& where, Encode encode) {
+    try {
+        return encode();
+    } catch (const UnwritableCharacter& e) {
+        if (e.Page() != kServerCodePage) throw UnwritableText(where + ": " + e.what());
+        Bad(where, e.what());
+    } catch (const VeltrikError& e) {
+        Bad(where, e.what());
+    }
 }
 
-bool BoolFrom(const json& value, const std::string& where) {
-    if (!value.is_boolean()) Bad(where, "expected true or false, got " + TypeName(value));
-    return value.get<bool>();
-}
+// The fields are read by one walk over either parser's values: an input
+// value gives the leaves (texts, flags, list indexes) and the members of an
+// object or array, and Refuse ends the reading at that value. JsonIn reads
+// nlohmann's values and names every fault; DomIn reads simdjson's, which
+// are only tried (a key given twice there is one the nlohmann parser of the
+// commands refuses), and declines at the first fault, leaving the naming to
+// ItemFromJson.
 
-int ChoiceFrom(const json& value, CodeTable table, const std::string& where) {
-    if (!value.is_number_integer())
-        Bad(where, "expected a list index (an integer from -1 to " + std::to_string(TableSize(table) - 1) + "), got " +
-                       (value.is_number() ? value.dump() : TypeName(value)));
-    const auto last = static_cast<std::int64_t>(TableSize(table)) - 1;
-    if (value.is_number_unsigned()) {
-        const auto index = value.get<std::uint64_t>();
-        if (index > static_cast<std::uint64_t>(last))
-            Bad(where, "index " + value.dump() + " is past the list (last index " + std::to_string(last) + ")");
+// The value at `Where` (e.g. "item 1.Details.DetailClass").
+struct JsonIn {
+    const json& Value;
+    const std::string& Where;
+
+    [[noreturn]] void Refuse(const std::string& what) const { Bad(Where, what); }
+
+    bool IsNull() const { return Value.is_null(); }
+
+    const std::string& Utf8() const {
+        if (!Value.is_string()) Refuse("expected a string, got " + TypeName(Value));
+        return Value.get_ref<const std::string&>();
+    }
+
+    template <typename Encode>
+    auto Encoded(Encode encode) const {
+        return EncodedAt(Where, encode);
+    }
+
+    std::string Text(CodePage page) const { return TextFromJson(Utf8(), Where, page); }
+
+    bool Flag() const {
+        if (!Value.is_boolean()) Refuse("expected true or false, got " + TypeName(Value));
+        return Value.get<bool>();
+    }
+
+    int Choice(CodeTable table) const {
+        if (!Value.is_number_integer())
+            Refuse("expected a list index (an integer from -1 to " + std::to_string(TableSize(table) - 1) + "), got " +
+                   (Value.is_number() ? Value.dump() : TypeName(Value)));
+        const auto last = static_cast<std::int64_t>(TableSize(table)) - 1;
+        if (Value.is_number_unsigned()) {
+            const auto index = Value.get<std::uint64_t>();
+            if (index > static_cast<std::uint64_t>(last))
+                Refuse("index " + Value.dump() + " is past the list (last index " + std::to_string(last) + ")");
+            return static_cast<int>(index);
+        }
+        const auto index = Value.get<std::int64_t>();
+        if (index < -1) Refuse("index " + Value.dump() + " is below -1");
+        if (index > last)
+            Refuse("index " + Value.dump() + " is past the list (last index " + std::to_string(last) + ")");
         return static_cast<int>(index);
     }
-    const auto index = value.get<std::int64_t>();
-    if (index < -1) Bad(where, "index " + value.dump() + " is below -1");
-    if (index > last)
-        Bad(where, "index " + value.dump() + " is past the list (last index " + std::to_string(last) + ")");
-    return static_cast<int>(index);
+
+    // Whether the object has the key (it is one: Members came first).
+    bool Has(const char* key) const { return Value.contains(key); }
+
+    // each(key, value) for the members of an object; `expected` describes
+    // the object for the fault of another value.
+    template <typename Each>
+    void Members(const char* expected, Each each) const {
+        if (!Value.is_object()) Refuse(std::string("expected ") + expected + ", got " + TypeName(Value));
+        for (const auto& [key, value] : Value.get_ref<const json::object_t&>()) {
+            const std::string at = Where + "." + key;
+            each(std::string_view(key), JsonIn{value, at});
+        }
+    }
+
+    template <typename Each>
+    void Elements(const char* expected, Each each) const {
+        if (!Value.is_array()) Refuse(std::string("expected ") + expected + ", got " + TypeName(Value));
+        for (std::size_t i = 0; i < Value.size(); ++i) {
+            const std::string at = Where + "[" + std::to_string(i) + "]";
+            each(JsonIn{Value[i], at});
+        }
+    }
+};
+
+struct Decline {};
+
+struct DomIn {
+    dom::element Value;
+
+    [[noreturn]] void Refuse(const std::string&) const { throw Decline{}; }
+
+    bool IsNull() const { return Value.is_null(); }
+
+    std::string_view Utf8() const {
+        std::string_view text;
+        if (Value.get_string().get(text) != simdjson::SUCCESS) throw Decline{};
+        return text;
+    }
+
+    // A text the page cannot hold throws its VeltrikError, which
+    // ItemFromDom takes as a decline.
+    template <typename Encode>
+    auto Encoded(Encode encode) const {
+        return encode();
+    }
+
+    std::string Text(CodePage page) const { return EncodeText(page, Utf8()); }
+
+    bool Flag() const {
+        bool flag = false;
+        if (Value.get_bool().get(flag) != simdjson::SUCCESS) throw Decline{};
+        return flag;
+    }
+
+    // The parser gives 0 for "-0" too, as nlohmann's does.
+    int Choice(CodeTable table) const {
+        std::int64_t index = 0;
+        if (Value.type() != dom::element_type::INT64 || Value.get_int64().get(index) != simdjson::SUCCESS)
+            throw Decline{};
+        if (index < -1 || index > static_cast<std::int64_t>(TableSize(table)) - 1) throw Decline{};
+        return static_cast<int>(index);
+    }
+
+    bool Has(const char* key) const { return Value.at_key(key).error() == simdjson::SUCCESS; }
+
+    template <typename Each>
+    void Members(const char*, Each each) const {
+        dom::object object;
+        if (Value.get_object().get(object) != simdjson::SUCCESS) throw Decline{};
+        for (const dom::key_value_pair field : object) each(field.key, DomIn{field.value});
+    }
+
+    template <typename Each>
+    void Elements(const char*, Each each) const {
+        dom::array array;
+        if (Value.get_array().get(array) != simdjson::SUCCESS) throw Decline{};
+        for (const dom::element element : array) each(DomIn{element});
+    }
+};
+
+// Marks key number `which` of the object `in` as read; a key given twice
+// is refused (only simdjson's objects can give one).
+template <typename In, std::size_t N>
+void Seen(const In& in, std::bitset<N>& seen, std::size_t which, std::string_view key) {
+    if (seen.test(which)) in.Refuse("the key " + Quote(std::string(key)) + " is given twice");
+    seen.set(which);
 }
 
-template <typename Rows, std::size_t N>
-std::bitset<N> CaptionsFrom(const json& value, const Rows& rows, const std::string& where) {
-    if (!value.is_array()) Bad(where, "expected an array of captions, got " + TypeName(value));
+template <typename Rows, std::size_t N, typename In>
+std::bitset<N> CaptionsFrom(const In& in, const Rows& rows) {
     std::bitset<N> set;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const std::string at = where + "[" + std::to_string(i) + "]";
-        const std::string caption = StringFrom(value[i], at);
+    in.Elements("an array of captions", [&](const auto& element) {
+        const std::string caption = element.Text(CodePage::Cp1252);
         std::size_t row = 0;
         while (row < rows.size() && rows[row].Name != caption) ++row;
-        if (row == rows.size()) Bad(at, "unknown caption " + Quote(value[i].get<std::string>()));
+        if (row == rows.size()) element.Refuse("unknown caption " + Quote(std::string(element.Utf8())));
         set.set(row);
-    }
+    });
     return set;
 }
 
@@ -80,102 +206,34 @@ json CaptionsTo(const std::bitset<N>& set, const Rows& rows) {
     return out;
 }
 
-// ---- the same reading from simdjson's values: any value ItemFromJson
-// would refuse throws Decline (or the VeltrikError of a text the page cannot
-// hold), and ItemFromDom gives up.
-namespace dom = simdjson::dom;
-struct Decline {};
-
-std::string_view DomString(const dom::element& value) {
-    std::string_view text;
-    if (value.get_string().get(text) != simdjson::SUCCESS) throw Decline{};
-    return text;
-}
-
-bool DomBool(const dom::element& value) {
-    bool flag = false;
-    if (value.get_bool().get(flag) != simdjson::SUCCESS) throw Decline{};
-    return flag;
-}
-
-dom::object DomObject(const dom::element& value) {
-    dom::object object;
-    if (value.get_object().get(object) != simdjson::SUCCESS) throw Decline{};
-    return object;
-}
-
-// A list index in the list, as the parser gives 0 for "-0" too.
-int DomChoice(const dom::element& value, CodeTable table) {
-    std::int64_t index = 0;
-    if (value.type() != dom::element_type::INT64 || value.get_int64().get(index) != simdjson::SUCCESS)
-        throw Decline{};
-    if (index < -1 || index > static_cast<std::int64_t>(TableSize(table)) - 1) throw Decline{};
-    return static_cast<int>(index);
-}
-
-// Marks key number `which` of an object as read; a key given twice declines.
-template <std::size_t N>
-void Seen(std::bitset<N>& seen, std::size_t which) {
-    if (seen.test(which)) throw Decline{};
-    seen.set(which);
-}
-
-template <typename Rows, std::size_t N>
-std::bitset<N> DomCaptions(const dom::element& value, const Rows& rows) {
-    dom::array array;
-    if (value.get_array().get(array) != simdjson::SUCCESS) throw Decline{};
-    std::bitset<N> set;
-    for (const dom::element caption : array) {
-        const std::string bytes = EncodeText(CodePage::Cp1252, DomString(caption));
-        std::size_t row = 0;
-        while (row < rows.size() && rows[row].Name != bytes) ++row;
-        if (row == rows.size()) throw Decline{};
-        set.set(row);
-    }
-    return set;
-}
-
-TDetailLine DomDetail(const dom::element& value, TDetailLine base, CodePage client) {
+template <typename In>
+TDetailLine DetailFrom(const In& in, TDetailLine base, CodePage client) {
     std::bitset<2> seen;
-    for (const dom::key_value_pair field : DomObject(value)) {
-        if (field.key == "Enabled") {
-            Seen(seen, 0);
-            base.Enabled = DomBool(field.value);
-        } else if (field.key == "Text") {
-            Seen(seen, 1);
-            base.Text = EncodeText(client, DomString(field.value));
+    in.Members("an object {\"Enabled\": bool, \"Text\": string}", [&](std::string_view key, const auto& value) {
+        if (key == "Enabled") {
+            Seen(in, seen, 0, key);
+            base.Enabled = value.Flag();
+        } else if (key == "Text") {
+            Seen(in, seen, 1, key);
+            base.Text = value.Text(client);
         } else {
-            throw Decline{};
+            in.Refuse("unknown key " + Quote(std::string(key)) + " (expected \"Enabled\" or \"Text\")");
         }
-    }
+    });
     return base;
 }
 
-void DomDetails(TItemDefinition& item, const dom::element& value, CodePage client) {
+template <typename In>
+void DetailsFrom(TItemDefinition& item, const In& in, CodePage client) {
     std::bitset<kDetailCount> seen;
-    for (const dom::key_value_pair field : DomObject(value)) {
+    in.Members("an object keyed by detail names", [&](std::string_view key, const auto& value) {
         std::size_t k = 0;
-        while (k < DetailTable.size() && DetailTable[k].Name != field.key) ++k;
-        if (k == DetailTable.size()) throw Decline{};
-        Seen(seen, k);
-        item.Details[k] = DomDetail(field.value, item.Details[k], client);
-    }
-}
-
-std::optional<TLineOrigin> DomOrigin(const dom::element& value);
-
-TDetailLine DetailFrom(const json& value, TDetailLine base, const std::string& where, CodePage client) {
-    if (!value.is_object())
-        Bad(where, "expected an object {\"Enabled\": bool, \"Text\": string}, got " + TypeName(value));
-    for (const auto& [key, field] : value.items()) {
-        if (key == "Enabled")
-            base.Enabled = BoolFrom(field, where + ".Enabled");
-        else if (key == "Text")
-            base.Text = StringFrom(field, where + ".Text", client);
-        else
-            Bad(where, "unknown key " + Quote(key) + " (expected \"Enabled\" or \"Text\")");
-    }
-    return base;
+        while (k < DetailTable.size() && DetailTable[k].Name != key) ++k;
+        if (k == DetailTable.size())
+            in.Refuse("unknown detail " + Quote(std::string(key)) + " (expected DetailClass ... DetailProperty)");
+        Seen(in, seen, k, key);
+        item.Details[k] = DetailFrom(value, item.Details[k], client);
+    });
 }
 
 // The choices of a line read back, under the names of the item's fields.
@@ -199,62 +257,44 @@ json OriginTo(const std::optional<TLineOrigin>& origin) {
     return json{{"Line", TextToJson(origin->Line)}, {"Choices", choices}};
 }
 
-std::optional<TLineOrigin> OriginFrom(const json& value, const std::string& where) {
-    if (value.is_null()) return std::nullopt;
-    if (!value.is_object())
-        Bad(where, "expected null or an object {\"Line\": string, \"Choices\": {...}}, got " + TypeName(value));
-    TLineOrigin origin;
-    bool line = false;
-    for (const auto& entry : value.items()) {
-        const std::string& key = entry.key();
-        if (key == "Line") {
-            origin.Line = StringFrom(entry.value(), where + ".Line");
-            line = true;
-        } else if (key == "Choices") {
-            const json& choices = entry.value();
-            const std::string at = where + ".Choices";
-            if (!choices.is_object()) Bad(at, "expected an object of list indexes, got " + TypeName(choices));
+template <typename In>
+void OriginChoicesFrom(TLineOrigin& origin, const In& in) {
+    std::bitset<kOriginChoices.size()> seen;
+    bool checked = false; // the keys are checked for being there before any is read
+    in.Members("an object of list indexes", [&](std::string_view key, const auto& value) {
+        if (!checked) {
             for (const TOriginChoice& c : kOriginChoices)
-                if (!choices.contains(c.Key)) Bad(at, std::string("the key \"") + c.Key + "\" is missing");
-            for (const auto& choice : choices.items()) {
-                const auto found = std::find_if(kOriginChoices.begin(), kOriginChoices.end(),
-                                                [&choice](const TOriginChoice& c) { return c.Key == choice.key(); });
-                if (found == kOriginChoices.end()) Bad(at, "unknown key " + Quote(choice.key()));
-                origin.*found->Member = ChoiceFrom(choice.value(), found->Table, at + "." + choice.key());
-            }
-        } else {
-            Bad(where, "unknown key " + Quote(key) + " (expected \"Line\" or \"Choices\")");
+                if (!in.Has(c.Key)) in.Refuse(std::string("the key \"") + c.Key + "\" is missing");
+            checked = true;
         }
-    }
-    if (!line) Bad(where, "the key \"Line\" is missing");
-    if (!value.contains("Choices")) Bad(where, "the key \"Choices\" is missing");
-    return origin;
+        std::size_t c = 0;
+        while (c < kOriginChoices.size() && kOriginChoices[c].Key != key) ++c;
+        if (c == kOriginChoices.size()) in.Refuse("unknown key " + Quote(std::string(key)));
+        Seen(in, seen, c, key);
+        origin.*kOriginChoices[c].Member = value.Choice(kOriginChoices[c].Table);
+    });
+    if (!checked) in.Refuse(std::string("the key \"") + kOriginChoices[0].Key + "\" is missing");
 }
 
-std::optional<TLineOrigin> DomOrigin(const dom::element& value) {
-    if (value.is_null()) return std::nullopt;
+template <typename In>
+std::optional<TLineOrigin> OriginFrom(const In& in) {
+    if (in.IsNull()) return std::nullopt;
     TLineOrigin origin;
     std::bitset<2> seen;
-    for (const dom::key_value_pair field : DomObject(value)) {
-        if (field.key == "Line") {
-            Seen(seen, 0);
-            origin.Line = EncodeText(CodePage::Cp1252, DomString(field.value));
-        } else if (field.key == "Choices") {
-            Seen(seen, 1);
-            std::bitset<kOriginChoices.size()> choices;
-            for (const dom::key_value_pair choice : DomObject(field.value)) {
-                std::size_t c = 0;
-                while (c < kOriginChoices.size() && kOriginChoices[c].Key != choice.key) ++c;
-                if (c == kOriginChoices.size()) throw Decline{};
-                Seen(choices, c);
-                origin.*kOriginChoices[c].Member = DomChoice(choice.value, kOriginChoices[c].Table);
-            }
-            if (!choices.all()) throw Decline{};
-        } else {
-            throw Decline{};
-        }
-    }
-    if (!seen.all()) throw Decline{};
+    in.Members("null or an object {\"Line\": string, \"Choices\": {...}}",
+               [&](std::string_view key, const auto& value) {
+                   if (key == "Line") {
+                       Seen(in, seen, 0, key);
+                       origin.Line = value.Text(CodePage::Cp1252);
+                   } else if (key == "Choices") {
+                       Seen(in, seen, 1, key);
+                       OriginChoicesFrom(origin, value);
+                   } else {
+                       in.Refuse("unknown key " + Quote(std::string(key)) + " (expected \"Line\" or \"Choices\")");
+                   }
+               });
+    if (!seen.test(0)) in.Refuse("the key \"Line\" is missing");
+    if (!seen.test(1)) in.Refuse("the key \"Choices\" is missing");
     return origin;
 }
 
@@ -274,6 +314,17 @@ struct TField {
     TAppender Append = {};
     TDomReader ReadDom = {};
 };
+
+// A field whose reading `read(item, in, client)` takes either parser's
+// input value.
+template <typename Read>
+TField Field(Read read, TWriter write, TAppender append) {
+    return {[read](TItemDefinition& item, const json& v, const std::string& w, CodePage client) {
+                read(item, JsonIn{v, w}, client);
+            },
+            std::move(write), std::move(append),
+            [read](TItemDefinition& item, const dom::element& v, CodePage client) { read(item, DomIn{v}, client); }};
+}
 
 void AppendBytes(std::string& out, std::string_view bytes, CodePage page) {
     AppendJsonString(out, DecodeText(page, bytes));
@@ -312,67 +363,57 @@ void AppendOrigin(std::string& out, const std::optional<TLineOrigin>& origin) {
 }
 
 TField Text(std::string TItemDefinition::*member, TextTarget of = TextTarget::Server) {
-    return {[member, of](TItemDefinition& item, const json& v, const std::string& w, CodePage client) {
-                item.*member = StringFrom(v, w, PageOf(of, client));
-            },
-            [member, of](const TItemDefinition& item, CodePage client) {
-                return TextToJson(item.*member, PageOf(of, client));
-            },
-            [member, of](std::string& out, const TItemDefinition& item, CodePage client) {
-                AppendBytes(out, item.*member, PageOf(of, client));
-            },
-            [member, of](TItemDefinition& item, const dom::element& v, CodePage client) {
-                item.*member = EncodeText(PageOf(of, client), DomString(v));
-            }};
+    return Field([member, of](TItemDefinition& item, const auto& in,
+                              CodePage client) { item.*member = in.Text(PageOf(of, client)); },
+                 [member, of](const TItemDefinition& item, CodePage client) {
+                     return TextToJson(item.*member, PageOf(of, client));
+                 },
+                 [member, of](std::string& out, const TItemDefinition& item, CodePage client) {
+                     AppendBytes(out, item.*member, PageOf(of, client));
+                 });
 }
 
 // The one display name: the server's bytes, and the client's when its code
 // page is another.
 TField DisplayNameField() {
-    return {[](TItemDefinition& item, const json& v, const std::string& w, CodePage client) {
-                if (!v.is_string()) Bad(w, "expected a string, got " + TypeName(v));
-                try {
-                    SetDisplayName(item, v.get_ref<const std::string&>(), client);
-                } catch (const UnwritableCharacter& e) {
-                    if (e.Page() != kServerCodePage) throw UnwritableText(w + ": " + e.what());
-                    Bad(w, e.what());
-                } catch (const VeltrikError& e) {
-                    Bad(w, e.what());
-                }
-            },
-            [](const TItemDefinition& item, CodePage client) {
-                const TDisplayNameBytes name = DisplayNameFor(item, client);
-                return TextToJson(name.Bytes, name.Page);
-            },
-            [](std::string& out, const TItemDefinition& item, CodePage client) {
-                const TDisplayNameBytes name = DisplayNameFor(item, client);
-                AppendBytes(out, name.Bytes, name.Page);
-            },
-            [](TItemDefinition& item, const dom::element& v, CodePage client) {
-                SetDisplayName(item, DomString(v), client);
-            }};
+    return Field(
+        [](TItemDefinition& item, const auto& in, CodePage client) {
+            const auto& utf8 = in.Utf8();
+            in.Encoded([&] { SetDisplayName(item, utf8, client); });
+        },
+        [](const TItemDefinition& item, CodePage client) {
+            const TDisplayNameBytes name = DisplayNameFor(item, client);
+            return TextToJson(name.Bytes, name.Page);
+        },
+        [](std::string& out, const TItemDefinition& item, CodePage client) {
+            const TDisplayNameBytes name = DisplayNameFor(item, client);
+            AppendBytes(out, name.Bytes, name.Page);
+        });
 }
 
 TField Choice(int TItemDefinition::*member, CodeTable table) {
-    return {[member, table](TItemDefinition& item, const json& v, const std::string& w, CodePage) {
-                item.*member = ChoiceFrom(v, table, w);
-            },
-            [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
-            [member](std::string& out, const TItemDefinition& item, CodePage) { out += std::to_string(item.*member); },
-            [member, table](TItemDefinition& item, const dom::element& v, CodePage) {
-                item.*member = DomChoice(v, table);
-            }};
+    return Field(
+        [member, table](TItemDefinition& item, const auto& in, CodePage) { item.*member = in.Choice(table); },
+        [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
+        [member](std::string& out, const TItemDefinition& item, CodePage) { out += std::to_string(item.*member); });
 }
 
 TField Flag(bool TItemDefinition::*member) {
-    return {[member](TItemDefinition& item, const json& v, const std::string& w, CodePage) {
-                item.*member = BoolFrom(v, w);
-            },
-            [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
-            [member](std::string& out, const TItemDefinition& item, CodePage) {
-                out += item.*member ? "true" : "false";
-            },
-            [member](TItemDefinition& item, const dom::element& v, CodePage) { item.*member = DomBool(v); }};
+    return Field(
+        [member](TItemDefinition& item, const auto& in, CodePage) { item.*member = in.Flag(); },
+        [member](const TItemDefinition& item, CodePage) { return json(item.*member); },
+        [member](std::string& out, const TItemDefinition& item, CodePage) { out += item.*member ? "true" : "false"; });
+}
+
+// A set of table rows, as the array of their captions.
+template <typename Rows, std::size_t N>
+TField Captions(std::bitset<N> TItemDefinition::*member, const Rows& rows) {
+    return Field([member, &rows](TItemDefinition& item, const auto& in,
+                                 CodePage) { item.*member = CaptionsFrom<Rows, N>(in, rows); },
+                 [member, &rows](const TItemDefinition& item, CodePage) { return CaptionsTo(item.*member, rows); },
+                 [member, &rows](std::string& out, const TItemDefinition& item, CodePage) {
+                     AppendCaptions(out, item.*member, rows);
+                 });
 }
 
 // Every field in the order of the record; the keys are the field names.
@@ -398,33 +439,10 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
         f.emplace_back("EquipLevel", Text(&D::EquipLevel));
         f.emplace_back("ResourceName", Text(&D::ResourceName, TextTarget::ResourceName));
         f.emplace_back("ItemType", Choice(&D::ItemType, CodeTable::ItemType));
-        f.emplace_back("Jobs", TField{[](D& item, const json& v, const std::string& w, CodePage) {
-                                          item.Jobs =
-                                              CaptionsFrom<decltype(JobMaskTable), JobSet().size()>(v, JobMaskTable, w);
-                                      },
-                                      [](const D& item, CodePage) { return CaptionsTo(item.Jobs, JobMaskTable); },
-                                      [](std::string& out, const D& item, CodePage) {
-                                          AppendCaptions(out, item.Jobs, JobMaskTable);
-                                      },
-                                      [](D& item, const dom::element& v, CodePage) {
-                                          item.Jobs = DomCaptions<decltype(JobMaskTable), JobSet().size()>(
-                                              v, JobMaskTable);
-                                      }});
+        f.emplace_back("Jobs", Captions(&D::Jobs, JobMaskTable));
         f.emplace_back("UseJobMaskFromFile", Flag(&D::UseJobMaskFromFile));
         f.emplace_back("JobMaskFromFile", Text(&D::JobMaskFromFile));
-        f.emplace_back("Locations",
-                       TField{[](D& item, const json& v, const std::string& w, CodePage) {
-                                  item.Locations = CaptionsFrom<decltype(EquipLocationTable), LocationSet().size()>(
-                                      v, EquipLocationTable, w);
-                              },
-                              [](const D& item, CodePage) { return CaptionsTo(item.Locations, EquipLocationTable); },
-                              [](std::string& out, const D& item, CodePage) {
-                                  AppendCaptions(out, item.Locations, EquipLocationTable);
-                              },
-                              [](D& item, const dom::element& v, CodePage) {
-                                  item.Locations = DomCaptions<decltype(EquipLocationTable), LocationSet().size()>(
-                                      v, EquipLocationTable);
-                              }});
+        f.emplace_back("Locations", Captions(&D::Locations, EquipLocationTable));
         f.emplace_back("UseLocationMaskFromFile", Flag(&D::UseLocationMaskFromFile));
         f.emplace_back("LocationMaskFromFile", Text(&D::LocationMaskFromFile));
         f.emplace_back("JobsAsHex", Flag(&D::JobsAsHex));
@@ -436,56 +454,40 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
         f.emplace_back("UnidentifiedName", Text(&D::UnidentifiedName, TextTarget::Client));
         f.emplace_back(
             "Details",
-            TField{[](D& item, const json& v, const std::string& w, CodePage client) {
-                       if (!v.is_object()) Bad(w, "expected an object keyed by detail names, got " + TypeName(v));
-                       for (const auto& [key, value] : v.items()) {
-                           std::size_t k = 0;
-                           while (k < DetailTable.size() && DetailTable[k].Name != key) ++k;
-                           if (k == DetailTable.size())
-                               Bad(w, "unknown detail " + Quote(key) + " (expected DetailClass ... DetailProperty)");
-                           item.Details[k] = DetailFrom(value, item.Details[k], w + "." + key, client);
-                       }
-                   },
-                   [](const D& item, CodePage client) {
-                       json out = json::object();
-                       for (const TDetailRow& row : DetailTable) {
-                           const TDetailLine& d = item.Detail(row.Kind);
-                           out[std::string(row.Name)] = {{"Enabled", d.Enabled}, {"Text", TextToJson(d.Text, client)}};
-                       }
-                       return out;
-                   },
-                   [](std::string& out, const D& item, CodePage client) {
-                       // The rows in the order of their names, as an object prints them.
-                       static const std::vector<const TDetailRow*> byName = [] {
-                           std::vector<const TDetailRow*> rows;
-                           for (const TDetailRow& row : DetailTable) rows.push_back(&row);
-                           std::sort(rows.begin(), rows.end(), [](const TDetailRow* a, const TDetailRow* b) {
-                               return std::string_view(a->Name) < std::string_view(b->Name);
-                           });
-                           return rows;
-                       }();
-                       out += '{';
-                       for (const TDetailRow* row : byName) {
-                           if (out.back() != '{') out += ',';
-                           const TDetailLine& d = item.Detail(row->Kind);
-                           AppendJsonString(out, row->Name);
-                           out += d.Enabled ? ":{\"Enabled\":true,\"Text\":" : ":{\"Enabled\":false,\"Text\":";
-                           AppendBytes(out, d.Text, client);
-                           out += '}';
-                       }
-                       out += '}';
-                   },
-                   [](D& item, const dom::element& v, CodePage client) { DomDetails(item, v, client); }});
-        f.emplace_back("FromFile", TField{[](D& item, const json& v, const std::string& w, CodePage) {
-                                              item.FromFile = OriginFrom(v, w);
-                                          },
-                                          [](const D& item, CodePage) { return OriginTo(item.FromFile); },
-                                          [](std::string& out, const D& item, CodePage) {
-                                              AppendOrigin(out, item.FromFile);
-                                          },
-                                          [](D& item, const dom::element& v, CodePage) {
-                                              item.FromFile = DomOrigin(v);
-                                          }});
+            Field([](D& item, const auto& in, CodePage client) { DetailsFrom(item, in, client); },
+                  [](const D& item, CodePage client) {
+                      json out = json::object();
+                      for (const TDetailRow& row : DetailTable) {
+                          const TDetailLine& d = item.Detail(row.Kind);
+                          out[std::string(row.Name)] = {{"Enabled", d.Enabled}, {"Text", TextToJson(d.Text, client)}};
+                      }
+                      return out;
+                  },
+                  [](std::string& out, const D& item, CodePage client) {
+                      // The rows in the order of their names, as an object prints them.
+                      static const std::vector<const TDetailRow*> byName = [] {
+                          std::vector<const TDetailRow*> rows;
+                          for (const TDetailRow& row : DetailTable) rows.push_back(&row);
+                          std::sort(rows.begin(), rows.end(), [](const TDetailRow* a, const TDetailRow* b) {
+                              return std::string_view(a->Name) < std::string_view(b->Name);
+                          });
+                          return rows;
+                      }();
+                      out += '{';
+                      for (const TDetailRow* row : byName) {
+                          if (out.back() != '{') out += ',';
+                          const TDetailLine& d = item.Detail(row->Kind);
+                          AppendJsonString(out, row->Name);
+                          out += d.Enabled ? ":{\"Enabled\":true,\"Text\":" : ":{\"Enabled\":false,\"Text\":";
+                          AppendBytes(out, d.Text, client);
+                          out += '}';
+                      }
+                      out += '}';
+                  }));
+        f.emplace_back("FromFile",
+                       Field([](D& item, const auto& in, CodePage) { item.FromFile = OriginFrom(in); },
+                             [](const D& item, CodePage) { return OriginTo(item.FromFile); },
+                             [](std::string& out, const D& item, CodePage) { AppendOrigin(out, item.FromFile); }));
         return f;
     }();
     return fields;
@@ -496,14 +498,7 @@ const std::vector<std::pair<std::string, TField>>& Fields() {
 json TextToJson(const std::string& bytes, CodePage page) { return json(DecodeText(page, bytes)); }
 
 std::string TextFromJson(const std::string& utf8, const std::string& where, CodePage page) {
-    try {
-        return EncodeText(page, utf8);
-    } catch (const UnwritableCharacter& e) {
-        if (e.Page() != kServerCodePage) throw UnwritableText(where + ": " + e.what());
-        Bad(where, e.what());
-    } catch (const VeltrikError& e) {
-        Bad(where, e.what());
-    }
+    return EncodedAt(where, [&] { return EncodeText(page, utf8); });
 }
 
 void AppendItemJson(std::string& out, const TItemDefinition& item, CodePage client) {
@@ -562,19 +557,20 @@ bool ItemFromDom(const dom::element& j, TItemDefinition& item, CodePage client) 
         return names;
     }();
     try {
+        const DomIn in{j};
         std::bitset<64> seen;
         std::size_t next = 0;
-        for (const dom::key_value_pair field : DomObject(j)) {
-            if (next >= byName.size() || byName[next].first != field.key) {
-                const auto found = std::lower_bound(byName.begin(), byName.end(),
-                                                    std::pair<std::string_view, std::size_t>(field.key, 0));
-                if (found == byName.end() || found->first != field.key) return false;
+        in.Members("", [&](std::string_view key, const DomIn& value) {
+            if (next >= byName.size() || byName[next].first != key) {
+                const auto found =
+                    std::lower_bound(byName.begin(), byName.end(), std::pair<std::string_view, std::size_t>(key, 0));
+                if (found == byName.end() || found->first != key) in.Refuse("");
                 next = static_cast<std::size_t>(found - byName.begin());
             }
             const std::size_t which = byName[next++].second;
-            Seen(seen, which);
-            Fields()[which].second.ReadDom(item, field.value, client);
-        }
+            Seen(in, seen, which, key);
+            Fields()[which].second.ReadDom(item, value.Value, client);
+        });
     } catch (const Decline&) {
         return false;
     } catch (const VeltrikError&) {
@@ -607,10 +603,6 @@ constexpr std::pair<const char*, std::string TItemTexts::*> kTexts[] = {
         {"ItemSlotCountTable", &TItemTexts::ItemSlotCountTable},
 };
 
-void AppendText(std::string& out, std::string_view bytes, CodePage page) {
-    AppendJsonString(out, DecodeText(page, bytes));
-}
-
 } // namespace
 
 void AppendResultJson(std::string& out, const TItemTexts& texts, const TGeneratorState& state,
@@ -641,7 +633,7 @@ void AppendResultJson(std::string& out, const TItemTexts& texts, const TGenerato
             // StateToJson's keys, in their order.
             const auto text = [&out](const char* key, const std::string& bytes) {
                 out += key;
-                AppendText(out, bytes, CodePage::Cp1252);
+                AppendBytes(out, bytes, CodePage::Cp1252);
             };
             text("{\"ClassText\":", state.ClassText);
             text(",\"GenderCode\":", state.GenderCode);
@@ -656,7 +648,7 @@ void AppendResultJson(std::string& out, const TItemTexts& texts, const TGenerato
             out += '}';
         } else {
             const auto member = kTexts[which].second;
-            AppendText(out, texts.*member, PageOfText(member, client));
+            AppendBytes(out, texts.*member, PageOfText(member, client));
         }
     }
     out += '}';

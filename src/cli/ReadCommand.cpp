@@ -6,7 +6,6 @@
 #include "cli/ItemJson.h"
 
 #include "common/Encoding.h"
-#include "common/LineFile.h"
 #include "lists/LineReader.h"
 #include "lists/ServerReading.h"
 
@@ -23,8 +22,7 @@ namespace {
 struct ReadOptions {
     std::optional<std::string> ItemFile;
     bool EachLine = false;
-    std::optional<CodePage> Client;
-    CodePage ClientPage() const { return Client.value_or(CodePage::Cp1252); }
+    CodePage Client = CodePage::Cp1252;
 };
 
 // [--item FILE] [--each-line] [--client-codepage NAME]; none when the
@@ -33,19 +31,17 @@ std::optional<ReadOptions> ParseReadArguments(const Arguments& args, std::ostrea
                                               int& status) {
     ReadOptions options;
     std::string itemFile;
-    CodePage client = CodePage::Cp1252;
     CommandLine line("read", "Reads an item database line (with --each-line: every line) from standard input back "
                              "into an item and writes it as JSON.");
     CLI::Option* item = line.AddOption(line.App(), "--item", itemFile, "FILE",
                                        "the JSON item object the lines are read into (default: the form as it starts)");
     line.AddFlag(line.App(), "--each-line", options.EachLine, "every line of standard input, as a JSON array");
-    CLI::Option* page = line.AddClientCodePage(line.App(), client);
+    line.AddClientCodePage(line.App(), options.Client);
     if (const std::optional<int> parsed = line.Parse(args, out, err)) {
         status = *parsed;
         return std::nullopt;
     }
     if (item->count() > 0) options.ItemFile = itemFile;
-    if (page->count() > 0) options.Client = client;
     return options;
 }
 
@@ -58,7 +54,7 @@ TItemDefinition BaseItem(const ReadOptions& options, std::istream& in) {
     const std::string& source = file;
     const nlohmann::json j = ParseJsonInput(file, source, in);
     if (!j.is_object()) throw InputError(source + ": expected a JSON item object, got " + j.type_name());
-    return ItemFromJson(j, TItemDefinition{}, source, options.ClientPage());
+    return ItemFromJson(j, TItemDefinition{}, source, options.Client);
 }
 
 // The size of the blocks --each-line writes.
@@ -97,19 +93,6 @@ std::string ReadOne(const TItemDefinition& base, std::string pickBuffer, CodePag
     return out.dump(2);
 }
 
-// Hands every line of standard input to `each` as it is read, split as a
-// list window splits a file: CR LF, LF and CR each end a line, and a break
-// at the very end adds no empty line.
-void ForEachInputLine(std::istream& in, const std::function<void(std::string)>& each) {
-    LineSplitter splitter;
-    const LineSplitter::Each take = [&each](std::string_view line) { each(std::string(line)); };
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(in.gcount())), take);
-    if (in.bad()) throw InputError("standard input: cannot be read");
-    splitter.Finish(take);
-}
-
 } // namespace
 
 int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -129,7 +112,7 @@ int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ost
         if (!options.EachLine) {
             std::string input = ReadInput("-", in);
             DropTrailingLineEnd(input);
-            out << ReadOne(base, std::move(input), options.ClientPage()) << '\n';
+            out << ReadOne(base, std::move(input), options.Client) << '\n';
         } else {
             // Each line is printed as soon as it is read, so memory does not
             // grow with the number of lines.
@@ -137,7 +120,8 @@ int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ost
             pending += '[';
             TItemDefinition item;
             std::string codeScratch;
-            ForEachInputLine(in, [&](std::string line) {
+            ForEachInputLine(in, "standard input", [&](std::string_view text) {
+                std::string line(text);
                 pending += count++ ? ",\n" : "\n";
                 // A comment or blank line is no item: it stays the line it
                 // is, so that no edit of the items can change it.
@@ -150,7 +134,7 @@ int RunRead(const Arguments& args, std::istream& in, std::ostream& out, std::ost
                     item = base;
                     codeScratch.clear();
                     ReadItemLine(item, line, codeScratch);
-                    AppendReadObject(pending, item, line, codeScratch, options.ClientPage());
+                    AppendReadObject(pending, item, line, codeScratch, options.Client);
                 }
                 if (pending.size() >= kWriteBlock) write();
             });

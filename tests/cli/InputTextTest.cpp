@@ -17,37 +17,23 @@ namespace {
 struct TElements {
     std::vector<std::string> Handed;
     std::string Error;
-    std::size_t Offered = 0; // elements the fast reader was given
 };
 
-TElements ByNlohmann(const std::string& input) {
+// The input read by the nlohmann parser alone, or with a fast reader that
+// takes nothing: every element then goes on to the nlohmann parser, for
+// itself or with the rest of the input.
+TElements Read(const std::string& input, bool withFastReader) {
     std::istringstream in(input);
     TElements got;
+    const auto hand = [&](const nlohmann::json& element, const std::string& where) {
+        got.Handed.push_back(where + " " + element.dump());
+    };
     try {
-        cli::ForEachJsonElement(in, "in", [&](const nlohmann::json& element, const std::string& where) {
-            got.Handed.push_back(where + " " + element.dump());
-        });
-    } catch (const cli::InputError& e) {
-        got.Error = e.what();
-    }
-    return got;
-}
-
-// The fast reader takes nothing: every element goes on to the nlohmann
-// parser, for itself or with the rest of the input.
-TElements FastDeclining(const std::string& input) {
-    std::istringstream in(input);
-    TElements got;
-    try {
-        cli::ForEachJsonElement(
-            in, "in",
-            [&](const simdjson::dom::element&) {
-                ++got.Offered;
-                return false;
-            },
-            [&](const nlohmann::json& element, const std::string& where) {
-                got.Handed.push_back(where + " " + element.dump());
-            });
+        if (withFastReader)
+            cli::ForEachJsonElement(
+                in, "in", [](const simdjson::dom::element&) { return false; }, hand);
+        else
+            cli::ForEachJsonElement(in, "in", hand);
     } catch (const cli::InputError& e) {
         got.Error = e.what();
     }
@@ -82,8 +68,8 @@ class ReadingTest : public ::testing::TestWithParam<TInputCase> {};
 // message are those of the nlohmann parser reading the input from its start,
 // lines and columns too.
 TEST_P(ReadingTest, SameElementsAndMessageAsTheNlohmannParserAlone) {
-    const TElements expected = ByNlohmann(GetParam().Input);
-    const TElements got = FastDeclining(GetParam().Input);
+    const TElements expected = Read(GetParam().Input, false);
+    const TElements got = Read(GetParam().Input, true);
     EXPECT_EQ(got.Handed, expected.Handed);
     EXPECT_EQ(got.Error, expected.Error);
 }
