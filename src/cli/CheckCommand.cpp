@@ -2,7 +2,6 @@
 // database files the way the server reads them.
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "cli/ItemJson.h"
 
 #include "common/Encoding.h"
 #include "common/Error.h"
