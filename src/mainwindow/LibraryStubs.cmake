@@ -7,7 +7,9 @@
 # --as-needed (veltrik_use_library_stubs) no longer loads those libraries at
 # start: the loader resolves every symbol of a library it loads, which for
 # the database connector and the merge library, with their TLS, Kerberos and
-# SSH libraries, costs about as much as a window with a label takes to paint.
+# SSH libraries, costs about as much as a window with a label takes to paint,
+# and the TLS library alone (called directly by the database thread) about a
+# tenth of the main window's start.
 #
 # The stubs are x86-64 code; elsewhere NAME holds nothing and the libraries
 # are loaded at start as before. Variables of the libraries are not stubbed:

@@ -1,5 +1,6 @@
-// The database connector and the merge library of the main program, loaded
-// at the first call of one of their functions (mainwindow/LibraryStubs):
+// The database connector, its TLS library and the merge library of the main
+// program, loaded at the first call of one of their functions
+// (mainwindow/LibraryStubs):
 // nothing loaded at start, and calls that reach the libraries with every
 // argument as the caller passed it, also from threads calling at once.
 #include "common/LineMerge.h"
@@ -8,6 +9,7 @@
 #include <dlfcn.h>
 #include <git2.h>
 #include <mysql.h>
+#include <openssl/crypto.h>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,7 @@ bool Loaded(const std::string& soname) {
 // Whether each was loaded when the test program started, before any test.
 const bool kConnectorAtStart = Loaded(Library("libmariadb.so."));
 const bool kMergeAtStart = Loaded(Library("libgit2.so."));
+const bool kTlsAtStart = Loaded(Library("libcrypto.so."));
 
 class LibraryStubsTest : public ::testing::Test {
 protected:
@@ -43,16 +46,19 @@ protected:
         if (StubbedLibraries().empty()) GTEST_SKIP() << "no stubs on this processor";
         connector_ = Library("libmariadb.so.");
         merge_ = Library("libgit2.so.");
+        tls_ = Library("libcrypto.so.");
         ASSERT_FALSE(connector_.empty());
         ASSERT_FALSE(merge_.empty());
+        ASSERT_FALSE(tls_.empty());
     }
-    std::string connector_, merge_;
+    std::string connector_, merge_, tls_;
 };
 
-TEST_F(LibraryStubsTest, NeitherIsLoadedAtStart) {
-    EXPECT_EQ(StubbedLibraries().size(), 2u);
+TEST_F(LibraryStubsTest, NoneIsLoadedAtStart) {
+    EXPECT_EQ(StubbedLibraries().size(), 3u);
     EXPECT_FALSE(kConnectorAtStart);
     EXPECT_FALSE(kMergeAtStart);
+    EXPECT_FALSE(kTlsAtStart);
 }
 
 TEST_F(LibraryStubsTest, TheMergeLoadsOnlyTheMergeLibrary) {
@@ -84,6 +90,14 @@ TEST_F(LibraryStubsTest, ConnectorCallsKeepEveryArgument) {
     EXPECT_EQ(mysql_errno(mysql), 2002u);
     EXPECT_NE(std::string(mysql_error(mysql)).find(socket), std::string::npos) << mysql_error(mysql);
     mysql_close(mysql);
+    // The connector brought its TLS library; the database thread's last
+    // call reaches that one, from a thread of its own.
+    EXPECT_TRUE(Loaded(tls_));
+    std::thread([] {
+        mysql_thread_init();
+        mysql_thread_end();
+        OPENSSL_thread_stop();
+    }).join();
 }
 
 TEST_F(LibraryStubsTest, FirstCallsFromThreadsAtOnce) {
