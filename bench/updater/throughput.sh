@@ -225,6 +225,11 @@ printf 'curl throughput:     %.0f MiB/s\n' "$best_curl"
 printf 'updater / curl:      %.0f %% (limit 80 %%, target 100 %%)\n' "$ratio"
 printf 'memory updater / curl: %.2f (target at most 1.5); bare window / curl: %.2f; updater / bare window: %.2f\n' \
   "$(calc "$peak_upd / $peak_curl")" "$(calc "$floor_kib / $peak_curl")" "$(calc "$peak_upd / $floor_kib")"
+# What the updater takes beyond the bare window is its HTTP library with the
+# TLS, Kerberos and SSH libraries that come with it, its transfer and its
+# writes: set against everything curl takes for the same download.
+printf 'memory updater above the bare window: %.1f MiB; that / curl: %.2f\n' \
+  "$(calc "($peak_upd - $floor_kib) / 1024")" "$(calc "($peak_upd - $floor_kib) / $peak_curl")"
 [ -n "$many_line" ] && echo "$many_line"
 status=0
 true_that "$peak_mib < 64" || { echo "FAIL: peak memory"; status=1; }
