@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,9 +82,23 @@ std::string TempNameFor(const std::string& target, std::string_view tag) {
     return target.substr(0, nameStart + keep) + std::string(tag) + suffix;
 }
 
+// The rename is an entry of the folder: synced with the folder. The new file
+// is in place whatever this gives; a folder that cannot be opened or synced
+// leaves the entry to the system.
+void SyncFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::fsync(fd) != 0) { /* the file itself is replaced; nothing to undo */
+    }
+    ::close(fd);
+}
+
 } // namespace
 
-AtomicFile::AtomicFile(std::string targetPath, std::string_view tempTag, Links links) : target_(std::move(targetPath)) {
+AtomicFile::AtomicFile(std::string targetPath, std::string_view tempTag, Links links, Durability durability)
+    : target_(std::move(targetPath)), durability_(durability) {
     // The system reads a path only up to a NUL byte: it would name another file.
     if (target_.find('\0') != std::string::npos) FailWith(target_, "Der Pfad enth\xE4lt ein Nullzeichen");
     written_ = links == Links::WriteThrough ? EndOfLinks(target_) : target_;
@@ -137,6 +152,11 @@ void AtomicFile::Commit() {
     errno = 0;
     bool ok = std::fflush(file_) == 0;
     int err = ok ? 0 : errno;
+    // A file system that cannot sync (EINVAL) keeps the bytes as it can.
+    if (ok && durability_ == Durability::Synced && ::fsync(fileno(file_)) != 0 && errno != EINVAL) {
+        ok = false;
+        err = errno;
+    }
     if (std::fclose(file_) != 0 && ok) {
         ok = false;
         err = errno;
@@ -151,6 +171,7 @@ void AtomicFile::Commit() {
         Fail(target_, err, written_);
     }
     done_ = true;
+    if (durability_ == Durability::Synced) SyncFolderOf(written_);
 }
 
 void AtomicFile::Discard() noexcept {

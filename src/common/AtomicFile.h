@@ -1,7 +1,11 @@
 #pragma once
 // A file written whole or as its bytes arrive: they go into a temporary file
 // beside the target, which replaces the target only when everything was
-// written. A failed or interrupted write leaves the old file whole.
+// written. A failed or interrupted write leaves the old file whole. The new
+// bytes reach the disk before the rename, and the rename before Commit
+// returns, so a crash or a power cut right after a save finds the new file
+// or the old one, never an empty one (Durability::Synced); only the
+// updater's downloads leave that to the system (see TargetFile.h).
 //
 // A target reached through a symbolic link (or a chain of them, relative or
 // absolute) is written where the last link points: the temporary file goes
@@ -35,11 +39,16 @@ public:
         WriteThrough, // the file a link in the target's place points to is written
         Replace,      // a link in the target's place is replaced by the new file
     };
+    enum class Durability {
+        Synced,   // the bytes and the rename are on the disk when Commit returns
+        Unsynced, // the system writes them back when it will
+    };
 
     // Creates the temporary file; throws VeltrikError naming the target when
     // it cannot be created (its folder is missing, the target is a folder or
     // a file that may not be written, or its links go round in a circle).
-    explicit AtomicFile(std::string targetPath, std::string_view tempTag = kTempTag, Links links = Links::WriteThrough);
+    explicit AtomicFile(std::string targetPath, std::string_view tempTag = kTempTag, Links links = Links::WriteThrough,
+                        Durability durability = Durability::Synced);
     // Removes the temporary file unless Commit succeeded.
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -66,6 +75,7 @@ private:
     std::string temp_;
     std::FILE* file_ = nullptr;
     std::int64_t size_ = 0;
+    Durability durability_;
     bool done_ = false;
 };
 
