@@ -211,7 +211,8 @@ void CheckServerVersion(const std::string& version) {
 std::optional<std::string> ReadUpdateBaseUrl(const std::string& iniPath) {
     if (!FileExists(iniPath)) return std::nullopt;
     static const std::string key = "UpdateBaseUrl=";
-    for (const auto& line : ReadLineFile(iniPath))
+    // A few short lines, as conf.ini: a larger file is refused unread.
+    for (const auto& line : ReadSettingsLines(iniPath))
         if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
     return std::nullopt;
 }

@@ -115,7 +115,9 @@ void CheckServerVersion(const std::string& version);
 inline bool UpdateAvailable(const std::string& installed, const std::string& server) { return installed != server; }
 
 // The value of the line "UpdateBaseUrl=<url>" of the file, when the file
-// exists and holds such a line; the first such line wins.
+// exists and holds such a line; the first such line wins. Throws VeltrikError
+// naming the file when it cannot be read or is larger than a settings file
+// may be (kMaxSettingsFileBytes), read no further than a byte past that.
 std::optional<std::string> ReadUpdateBaseUrl(const std::string& iniPath);
 
 // "update.ini" in the current directory, else the built-in default.

@@ -1,5 +1,6 @@
 #include "common/Error.h"
 #include "common/LineFile.h"
+#include "common/SettingsFile.h"
 #include "updater/DownloadList.h"
 #include "updater/HttpResponse.h"
 #include "updater/TargetFile.h"
@@ -357,6 +358,14 @@ TEST_F(UpdaterUpdateIni, BaseUrlFromFileElseDefault) {
     EXPECT_EQ(UpdateBaseUrl(), "http://127.0.0.1:9/v/");
     WriteLineFile("update.ini", {"Other=1"});
     EXPECT_EQ(UpdateBaseUrl(), DefaultUpdateBaseUrl());
+    // A file far larger than a few settings lines is none to take a server from.
+    WriteLineFile("update.ini", {"UpdateBaseUrl=http://127.0.0.1:9/v/", std::string(kMaxSettingsFileBytes, 'x')});
+    try {
+        (void)UpdateBaseUrl();
+        ADD_FAILURE() << "an oversized update.ini was read";
+    } catch (const VeltrikError& e) {
+        EXPECT_NE(std::string(e.what()).find("update.ini"), std::string::npos) << e.what();
+    }
 }
 
 using UpdaterTargetFile = InTempDir;
