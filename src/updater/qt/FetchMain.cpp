@@ -14,12 +14,12 @@
 //                               as the window offers no update then.
 // Prints the seconds and the peak resident memory; errors go to stderr.
 #include "common/Error.h"
-#include "common/Integer.h"
 #include "common/qt/Prompt.h"
 #include "updater/DownloadList.h"
 #include "updater/qt/CurlClient.h"
 #include "updater/TargetFile.h"
 #include "updater/UpdateText.h"
+#include "updater/qt/PeakMemory.h"
 #include "updater/qt/UpdaterWindow.h"
 
 #include <QApplication>
@@ -31,20 +31,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 namespace {
 
-long PeakRssKib() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmHWM:"))
-            return static_cast<long>(veltrik::ReadAsStrtol(std::string_view(line).substr(6), veltrik::CBase::Decimal));
-    return -1;
-}
+using veltrik::PeakRssKib;
 
 // Message boxes of the window go to stderr instead.
 class StderrPrompt : public veltrik::ui::IPrompt {

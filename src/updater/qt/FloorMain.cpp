@@ -3,6 +3,8 @@
 // it is painted; prints its peak resident memory. It is the least any
 // window with the same texts takes on the same platform, for
 // bench/updater/throughput.sh to set the updater's peak against.
+#include "updater/qt/PeakMemory.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
@@ -11,20 +13,6 @@
 #include <QWidget>
 
 #include <cstdio>
-#include <fstream>
-#include <string>
-
-namespace {
-
-long PeakRssKib() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -60,6 +48,6 @@ int main(int argc, char** argv) {
     // Shown and painted a few times over, as the updater's window is.
     QTimer::singleShot(200, [] { QApplication::quit(); });
     QApplication::exec();
-    std::printf("peak_rss_kib=%ld\n", PeakRssKib());
+    std::printf("peak_rss_kib=%ld\n", veltrik::PeakRssKib());
     return 0;
 }
