@@ -105,4 +105,19 @@ TProgressRange ProgressRangeFor(std::int64_t total) {
     return r;
 }
 
+TTransferLook LookAtTransfer(const TProgressRange& range, bool receiving, bool complete, std::int64_t received,
+                             std::int64_t total, char decimalSeparator) {
+    TTransferLook look;
+    look.Maximum = range.Busy ? (receiving ? 0 : 1) : range.Maximum;
+    look.Position = range.Busy ? 0 : range.Position(received);
+    look.Done = !receiving && complete;
+    if (look.Done) {
+        look.Position = look.Maximum;
+        look.TransferText = "Done";
+    } else {
+        look.TransferText = SizeText(received, total, decimalSeparator);
+    }
+    return look;
+}
+
 } // namespace veltrik

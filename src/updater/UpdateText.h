@@ -58,4 +58,18 @@ struct TProgressRange {
 };
 TProgressRange ProgressRangeFor(std::int64_t total);
 
+// What the bar and "Transfer:" show of the file being fetched, `received` of
+// `total` bytes (-1: unknown), while it comes or once it has ended
+// (`complete` or not): a busy bar while a file of unknown length comes, a
+// full one for a file that is complete, else the bar where the bytes are;
+// "Done" for a complete file, else the size text.
+struct TTransferLook {
+    int Maximum = 0;
+    int Position = 0;
+    std::string TransferText;
+    bool Done = false; // "Done" in "Transfer:" and in "Download Speed:"
+};
+TTransferLook LookAtTransfer(const TProgressRange& range, bool receiving, bool complete, std::int64_t received,
+                             std::int64_t total, char decimalSeparator);
+
 } // namespace veltrik

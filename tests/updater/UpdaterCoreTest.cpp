@@ -153,6 +153,42 @@ TEST(UpdaterProgressRange, ScalesLargeTotalsAndMarksUnknownAsBusy) {
     EXPECT_EQ(ProgressRangeFor(0).Maximum, 1);
 }
 
+TEST(UpdaterTransferLook, BarAndTextOfEachState) {
+    struct Case {
+        std::int64_t total;
+        bool receiving;
+        bool complete;
+        std::int64_t received;
+        int maximum;
+        int position;
+        const char* text;
+        bool done;
+    };
+    const Case cases[] = {
+        {3145728, true, false, 1536, 3145728, 1536, "1,5 KB/3 MB", false},
+        {3145728, false, true, 3145728, 3145728, 3145728, "Done", true},
+        // Cut short: the bar stays where the bytes got to.
+        {3145728, false, false, 1536, 3145728, 1536, "1,5 KB/3 MB", false},
+        // Unknown length: busy while it comes, full once it is whole.
+        {-1, true, false, 4096, 0, 0, "4 KB/Fehler", false},
+        {-1, false, true, 4096, 1, 1, "Done", true},
+        {-1, false, false, 4096, 1, 0, "4 KB/Fehler", false},
+        // An empty file is full when done.
+        {0, false, true, 0, 1, 1, "Done", true},
+        // Past 2 GiB the bar counts in larger steps and still fills.
+        {5000000000LL, false, true, 5000000000LL, ProgressRangeFor(5000000000LL).Maximum,
+         ProgressRangeFor(5000000000LL).Maximum, "Done", true},
+    };
+    for (const Case& c : cases) {
+        const TTransferLook look =
+            LookAtTransfer(ProgressRangeFor(c.total), c.receiving, c.complete, c.received, c.total, ',');
+        EXPECT_EQ(look.Maximum, c.maximum) << c.total << " " << c.receiving << c.complete;
+        EXPECT_EQ(look.Position, c.position) << c.total << " " << c.receiving << c.complete;
+        EXPECT_EQ(look.TransferText, c.text) << c.total << " " << c.receiving << c.complete;
+        EXPECT_EQ(look.Done, c.done) << c.total << " " << c.receiving << c.complete;
+    }
+}
+
 TEST(UpdaterDownloadEntry, NamesAndTargets) {
     struct Case {
         const char* line;

@@ -191,34 +191,25 @@ void UpdaterWindow::ShowTransfer() {
         range_ = ProgressRangeFor(total);
         speed_.Begin(tick);
     }
-    // The bar: busy while a file of unknown length comes, full for a file
-    // that is complete, else where the bytes are. Each look changes it at
-    // most once.
+    // Each look changes the bar at most once.
     const bool receiving = ended != begun;
-    const int maximum = range_.Busy ? (receiving ? 0 : 1) : range_.Maximum;
-    int position = range_.Busy ? 0 : range_.Position(size);
-    if (!receiving && complete) position = maximum;
-    if (progressBar_->maximum() != maximum) progressBar_->setRange(0, maximum);
+    const TTransferLook look = LookAtTransfer(range_, receiving, complete, size, totalSize_, decimalSeparator_);
+    if (progressBar_->maximum() != look.Maximum) progressBar_->setRange(0, look.Maximum);
+    transferValue_->setText(ui::FromBytes(look.TransferText));
     if (!receiving) {
         // The file has ended: "Done", or the size it reached.
-        if (complete) {
-            transferValue_->setText(QStringLiteral("Done"));
-            speedValue_->setText(QStringLiteral("Done"));
-        } else {
-            transferValue_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
-        }
-        progressBar_->setValue(position);
+        if (look.Done) speedValue_->setText(QStringLiteral("Done"));
+        progressBar_->setValue(look.Position);
         return;
     }
     // The bar and "Transfer:" show the same count of bytes. The bar is
     // drawn at once: left to itself it would wait for a change of a whole
     // chunk's width and trail the text in jumps.
-    transferValue_->setText(ui::FromBytes(SizeText(size, totalSize_, decimalSeparator_)));
-    if (!range_.Busy && position != progressBar_->value()) {
+    if (!range_.Busy && look.Position != progressBar_->value()) {
         // One paint per look: setValue paints on its own where the change
         // is wide enough, and the repaint would paint once more.
         progressBar_->setUpdatesEnabled(false);
-        progressBar_->setValue(position);
+        progressBar_->setValue(look.Position);
         progressBar_->setUpdatesEnabled(true);
         progressBar_->repaint();
     }
