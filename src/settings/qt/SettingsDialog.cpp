@@ -59,25 +59,22 @@ SettingsDialog::SettingsDialog(veltrik::Settings& settings, FolderPicker* dbPick
     label->setWordWrap(true);
     label->setGeometry(8, 8, 286, 34);
 
-    auto* dbCaption = new QLabel(QStringLiteral("db:"), this);
-    dbCaption->setGeometry(8, 52, 40, 21);
-    dbFolder_ = new QLineEdit(this);
-    dbFolder_->setObjectName(QStringLiteral("Edit1"));
-    dbFolder_->setGeometry(48, 52, 206, 23);
-    auto* dbBrowse = new QPushButton(QStringLiteral("..."), this);
-    dbBrowse->setObjectName(QStringLiteral("Button1"));
-    dbBrowse->setAutoDefault(false);
-    dbBrowse->setGeometry(260, 51, 34, 25);
-
-    auto* dataCaption = new QLabel(QStringLiteral("data:"), this);
-    dataCaption->setGeometry(8, 86, 40, 21);
-    dataFolder_ = new QLineEdit(this);
-    dataFolder_->setObjectName(QStringLiteral("Edit2"));
-    dataFolder_->setGeometry(48, 86, 206, 23);
-    auto* dataBrowse = new QPushButton(QStringLiteral("..."), this);
-    dataBrowse->setObjectName(QStringLiteral("Button2"));
-    dataBrowse->setAutoDefault(false);
-    dataBrowse->setGeometry(260, 85, 34, 25);
+    // A folder's row: caption, folder field and its "..." button, at height y.
+    const auto folderRow = [this](const char* caption, const char* edit, const char* button, int y,
+                                  QLineEdit*& field) {
+        auto* label = new QLabel(QString::fromUtf8(caption), this);
+        label->setGeometry(8, y, 40, 21);
+        field = new QLineEdit(this);
+        field->setObjectName(QString::fromUtf8(edit));
+        field->setGeometry(48, y, 206, 23);
+        auto* browse = new QPushButton(QStringLiteral("..."), this);
+        browse->setObjectName(QString::fromUtf8(button));
+        browse->setAutoDefault(false);
+        browse->setGeometry(260, y - 1, 34, 25);
+        return browse;
+    };
+    QPushButton* dbBrowse = folderRow("db:", "Edit1", "Button1", 52, dbFolder_);
+    QPushButton* dataBrowse = folderRow("data:", "Edit2", "Button2", 86, dataFolder_);
 
     border_ = new QCheckBox(QStringLiteral("Border"), this);
     border_->setObjectName(QStringLiteral("CheckBox2"));
